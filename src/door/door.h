@@ -1,0 +1,163 @@
+// door.h -- the door layer: everything between the game and the BBS, the
+// caller and the sysop. Colour output, start-up, input with its watches,
+// display files and prompts, the status line, leaving the door and the
+// error trap, working on two run-long records: CallerInfo and Door.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/text.h"
+
+namespace door {
+
+// The caller and the connection, as the drop file describes them (or the
+// local set-up fills them in). Texts start empty, numbers 0.
+struct CallerInfoRecord {
+  int DropFileType = 0;       // drop-file format; 0: none was read
+  std::string CallerName;     // full name; the game trims and upper-cases it
+  std::string FirstName;      // before the first blank of CallerName if unset
+  std::string LastName;
+  std::string AliasName;
+  std::string City;
+  std::string HomePhone;
+  std::string DataPhone;
+  std::string Password;
+  int32_t SecurityLevel = 0;  // the sysop may change it
+  int TimesOn = 0;            // number of calls
+  std::string LastCallDate;   // shown on the status line, mm-dd-yy
+  std::string BirthDate;
+  std::string ExpireDate;
+  std::string ScanDate;
+  std::string Comment;
+  std::string ExpertMode;     // "Y" or "N"
+  std::string Protocol;
+  int PageLength = 0;
+  int32_t Uploads = 0;
+  int32_t Downloads = 0;
+  int UserRecord = 0;
+  std::string BaudText;       // speed, or exactly "LOCAL" with nobody online
+  std::string PortSpeedText;
+  std::string PortText;       // the port line as read, "COM2:"
+  int ComPort = 0;            // 0 when local
+  int NodeNumber = 0;
+  std::string LogonTime;      // hh:mm
+  int LogonMinute = 0;        // the same as minutes after midnight
+  int MinutesAllowed = 0;     // minutes left when the door started
+  int MinutesUsed = 0;        // since log-on; recomputed by UpdateTime
+  std::string GraphicsText;
+  int ErrorCorrected = 0;     // 0 no; 1 or -1 yes, by format
+  int PrinterOn = 0;          // BBS switches toggled by the sysop (-1 on)
+  int PageBell = 0;
+  int CallerAlarm = 0;
+  std::string SysopFlag;      // " ", "N" or "X"
+};
+extern CallerInfoRecord CallerInfo;
+
+// The door's switches, output position and time values. Flags are -1 on
+// and 0 off unless said.
+struct DoorState {
+  // Identity the game hands over before DoorStart.
+  std::string ProductName;    // "Spinfortune!"
+  std::string VersionText;    // " v2.70"
+  std::string FileStem;       // "SPFORT"
+  std::string CommandLine;    // trimmed at the front, a-z upper-cased
+
+  int LocalMode = 0;          // 1: nobody on the line, nothing is sent
+  int LocalDisplay = -1;      // the local screen mirrors the session
+  int AnsiMode = 0;           // the caller's terminal understands ANSI
+  int ColourMode = 0;         // the caller wants colour
+  int IdleTimeout = 300;      // seconds; below 60 counts as 300
+  int StatusOff = 0;          // non-zero: no status rows
+  int HelpShown = 0;          // the hot-key help is on the status rows
+
+  std::string LastAnswer;     // the answer of the last LineInput
+  int SkipAnswerBreak = 0;    // one-shot: next LineInput ends without CR LF
+  int RawNext = 0;            // one-shot: next ColorPrint ignores markup
+  int CurRow = 1;             // 1..23, where the next text goes
+  int CurCol = 1;             // 1..80
+
+  int TimeAdjust = 0;         // minutes taken by the sysop, less chat time
+  int DoorStartMinute = 0;    // minute of the day at DoorStart
+  int32_t LastKeyTime = 0;    // second of the day of the last accepted key
+  int MinutesInDoor = 0;
+  int MinutesLeft = 0;        // never below 0
+  int ChatActive = 0;         // the sysop chat runs
+
+  int UseFossil = 0;          // 1: the port is driven through the driver
+  int PortIrq = 0;            // interrupt line; 0: the port's usual one
+  int FossilStatus = 0;       // what opening the driver returned
+  int CarrierSignal = 0;      // 1: a carrier drop while sending ends the run
+  int InCarrierLost = 0;      // CarrierLost is running; ignore the signal
+  int InErrorTrap = 0;        // the error trap is running; no second entry
+
+  std::string DropFilePath;
+  std::string BbsName;
+  std::string SysopFirstName;
+  std::string SysopLastName;
+  std::string SysopName;
+};
+extern DoorState Door;
+
+// Both records back to their start values (for tests).
+void ResetDoor();
+
+// Thrown to end the run; main catches it and returns the code. Destructors
+// on the way close files and restore the terminal.
+struct ProgramExit {
+  int code = 0;
+};
+
+// ---- Colour output ---------------------------------------------------------
+struct AnsiPair {
+  std::string fore;  // ESC "[0;34;" and the like
+  std::string back;  // "44m" and the like
+};
+AnsiPair AnsiColor(int fg, int bg);
+void ColorPrint(const std::string& text, int fg, int bg, int blink, int beep,
+                int row, int col, int newline, int centre, int letterCase,
+                int codes);
+void ClearScreen(int colour);
+void NewLines(int count);
+void ClearToEol(int row, int col, int bg);
+
+// Sends to the caller unless LocalMode is on; a carrier drop while sending
+// runs CarrierLost when the signal is on.
+void SendToCaller(const std::string& bytes);
+// Writes to the local console when LocalDisplay is on.
+void WriteLocal(const std::string& bytes);
+
+// ---- Start-up --------------------------------------------------------------
+// Reads the command line's switches and, for LOCAL, fills in the local
+// caller; brings the time accounting and status rows up to date.
+void DoorStart();
+
+// ---- Input and watches -----------------------------------------------------
+void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
+               int autoEnter, const std::string& prompt, int promptFg,
+               int promptBg, int row, int col, int echo);
+void TimeCheck(int32_t lastKeyTime);
+void UpdateTime();
+[[noreturn]] void CarrierLost();
+// The sysop key handler: code = first byte + 256 * second byte.
+void SysopKey(int code);
+
+// ---- Display files and prompts ---------------------------------------------
+void ShowFile(const std::string& fileName, int pauseAfter, int mode);
+void PressEnter();
+void MorePrompt();
+
+// ---- Status rows -----------------------------------------------------------
+void StatusLine();
+void StatusHelp();
+
+// ---- Leaving ---------------------------------------------------------------
+[[noreturn]] void LeaveDoor(const std::string& mode);
+[[noreturn]] void ErrorTrap(int errorCode, int lineReference);
+std::string ErrorText(int errorCode);
+
+// ---- Pauses ---------------------------------------------------------------
+// Waits n x 18 ticks of the PC timer; keyEndsIt lets a local key end it.
+void PauseSeconds(int n, bool keyEndsIt);
+
+}  // namespace door

@@ -1,0 +1,14 @@
+// door_state.cpp -- the door layer's two run-long records.
+#include "door/door.h"
+
+namespace door {
+
+CallerInfoRecord CallerInfo;
+DoorState Door;
+
+void ResetDoor() {
+  CallerInfo = CallerInfoRecord{};
+  Door = DoorState{};
+}
+
+}  // namespace door

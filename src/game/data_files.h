@@ -1,0 +1,104 @@
+// data_files.h -- the formats of the game's files: money as CURRENCY, money
+// text, the quoted (list) form and the plain form of lines, day numbers, the
+// players.dat record, and reading and writing whole files through the
+// platform's disk. A leaf module: the game, the utility and the bulletins
+// all use it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace game {
+
+// ---- Money -----------------------------------------------------------------
+// A signed count of ten-thousandths of a dollar.
+using Currency = int64_t;
+constexpr Currency kDollar = 10000;
+
+// Reads a decimal number of dollars ("1500", "-20", ".5", "2.50", "1E3")
+// exactly, rounded to the nearest ten-thousandth. False when the text (blanks
+// around it allowed) is not a number, or does not fit.
+bool ParseCurrency(std::string_view text, Currency* out);
+// Like ParseCurrency on the leading number of the text, as a typed answer is
+// read: 0 when the text does not begin with a number. False only when the
+// number does not fit.
+bool LeadingCurrency(std::string_view text, Currency* out);
+// The quoted-form number: 1500, 1500.5, .5, -20, -.25 (up to four decimals,
+// trailing zeros dropped, no leading zero before the point).
+std::string CurrencyText(Currency amount);
+// Money text: "$" and the whole dollars with thousands separators ("$1,234",
+// "$0"); a negative amount "-$7". An amount with cents shows them, rounded
+// to the cent ("$2.50", "$0.50", "-$0.25").
+std::string MoneyText(Currency amount);
+// The money picture without the leading blanks removed: right-aligned in
+// 20 columns ("$###,###,###,###,###").
+std::string MoneyPicture(Currency amount);
+
+// ---- Numbers in files ------------------------------------------------------
+// Shortest plain decimal of a single-precision value: 75, 1.5, -3, .25.
+std::string NumberText(double value);
+// A text item of the quoted form: in double quotes. A double quote inside
+// cannot be read back, so it is written as a single quote.
+std::string QuotedText(const std::string& text);
+// One line of the quoted form from its items (already formatted), CR LF.
+std::string QuotedLine(const std::vector<std::string>& items);
+
+// Reads the items of a file in the quoted (list) form: items separated by
+// commas or line ends; a quoted item runs to its closing quote and may hold
+// commas; an unquoted item has leading blanks skipped. Each read that fails
+// throws platform::FileError: 62 past the end, 13 a value of the wrong type,
+// 6 a number too large for its type.
+class ListReader {
+ public:
+  ListReader(std::string bytes, std::string fileName);
+  std::string Text(int line);
+  Currency Money(int line);
+  double Single(int line);  // a single-precision number
+  int Int16(int line);      // a 16-bit integer
+  // A whole line as it stands (line input), CR LF removed.
+  std::string Line(int line);
+  bool AtEnd() const;
+
+ private:
+  std::string Item(int line, bool* quoted);
+  std::string bytes_;
+  std::string name_;
+  size_t pos_ = 0;
+};
+
+// ---- Dates -----------------------------------------------------------------
+// Whole days from 30 December 1899 (day 0) of a date text mm-dd-yyyy.
+double DayNumber(const std::string& dateText);
+std::string DateTextOf(double dayNumber);  // mm-dd-yyyy
+int Weekday(double dayNumber);             // 1 Sunday .. 7 Saturday
+double NextMonday(double dayNumber);       // first Monday after the day
+
+// ---- players.dat -----------------------------------------------------------
+constexpr int kPlayerRecordSize = 62;
+struct PlayerRecord {
+  std::string Name;       // 40 characters, blank-padded
+  std::string PlayDate;   // 10 characters, mm-dd-yyyy
+  Currency Money = 0;
+  int32_t PlaysToday = 0;
+};
+std::string EncodePlayer(const PlayerRecord& record);  // 62 bytes
+PlayerRecord DecodePlayer(std::string_view bytes);     // 62 bytes
+// The number of whole records in players.dat (0 when it is missing).
+int PlayerCount(int line);
+PlayerRecord ReadPlayer(int recordNumber, int line);
+void WritePlayer(int recordNumber, const PlayerRecord& record, int line);
+
+// ---- Whole files -----------------------------------------------------------
+// Each throws platform::FileError with the code and `line` on failure (53
+// when a file to read is missing).
+std::string ReadFile(const std::string& name, int line);
+void ReplaceFile(const std::string& name, const std::string& bytes, int line);
+void AppendFile(const std::string& name, const std::string& bytes, int line);
+void RemoveFile(const std::string& name, int line);
+bool FileExists(const std::string& name);
+
+}  // namespace game

@@ -1,0 +1,120 @@
+// game.h -- the slot machine: program entry, session start and weekly
+// maintenance, players and the daily allowance, the reels, payouts and the
+// jackpot, the play loop and the end of a session, all working on one
+// run-long record of the game's variables, Game.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "game/data_files.h"
+
+namespace game {
+
+struct GameState {
+  // Settings from sysop.cfg, read at every session start.
+  Currency JackpotStart = 0;     // the jackpot after a jackpot win
+  float PlaysPerSession = 0;     // spins a session allows
+  Currency StartingMoney = 0;    // a new caller's money
+  float PlayMode = 1;            // 1 STANDARD, 2 CUSTOM
+  std::string ColorBulletinPath; // "NONE" is a file named NONE
+  std::string MonoBulletinPath;
+  float PlaysPerDay = 0;         // sessions a caller may start per day
+
+  // Money of the session; TotalWon, TotalLost, Bet and JackpotStep carry
+  // over into a replayed session of the same run.
+  Currency Wallet = 0;           // the caller's money; his score at the end
+  Currency Bet = 0;
+  Currency SpinWin = 0;          // the last win
+  Currency TotalWon = 0;
+  Currency TotalLost = 0;
+  Currency Jackpot = 0;
+  Currency JackpotStep = 0;      // growth at each status refresh
+  std::string JackpotText;       // money text of the jackpot, last shown
+  float PlaysLeft = 0;           // spins left in this session
+
+  int ReelStop[4] = {1, 1, 1, 1};  // 1..20, from the last spin
+
+  // The caller's record, as found or made at the session start.
+  PlayerRecord Player;
+  float RecordNumber = 0;        // 1-based position in players.dat
+  std::string DaysToReset;       // text, no leading blank
+  std::string PlaysLeftTodayText;
+  float PlaysLeftToday = 0;
+
+  // sfhigh.dat.
+  std::string HighName;
+  Currency HighScore = 0;
+  std::string HighDate;
+  std::string LastWinnerName;
+  Currency LastWinnerScore = 0;
+
+  // Weekly maintenance.
+  double NextResetDay = 0;
+  double LastCheckDay = 0;
+  bool ResetDone = false;        // the weekly reset ran in this run
+  std::string LeaderName;        // leader of the ending round
+  Currency LeaderScore = 0;
+
+  std::mt19937_64 Random;        // seeded at every session start
+};
+extern GameState Game;
+void ResetGame();  // back to the start values (for tests)
+
+// Uniform in [0, 1).
+double NextRandom();
+
+// ---- Program entry and session start ---------------------------------------
+// The whole program after the platform is up: the utility or the game.
+// Ends by throwing door::ProgramExit.
+[[noreturn]] void RunProgram(const std::string& commandTail);
+// Trimmed at the front, letters a-z upper-cased.
+std::string NormaliseCommandLine(const std::string& tail);
+// One session from the log-on to its end; returns true when the caller
+// asked for another round.
+bool SessionStart();
+void WeeklyMaintenance();
+void LoadSettings();
+
+// ---- Players ---------------------------------------------------------------
+void FindOrCreatePlayer();  // may end the run through a refusal
+void TitleScreen();
+
+// ---- Screen and reels ------------------------------------------------------
+enum class Symbol { Cherry, Lemon, JackPot, SingleBar, DoubleBar, TripleBar, Grape };
+Symbol SymbolOf(int stop);
+void DrawGameScreen();
+void SpinReels();
+void DrawSymbol(int reel, Symbol symbol);
+
+// ---- Payouts ---------------------------------------------------------------
+void TakeStandardBet(const std::string& key);
+void EnterCustomBet();
+void RepeatBet();
+// The multiplier of the four stops: 0 loses, -1 the jackpot.
+int WinMultiplier(const int stops[4]);
+void EvaluateSpin();
+void GrowJackpot();
+void SaveJackpot();
+
+// ---- Play loop and end of session ------------------------------------------
+// Runs the session from the game screen until it ends; returns after
+// EndSession.
+void PlaySession();
+void StatusRefresh();
+void EndSession();
+// Returns true when the caller wants another round.
+bool FinishSession();
+
+// Line references of the places that can fail, for the error log.
+namespace where {
+constexpr int kMaintRead = 100, kMaintWrite = 101, kLogAppend = 102,
+              kBulRead = 103, kBulWrite = 104, kPlayersReset = 105,
+              kHighRead = 106, kHighWrite = 107, kDisplay = 110,
+              kTimeout = 111, kNoStatus = 112, kSysopCfg = 113,
+              kJackpotRead = 114, kJackpotWrite = 115, kPlayersRead = 120,
+              kPlayersWrite = 121, kPlayerBack = 130, kHighNew = 131;
+}  // namespace where
+
+}  // namespace game

@@ -1,0 +1,22 @@
+// main.cpp -- program entry: brings up the Linux platform, runs the program
+// and turns the exit exception into the exit code.
+#include <string>
+
+#include "door/door.h"
+#include "game/game.h"
+#include "platform/linux_platform.h"
+
+int main(int argc, char** argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  try {
+    platform::LinuxPlatform linux;
+    game::RunProgram(tail);
+  } catch (const door::ProgramExit& exit) {
+    return exit.code;
+  }
+  return 0;
+}

@@ -1,0 +1,183 @@
+// fakes.h -- in-memory twins of the platform services for tests. They keep
+// what was written and sent, serve scripted input at given moments of a
+// fake clock that only moves when the program waits, and fail on cue.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+class ScreenModel;
+class FakeClock;
+
+// Milliseconds on the fake clock's time line (day 0 is the date set last).
+using FakeMs = int64_t;
+constexpr FakeMs kNow = -1;  // "available at once"
+
+class FakeConsole : public Console {
+ public:
+  FakeConsole();
+  ~FakeConsole() override;
+  bool Present() const override { return present; }
+  void Write(std::string_view cp437) override;
+  void MoveCursor(int row, int col) override;
+  void SetTextRegion(int top, int bottom) override;
+  void ShowCursor(bool visible) override { cursorVisible = visible; }
+  void Beep() override { ++beeps; }
+  std::optional<Key> ReadKey() override;
+  uint16_t CellAt(int row, int col) const override;
+  std::pair<int, int> CursorPosition() const override;
+  void Suspend() override { ++suspends; }
+  void Resume() override { ++resumes; }
+  int InputFd() const override { return -1; }
+
+  // Scripted keys, each available from moment `at` on.
+  void PushKey(Key key, FakeMs at = kNow);
+  void Type(std::string_view text, FakeMs at = kNow);  // ordinary keys
+  bool KeyReady() const;                // a key is available now
+  std::optional<FakeMs> NextKeyTime() const;
+  // The characters of one row of the screen model (CP437), trailing blanks
+  // removed.
+  std::string RowText(int row) const;
+
+  bool present = true;
+  std::string written;  // every byte written, in order
+  int beeps = 0;
+  bool cursorVisible = true;
+  int regionTop = 1, regionBottom = 25;
+  int suspends = 0, resumes = 0;
+  FakeClock* clock = nullptr;
+
+ private:
+  struct Pending {
+    Key key;
+    FakeMs at;
+  };
+  std::deque<Pending> keys_;
+  std::unique_ptr<ScreenModel> screen_;
+};
+
+class FakePort : public Port {
+ public:
+  int Open(int comPort, int irq, bool fossil) override;
+  void Close() override { ++closes; isOpen = false; }
+  bool Send(std::string_view bytes) override;
+  std::optional<unsigned char> Read() override;
+  bool CarrierLost() override { return carrierLost; }
+  int InputFd() const override { return -1; }
+
+  void Push(std::string_view bytes, FakeMs at = kNow);
+  std::optional<FakeMs> NextByteTime() const;
+
+  std::string sent;           // every byte sent, in order
+  std::vector<std::string> sends;  // one entry per Send call
+  bool carrierLost = false;
+  int dropCarrierOnRead = 0;  // the Nth Read drops the carrier (0: never)
+  int dropCarrierOnSend = 0;  // the Nth Send drops the carrier (0: never)
+  int openStatus = kDriverPresent;
+  int opens = 0, closes = 0, reads = 0;
+  bool isOpen = false;
+  FakeClock* clock = nullptr;
+
+ private:
+  struct Pending {
+    unsigned char byte;
+    FakeMs at;
+  };
+  std::deque<Pending> bytes_;
+};
+
+class FakeClock : public Clock {
+ public:
+  std::string DateText() override;
+  std::string TimeText() override;
+  int SecondOfDay() override;
+  void Pause(int ticks, bool keyEndsIt) override;
+  void WaitForInput(int timeoutMs) override;
+
+  void SetDate(int year, int month, int day);
+  void SetTime(int hour, int minute, int second);
+  void Advance(FakeMs ms);
+  FakeMs Now() const { return now_; }
+
+  int pauses = 0;          // Pause calls
+  FakeMs pausedMs = 0;     // time spent in Pause
+  int waits = 0;           // WaitForInput calls
+  FakeMs waitedMs = 0;     // time spent in WaitForInput
+  // A WaitForInput that would pass this moment with no input at all throws
+  // StuckWaiting, so a test whose script ran dry ends instead of looping.
+  FakeMs giveUpAt = 7LL * 24 * 3600 * 1000;
+  FakeConsole* console = nullptr;
+  FakePort* port = nullptr;
+
+ private:
+  int year_ = 2024, month_ = 1, day_ = 8;  // a Monday
+  FakeMs now_ = 12LL * 3600 * 1000;        // ms since midnight of day 0
+};
+
+struct StuckWaiting {};
+
+class FakeShell : public Shell {
+ public:
+  int Run(const std::string& command) override {
+    commands.push_back(command);
+    return 0;
+  }
+  std::vector<std::string> commands;
+};
+
+// Files held in memory. Names match without regard to letter case.
+class FakeDisk : public Disk {
+ public:
+  std::optional<std::string> Find(const std::string& name) override;
+  int Read(const std::string& name, std::string* bytes) override;
+  int Replace(const std::string& name, std::string_view bytes) override;
+  int Append(const std::string& name, std::string_view bytes) override;
+  int Size(const std::string& name, int64_t* size) override;
+  int ReadAt(const std::string& name, int64_t offset, size_t count,
+             std::string* bytes) override;
+  int WriteAt(const std::string& name, int64_t offset,
+              std::string_view bytes) override;
+  int Remove(const std::string& name) override;
+
+  // The file's bytes ("" when missing) and whether it exists.
+  std::string Get(const std::string& name) const;
+  bool Has(const std::string& name) const;
+  void Put(const std::string& name, std::string_view bytes);
+
+  std::map<std::string, std::string> files;
+  std::vector<std::string> log;  // "read x", "replace x", "append x", ...
+  // The Nth writing call (Replace, Append, WriteAt, Remove) fails with
+  // failCode and changes nothing (0: never).
+  int failWrite = 0;
+  int failCode = fileerr::kDiskFull;
+
+ private:
+  int writes_ = 0;
+  bool WriteFails();
+  std::map<std::string, std::string>::iterator Lookup(const std::string& name);
+};
+
+// All fakes wired together and installed in Sys() for the lifetime of the
+// object; the previous services come back afterwards.
+struct FakePlatform {
+  FakePlatform();
+  ~FakePlatform();
+  FakeConsole console;
+  FakePort port;
+  FakeClock clock;
+  FakeShell shell;
+  FakeDisk disk;
+
+ private:
+  Services saved_;
+};
+
+}  // namespace platform

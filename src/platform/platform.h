@@ -1,0 +1,167 @@
+// platform.h -- every service that touches the operating system: the sysop's
+// console, the caller's port, the clock, the shell and the game directory.
+// Each has a Linux implementation (linux_*.cpp) and an in-memory twin
+// (fakes.h) so the door and the game run in tests without a terminal, a
+// modem or a real clock. Nothing outside src/platform/ includes a system
+// header.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace platform {
+
+// A key of the local keyboard. Ordinary keys have second == 0; extended
+// keys (arrows, F-keys, Alt-letters) have first == 0 and second = the PC
+// scan code.
+struct Key {
+  unsigned char first = 0;
+  unsigned char second = 0;
+};
+
+// PC scan codes of the extended keys the door cares about.
+namespace scan {
+constexpr unsigned char kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63,
+                        kF6 = 64, kF7 = 65, kF8 = 66, kF9 = 67, kF10 = 68;
+constexpr unsigned char kHome = 71, kUp = 72, kLeft = 75, kRight = 77,
+                        kEnd = 79, kDown = 80;
+constexpr unsigned char kAltN = 49, kAltX = 45;
+}  // namespace scan
+
+// The sysop's terminal. Text is code page 437 bytes with ANSI sequences;
+// the terminal receives it as UTF-8 and an 80x25 screen model keeps a copy
+// that can be read back cell by cell.
+class Console {
+ public:
+  virtual ~Console() = default;
+  // False when there is no terminal: every call below is then a no-op.
+  virtual bool Present() const = 0;
+  virtual void Write(std::string_view cp437) = 0;
+  virtual void MoveCursor(int row, int col) = 0;  // 1-based
+  // Limits scrolling to rows top..bottom (DECSTBM); the rows outside keep
+  // their contents while the region scrolls.
+  virtual void SetTextRegion(int top, int bottom) = 0;
+  virtual void ShowCursor(bool visible) = 0;
+  virtual void Beep() = 0;
+  // The next key, if one is waiting. Never blocks.
+  virtual std::optional<Key> ReadKey() = 0;
+  // CP437 character in the low byte, PC attribute in the high byte
+  // (foreground bits 0-3, background bits 4-6, blink bit 7).
+  virtual uint16_t CellAt(int row, int col) const = 0;
+  virtual std::pair<int, int> CursorPosition() const = 0;  // row, col
+  // Back to the terminal's normal mode (for the sysop's shell) and again.
+  virtual void Suspend() = 0;
+  virtual void Resume() = 0;
+  // File descriptor to wait on for keys, or -1.
+  virtual int InputFd() const = 0;
+};
+
+// The caller's connection.
+class Port {
+ public:
+  virtual ~Port() = default;
+  // Opens port comPort (0 opens nothing). Returns the driver status; a
+  // FOSSIL-style driver answers kDriverPresent.
+  virtual int Open(int comPort, int irq, bool fossil) = 0;
+  virtual void Close() = 0;
+  // Sends every byte in order. Returns false when the carrier dropped
+  // while sending (the rest is dropped).
+  virtual bool Send(std::string_view bytes) = 0;
+  // The next received byte, if any. Never blocks.
+  virtual std::optional<unsigned char> Read() = 0;
+  virtual bool CarrierLost() = 0;
+  // File descriptor to wait on for received bytes, or -1.
+  virtual int InputFd() const = 0;
+};
+constexpr int kDriverPresent = 0x1954;
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual std::string DateText() = 0;  // mm-dd-yyyy
+  virtual std::string TimeText() = 0;  // hh:mm:ss
+  virtual int SecondOfDay() = 0;       // hours*3600 + minutes*60 + seconds
+  int MinuteOfDay() { return SecondOfDay() / 60; }
+  // A pause of `ticks` ticks of the PC timer (18.2 per second). With
+  // keyEndsIt a key on the local keyboard ends it early (the key stays
+  // waiting). Sleeps; never spins.
+  virtual void Pause(int ticks, bool keyEndsIt) = 0;
+  // Blocks until the local keyboard or the caller's port has input, or
+  // timeoutMs passes. The one place the door waits for a person.
+  virtual void WaitForInput(int timeoutMs) = 0;
+};
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+  // Runs the sysop's interactive shell (or `command` when not empty) with
+  // the terminal in its normal mode. Returns the exit status.
+  virtual int Run(const std::string& command) = 0;
+};
+
+// Error codes of the file system, as the error trap names them.
+namespace fileerr {
+constexpr int kOk = 0;
+constexpr int kNotFound = 53;
+constexpr int kIoError = 57;
+constexpr int kDiskFull = 61;
+constexpr int kPastEnd = 62;
+constexpr int kBadName = 64;
+constexpr int kDenied = 70;
+constexpr int kAccess = 75;
+constexpr int kPathNotFound = 76;
+}  // namespace fileerr
+
+// Files of the game directory (the current directory) and of paths the
+// sysop configured. Names are matched without regard to letter case in the
+// last component. Every call returns 0 or one of the fileerr codes.
+class Disk {
+ public:
+  virtual ~Disk() = default;
+  // The name as it exists on disk (case-insensitive match), if any.
+  virtual std::optional<std::string> Find(const std::string& name) = 0;
+  bool Exists(const std::string& name) { return Find(name).has_value(); }
+  virtual int Read(const std::string& name, std::string* bytes) = 0;
+  // Replaces the whole file: written to a new file beside it and renamed
+  // over the old one, so a failure never leaves half a file.
+  virtual int Replace(const std::string& name, std::string_view bytes) = 0;
+  // Appends, creating the file when missing.
+  virtual int Append(const std::string& name, std::string_view bytes) = 0;
+  // Record access for binary files; WriteAt creates the file when missing.
+  virtual int Size(const std::string& name, int64_t* size) = 0;
+  virtual int ReadAt(const std::string& name, int64_t offset, size_t count,
+                     std::string* bytes) = 0;
+  virtual int WriteAt(const std::string& name, int64_t offset,
+                      std::string_view bytes) = 0;
+  // Deletes the file; a missing file is not an error.
+  virtual int Remove(const std::string& name) = 0;
+};
+
+// A file operation that failed: the code above and the line reference of
+// the place that failed. Thrown by the modules that read and write files;
+// the game hands it to its error trap, the utility prints it plainly.
+struct FileError {
+  int code;
+  int line;
+  std::string what;  // "reading sysop.cfg" and the like, for plain messages
+};
+
+// The services in use. main() installs the Linux ones; tests install fakes.
+struct Services {
+  Console* console = nullptr;
+  Port* port = nullptr;
+  Clock* clock = nullptr;
+  Shell* shell = nullptr;
+  Disk* disk = nullptr;
+};
+Services& Sys();
+
+// Converts CP437 text (with ANSI sequences passed through) to UTF-8, as the
+// local terminal shows it. Control bytes BEL, BS, TAB, LF, CR and ESC act as
+// controls; the other bytes below 32 and 127 are shown as their glyphs.
+std::string Cp437ToUtf8(std::string_view cp437);
+
+}  // namespace platform

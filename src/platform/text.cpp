@@ -1,0 +1,72 @@
+// text.cpp -- the shared text helpers.
+#include "platform/text.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace platform {
+
+std::string Trim(const std::string& text) {
+  size_t b = text.find_first_not_of(' ');
+  if (b == std::string::npos) return "";
+  size_t e = text.find_last_not_of(' ');
+  return text.substr(b, e - b + 1);
+}
+
+std::string UpperCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+namespace {
+// Length of the leading number starting at `i`, 0 when there is none.
+size_t NumberLength(const std::string& t, size_t i) {
+  size_t j = i;
+  if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
+  size_t digits = 0;
+  while (j < t.size() && isdigit(static_cast<unsigned char>(t[j]))) ++j, ++digits;
+  if (j < t.size() && t[j] == '.') {
+    ++j;
+    while (j < t.size() && isdigit(static_cast<unsigned char>(t[j]))) ++j, ++digits;
+  }
+  if (digits == 0) return 0;
+  if (j < t.size() && (t[j] == 'e' || t[j] == 'E' || t[j] == 'd' || t[j] == 'D')) {
+    size_t k = j + 1;
+    if (k < t.size() && (t[k] == '+' || t[k] == '-')) ++k;
+    size_t expDigits = 0;
+    while (k < t.size() && isdigit(static_cast<unsigned char>(t[k]))) ++k, ++expDigits;
+    if (expDigits > 0) j = k;
+  }
+  return j - i;
+}
+}  // namespace
+
+bool StartsWithNumber(const std::string& text) {
+  size_t i = text.find_first_not_of(' ');
+  return i != std::string::npos && NumberLength(text, i) > 0;
+}
+
+double NumberValue(const std::string& text) {
+  size_t i = text.find_first_not_of(' ');
+  if (i == std::string::npos) return 0;
+  size_t n = NumberLength(text, i);
+  if (n == 0) return 0;
+  std::string num = text.substr(i, n);
+  for (char& c : num)
+    if (c == 'd' || c == 'D') c = 'e';
+  return std::strtod(num.c_str(), nullptr);
+}
+
+int64_t NumberOf(const std::string& text) {
+  double v = std::nearbyint(NumberValue(text));  // default mode: half to even
+  if (!(v > -9.2e18 && v < 9.2e18)) return 0;
+  return static_cast<int64_t>(v);
+}
+
+std::string PrintForm(int64_t value) {
+  if (value < 0) return "-" + std::to_string(-value) + " ";
+  return " " + std::to_string(value) + " ";
+}
+
+}  // namespace platform
