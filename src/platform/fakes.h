@@ -74,6 +74,7 @@ class FakePort : public Port {
   int InputFd() const override { return -1; }
 
   void Push(std::string_view bytes, FakeMs at = kNow);
+  bool ByteReady() const;  // a byte is available now
   std::optional<FakeMs> NextByteTime() const;
 
   std::string sent;           // every byte sent, in order
@@ -92,6 +93,7 @@ class FakePort : public Port {
     FakeMs at;
   };
   std::deque<Pending> bytes_;
+  int sendCalls_ = 0;  // Send calls so far, failed ones included
 };
 
 class FakeClock : public Clock {

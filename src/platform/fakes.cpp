@@ -1,0 +1,337 @@
+// fakes.cpp -- the in-memory platform for tests: a console with a screen
+// model and scripted keys, a port that records and can lose its carrier, a
+// clock that moves only when the program waits, and a disk in a map.
+#include "platform/fakes.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/screen_model.h"
+
+namespace platform {
+namespace {
+
+constexpr FakeMs kDayMs = 24LL * 3600 * 1000;
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// The entry whose name matches without regard to letter case, the exact
+// name first.
+template <typename Map>
+auto FindName(Map& files, const std::string& name) {
+  auto exact = files.find(name);
+  if (exact != files.end()) return exact;
+  std::string key = Lower(name);
+  for (auto it = files.begin(); it != files.end(); ++it)
+    if (Lower(it->first) == key) return it;
+  return files.end();
+}
+
+std::string CursorTo(int row, int col) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+}
+
+FakeMs TicksToMs(int ticks) {
+  if (ticks <= 0) return 0;
+  return static_cast<FakeMs>(std::llround(ticks * 1000.0 / 18.2));
+}
+
+}  // namespace
+
+// ---- console ----------------------------------------------------------------
+
+FakeConsole::FakeConsole() : screen_(std::make_unique<ScreenModel>()) {}
+FakeConsole::~FakeConsole() = default;
+
+void FakeConsole::Write(std::string_view cp437) {
+  written.append(cp437);
+  screen_->FeedCp437(cp437);
+}
+
+void FakeConsole::MoveCursor(int row, int col) {
+  screen_->Feed(CursorTo(row, col));
+}
+
+void FakeConsole::SetTextRegion(int top, int bottom) {
+  regionTop = top;
+  regionBottom = bottom;
+  screen_->Feed("\x1b" "7\x1b[" + std::to_string(top) + ";" +
+                std::to_string(bottom) + "r\x1b" "8");
+}
+
+std::optional<Key> FakeConsole::ReadKey() {
+  if (!KeyReady()) return std::nullopt;
+  Key k = keys_.front().key;
+  keys_.pop_front();
+  return k;
+}
+
+uint16_t FakeConsole::CellAt(int row, int col) const {
+  return screen_->Cell(row, col);
+}
+
+std::pair<int, int> FakeConsole::CursorPosition() const {
+  return screen_->Cursor();
+}
+
+void FakeConsole::PushKey(Key key, FakeMs at) { keys_.push_back({key, at}); }
+
+void FakeConsole::Type(std::string_view text, FakeMs at) {
+  for (char c : text) PushKey(Key{static_cast<unsigned char>(c), 0}, at);
+}
+
+bool FakeConsole::KeyReady() const {
+  if (keys_.empty()) return false;
+  FakeMs at = keys_.front().at;
+  return at == kNow || clock == nullptr || at <= clock->Now();
+}
+
+std::optional<FakeMs> FakeConsole::NextKeyTime() const {
+  if (keys_.empty()) return std::nullopt;
+  return keys_.front().at;
+}
+
+std::string FakeConsole::RowText(int row) const {
+  return screen_->RowText(row);
+}
+
+// ---- port -------------------------------------------------------------------
+
+int FakePort::Open(int, int, bool) {
+  ++opens;
+  isOpen = true;
+  return openStatus;
+}
+
+bool FakePort::Send(std::string_view bytes) {
+  ++sendCalls_;
+  if (carrierLost) return false;
+  if (dropCarrierOnSend != 0 && sendCalls_ == dropCarrierOnSend) {
+    carrierLost = true;
+    return false;
+  }
+  sent.append(bytes);
+  sends.emplace_back(bytes);
+  return true;
+}
+
+std::optional<unsigned char> FakePort::Read() {
+  ++reads;
+  if (dropCarrierOnRead != 0 && reads == dropCarrierOnRead) carrierLost = true;
+  if (carrierLost || !ByteReady()) return std::nullopt;
+  unsigned char b = bytes_.front().byte;
+  bytes_.pop_front();
+  return b;
+}
+
+void FakePort::Push(std::string_view bytes, FakeMs at) {
+  for (char c : bytes) bytes_.push_back({static_cast<unsigned char>(c), at});
+}
+
+bool FakePort::ByteReady() const {
+  if (bytes_.empty()) return false;
+  FakeMs at = bytes_.front().at;
+  return at == kNow || clock == nullptr || at <= clock->Now();
+}
+
+std::optional<FakeMs> FakePort::NextByteTime() const {
+  if (bytes_.empty()) return std::nullopt;
+  return bytes_.front().at;
+}
+
+// ---- clock ------------------------------------------------------------------
+
+namespace {
+using std::chrono::sys_days;
+using std::chrono::year_month_day;
+
+year_month_day DateOfDay(int year, int month, int day, int64_t dayOffset) {
+  sys_days base{std::chrono::year{year} / std::chrono::month(month) /
+                std::chrono::day(day)};
+  return year_month_day{base + std::chrono::days{dayOffset}};
+}
+}  // namespace
+
+std::string FakeClock::DateText() {
+  year_month_day d = DateOfDay(year_, month_, day_, now_ / kDayMs);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02u-%02u-%04d",
+                static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day()),
+                static_cast<int>(d.year()));
+  return buf;
+}
+
+std::string FakeClock::TimeText() {
+  int s = SecondOfDay();
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", s / 3600, s / 60 % 60,
+                s % 60);
+  return buf;
+}
+
+int FakeClock::SecondOfDay() {
+  return static_cast<int>(now_ % kDayMs / 1000);
+}
+
+void FakeClock::Pause(int ticks, bool keyEndsIt) {
+  ++pauses;
+  FakeMs until = now_ + TicksToMs(ticks);
+  if (keyEndsIt && console != nullptr) {
+    if (console->KeyReady()) return;
+    std::optional<FakeMs> next = console->NextKeyTime();
+    if (next && *next < until) until = std::max(*next, now_);
+  }
+  pausedMs += until - now_;
+  now_ = until;
+}
+
+void FakeClock::WaitForInput(int timeoutMs) {
+  ++waits;
+  if (console != nullptr && console->KeyReady()) return;
+  if (port != nullptr && port->ByteReady()) return;
+  FakeMs until = now_ + std::max(timeoutMs, 0);
+  for (std::optional<FakeMs> next :
+       {console ? console->NextKeyTime() : std::nullopt,
+        port ? port->NextByteTime() : std::nullopt}) {
+    if (next && *next < until) until = std::max(*next, now_);
+  }
+  if (until > giveUpAt) throw StuckWaiting{};
+  waitedMs += until - now_;
+  now_ = until;
+}
+
+void FakeClock::SetDate(int year, int month, int day) {
+  year_ = year;
+  month_ = month;
+  day_ = day;
+  now_ %= kDayMs;
+}
+
+void FakeClock::SetTime(int hour, int minute, int second) {
+  now_ = now_ / kDayMs * kDayMs + (hour * 3600LL + minute * 60 + second) * 1000;
+}
+
+void FakeClock::Advance(FakeMs ms) { now_ += std::max<FakeMs>(ms, 0); }
+
+// ---- disk -------------------------------------------------------------------
+
+std::map<std::string, std::string>::iterator FakeDisk::Lookup(
+    const std::string& name) {
+  return FindName(files, name);
+}
+
+bool FakeDisk::WriteFails() {
+  ++writes_;
+  return failWrite != 0 && writes_ == failWrite;
+}
+
+std::optional<std::string> FakeDisk::Find(const std::string& name) {
+  auto it = Lookup(name);
+  if (it == files.end()) return std::nullopt;
+  return it->first;
+}
+
+int FakeDisk::Read(const std::string& name, std::string* bytes) {
+  log.push_back("read " + name);
+  auto it = Lookup(name);
+  if (it == files.end()) return fileerr::kNotFound;
+  *bytes = it->second;
+  return fileerr::kOk;
+}
+
+int FakeDisk::Replace(const std::string& name, std::string_view bytes) {
+  log.push_back("replace " + name);
+  if (WriteFails()) return failCode;
+  Put(name, bytes);
+  return fileerr::kOk;
+}
+
+int FakeDisk::Append(const std::string& name, std::string_view bytes) {
+  log.push_back("append " + name);
+  if (WriteFails()) return failCode;
+  auto it = Lookup(name);
+  if (it == files.end())
+    files[name] = std::string(bytes);
+  else
+    it->second.append(bytes);
+  return fileerr::kOk;
+}
+
+int FakeDisk::Size(const std::string& name, int64_t* size) {
+  log.push_back("size " + name);
+  auto it = Lookup(name);
+  if (it == files.end()) return fileerr::kNotFound;
+  *size = static_cast<int64_t>(it->second.size());
+  return fileerr::kOk;
+}
+
+int FakeDisk::ReadAt(const std::string& name, int64_t offset, size_t count,
+                     std::string* bytes) {
+  log.push_back("readat " + name);
+  auto it = Lookup(name);
+  if (it == files.end()) return fileerr::kNotFound;
+  if (offset < 0) return fileerr::kBadName;
+  const std::string& f = it->second;
+  size_t start = std::min(static_cast<size_t>(offset), f.size());
+  *bytes = f.substr(start, count);
+  return fileerr::kOk;
+}
+
+int FakeDisk::WriteAt(const std::string& name, int64_t offset,
+                      std::string_view bytes) {
+  log.push_back("writeat " + name);
+  if (offset < 0) return fileerr::kBadName;
+  if (WriteFails()) return failCode;
+  auto it = Lookup(name);
+  if (it == files.end()) it = files.emplace(name, std::string()).first;
+  std::string& f = it->second;
+  size_t end = static_cast<size_t>(offset) + bytes.size();
+  if (f.size() < end) f.resize(end, '\0');
+  f.replace(static_cast<size_t>(offset), bytes.size(), bytes);
+  return fileerr::kOk;
+}
+
+int FakeDisk::Remove(const std::string& name) {
+  log.push_back("remove " + name);
+  if (WriteFails()) return failCode;
+  auto it = Lookup(name);
+  if (it != files.end()) files.erase(it);
+  return fileerr::kOk;
+}
+
+std::string FakeDisk::Get(const std::string& name) const {
+  auto it = FindName(files, name);
+  return it == files.end() ? std::string() : it->second;
+}
+
+bool FakeDisk::Has(const std::string& name) const {
+  return FindName(files, name) != files.end();
+}
+
+void FakeDisk::Put(const std::string& name, std::string_view bytes) {
+  auto it = Lookup(name);
+  if (it == files.end())
+    files[name] = std::string(bytes);
+  else
+    it->second = std::string(bytes);
+}
+
+// ---- the whole platform -----------------------------------------------------
+
+FakePlatform::FakePlatform() : saved_(Sys()) {
+  console.clock = &clock;
+  port.clock = &clock;
+  clock.console = &console;
+  clock.port = &port;
+  Sys() = Services{&console, &port, &clock, &shell, &disk};
+}
+
+FakePlatform::~FakePlatform() { Sys() = saved_; }
+
+}  // namespace platform

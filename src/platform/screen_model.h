@@ -1,0 +1,45 @@
+// screen_model.h -- an 80x25 terminal emulated in memory (libvterm), so the
+// characters and PC colour attributes of what was written to the local
+// screen can be read back cell by cell, as the PC's text memory could.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace platform {
+
+class ScreenModel {
+ public:
+  ScreenModel();  // 25 rows x 80 columns, UTF-8 input
+  ~ScreenModel();
+  ScreenModel(const ScreenModel&) = delete;
+  ScreenModel& operator=(const ScreenModel&) = delete;
+
+  // Text with ANSI sequences, as the terminal receives it.
+  void Feed(std::string_view utf8);
+  void FeedCp437(std::string_view cp437);  // Feed(Cp437ToUtf8(cp437))
+  // 1-based. The CP437 character in the low byte, the PC attribute in the
+  // high byte: foreground bits 0-3 (bold adds 8), background bits 4-6,
+  // blink bit 7. A cell never written, or outside the screen, is a blank
+  // in grey on black (0x0720).
+  uint16_t Cell(int row, int col) const;
+  std::pair<int, int> Cursor() const;  // 1-based row, col
+  // The CP437 characters of a row, trailing blanks removed.
+  std::string RowText(int row) const;
+
+  static constexpr int kRows = 25;
+  static constexpr int kCols = 80;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// A Unicode code point back to its CP437 byte ('?' when it has none). Code
+// points below 127 are themselves.
+unsigned char Utf8ToCp437(char32_t codepoint);
+
+}  // namespace platform
