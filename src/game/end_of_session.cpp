@@ -1,9 +1,77 @@
 // end_of_session.cpp -- the final score, the caller's record written back,
-// the all-time high score, the bulletins and the replay offer.
+// the all-time high score, the bulletins and the replay offer. Everything
+// of the session is on disk before the first question, so a caller who
+// drops the line at a question loses nothing.
+#include <string>
+
+#include "bulletin/bulletin.h"
+#include "door/door.h"
 #include "game/game.h"
+#include "game/screen_print.h"
+#include "platform/platform.h"
+#include "platform/text.h"
 
 namespace game {
+namespace {
 
-bool FinishSession() { return false; }
+// One key, not echoed, the cursor on row 22; "-1" after 180 idle seconds.
+std::string AskKey() {
+  door::LineInput(1, 180, 15, 0, 1, "", 0, 0, 22, 1, 0);
+  return platform::UpperCase(door::Door.LastAnswer);
+}
+
+void SaveHighScore() {
+  ReplaceFile("sfhigh.dat",
+              QuotedLine({QuotedText(Game.HighName),
+                          CurrencyText(Game.HighScore),
+                          QuotedText(Game.HighDate),
+                          QuotedText(Game.LastWinnerName),
+                          CurrencyText(Game.LastWinnerScore)}),
+              where::kHighNew);
+}
+
+}  // namespace
+
+bool FinishSession() {
+  const std::string& callerName = door::CallerInfo.CallerName;
+  PrintCentred("Your final score is " + MoneyText(Game.Wallet), 14, 1, false);
+  PrintCentred("^--^ Checking Scores ^--^", 14, 2, true);
+
+  Game.Player.Money = Game.Wallet;
+  const int position = Game.RecordPosition > 0
+                           ? Game.RecordPosition
+                           : static_cast<int>(Game.RecordNumber);
+  WritePlayer(position, Game.Player, where::kPlayerBack);
+
+  // An equal score leaves the holder as he is.
+  if (Game.Wallet > Game.HighScore) {
+    PrintCentred("^--^ A NEW HIGH SCORE!! CONGRATULATIONS!! ^--^", 10, 4,
+                 true);
+    Game.HighName = callerName;
+    Game.HighScore = Game.Wallet;
+    Game.HighDate = platform::Sys().clock->DateText();
+    SaveHighScore();
+  }
+
+  PrintCentred("^--^ Generating Bulletins ^--^", 15, 5, true);
+  bulletin::WriteBulletins(Game.Wallet, callerName, Game.ColorBulletinPath,
+                           Game.MonoBulletinPath);
+
+  if (Game.PlaysLeftToday > 0) {
+    PrintCentred("Would you like to play another round?? (`Y`/^N^)", 15, 14,
+                 true);
+    // Any other key, the idle answer included, waits for another key.
+    for (;;) {
+      const std::string answer = AskKey();
+      if (answer == "Y") return true;
+      if (answer == "N") break;
+    }
+  }
+
+  PrintCentred("Would you like to view the %^TOP TEN^ (Y/N)", 15, 15, true);
+  if (AskKey() == "Y") door::ShowFile("local.bul", 1, 1);
+  door::ClearScreen(0);
+  door::LeaveDoor("Y");
+}
 
 }  // namespace game

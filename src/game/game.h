@@ -39,6 +39,7 @@ struct GameState {
   // The caller's record, as found or made at the session start.
   PlayerRecord Player;
   float RecordNumber = 0;        // 1-based position in players.dat
+  int RecordPosition = 0;        // the same, exact, for the write-back
   std::string DaysToReset;       // text, no leading blank
   std::string PlaysLeftTodayText;
   float PlaysLeftToday = 0;

@@ -1,14 +1,168 @@
 // payouts.cpp -- bets, the win table, the wallet and the progressive jackpot.
+// Money is Currency throughout; a win is the whole-dollar part of the bet
+// times the multiplier, worked out in integers.
+#include <limits>
+#include <string>
+
+#include "door/door.h"
 #include "game/game.h"
+#include "game/screen_print.h"
 
 namespace game {
+namespace {
 
-void TakeStandardBet(const std::string&) {}
-void EnterCustomBet() {}
-void RepeatBet() {}
-int WinMultiplier(const int[4]) { return 0; }
-void EvaluateSpin() {}
-void GrowJackpot() {}
-void SaveJackpot() {}
+constexpr Currency kMaxMoney = std::numeric_limits<Currency>::max();
+constexpr Currency kMinMoney = std::numeric_limits<Currency>::min();
+constexpr Currency kJackpotCeiling = 10'000'000'000 * kDollar;
+constexpr Currency kStandardStep = 5 * kDollar;
+constexpr Currency kCustomStep = 1'000 * kDollar;
+
+// Sums that would leave the range of Currency stop at its end instead of
+// wrapping; only absurd settings or a damaged file get there.
+Currency SaturatingAdd(Currency a, Currency b) {
+  Currency sum;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? kMaxMoney : kMinMoney;
+}
+
+Currency SaturatingSub(Currency a, Currency b) {
+  Currency difference;
+  if (!__builtin_sub_overflow(a, b, &difference)) return difference;
+  return b > 0 ? kMinMoney : kMaxMoney;
+}
+
+// Whole dollars of bet x multiplier, rounded down. A spin's bet is always
+// above 0, so dropping the remainder rounds down.
+Currency WinOf(Currency bet, int multiplier) {
+  Currency product;
+  if (__builtin_mul_overflow(bet, Currency{multiplier}, &product)) {
+    product = kMaxMoney;
+  }
+  return product / kDollar * kDollar;
+}
+
+bool IsBar(int stop) { return stop >= 10 && stop <= 16; }
+
+// How many reels from reel 1 on, without a gap, satisfy `is`.
+template <typename Pred>
+int RunFromFirst(const int stops[4], Pred is) {
+  int run = 0;
+  while (run < 4 && is(stops[run])) ++run;
+  return run;
+}
+
+int RunOf(const int stops[4], Symbol symbol) {
+  return RunFromFirst(stops, [symbol](int s) { return SymbolOf(s) == symbol; });
+}
+
+// The bet field and the command-key field emptied before a bet is shown.
+void BlankBetFields() {
+  BlankAt(2, 12, 0, 22, 34);
+  BlankAt(19, 12, 0, 21, 34);
+}
+
+}  // namespace
+
+void TakeStandardBet(const std::string& key) {
+  if (key == "1") Game.Bet = 1 * kDollar;
+  if (key == "2") Game.Bet = 5 * kDollar;
+  if (key == "3") Game.Bet = 10 * kDollar;
+}
+
+void EnterCustomBet() {
+  for (;;) {
+    BlankBetFields();
+    PrintAt("", 12, 0, 21, 34);
+    door::LineInput(7, 180, 12, 0, 1, "", 0, 0, 0, 0, 1);
+    // An answer that is not a number counts as 0; one too large to hold is
+    // refused the same way, and so is the idle answer "-1".
+    Currency bet = 0;
+    if (!LeadingCurrency(door::Door.LastAnswer, &bet)) continue;
+    if (bet > Game.Wallet) continue;
+    if (bet <= 0) continue;
+    Game.Bet = bet;
+    return;
+  }
+}
+
+void RepeatBet() {
+  if (Game.Bet <= 0 || Game.Bet > Game.Wallet) {
+    EnterCustomBet();
+    return;
+  }
+  BlankBetFields();
+  PrintAt(MoneyPicture(Game.Bet), 12, 0, 21, 34);
+}
+
+int WinMultiplier(const int stops[4]) {
+  switch (SymbolOf(stops[0])) {
+    case Symbol::Cherry: {
+      const int run = RunOf(stops, Symbol::Cherry);
+      return run == 4 ? 8 : run == 3 ? 4 : run == 2 ? 2 : 1;
+    }
+    case Symbol::Lemon: {
+      const int run = RunOf(stops, Symbol::Lemon);
+      return run == 4 ? 20 : run == 3 ? 15 : run == 2 ? 10 : 0;
+    }
+    case Symbol::JackPot:
+      return RunOf(stops, Symbol::JackPot) == 4 ? -1 : 0;
+    case Symbol::Grape: {
+      const int run = RunOf(stops, Symbol::Grape);
+      return run == 4 ? 15 : run == 3 ? 10 : run == 2 ? 5 : 0;
+    }
+    case Symbol::SingleBar:
+    case Symbol::DoubleBar:
+    case Symbol::TripleBar:
+      break;
+  }
+  // Bars, tried from the best paying row down.
+  const int triple = RunOf(stops, Symbol::TripleBar);
+  const int twin = RunOf(stops, Symbol::DoubleBar);
+  const int single = RunOf(stops, Symbol::SingleBar);
+  const int bars = RunFromFirst(stops, IsBar);
+  if (triple == 4) return 150;
+  if (triple == 3) return 70;
+  if (twin == 4) return 100;
+  if (twin == 3) return 45;
+  if (single == 4) return 60;
+  if (single == 3) return 25;
+  if (bars == 4) return 8;
+  if (bars == 3) return 4;
+  return 0;
+}
+
+void EvaluateSpin() {
+  const int multiplier = WinMultiplier(Game.ReelStop);
+  if (multiplier == 0) {
+    Game.TotalLost = SaturatingAdd(Game.TotalLost, Game.Bet);
+    Game.Wallet = SaturatingSub(Game.Wallet, Game.Bet);
+    return;
+  }
+  if (multiplier < 0) {
+    Game.SpinWin = Game.Jackpot;
+    Game.Jackpot = Game.JackpotStart;
+  } else {
+    Game.SpinWin = WinOf(Game.Bet, multiplier);
+  }
+  // A win, even one of $0 from rounding, is paid on top of the wallet: the
+  // bet is not taken.
+  Game.TotalWon = SaturatingAdd(Game.TotalWon, Game.SpinWin);
+  Game.Wallet = SaturatingAdd(Game.Wallet, Game.SpinWin);
+  PrintAt(MoneyText(Game.SpinWin), 14, 0, 14, 34);
+  BlankAt(15, 14, 0, 16, 40);
+  PrintAt(MoneyText(Game.Wallet), 10, 0, 16, 40);
+}
+
+void GrowJackpot() {
+  if (Game.PlayMode == 1) Game.JackpotStep = kStandardStep;
+  if (Game.PlayMode == 2) Game.JackpotStep = kCustomStep;
+  Game.Jackpot = SaturatingAdd(Game.Jackpot, Game.JackpotStep);
+  if (Game.Jackpot > kJackpotCeiling) Game.Jackpot = kJackpotCeiling;
+}
+
+void SaveJackpot() {
+  ReplaceFile("jackpot.dat", QuotedLine({CurrencyText(Game.Jackpot)}),
+              where::kJackpotWrite);
+}
 
 }  // namespace game

@@ -1,11 +1,105 @@
-// reels.cpp -- the game screen and the four reels painted on it.
+// reels.cpp -- the game screen and the four reels painted on it. Each reel
+// window is 11 columns by rows 7 to 12 on light grey; the symbols are
+// pictures of CP437 full blocks.
+#include <string>
+
+#include "door/door.h"
 #include "game/game.h"
+#include "game/screen_print.h"
 
 namespace game {
+namespace {
 
-Symbol SymbolOf(int) { return Symbol::Cherry; }
-void DrawGameScreen() {}
-void SpinReels() {}
-void DrawSymbol(int, Symbol) {}
+constexpr int kReelLeft[4] = {16, 28, 40, 52};
+constexpr int kWindowTop = 7, kWindowBottom = 12, kWindowWidth = 11;
+constexpr int kWindowBg = 7;
+
+std::string Blocks(int count) { return std::string(count, '\xDB'); }
+
+void Paint(const std::string& text, int fg, int row, int col) {
+  PrintAt(text, fg, kWindowBg, row, col);
+}
+
+}  // namespace
+
+Symbol SymbolOf(int stop) {
+  if (stop >= 1 && stop <= 5) return Symbol::Cherry;
+  if (stop >= 6 && stop <= 8) return Symbol::Lemon;
+  if (stop == 9 || stop == 20) return Symbol::JackPot;
+  if (stop >= 10 && stop <= 12) return Symbol::SingleBar;
+  if (stop >= 13 && stop <= 14) return Symbol::DoubleBar;
+  if (stop >= 15 && stop <= 16) return Symbol::TripleBar;
+  return Symbol::Grape;  // 17 to 19; stops are always 1 to 20
+}
+
+void DrawGameScreen() {
+  door::ShowFile(Game.PlayMode == 2 ? "sf5.dat" : "sf1.dat", 0, 1);
+  PrintAt(NumberText(Game.PlaysLeft), 12, 0, 3, 12);
+  PrintAt(MoneyText(Game.Wallet), 10, 0, 16, 40);
+}
+
+void SpinReels() {
+  BlankAt(5, 10, 0, 3, 12);
+  PrintAt(NumberText(Game.PlaysLeft), 12, 0, 3, 12);
+  PrintAt(Game.JackpotText, 12, 0, 5, 44);
+  BlankAt(15, 12, 0, 14, 34);
+  for (int row = kWindowTop; row <= kWindowBottom; ++row) {
+    for (int left : kReelLeft) BlankAt(kWindowWidth, 12, kWindowBg, row, left);
+  }
+  for (int& stop : Game.ReelStop) stop = int(NextRandom() * 20 + 1);
+  for (int reel = 1; reel <= 4; ++reel) {
+    DrawSymbol(reel, SymbolOf(Game.ReelStop[reel - 1]));
+  }
+}
+
+void DrawSymbol(int reel, Symbol symbol) {
+  if (reel < 1 || reel > 4) return;
+  const int x = kReelLeft[reel - 1];
+  switch (symbol) {
+    case Symbol::Cherry:
+      Paint(Blocks(1), 2, 7, x + 5);
+      Paint(Blocks(5), 4, 8, x + 3);
+      Paint(Blocks(7), 4, 9, x + 2);
+      Paint(Blocks(7), 4, 10, x + 2);
+      Paint(Blocks(5), 4, 11, x + 3);
+      Paint("Cherry", 4, 12, x + 2);
+      break;
+    case Symbol::Lemon:
+      Paint(Blocks(5), 14, 8, x + 3);
+      Paint(Blocks(7), 14, 9, x + 2);
+      Paint(Blocks(7), 14, 10, x + 2);
+      Paint(Blocks(5), 14, 11, x + 3);
+      Paint("Lemon", 14, 12, x + 3);
+      break;
+    case Symbol::JackPot:
+      // The bell rings on the caller's side once per JackPot shown.
+      door::ColorPrint("Jack Pot!", 5, kWindowBg, 0, 1, 7, x + 1, 0, 0, 0, 0);
+      for (int row = 8; row <= 11; ++row) Paint("$       $", 10, row, x + 1);
+      Paint("Jack Pot!", 5, 12, x + 1);
+      break;
+    case Symbol::SingleBar:
+      Paint(Blocks(9), 8, 9, x + 1);
+      Paint("BAR", 8, 12, x + 4);
+      break;
+    case Symbol::DoubleBar:
+      Paint(Blocks(9), 8, 8, x + 1);
+      Paint(Blocks(9), 8, 10, x + 1);
+      Paint("BAR", 8, 12, x + 4);
+      break;
+    case Symbol::TripleBar:
+      Paint(Blocks(9), 8, 7, x + 1);
+      Paint(Blocks(9), 8, 9, x + 1);
+      Paint(Blocks(9), 8, 11, x + 1);
+      Paint("BAR", 8, 12, x + 4);
+      break;
+    case Symbol::Grape:
+      Paint(Blocks(7), 5, 8, x + 2);
+      Paint(Blocks(9), 5, 9, x + 1);
+      Paint(Blocks(9), 5, 10, x + 1);
+      Paint(Blocks(7), 5, 11, x + 2);
+      Paint("Grape", 5, 12, x + 3);
+      break;
+  }
+}
 
 }  // namespace game

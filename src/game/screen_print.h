@@ -1,0 +1,28 @@
+// screen_print.h -- the few ways the slot machine prints: a field at its
+// place, blanks over a field, and a centred line; all through ColorPrint.
+#pragma once
+
+#include <string>
+
+#include "door/door.h"
+
+namespace game {
+
+// Text at (row, col) in fg on bg, every switch of ColorPrint off.
+inline void PrintAt(const std::string& text, int fg, int bg, int row,
+                    int col) {
+  door::ColorPrint(text, fg, bg, 0, 0, row, col, 0, 0, 0, 0);
+}
+
+// `count` blanks at (row, col): how a field is emptied before it is reused.
+inline void BlankAt(int count, int fg, int bg, int row, int col) {
+  PrintAt(std::string(count, ' '), fg, bg, row, col);
+}
+
+// A line centred on row `row`, on black; `markup` switches colour codes on.
+inline void PrintCentred(const std::string& text, int fg, int row,
+                         bool markup) {
+  door::ColorPrint(text, fg, 0, 0, 0, row, 0, 0, 1, 0, markup ? 1 : 0);
+}
+
+}  // namespace game
