@@ -1,0 +1,142 @@
+// display_files.cpp -- screen files shown to the caller (ShowFile), with
+// the page prompt every 21 lines of a plain file, and the press-Enter
+// prompt.
+#include <vector>
+
+#include "door/door_internal.h"
+
+namespace door {
+
+namespace {
+
+constexpr int kShowFileRead = 400;  // line reference of a failed read
+
+// The lines of a display file: ended by CR LF (a lone LF or CR also ends
+// one); a DOS end-of-file mark (^Z) ends the text, so art files carrying a
+// trailing record show cleanly.
+std::vector<std::string> SplitLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  bool open = false;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\x1a') break;
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+      lines.push_back(line);
+      line.clear();
+      open = false;
+    } else {
+      line += c;
+      open = true;
+    }
+  }
+  if (open) lines.push_back(line);
+  return lines;
+}
+
+// A line that moves the cursor (ESC [ A, B, C, D or S/s, any case) makes
+// the whole file one that positions itself.
+bool MovesCursor(const std::string& line) {
+  for (size_t i = 0; i + 2 < line.size(); ++i) {
+    if (line[i] != '\x1b' || line[i + 1] != '[') continue;
+    const char c = static_cast<char>(line[i + 2] & ~0x20);
+    if (c == 'A' || c == 'B' || c == 'C' || c == 'D' || c == 'S') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ShowFile(const std::string& fileName, int pauseAfter, int mode) {
+  const std::string name = Trim(fileName);
+  std::optional<std::string> found = Dsk().Find(name);
+  if (!found) {
+    NewLines(1);
+    ColorPrint("File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    Clk().Pause(36, false);
+    return;
+  }
+  if (mode == 1) {
+    ClearScreen(0);
+  } else {
+    ColorPrint("", 15, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+  }
+  std::string bytes;
+  if (int err = Dsk().Read(*found, &bytes); err != 0)
+    throw platform::FileError{err, kShowFileRead, "reading " + name};
+  const std::vector<std::string> lines = SplitLines(bytes);
+
+  bool cursorMoving = false;
+  for (const std::string& line : lines)
+    if ((cursorMoving = MovesCursor(line))) break;
+
+  if (cursorMoving) {
+    std::string whole;
+    for (const std::string& line : lines) whole += line;
+    WriteLocal(whole + kCrLf);
+    SendToCaller(whole + std::string(1, '\0'));
+    Door.CurRow = static_cast<int>(lines.size());
+  } else {
+    int page = 1;
+    for (const std::string& line : lines) {
+      WriteLocal(LocalColourSeq(15, 0) + line + kCrLf);
+      SendToCaller(line + std::string(1, '\0') + kCrLf);
+      ++Door.CurRow;
+      Door.CurCol = 1;
+      if (++page == 22) {
+        MorePrompt();
+        if (UpperCase(Door.LastAnswer) == "E") break;
+        page = 1;
+        ClearScreen(0);
+      }
+    }
+  }
+  if (pauseAfter == 1) PressEnter();
+}
+
+void PressEnter() {
+  if (Door.CurRow == 23) NewLines(1);
+  const int savedRow = Door.CurRow, savedCol = Door.CurCol;
+  if (Door.AnsiMode != 0) {
+    ClearToEol(23, 1, 0);
+    ColorPrint(" Press (%}ENTER}) to Continue ", 12, 0, 0, 0, 23, 0, 0, 1, 0, 1);
+  } else {
+    if (Door.CurRow < 23) NewLines(1);
+    ColorPrint(std::string(27, ' ') + " Press (ENTER) to Continue ", 15, 0, 0, 0,
+               0, 0, 0, 0, 0, 0);
+  }
+  Door.SkipAnswerBreak = 1;
+  LineInput(80, 0, 15, 0, 0, "", 0, 0, 0, 0, 0);
+  if (Door.AnsiMode != 0) {
+    ClearToEol(23, 1, 0);
+    Door.CurRow = savedRow;
+    Door.CurCol = savedCol;
+  }
+}
+
+void MorePrompt() {
+  if (Door.CurRow == 23) {
+    NewLines(1);
+  } else if (Door.AnsiMode != 0) {
+    ClearToEol(23, 1, 0);
+  }
+  const int savedRow = Door.CurRow, savedCol = Door.CurCol;
+  if (Door.AnsiMode != 0) {
+    ColorPrint(" Press (%}ENTER}) to Continue or (%}E}) to Exit ", 12, 0, 0, 0,
+               23, 0, 0, 1, 0, 1);
+  } else {
+    if (Door.CurRow < 23) NewLines(1);
+    ColorPrint(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit",
+               15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  }
+  Door.SkipAnswerBreak = 1;
+  LineInput(1, 0, 15, 0, 1, "", 0, 0, 0, 0, 0);
+  if (Door.AnsiMode != 0) {
+    ClearToEol(23, 1, 0);
+    Door.CurRow = savedRow;
+    Door.CurCol = savedCol;
+  }
+}
+
+}  // namespace door

@@ -1,0 +1,52 @@
+// door_internal.h -- shorthands the door layer's own files share: the
+// platform services in use and a few byte-level helpers.
+#pragma once
+
+#include <string>
+
+#include "door/door.h"
+#include "platform/platform.h"
+
+namespace door {
+
+using platform::NumberOf;
+using platform::PrintForm;
+using platform::Trim;
+using platform::UpperCase;
+
+inline platform::Console& Con() { return *platform::Sys().console; }
+inline platform::Port& CallerPort() { return *platform::Sys().port; }
+inline platform::Clock& Clk() { return *platform::Sys().clock; }
+inline platform::Disk& Dsk() { return *platform::Sys().disk; }
+
+inline const std::string kEsc = "\x1b";
+inline const std::string kCrLf = "\r\n";
+
+// ESC "[" row ";" col "H": moves the local cursor inside a console write.
+inline std::string At(int row, int col) {
+  return kEsc + "[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+}
+
+// The colour sequence of a PC colour pair for the local screen, whatever
+// the caller's terminal wants.
+std::string LocalColourSeq(int fg, int bg);
+
+// The colour sequence of AnsiColor (the caller's) as one string.
+inline std::string ColourSeq(int fg, int bg) {
+  AnsiPair p = AnsiColor(fg, bg);
+  return p.fore + p.back;
+}
+
+// The banner "ERROR!" in 8 x 8 glyphs of "#" at row 8, column 20 of the
+// local screen, blinking bright white on red.
+void DrawErrorBanner();
+
+// Opens the caller's port as start-up does (with the driver message when
+// the driver does not answer).
+void OpenCallerPort();
+
+// The second of the day, and seconds elapsed since `since` allowing for
+// one pass of midnight.
+int SecondsSince(int since);
+
+}  // namespace door

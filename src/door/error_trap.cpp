@@ -1,0 +1,86 @@
+// error_trap.cpp -- the one place every unhandled failure ends: the failure
+// named on the sysop's screen under a large "ERROR!", a line in PORCHW.ERR,
+// and the end of the run. Nothing of it reaches the caller.
+#include <cstdint>
+
+#include "door/door_internal.h"
+
+namespace door {
+
+namespace {
+
+struct CodeText {
+  int code;
+  const char* text;
+};
+constexpr CodeText kErrorTexts[] = {
+    {1, "NEXT without FOR"},      {2, "Syntax Error"},
+    {3, "RETURN without GOSUB"},  {4, "Out of DATA"},
+    {5, "Illegal Function Call"}, {6, "Overflow"},
+    {7, "Out of Memory"},         {9, "Subscript out of range"},
+    {10, "Duplicate Definition"}, {11, "Division by Zero"},
+    {13, "Type Mismatch"},        {14, "Out of String Space"},
+    {24, "Device Timeout"},       {26, "FOR without NEXT"},
+    {29, "WHILE without WEND"},   {30, "WEND without WHILE"},
+    {50, "FIELD overflow"},       {52, "Bad File Number"},
+    {53, "File not found"},       {54, "Bad File Mode"},
+    {55, "File already OPEN"},    {57, "Device I/O Error"},
+    {58, "File Already Exists"},  {61, "Disk Full"},
+    {62, "Input Past End"},       {63, "Bad record number"},
+    {64, "Bad file name"},        {68, "Device unavailable"},
+    {70, "Permission denied"},    {75, "Path/File access error"},
+    {76, "Path not found"},
+};
+
+// The six letters of "ERROR!" in the PC's 8 x 8 font, one byte a row, the
+// high bit the left pixel.
+constexpr uint8_t kGlyphE[8] = {0xFE, 0x62, 0x68, 0x78, 0x68, 0x62, 0xFE, 0x00};
+constexpr uint8_t kGlyphR[8] = {0xFC, 0x66, 0x66, 0x7C, 0x6C, 0x66, 0xE6, 0x00};
+constexpr uint8_t kGlyphO[8] = {0x38, 0x6C, 0xC6, 0xC6, 0xC6, 0x6C, 0x38, 0x00};
+constexpr uint8_t kGlyphBang[8] = {0x30, 0x78, 0x78, 0x30, 0x30, 0x00, 0x30, 0x00};
+constexpr const uint8_t* kBanner[6] = {kGlyphE, kGlyphR, kGlyphR,
+                                       kGlyphO, kGlyphR, kGlyphBang};
+
+}  // namespace
+
+std::string ErrorText(int errorCode) {
+  for (const CodeText& entry : kErrorTexts)
+    if (entry.code == errorCode) return entry.text;
+  return "Undefined error";
+}
+
+void DrawErrorBanner() {
+  const std::string on = LocalColourSeq(15, 4) + kEsc + "[5;37;41m";
+  std::string s;
+  for (int letter = 0; letter < 6; ++letter) {
+    for (int row = 0; row < 8; ++row) {
+      for (int bit = 0; bit < 8; ++bit) {
+        if (kBanner[letter][row] & (0x80 >> bit))
+          s += At(8 + row, 20 + letter * 8 + bit) + on + "#";
+      }
+    }
+  }
+  Con().Write(s + kEsc + "[0m");
+}
+
+void ErrorTrap(int errorCode, int lineReference) {
+  // A failure inside the trap itself ends the run without a second report.
+  if (Door.InErrorTrap != 0) throw ProgramExit{0};
+  Door.InErrorTrap = 1;
+  std::string clear = kEsc + "[0m";
+  for (int r = 1; r <= 23; ++r) clear += At(r, 1) + kEsc + "[2K";
+  Con().Write(clear);
+  Con().Beep();
+  DrawErrorBanner();
+  Con().Write(At(20, 20) + LocalColourSeq(12, 0) + kEsc + "[5;31;40m" +
+              ErrorText(errorCode) + LocalColourSeq(15, 0) + "  Aborting......." +
+              kEsc + "[0m");
+  Clk().Pause(36, true);
+  const std::string line = "Porchwerk: ERROR # " + PrintForm(errorCode) +
+                           " in Line" + PrintForm(lineReference) + " ON " +
+                           Clk().DateText() + " AT " + Clk().TimeText() + kCrLf;
+  Dsk().Append("PORCHW.ERR", line);  // without a log the run still ends
+  throw ProgramExit{0};
+}
+
+}  // namespace door

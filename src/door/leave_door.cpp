@@ -1,0 +1,56 @@
+// leave_door.cpp -- the orderly way out of a session: the farewell, the
+// port closed, and the run ended with exit code 0.
+#include <cmath>
+
+#include "door/door_internal.h"
+
+namespace door {
+
+namespace {
+
+// Blanks that centre a text of the given width (cut to 78) on 80 columns,
+// an exact half rounded to the even neighbour.
+std::string Pad(const std::string& text) {
+  const double width = static_cast<double>(std::min<size_t>(text.size(), 78));
+  return std::string(static_cast<size_t>(std::nearbyint((80 - width) / 2)), ' ');
+}
+
+void Farewell() {
+  NewLines(1);
+  const std::string thanks = "Thank you for using " + Door.ProductName;
+  const std::string t = "Thank you for using ^" + Door.ProductName + "^";
+  if (Door.AnsiMode != 0) {
+    ColorPrint(t, 14, 0, 0, 0, 0, 0, 1, 1, 0, 1);
+  } else {
+    ColorPrint(Pad(thanks) + t, 14, 0, 0, 0, 0, 0, 1, 0, 0, 1);
+  }
+  NewLines(1);
+  const std::string bbs = Trim(Door.BbsName);
+  const std::string wait = "Please wait while " + bbs + " RELOADS.";
+  const std::string u = "Please wait while |" + bbs + "| reloads.";
+  if (Door.AnsiMode != 0) {
+    ColorPrint(u, 11, 0, 0, 0, 0, 0, 0, 1, 0, 1);
+  } else {
+    ColorPrint(Pad(wait) + u, 11, 0, 0, 0, 0, 0, 0, 0, 0, 1);
+  }
+  ColorPrint(" ", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+}
+
+}  // namespace
+
+void PauseSeconds(int n, bool keyEndsIt) { Clk().Pause(n * 18, keyEndsIt); }
+
+void LeaveDoor(const std::string& mode) {
+  if (Door.CommandLine.find("LOCAL") != std::string::npos) {
+    Con().Write(At(Door.CurRow, Door.CurCol) + kCrLf + kCrLf +
+                "Returning you to DOS" + kCrLf);
+    throw ProgramExit{0};
+  }
+  if (UpperCase(mode) == "Y") Farewell();
+  // The drop file goes back to the BBS here once its formats are read; a
+  // run that read none has nothing to write.
+  if (Door.LocalMode == 0) CallerPort().Close();
+  throw ProgramExit{0};
+}
+
+}  // namespace door

@@ -1,0 +1,250 @@
+// line_input.cpp -- reading the caller's and the sysop's keys, and the
+// watches that run while the door waits: the idle time-out, the time limit,
+// the carrier and the 30-second status refresh.
+#include <cstdlib>
+#include <vector>
+
+#include "door/door_internal.h"
+
+namespace door {
+
+namespace {
+
+constexpr int kSecondsPerDay = 24 * 3600;
+constexpr int kMaxEarlierLines = 20;  // lines a wrapped answer may keep
+// How long one pass may wait for input. Well under a second, so no second
+// of the day (and no 30-second mark) passes unseen.
+constexpr int kPassMs = 500;
+
+}  // namespace
+
+int SecondsSince(int since) {
+  // Both are seconds of the day: after midnight the difference is
+  // negative, and a day is added so that a wait neither ends at once nor
+  // never ends.
+  int elapsed = Clk().SecondOfDay() - since;
+  if (elapsed < 0) elapsed += kSecondsPerDay;
+  return elapsed;
+}
+
+void UpdateTime() {
+  int now = Clk().MinuteOfDay();
+  if (Door.DoorStartMinute > now) now += 1440;
+  Door.MinutesInDoor = now - Door.DoorStartMinute;
+  CallerInfo.MinutesUsed = now - CallerInfo.LogonMinute;
+  if (CallerInfo.MinutesUsed < 0) CallerInfo.MinutesUsed += 1440;
+  Door.MinutesLeft =
+      CallerInfo.MinutesAllowed - Door.TimeAdjust - Door.MinutesInDoor;
+  if (Door.MinutesLeft < 1) Door.MinutesLeft = 0;
+}
+
+void OpenCallerPort() {
+  if (Door.UseFossil == 1) {
+    Door.FossilStatus = CallerPort().Open(CallerInfo.ComPort, 0, true);
+    if (Door.FossilStatus != platform::kDriverPresent) {
+      ClearScreen(0);
+      ColorPrint("Fossil driver not initialized!", 12, 0, 1, 0, 10, 0, 1, 1, 0, 0);
+      PauseSeconds(5, false);
+    }
+  } else {
+    CallerPort().Open(CallerInfo.ComPort, Door.PortIrq, false);
+  }
+}
+
+void TimeCheck(int32_t lastKeyTime) {
+  const int elapsed = SecondsSince(lastKeyTime);
+  if (Door.IdleTimeout < 60) Door.IdleTimeout = 300;
+  if (elapsed > Door.IdleTimeout) {
+    NewLines(2);
+    std::string text = "Keyboard timeout after " +
+                       std::to_string(Door.IdleTimeout / 60) + "." +
+                       std::to_string(Door.IdleTimeout % 60 * 100 / 60) +
+                       " minutes . . .";
+    ColorPrint(text, 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    PauseSeconds(3, false);
+    LeaveDoor("Y");
+  }
+  if (Door.MinutesLeft < 2) {
+    NewLines(1);
+    ColorPrint("Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    LeaveDoor("Y");
+  }
+  if (Door.LocalDisplay != 0 &&
+      Con().CursorPosition() != std::make_pair(Door.CurRow, Door.CurCol))
+    Con().MoveCursor(Door.CurRow, Door.CurCol);
+  if (Door.LocalMode == 0 && ((elapsed >= 50 && elapsed <= 55) ||
+                              (elapsed >= 110 && elapsed <= 115))) {
+    // Closing and reopening the port clears a line the modem may have left
+    // in a bad state during a long pause.
+    Door.CarrierSignal = 0;
+    CallerPort().Close();
+    PauseSeconds(2, false);
+    OpenCallerPort();
+    if (CallerPort().CarrierLost()) CarrierLost();
+    Door.CarrierSignal = 1;
+    Door.LocalMode = 0;
+  }
+}
+
+void CarrierLost() {
+  Door.InCarrierLost = 1;
+  if (Door.LocalDisplay == -1) {
+    ClearScreen(0);
+    Con().Write(At(10, 20) + LocalColourSeq(12, 0) + "Carrier lost ..." +
+                LocalColourSeq(11, 0) + " Loading " + Door.BbsName + kEsc + "[0m");
+  }
+  LeaveDoor("N");
+}
+
+void SysopKey(int code) {
+  // The sysop's hot keys are handed over here; ordinary keys need nothing.
+  (void)code;
+}
+
+void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
+               int autoEnter, const std::string& prompt, int promptFg,
+               int promptBg, int row, int col, int echo) {
+  Con().ShowCursor(true);
+  Door.LastAnswer.clear();
+  Door.LastKeyTime = Clk().SecondOfDay();
+  const int startSecond = Door.LastKeyTime;
+  std::vector<std::string> earlier;
+  int earlierTotal = 0;
+  ColorPrint(prompt, promptFg, promptBg, 0, 0, row, col, 0, 0, 0, 1);
+  // The answer starts where the prompt ended.
+  const int startCol = Door.CurCol;
+  const int32_t limit = std::abs(timeout);
+  bool refreshed = false;  // the status refresh ran at this 30-second mark
+  std::string answer;
+
+  auto finish = [&] {
+    if (Door.SkipAnswerBreak == 1) {
+      Door.SkipAnswerBreak = 0;
+    } else {
+      NewLines(1);
+    }
+    std::string whole;
+    for (const std::string& line : earlier) whole += line;
+    Door.LastAnswer = whole + answer;
+  };
+  auto full = [&] {
+    return maxLength > 0 &&
+           static_cast<int>(answer.size()) + earlierTotal >= maxLength;
+  };
+
+  for (;;) {
+    TimeCheck(Door.LastKeyTime);
+    if (Clk().SecondOfDay() % 30 == 0) {
+      if (!refreshed) StatusLine();
+      refreshed = true;
+    } else {
+      refreshed = false;
+    }
+
+    std::optional<unsigned char> remote;
+    if (Door.LocalMode == 0) {
+      if (CallerPort().CarrierLost()) CarrierLost();
+      remote = CallerPort().Read();
+      if (remote && Door.UseFossil == 1 && *remote == '*') remote.reset();
+      if (remote && *remote == 0) remote.reset();
+    }
+    std::optional<platform::Key> local = Con().ReadKey();
+    const bool localChar = local && local->second == 0 && local->first != 0;
+
+    auto delivered = [&](unsigned char b) {
+      return (remote && *remote == b) || (localChar && local->first == b);
+    };
+
+    if (delivered(8)) {
+      if (!answer.empty()) {
+        answer.pop_back();
+        // The position moves back whether or not the sysop watches: the
+        // next echo is placed by it on the caller's screen too.
+        if (Door.CurCol > 1) {
+          --Door.CurCol;
+        } else if (Door.CurRow > 1) {
+          --Door.CurRow;
+          Door.CurCol = 80;
+        }
+        if (Door.LocalDisplay == -1)
+          Con().Write(At(Door.CurRow, Door.CurCol) + " " +
+                      At(Door.CurRow, Door.CurCol));
+        SendToCaller("\b \b");
+      }
+      if (answer.empty() && !earlier.empty()) {
+        answer = earlier.back();
+        earlier.pop_back();
+        Door.CurCol = static_cast<int>(answer.size()) +
+                      (earlier.empty() ? startCol : 1);
+        Door.CurRow = Door.CurRow - 1;
+        ColorPrint("", 15, 0, 0, 0, Door.CurRow, Door.CurCol, 0, 0, 0, 0);
+        earlierTotal = 0;
+        for (const std::string& line : earlier)
+          earlierTotal += static_cast<int>(line.size());
+      }
+    } else if (delivered(13)) {
+      finish();
+      return;
+    } else {
+      const bool remotePrintable = remote && *remote >= 32 && *remote < 128;
+      const bool localPrintable =
+          localChar && local->first >= 32 && local->first < 128;
+      const bool high = (remote && *remote >= 128) ||
+                        (localChar && local->first >= 128);
+      if ((remotePrintable || localPrintable) && !high) {
+        Door.LastKeyTime = Clk().SecondOfDay();
+        Door.RawNext = 1;
+        const bool wrapFull = static_cast<int>(earlier.size()) >= kMaxEarlierLines &&
+                              Door.CurCol >= 79;
+        if ((full() && autoEnter == 0) || wrapFull) {
+          ColorPrint("", 15, 0, 0, 1, 0, 0, 0, 0, 0, 0);
+        } else {
+          const char ch = static_cast<char>(localPrintable ? local->first : *remote);
+          if (echo == 1)
+            ColorPrint(std::string(1, ch), echoFg, echoBg, 0, 0, 0, 0, 0, 0, 0, 0);
+          Door.RawNext = 0;
+          answer += ch;
+          if (Door.CurCol >= 80) {
+            size_t blank = answer.rfind(' ');
+            if (blank != std::string::npos) {
+              const int b = static_cast<int>(blank) + 1;  // 1-based
+              const std::string tail = answer.substr(b);
+              earlier.push_back(answer.substr(0, b));
+              earlierTotal += b;
+              Door.CurCol = Door.CurCol + b - static_cast<int>(answer.size());
+              Door.RawNext = 1;
+              ColorPrint(std::string(answer.size() - b, ' '), echoFg, echoBg, 0,
+                         0, Door.CurRow, Door.CurCol, 1, 0, 0, 0);
+              Door.RawNext = 1;
+              ColorPrint(tail, echoFg, echoBg, 0, 0, Door.CurRow, Door.CurCol, 0,
+                         0, 0, 0);
+              answer = tail;
+            }
+          }
+          if (autoEnter == 1 && full()) {
+            finish();
+            return;
+          }
+        }
+        Door.RawNext = 0;
+      }
+    }
+
+    if (local) {
+      Door.LastKeyTime = Clk().SecondOfDay();
+      SysopKey(local->first + 256 * local->second);
+      if (Door.ChatActive != 0 && localChar && local->first == 27) {
+        Door.LastAnswer = "\x1b";
+        return;
+      }
+    }
+
+    if (timeout != 0 && SecondsSince(startSecond) > limit) {
+      Door.LastAnswer = "-1";
+      return;
+    }
+    if (!remote && !local) Clk().WaitForInput(kPassMs);
+  }
+}
+
+}  // namespace door

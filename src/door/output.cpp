@@ -1,0 +1,238 @@
+// output.cpp -- colour output to the caller and the local screen: the ANSI
+// colour sequences, ColorPrint with its in-line colour markup, and the
+// screen primitives ClearScreen, NewLines and ClearToEol.
+#include <algorithm>
+
+#include "door/door_internal.h"
+
+namespace door {
+
+namespace {
+
+// Foreground parts by PC colour number; anything else is bright white.
+const char* const kForeParts[16] = {
+    "[0;30;", "[0;34;", "[0;32;", "[0;36;", "[0;31;", "[0;35;",
+    "[0;33;", "[0;37;", "[1;30;", "[1;34;", "[1;32;", "[1;36;",
+    "[1;31;", "[1;35;", "[1;33;", "[1;37;"};
+const char* const kBackParts[8] = {"40m", "44m", "42m", "46m",
+                                   "41m", "45m", "43m", "47m"};
+
+// The colour of each markup character.
+int CodeColour(char c) {
+  switch (c) {
+    case '~': return 9;
+    case '`': return 10;
+    case '@': return 11;
+    case '^': return 12;
+    case '|': return 13;
+    case '{': return 14;
+    case '}': return 15;
+    default: return -1;
+  }
+}
+bool IsCode(char c) { return CodeColour(c) >= 0; }
+bool IsPrefix(char c) { return c == '*' || c == '%'; }
+
+// The blink treatment: a bright colour sends its sequence and then the same
+// sequence with "5" as the intensity digit; a dark one only the latter.
+void Blink(std::string& s, int fg, int bg) {
+  if (fg > 7 || fg < 0) {
+    s = ColourSeq(fg, bg) + s;
+    s[12] = '5';
+  } else {
+    s[2] = '5';
+  }
+}
+
+void EraseFirst(std::string& s, char c) {
+  size_t at = s.find(c);
+  if (at != std::string::npos) s.erase(at, 1);
+}
+
+// Drops the markup prefixes, and the code characters they stand before,
+// from the plain text.
+void StripPrefixes(std::string& p) {
+  const size_t length = p.size();
+  for (size_t i = 0; i < length; ++i) {
+    if (i + 2 < p.size() &&
+        ((p[i] == '%' && p[i + 1] == '*') || (p[i] == '*' && p[i + 1] == '%')) &&
+        IsCode(p[i + 2]))
+      p.erase(i, 3);
+    if (i + 1 < p.size() && IsPrefix(p[i]) && IsCode(p[i + 1])) p.erase(i, 2);
+  }
+}
+
+// Replaces each pair of equal code characters in t by colour sequences,
+// and removes the code characters from the plain text p.
+void PairCodes(std::string& t, std::string& p, int fg, int bg, int blink) {
+  size_t scan = 0;  // positions after this one are searched
+  for (;;) {
+    size_t k = std::string::npos, m = std::string::npos;
+    for (size_t i = scan; i < t.size(); ++i) {
+      if (!IsCode(t[i])) continue;
+      size_t close = t.find(t[i], i + 1);
+      if (close != std::string::npos) {
+        k = i;
+        m = close;
+        break;
+      }
+    }
+    if (k == std::string::npos) return;
+    const char code = t[k];
+    int c = CodeColour(code);
+    bool stretchBlinks = false;
+    std::string head;
+    if (k >= 2 && ((t[k - 2] == '%' && t[k - 1] == '*') ||
+                   (t[k - 2] == '*' && t[k - 1] == '%'))) {
+      head = t.substr(0, k - 2);
+      stretchBlinks = true;
+      c -= 8;
+    } else if (k >= 1 && t[k - 1] == '*') {
+      head = t.substr(0, k - 1);
+      c -= 8;
+    } else if (k >= 1 && t[k - 1] == '%') {
+      head = t.substr(0, k - 1);
+      stretchBlinks = true;
+    } else {
+      head = t.substr(0, k);
+    }
+    std::string tail = ColourSeq(fg, bg) + t.substr(m + 1);
+    if (blink) Blink(tail, fg, bg);
+    std::string inner = ColourSeq(c, bg) + t.substr(k + 1, m - k - 1);
+    if (stretchBlinks) Blink(inner, c, bg);
+    t = head + kEsc + "[0m" + inner + kEsc + "[0m" + tail;
+    EraseFirst(p, code);
+    EraseFirst(p, code);
+    // The search goes on from the opening character's place (the
+    // positions before it are unchanged).
+    scan = head.size();
+  }
+}
+
+}  // namespace
+
+std::string LocalColourSeq(int fg, int bg) {
+  return kEsc + ((fg >= 0 && fg <= 15) ? kForeParts[fg] : "[1;37;") +
+         ((bg >= 1 && bg <= 7) ? kBackParts[bg] : "40m");
+}
+
+AnsiPair AnsiColor(int fg, int bg) {
+  if (Door.ColourMode == 0) return AnsiPair{kEsc + "[1;37;", "40m"};
+  std::string seq = LocalColourSeq(fg, bg);
+  return AnsiPair{seq.substr(0, 7), seq.substr(7)};
+}
+
+void SendToCaller(const std::string& bytes) {
+  if (Door.LocalMode != 0) return;
+  if (!CallerPort().Send(bytes) && Door.CarrierSignal != 0 &&
+      Door.InCarrierLost == 0)
+    CarrierLost();
+}
+
+void WriteLocal(const std::string& bytes) {
+  if (Door.LocalDisplay != 0) Con().Write(bytes);
+}
+
+void ColorPrint(const std::string& text, int fg, int bg, int blink, int beep,
+                int row, int col, int newline, int centre, int letterCase,
+                int codes) {
+  if (row != 0) Door.CurRow = row;
+  if (col != 0) Door.CurCol = col;
+
+  std::string shown = text;
+  if (letterCase == 1) {
+    shown = UpperCase(shown);
+  } else if (letterCase == -1) {
+    for (char& ch : shown)
+      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+
+  std::string t = ColourSeq(fg, bg) + shown;
+  if (blink) Blink(t, fg, bg);
+  std::string p = shown;
+  if (codes) {
+    StripPrefixes(p);
+    if (Door.RawNext == 0) PairCodes(t, p, fg, bg, blink);
+  }
+
+  Door.CurRow = std::clamp(Door.CurRow, 1, 23);
+  Door.CurCol = std::clamp(Door.CurCol, 1, 80);
+  if (centre == 1 && p.size() < 81) {
+    int room = 80 - static_cast<int>(p.size());
+    Door.CurCol = room <= 1 ? 1 : room / 2;
+  }
+
+  std::string out;
+  if (Door.AnsiMode != 0) {
+    out = kEsc + "[" + std::to_string(Door.CurRow) + ";" +
+          std::to_string(Door.CurCol) + "f" + (Door.ColourMode != 0 ? t : p) +
+          kEsc + "[0m";
+  } else {
+    out = p;
+  }
+  if (Door.LocalDisplay != 0) Con().Write(At(Door.CurRow, Door.CurCol) + out);
+  if (Door.LocalMode == 0) SendToCaller(beep ? out + "\a" : out);
+
+  Door.CurCol = std::min(80, Door.CurCol + static_cast<int>(p.size()));
+  if (newline) NewLines(1);
+  Door.RawNext = 0;
+}
+
+void NewLines(int count) {
+  for (int i = 0; i < count; ++i) {
+    SendToCaller(kCrLf);
+    // From the current place, so that the bottom row scrolls the text
+    // region just as the caller's screen scrolls.
+    WriteLocal(At(Door.CurRow, Door.CurCol) + kCrLf);
+    ++Door.CurRow;
+    if (Door.CurRow > 23) {
+      if (Door.LastAnswer != "\r") SendToCaller(kCrLf);
+      Door.CurRow = 23;
+    }
+  }
+  if (count >= 1) Door.CurCol = 1;
+}
+
+void ClearScreen(int colour) {
+  Door.CurRow = 1;
+  Door.CurCol = 1;
+  if (colour >= 32) {
+    colour = 0;
+  } else if (colour >= 24) {
+    colour -= 24;
+  } else if (colour >= 16) {
+    colour -= 16;
+  } else if (colour >= 8) {
+    colour -= 8;
+  }
+  const std::string s = ColourSeq(15, colour) + kEsc + "[2J";
+  SendToCaller(Door.AnsiMode != 0 ? s : std::string("\f"));
+  if (Door.LocalDisplay != 0) {
+    if (Door.AnsiMode != 0) {
+      // The cursor is put back at the top left afterwards: a line break
+      // here would leave the local screen one row below the caller's.
+      Con().Write(At(1, 1) + s + At(1, 1));
+    } else {
+      std::string clear = kEsc + "[0m";
+      for (int r = 1; r <= 23; ++r) clear += At(r, 1) + kEsc + "[2K";
+      Con().Write(clear + At(1, 1));
+    }
+    StatusLine();
+  }
+}
+
+void ClearToEol(int row, int col, int bg) {
+  if (row < 1 || row > 23 || col < 1 || col > 80) return;
+  const std::string s = ColourSeq(15, bg) + kEsc + "[0K";
+  // No line break after it locally: on row 23 it would scroll the text
+  // region, and the sysop's screen would no longer show the caller's.
+  WriteLocal(At(row, col) + s);
+  if (Door.LocalMode == 0) {
+    ColorPrint("", 0, 0, 0, 0, row, col, 0, 0, 0, 0);
+    SendToCaller(s);
+  }
+  ColorPrint("", 0, 0, 0, 0, Door.CurRow, Door.CurCol, 0, 0, 0, 0);
+  WriteLocal(At(Door.CurRow, Door.CurCol));
+}
+
+}  // namespace door

@@ -1,0 +1,169 @@
+// output_test.cpp -- colour sequences, ColorPrint's markup, positions and
+// modes, and the screen primitives, as the caller and the sysop see them.
+#include <gtest/gtest.h>
+
+#include "door/door.h"
+#include "door_fixture.h"
+
+namespace door {
+namespace {
+
+using OutputTest = DoorTest;
+
+TEST_F(OutputTest, AnsiColorParts) {
+  struct Case { int fg, bg; const char* fore; const char* back; };
+  const Case cases[] = {
+      {0, 0, "[0;30;", "40m"},  {1, 1, "[0;34;", "44m"},  {6, 6, "[0;33;", "43m"},
+      {8, 7, "[1;30;", "47m"},  {14, 1, "[1;33;", "44m"}, {15, 4, "[1;37;", "41m"},
+      {16, 8, "[1;37;", "40m"}, {-1, -3, "[1;37;", "40m"}};
+  for (const Case& c : cases) {
+    AnsiPair p = AnsiColor(c.fg, c.bg);
+    EXPECT_EQ(p.fore, E + c.fore) << c.fg;
+    EXPECT_EQ(p.back, c.back) << c.bg;
+  }
+  Door.ColourMode = 0;
+  EXPECT_EQ(AnsiColor(4, 2).fore + AnsiColor(4, 2).back, E + "[1;37;40m");
+}
+
+TEST_F(OutputTest, PositionColourAndResetReachTheCaller) {
+  ColorPrint("Hi", 14, 1, 0, 1, 3, 12, 0, 0, 0, 0);
+  EXPECT_EQ(TakeSent(), E + "[3;12f" + E + "[1;33;44mHi" + E + "[0m\a");
+  EXPECT_EQ(Door.CurCol, 14);
+  ColorPrint("", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);  // continues where it ended
+  EXPECT_EQ(TakeSent(), E + "[3;14f" + E + "[0;30;40m" + E + "[0m");
+}
+
+TEST_F(OutputTest, WholeTextBlink) {
+  ColorPrint("x", 14, 0, 1, 0, 1, 1, 0, 0, 0, 0);
+  EXPECT_EQ(TakeSent(), E + "[1;1f" + E + "[1;33;40m" + E + "[5;33;40mx" + E + "[0m");
+  ColorPrint("x", 6, 0, 1, 0, 1, 1, 0, 0, 0, 0);
+  EXPECT_EQ(TakeSent(), E + "[1;1f" + E + "[5;33;40mx" + E + "[0m");
+}
+
+// The plain form (what a caller without colour gets) of markup.
+TEST_F(OutputTest, MarkupPlainForms) {
+  struct Case { const char* text; int codes; const char* plain; };
+  const Case cases[] = {
+      {"50% @ 9", 0, "50% @ 9"},     {"cost @ 5", 1, "cost @ 5"},
+      {"@a ^b^ c@", 1, "a b c"},     {"*@x@", 1, "x"},
+      {"%*@x@ y", 1, "x y"},         {"*@abc", 1, "abc"},
+      {"@abc*@", 1, "abc"},          {" Press (%}ENTER}) to Continue ", 1, " Press (ENTER) to Continue "},
+  };
+  Door.ColourMode = 0;
+  for (const Case& c : cases) {
+    ColorPrint(c.text, 15, 0, 0, 0, 5, 1, 0, 0, 0, c.codes);
+    EXPECT_EQ(TakeSent(), E + "[5;1f" + c.plain + E + "[0m") << c.text;
+  }
+}
+
+// Colours of the markup as they land on the (mirrored) screen.
+TEST_F(OutputTest, MarkupColours) {
+  auto fgAt = [&](int col) { return fake.console.CellAt(5, col) >> 8 & 0x0F; };
+  auto blinkAt = [&](int col) { return (fake.console.CellAt(5, col) >> 15) & 1; };
+  ColorPrint("@a ^b^ c@", 15, 0, 0, 0, 5, 1, 0, 0, 0, 1);
+  EXPECT_EQ(fake.console.RowText(5), "a b c");
+  EXPECT_EQ(fgAt(1), 11);  // a: light cyan
+  EXPECT_EQ(fgAt(3), 12);  // b: light red
+  EXPECT_EQ(fgAt(5), 15);  // c: the call's own colour, not the outer one
+  struct Case { const char* text; int fg; int blink; };
+  const Case cases[] = {{"*@x@", 3, 0}, {"%@x@", 11, 1}, {"%*@x@", 3, 1}, {"*%@x@", 3, 1}};
+  for (const Case& c : cases) {
+    ColorPrint(c.text, 15, 0, 0, 0, 5, 1, 0, 0, 0, 1);
+    EXPECT_EQ(fake.console.RowText(5).substr(0, 1), "x") << c.text;
+    EXPECT_EQ(fgAt(1), c.fg) << c.text;
+    EXPECT_EQ(blinkAt(1), c.blink) << c.text;
+  }
+  ColorPrint("*@abc  ", 15, 0, 0, 0, 5, 1, 0, 0, 0, 1);  // no partner: kept
+  EXPECT_EQ(fake.console.RowText(5), "*@abc");
+  ColorPrint("@abc*@", 15, 0, 0, 0, 5, 1, 0, 0, 0, 1);
+  EXPECT_EQ(fake.console.RowText(5).substr(0, 4), "abc*");
+}
+
+TEST_F(OutputTest, PositionsAreClampedAndCentred) {
+  ColorPrint("x", 15, 0, 0, 0, 30, 100, 0, 0, 0, 0);
+  EXPECT_EQ(TakeSent().substr(0, 8), E + "[23;80f");
+  EXPECT_EQ(Door.CurCol, 80);
+  ColorPrint("1234", 15, 0, 0, 0, 2, 5, 0, 1, 0, 0);
+  EXPECT_EQ(TakeSent().substr(0, 7), E + "[2;38f");
+  ColorPrint(std::string(79, 'a'), 15, 0, 0, 0, 2, 5, 0, 1, 0, 0);
+  EXPECT_EQ(TakeSent().substr(0, 6), E + "[2;1f");
+  ColorPrint(std::string(81, 'a'), 15, 0, 0, 0, 2, 5, 0, 1, 0, 0);  // too long: not centred
+  EXPECT_EQ(TakeSent().substr(0, 6), E + "[2;5f");
+  EXPECT_EQ(Door.CurCol, 80);
+}
+
+TEST_F(OutputTest, CallersWithoutAnsiOrWithoutColour) {
+  Door.ColourMode = 0;
+  ColorPrint("@hi@", 12, 4, 0, 0, 2, 3, 0, 0, 0, 1);
+  EXPECT_EQ(TakeSent(), E + "[2;3fhi" + E + "[0m");
+  Door.AnsiMode = 0;
+  ColorPrint("hi", 12, 4, 0, 1, 2, 3, 0, 0, 0, 0);
+  EXPECT_EQ(TakeSent(), "hi\a");
+  ClearScreen(0);
+  EXPECT_EQ(TakeSent(), "\f");
+}
+
+TEST_F(OutputTest, LocalModeSendsNothingButShowsEverything) {
+  Door.LocalMode = 1;
+  ColorPrint("local", 15, 0, 0, 1, 4, 1, 1, 0, 0, 0);
+  ClearToEol(4, 3, 0);
+  EXPECT_EQ(fake.port.sent, "");
+  ColorPrint("local", 15, 0, 0, 0, 4, 1, 0, 0, 0, 0);
+  EXPECT_EQ(fake.console.RowText(4), "local");
+  Door.LocalDisplay = 0;
+  ColorPrint("hidden", 15, 0, 0, 0, 6, 1, 0, 0, 0, 0);
+  EXPECT_EQ(fake.console.RowText(6), "");
+}
+
+TEST_F(OutputTest, ClearScreenFoldsTheColour) {
+  ClearScreen(9);
+  EXPECT_EQ(TakeSent(), E + "[1;37;44m" + E + "[2J");
+  ClearScreen(40);
+  EXPECT_EQ(TakeSent(), E + "[1;37;40m" + E + "[2J");
+  EXPECT_EQ(Door.CurRow, 1);
+  EXPECT_EQ(Door.CurCol, 1);
+  EXPECT_EQ(fake.console.CursorPosition(), std::make_pair(1, 1));
+}
+
+TEST_F(OutputTest, NewLinesAtTheBottomSendExtraLineBreaks) {
+  Door.CurRow = 22;
+  NewLines(3);
+  EXPECT_EQ(Door.CurRow, 23);
+  EXPECT_EQ(Door.CurCol, 1);
+  EXPECT_EQ(TakeSent(), "\r\n\r\n\r\n\r\n\r\n");
+  Door.LastAnswer = "\r";
+  NewLines(2);
+  EXPECT_EQ(TakeSent(), "\r\n\r\n");
+  NewLines(0);
+  EXPECT_EQ(TakeSent(), "");
+}
+
+TEST_F(OutputTest, ClearToEolMovesTheCallersCursorAndErases) {
+  ClearToEol(23, 1, 0);
+  EXPECT_EQ(TakeSent(), E + "[23;1f" + E + "[0;30;40m" + E + "[0m" + E + "[1;37;40m" + E +
+                            "[0K" + E + "[23;1f" + E + "[0;30;40m" + E + "[0m");
+  ClearToEol(24, 1, 0);
+  ClearToEol(5, 81, 0);
+  EXPECT_EQ(TakeSent(), "");
+}
+
+// The prompts clear row 23 every time; the sysop's screen must not scroll
+// under them, or it no longer shows what the caller sees.
+TEST_F(OutputTest, ClearToEolOnTheLastRowDoesNotScrollTheLocalScreen) {
+  fake.console.SetTextRegion(1, 23);
+  ColorPrint("row twenty-two", 15, 0, 0, 0, 22, 1, 0, 0, 0, 0);
+  ColorPrint("row twenty-three", 15, 0, 0, 0, 23, 1, 0, 0, 0, 0);
+  ClearToEol(23, 5, 0);
+  EXPECT_EQ(fake.console.RowText(22), "row twenty-two");
+  EXPECT_EQ(fake.console.RowText(23), "row");
+}
+
+TEST_F(OutputTest, CarrierDropWhileSendingEndsTheRun) {
+  Door.CarrierSignal = 1;
+  fake.port.dropCarrierOnSend = 1;
+  EXPECT_EQ(ExitCodeOf([] { ColorPrint("bye", 15, 0, 0, 0, 1, 1, 0, 0, 0, 0); }), 0);
+  EXPECT_EQ(fake.console.RowText(10).substr(19), "Carrier lost ... Loading Test BBS");
+}
+
+}  // namespace
+}  // namespace door
