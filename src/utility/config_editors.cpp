@@ -1,0 +1,167 @@
+// config_editors.cpp -- the two configuration editors of the utility: the
+// four-field editor of spfort.cfg (the door's drop-file path, BBS and sysop
+// names) and the questionnaire that writes sysop.cfg (the game's settings)
+// and, on the way, jackpot.dat.
+#include <array>
+#include <string>
+
+#include "game/data_files.h"
+#include "utility/utility_io.h"
+
+namespace utility {
+
+namespace {
+
+constexpr char kSpfortCfg[] = "spfort.cfg";
+constexpr char kSysopCfg[] = "sysop.cfg";
+
+// The lines of spfort.cfg, as the door reads them whole. A file with fewer
+// than four lines leaves the rest empty, so the editor can repair it.
+std::array<std::string, 4> ReadSpfortCfg() {
+  std::array<std::string, 4> fields;
+  if (!game::FileExists(kSpfortCfg)) return fields;
+  game::ListReader reader(ReadGameFile(kSpfortCfg), kSpfortCfg);
+  for (std::string& field : fields) {
+    if (reader.AtEnd()) break;
+    field = reader.Line(0);
+  }
+  return fields;
+}
+
+// A number in print form: a blank or the minus sign, the shortest decimal,
+// a blank (" 3 ", " 1.5 ", "-2 ").
+std::string PrintForm(double value) {
+  if (value < 0) return game::NumberText(value) + " ";
+  return " " + game::NumberText(value == 0 ? 0.0 : value) + " ";
+}
+
+}  // namespace
+
+void EditSpfortCfg() {
+  std::array<std::string, 4> fields = ReadSpfortCfg();
+  struct Question {
+    const char* heading;
+    const char* prompt;
+  };
+  static constexpr Question kQuestions[4] = {
+      {"Enter the complete PATH and FILENAME of the caller drop file.",
+       "PATH/FILENAME: "},
+      {"Enter your BBS Name.", "BBS: "},
+      {"Enter SYSOP's first name.", "First Name: "},
+      {"Enter SYSOP's last name.", "Last Name: "},
+  };
+  for (;;) {
+    ClearScreen();
+    SetColour(kGrey);
+    BlankLines(2);
+    Line("1.] PATH and CALLER drop file: " + fields[0]);
+    Line("2.] BBS Name: " + fields[1]);
+    Line("3.] Sysop First Name: " + fields[2]);
+    Line("4.] Sysop Last Name: " + fields[3]);
+    Line("5.] QUIT and SAVE");
+    Line("6.] QUIT and NO SAVE");
+    BlankLines(1);
+    double choice = AskNumber("Selection? ");
+    for (int i = 0; i < 4; ++i) {
+      if (choice != i + 1) continue;
+      ClearScreen();
+      SetColour(kGrey);
+      Line(kQuestions[i].heading);
+      fields[i] = Ask(kQuestions[i].prompt);
+    }
+    if (choice == 5) {
+      std::string bytes;
+      for (const std::string& field : fields) bytes += field + "\r\n";
+      WriteGameFile(kSpfortCfg, bytes);
+      return;
+    }
+    if (choice == 6) return;
+  }
+}
+
+void EditSysopCfg() {
+  ClearScreen();
+  BlankLines(2);
+  SetColour(kBlue);
+  Line("Now setting up your SYSOP configuration file!");
+  BlankLines(2);
+
+  SetColour(kBrightWhite);
+  Line("Enter your STARTING Jackpot!");
+  Line("I would recommend starting it at $1,000,000 and letting it build");
+  Line("from there. Don't enter the comma's when you are entering the");
+  Line("amount!");
+  SetColour(kGrey);
+  game::Currency jackpot = AskMoney("Jackpot ---> ");
+  // The jackpot starts now, whether or not the questionnaire is finished.
+  WriteGameFile("jackpot.dat", game::QuotedLine({game::CurrencyText(jackpot)}));
+
+  ClearScreen();
+  SetColour(kGrey);
+  Line("If you don't want bulletins created, enter the word NONE for both");
+  Line("the color bull and mono bull! The bulletin will still be created");
+  Line("for door usage, but won't be copied for the BBS usage.");
+  BlankLines(1);
+
+  SetColour(kBrightWhite);
+  Line("Enter the complete PATH and FILENAME to your color bulletin:");
+  SetColour(kGrey);
+  std::string colorPath = AskWithoutComma("PATH ---> ");
+  BlankLines(1);
+
+  SetColour(kBrightWhite);
+  Line("Enter the complete PATH and FILENAME to your mono bulletin:");
+  SetColour(kGrey);
+  std::string monoPath = AskWithoutComma("PATH ---> ");
+  BlankLines(1);
+
+  SetColour(kBrightWhite);
+  Line("Enter how many plays per session:");
+  Line("I would recommend something between 50 and 100.");
+  SetColour(kGrey);
+  double playsPerSession = AskSingle("Plays --->");
+  BlankLines(1);
+
+  SetColour(kBrightWhite);
+  Line("Enter the players starting money:");
+  Line("If you are setting up the STANDARD mode the player will only be");
+  Line("allowed to enter $1, $5 or $10, so give him a lower starting amount");
+  Line("like maybe $500 or so. If you are setting up the door in the CUSTOM");
+  Line("mode where the user can enter any amount he wants, then start them");
+  Line("off with something a little higher like $500,000 or so.");
+  BlankLines(1);
+  Line("Don't enter any comma's when entering the money amount.");
+  SetColour(kGrey);
+  game::Currency startingMoney = AskMoney("Starting Money --->");
+  BlankLines(1);
+
+  double playMode = 0;
+  do {
+    SetColour(kBrightWhite);
+    Line("Do you want to run Spinfortune! in STANDARD or CUSTOM mode?");
+    Line("In standard mode, the user can only play 1, 5 or 10 dollars");
+    Line("and in custom mode the user can enter any amount he/she wants.");
+    Line("Enter a 1 for STANDARD or a 2 for CUSTOM.");
+    SetColour(kGrey);
+    playMode = AskSingle("Play Mode (1 or 2) --->");
+  } while (playMode < 1 || playMode > 2);
+
+  BlankLines(2);
+  SetColour(kBrightWhite);
+  Line("How many times per day may they play?");
+  BlankLines(1);
+  SetColour(kGrey);
+  double playsPerDay = AskSingle("Plays per day --->");
+  BlankLines(1);
+
+  std::string bytes = game::QuotedLine({game::CurrencyText(jackpot)});
+  bytes += game::QuotedLine({game::NumberText(playsPerSession)});
+  bytes += game::QuotedLine({game::CurrencyText(startingMoney)});
+  bytes += game::QuotedLine({game::NumberText(playMode)});
+  bytes += colorPath + "\r\n";
+  bytes += monoPath + "\r\n";
+  bytes += PrintForm(playsPerDay) + "\r\n";
+  WriteGameFile(kSysopCfg, bytes);
+}
+
+}  // namespace utility

@@ -1,0 +1,146 @@
+// utility.cpp -- the sysop's set-up utility: the numbered menu, the full
+// reset, the all-time high-score reset and the three local switches. Every
+// action writes its files whole before the menu comes back, so quitting at
+// the menu leaves each file complete.
+#include "utility/utility.h"
+
+#include <string>
+
+#include "game/data_files.h"
+#include "platform/platform.h"
+#include "utility/utility_io.h"
+
+namespace utility {
+
+namespace {
+
+// display.dat's switch is -1/0; nostatus.dat's is 1/0.
+constexpr int kDisplayOn = -1, kStatusHidden = 1;
+
+std::string Today() { return platform::Sys().clock->DateText(); }
+
+std::string IntegerLine(int value) {
+  return game::QuotedLine({std::to_string(value)});
+}
+
+void ShowMenu() {
+  ClearScreen();
+  SetColour(kBrightWhite);
+  Line("Spinfortune! Utility Program Version 1.10");
+  BlankLines(1);
+  SetColour(kYellow);
+  Line("1.] RESET Spinfortune!");
+  Line("2.] Make your SPFORT.CFG file.");
+  Line("3.] Make your SYSOP.CFG file.");
+  Line("4.] Reset the ALLTIME High Score file.");
+  Line("5.] TOGGLE Local Display ON or OFF.");
+  Line("6.] Set KEYBOARD TIMEOUT in seconds.");
+  Line("7.] TOGGLE Sysop Status Lines ON or OFF.");
+  Line("8.] QUIT!");
+  BlankLines(1);
+  SetColour(kLightRed);
+}
+
+// Item 1: a new log, no player records, no maintenance dates, an empty top
+// ten. The all-time high, the jackpot and the configuration stay.
+void ResetGame() {
+  ClearScreen();
+  SetColour(kGrey);
+  Line("Resetting LOG FILE ---");
+  WriteGameFile("spfort.log", "Log reset on " + Today() + "\r\n");
+  Line("Resetting PLAYER RECORDS ---");
+  RemoveGameFile("players.dat");
+  RemoveGameFile("maint.dat");
+  Line("Deleting BULLETIN FILE ---");
+  std::string topTen;
+  for (int i = 0; i < 10; ++i)
+    topTen += game::QuotedLine({game::QuotedText("NOBODY"), "0"});
+  WriteGameFile("spfort.bul", topTen);
+  Line("Done!");
+  Write("PRESS [ENTER] TO CONTINUE");
+  WaitForEnter();
+}
+
+// Item 4, under the menu (the screen stays).
+void ResetHighScore() {
+  SetColour(kGrey);
+  Line("Resetting ALL TIME HIGH SCORE ---");
+  std::string nobody = game::QuotedText("Nobody");
+  WriteGameFile("sfhigh.dat", game::QuotedLine({nobody, "0",
+                                                game::QuotedText(Today()),
+                                                nobody, "0"}));
+  Write("PRESS [ENTER] TO CONTINUE");
+  WaitForEnter();
+}
+
+// Items 5 and 7: a switch file flips between `onValue` and 0, and the text
+// for the value now stored is shown; any other value is left alone and the
+// menu comes back at once.
+void ToggleSwitch(const std::string& name, int onValue, const char* nowOnValue,
+                  const char* nowZero) {
+  ClearScreen();
+  SetColour(kGrey);
+  int value = ReadSwitchFile(name);
+  if (value != onValue && value != 0) return;
+  int flipped = value == 0 ? onValue : 0;
+  WriteGameFile(name, IntegerLine(flipped));
+  Line(flipped == 0 ? nowZero : nowOnValue);
+  Write("Press [ENTER]");
+  WaitForEnter();
+}
+
+void SetTimeout() {
+  ClearScreen();
+  SetColour(kGrey);
+  Line("Enter the timeout period in SECONDS for your callers idle time.");
+  int seconds = AskInt16("TIMEOUT (in SECONDS): ");
+  WriteGameFile("timeout.dat", IntegerLine(seconds));
+}
+
+}  // namespace
+
+int RunUtility() {
+  // Without a terminal nobody can answer the menu.
+  if (!platform::Sys().console->Present()) return 1;
+  try {
+    for (;;) {
+      ShowMenu();
+      double choice = AskNumber("Selection ---> ");
+      if (choice == 1) {
+        ResetGame();
+      } else if (choice == 2) {
+        EditSpfortCfg();
+      } else if (choice == 3) {
+        EditSysopCfg();
+      } else if (choice == 4) {
+        ResetHighScore();
+      } else if (choice == 5) {
+        ToggleSwitch("display.dat", kDisplayOn,
+                     "Local display now ON when user is in the door.",
+                     "Local display now OFF when user is in the door.");
+      } else if (choice == 6) {
+        SetTimeout();
+      } else if (choice == 7) {
+        // nostatus.dat's 1 hides the lines.
+        ToggleSwitch("nostatus.dat", kStatusHidden,
+                     "Sysop status lines now OFF when user is in the door.",
+                     "Sysop status lines now ON when user is in the door.");
+      } else if (choice == 8) {
+        Write("\x1b[0m");
+        return 0;
+      }
+    }
+  } catch (const UtilityStop& stop) {
+    Write("\x1b[0m\r\n");
+    Line(stop.message);
+    return 1;
+  } catch (const platform::FileError& error) {
+    Write("\x1b[0m\r\n");
+    Line(error.what.empty() ? "File error: " + FileErrorText(error.code)
+                            : "Error " + error.what + ": " +
+                                  FileErrorText(error.code));
+    return 1;
+  }
+}
+
+}  // namespace utility

@@ -1,0 +1,66 @@
+// utility_io.h -- the utility's own console and file helpers: coloured lines
+// on the local console, the one-field answer routine with its checked
+// variants, and the file operations that turn a failure into the plain
+// message that stops the utility.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "game/data_files.h"
+
+namespace utility {
+
+// ---- Local console ---------------------------------------------------------
+// PC colour numbers the utility uses.
+constexpr int kBlue = 1, kGrey = 7, kLightRed = 12, kYellow = 14,
+              kBrightWhite = 15;
+
+void Write(std::string_view cp437);
+void SetColour(int colour);          // the colour on black
+void Line(std::string_view cp437);   // the text and CR LF
+void BlankLines(int count);
+void ClearScreen();
+
+// ---- Answers ---------------------------------------------------------------
+// One field typed on the local keyboard after `prompt`, ended by Enter and
+// echoed. Backspace erases the last character; other control keys, extended
+// keys and bytes of 128 and up are ignored. Waits in the platform clock.
+std::string Ask(std::string_view prompt);
+// As Ask, but an answer holding a comma is refused and asked again: the
+// game reads such a field with list input, which would split it there.
+std::string AskWithoutComma(std::string_view prompt);
+// A number as a whole answer (blanks around it allowed); asked again until
+// one is typed. AskSingle keeps to the range of a single-precision value.
+double AskNumber(std::string_view prompt);
+double AskSingle(std::string_view prompt);
+// A whole number that fits 16 bits.
+int AskInt16(std::string_view prompt);
+// A money amount in dollars, exact to the ten-thousandth.
+game::Currency AskMoney(std::string_view prompt);
+// Waits for Enter; other keys are dropped unshown.
+void WaitForEnter();
+
+// True when the whole text (blanks around it allowed) is one number: sign,
+// digits with an optional fraction, an optional exponent.
+bool IsWholeNumber(const std::string& text);
+
+// ---- Files -----------------------------------------------------------------
+// A file operation of the utility failed; `message` names the file, the
+// operation and the reason ("Cannot write sfhigh.dat: Disk Full").
+struct UtilityStop {
+  std::string message;
+};
+
+std::string FileErrorText(int code);
+std::string ReadGameFile(const std::string& name);
+void WriteGameFile(const std::string& name, const std::string& bytes);
+void RemoveGameFile(const std::string& name);
+// The one 16-bit integer of a switch file (display.dat, nostatus.dat).
+int ReadSwitchFile(const std::string& name);
+
+// ---- Editors ---------------------------------------------------------------
+void EditSpfortCfg();
+void EditSysopCfg();
+
+}  // namespace utility
