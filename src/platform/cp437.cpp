@@ -116,6 +116,12 @@ std::string Cp437ToUtf8(std::string_view cp437) {
   return out;
 }
 
+std::string Cp437Glyph(unsigned char byte) {
+  std::string out;
+  AppendUtf8(&out, byte == 0 ? U' ' : kGlyphs[byte]);
+  return out;
+}
+
 unsigned char Utf8ToCp437(char32_t codepoint) {
   if (codepoint < 0x7F) return static_cast<unsigned char>(codepoint);
   for (int b = 0x7F; b < 256; ++b)

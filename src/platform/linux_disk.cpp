@@ -1,0 +1,234 @@
+// linux_disk.cpp -- the game's files on a Linux file system: names matched
+// without regard to letter case, whole-file replacement through a
+// temporary file and rename, and errno turned into the error trap's codes.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/linux_services.h"
+
+namespace platform {
+namespace {
+
+bool SameIgnoringCase(const std::string& a, const char* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i] != '\0'; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return i == a.size() && b[i] == '\0';
+}
+
+// "dir/" and "name" of a path; the directory part is empty for a bare
+// name and keeps its trailing slash otherwise.
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {"", path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  // Closes now, reporting a failure (which can be a late write error).
+  int Close() {
+    int r = close(fd_);
+    fd_ = -1;
+    return r;
+  }
+
+ private:
+  int fd_;
+};
+
+// Writes everything at `offset` (or at the end for offset -1). 0 or errno.
+int WriteAllAt(int fd, std::string_view bytes, int64_t offset) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = offset < 0 ? write(fd, bytes.data() + done, bytes.size() - done)
+                           : pwrite(fd, bytes.data() + done, bytes.size() - done,
+                                    static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+// The permissions a newly created file gets under the current umask.
+mode_t NewFileMode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+int LinuxDisk::ErrorCode(int err) {
+  switch (err) {
+    case 0:
+      return fileerr::kOk;
+    case ENOENT:
+      return fileerr::kNotFound;
+    case ENOSPC:
+    case EDQUOT:
+      return fileerr::kDiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return fileerr::kDenied;
+    case ENOTDIR:
+      return fileerr::kPathNotFound;
+    case EIO:
+      return fileerr::kIoError;
+    case ENAMETOOLONG:
+    case EINVAL:
+      return fileerr::kBadName;
+    default:
+      return fileerr::kAccess;
+  }
+}
+
+std::optional<std::string> LinuxDisk::Find(const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  struct stat st;
+  if (stat(name.c_str(), &st) == 0) return name;
+  auto [dir, base] = SplitPath(name);
+  if (base.empty()) return std::nullopt;
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return std::nullopt;
+  std::optional<std::string> found;
+  while (dirent* e = readdir(d)) {
+    if (SameIgnoringCase(base, e->d_name)) {
+      found = dir + e->d_name;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+std::string LinuxDisk::Resolve(const std::string& name) {
+  std::optional<std::string> found = Find(name);
+  return found ? *found : name;
+}
+
+int LinuxDisk::Read(const std::string& name, std::string* bytes) {
+  Fd fd(open(Resolve(name).c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return ErrorCode(errno);
+  std::string data;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(fd.get(), buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ErrorCode(errno);
+    }
+    if (n == 0) break;
+    data.append(buf, static_cast<size_t>(n));
+  }
+  *bytes = std::move(data);
+  return fileerr::kOk;
+}
+
+int LinuxDisk::Replace(const std::string& name, std::string_view bytes) {
+  const std::string target = Resolve(name);
+  auto [dir, base] = SplitPath(target);
+  if (base.empty()) return fileerr::kBadName;
+  struct stat st;
+  bool existed = stat(target.c_str(), &st) == 0;
+  if (existed && S_ISDIR(st.st_mode)) return ErrorCode(EISDIR);
+
+  std::string temp = dir + "." + base + ".XXXXXX";
+  Fd fd(mkostemp(temp.data(), O_CLOEXEC));
+  if (fd.get() < 0) return ErrorCode(errno);
+  // Readers of the old file (a BBS showing a bulletin) keep their access.
+  int err = fchmod(fd.get(), existed ? (st.st_mode & 07777) : NewFileMode()) == 0
+                ? 0
+                : errno;
+  if (err == 0) err = WriteAllAt(fd.get(), bytes, -1);
+  if (err == 0 && fsync(fd.get()) != 0) err = errno;
+  if (fd.Close() != 0 && err == 0) err = errno;
+  if (err == 0 && rename(temp.c_str(), target.c_str()) != 0) err = errno;
+  if (err != 0) {
+    unlink(temp.c_str());
+    return ErrorCode(err);
+  }
+  // The rename itself reaches the disk with the directory.
+  Fd dirFd(open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dirFd.get() >= 0) fsync(dirFd.get());
+  return fileerr::kOk;
+}
+
+int LinuxDisk::Append(const std::string& name, std::string_view bytes) {
+  Fd fd(open(Resolve(name).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
+             0666));
+  if (fd.get() < 0) return ErrorCode(errno);
+  int err = WriteAllAt(fd.get(), bytes, -1);
+  if (fd.Close() != 0 && err == 0) err = errno;
+  return ErrorCode(err);
+}
+
+int LinuxDisk::Size(const std::string& name, int64_t* size) {
+  struct stat st;
+  if (stat(Resolve(name).c_str(), &st) != 0) return ErrorCode(errno);
+  if (S_ISDIR(st.st_mode)) return ErrorCode(EISDIR);
+  *size = static_cast<int64_t>(st.st_size);
+  return fileerr::kOk;
+}
+
+int LinuxDisk::ReadAt(const std::string& name, int64_t offset, size_t count,
+                      std::string* bytes) {
+  if (offset < 0) return ErrorCode(EINVAL);
+  Fd fd(open(Resolve(name).c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return ErrorCode(errno);
+  std::string data(count, '\0');
+  size_t got = 0;
+  while (got < count) {
+    ssize_t n = pread(fd.get(), data.data() + got, count - got,
+                      static_cast<off_t>(offset + got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ErrorCode(errno);
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  data.resize(got);
+  *bytes = std::move(data);
+  return fileerr::kOk;
+}
+
+int LinuxDisk::WriteAt(const std::string& name, int64_t offset,
+                       std::string_view bytes) {
+  if (offset < 0) return ErrorCode(EINVAL);
+  Fd fd(open(Resolve(name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+  if (fd.get() < 0) return ErrorCode(errno);
+  int err = WriteAllAt(fd.get(), bytes, offset);
+  if (fd.Close() != 0 && err == 0) err = errno;
+  return ErrorCode(err);
+}
+
+int LinuxDisk::Remove(const std::string& name) {
+  if (unlink(Resolve(name).c_str()) != 0 && errno != ENOENT)
+    return ErrorCode(errno);
+  return fileerr::kOk;
+}
+
+}  // namespace platform

@@ -1,0 +1,170 @@
+// linux_platform.cpp -- the system clock and its waits, the sysop's shell,
+// and LinuxPlatform, which puts the Linux services in place for the run.
+#include "platform/linux_platform.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/key_decoder.h"
+#include "platform/linux_services.h"
+
+namespace platform {
+namespace {
+
+tm LocalNow() {
+  time_t t = time(nullptr);
+  tm local;
+  localtime_r(&t, &local);
+  return local;
+}
+
+// Sleeps until the monotonic moment `deadlineMs`, through signals.
+void SleepUntil(int64_t deadlineMs) {
+  timespec ts{static_cast<time_t>(deadlineMs / 1000),
+              static_cast<long>(deadlineMs % 1000) * 1000000};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+  }
+}
+
+}  // namespace
+
+// ---- clock ------------------------------------------------------------------
+
+std::string LinuxClock::DateText() {
+  tm t = LocalNow();
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", t.tm_mon + 1, t.tm_mday,
+                t.tm_year + 1900);
+  return buf;
+}
+
+std::string LinuxClock::TimeText() {
+  tm t = LocalNow();
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.tm_hour, t.tm_min,
+                t.tm_sec);
+  return buf;
+}
+
+int LinuxClock::SecondOfDay() {
+  tm t = LocalNow();
+  // A leap second counts as the last second of its minute.
+  return t.tm_hour * 3600 + t.tm_min * 60 + (t.tm_sec > 59 ? 59 : t.tm_sec);
+}
+
+void LinuxClock::Pause(int ticks, bool keyEndsIt) {
+  int64_t deadline = KeyDecoder::NowMs() +
+                     (ticks > 0 ? static_cast<int64_t>(ticks * 1000.0 / 18.2) : 0);
+  KeyDecoder* keys = console_ != nullptr && console_->InputFd() >= 0
+                         ? console_->Keys()
+                         : nullptr;
+  if (!keyEndsIt || keys == nullptr) {
+    SleepUntil(deadline);
+    return;
+  }
+  for (;;) {
+    int64_t now = KeyDecoder::NowMs();
+    if (keys->KeyWaiting(now)) return;
+    int64_t left = deadline - now;
+    if (left <= 0) return;
+    if (keys->AtEnd()) {
+      SleepUntil(deadline);
+      return;
+    }
+    int decision = keys->MsUntilDecision(now);
+    if (decision >= 0 && decision < left) left = decision;
+    pollfd p{console_->InputFd(), POLLIN, 0};
+    poll(&p, 1, static_cast<int>(left));
+  }
+}
+
+void LinuxClock::WaitForInput(int timeoutMs) {
+  int timeout = timeoutMs > 0 ? timeoutMs : 0;
+  pollfd fds[2];
+  nfds_t n = 0;
+  if (console_ != nullptr && console_->InputFd() >= 0) {
+    KeyDecoder* keys = console_->Keys();
+    int64_t now = KeyDecoder::NowMs();
+    if (keys->KeyWaiting(now)) return;
+    int decision = keys->MsUntilDecision(now);
+    if (decision >= 0 && decision < timeout) timeout = decision;
+    if (!keys->AtEnd()) fds[n++] = pollfd{console_->InputFd(), POLLIN, 0};
+  }
+  if (Sys().port != nullptr && Sys().port->InputFd() >= 0)
+    fds[n++] = pollfd{Sys().port->InputFd(), POLLIN, 0};
+  poll(fds, n, timeout);  // input, time-out or a signal: all end the wait
+}
+
+// ---- shell ------------------------------------------------------------------
+
+int LinuxShell::Run(const std::string& command) {
+  if (console_ != nullptr) console_->Suspend();
+  // Like system(): the keys that interrupt the shell's programs must not
+  // end the door waiting for it.
+  struct sigaction ignore, oldInt, oldQuit;
+  std::memset(&ignore, 0, sizeof ignore);
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &oldInt);
+  sigaction(SIGQUIT, &ignore, &oldQuit);
+
+  int status = -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    struct sigaction dfl;
+    std::memset(&dfl, 0, sizeof dfl);
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaction(sig, &dfl, nullptr);
+    if (command.empty()) {
+      const char* shell = std::getenv("SHELL");
+      if (shell == nullptr || *shell == '\0') shell = "/bin/sh";
+      execl(shell, shell, static_cast<char*>(nullptr));
+    } else {
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    }
+    _exit(127);
+  }
+  if (pid > 0) {
+    int raw = 0;
+    pid_t r;
+    while ((r = waitpid(pid, &raw, 0)) < 0 && errno == EINTR) {
+    }
+    if (r == pid)
+      status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  }
+
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGQUIT, &oldQuit, nullptr);
+  if (console_ != nullptr) console_->Resume();
+  return status;
+}
+
+// ---- the whole platform -----------------------------------------------------
+
+struct LinuxPlatform::Impl {
+  LinuxConsole console;
+  NullPort port;
+  LinuxClock clock{&console};
+  LinuxShell shell{&console};
+  LinuxDisk disk;
+  Services saved;
+};
+
+LinuxPlatform::LinuxPlatform() : impl_(std::make_unique<Impl>()) {
+  impl_->saved = Sys();
+  Sys() = Services{&impl_->console, &impl_->port, &impl_->clock, &impl_->shell,
+                   &impl_->disk};
+}
+
+LinuxPlatform::~LinuxPlatform() { Sys() = impl_->saved; }
+
+}  // namespace platform
