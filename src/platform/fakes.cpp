@@ -160,7 +160,7 @@ year_month_day DateOfDay(int year, int month, int day, int64_t dayOffset) {
 
 std::string FakeClock::DateText() {
   year_month_day d = DateOfDay(year_, month_, day_, now_ / kDayMs);
-  char buf[16];
+  char buf[32];
   std::snprintf(buf, sizeof buf, "%02u-%02u-%04d",
                 static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day()),
                 static_cast<int>(d.year()));
@@ -169,7 +169,7 @@ std::string FakeClock::DateText() {
 
 std::string FakeClock::TimeText() {
   int s = SecondOfDay();
-  char buf[16];
+  char buf[32];
   std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", s / 3600, s / 60 % 60,
                 s % 60);
   return buf;
