@@ -1,0 +1,127 @@
+// end_of_session_test.cpp -- the final score stored, the all-time high
+// score, the bulletins, the replay question and the top-ten view.
+#include <string>
+
+#include "game_test_support.h"
+
+namespace game_test {
+namespace {
+
+class EndOfSessionTest : public GameTest {
+ protected:
+  EndOfSessionTest() {
+    std::string top;
+    for (int i = 0; i < 10; ++i) {
+      top += game::QuotedLine({game::QuotedText("NOBODY"), "0"});
+    }
+    fake.disk.Put("spfort.bul", top);
+    Game.ColorBulletinPath = "color.ans";
+    Game.MonoBulletinPath = "mono.txt";
+    Game.Player.Name = "JOHN DOE" + std::string(32, ' ');
+    Game.Player.PlayDate = "01-08-2024";
+    Game.Player.PlaysToday = 2;
+    Game.Player.Money = Dollars(500);
+    game::PlayerRecord other = Game.Player;
+    other.Name = "ANN";
+    StorePlayers({other, Game.Player, other});
+    Game.RecordPosition = 2;
+    Game.RecordNumber = 2;
+    Game.PlaysLeftToday = 1;
+    Game.Wallet = Dollars(750);
+  }
+
+  int Count(const std::string& text) const {
+    int n = 0;
+    for (size_t at = fake.port.sent.find(text); at != std::string::npos;
+         at = fake.port.sent.find(text, at + 1)) {
+      ++n;
+    }
+    return n;
+  }
+
+  static constexpr const char* kReplay = "another round";
+  static constexpr const char* kTopTen = "Would you like to view the ";
+};
+
+TEST_F(EndOfSessionTest, ScoreIsStoredInTheCallersRecord) {
+  Type("nn");
+  EXPECT_TRUE(Leaves([] { game::FinishSession(); }));
+  EXPECT_TRUE(Sent("Your final score is $750"));
+  const game::PlayerRecord stored = StoredPlayer(2);
+  EXPECT_EQ(stored.Money, Dollars(750));
+  EXPECT_EQ(stored.PlaysToday, 2);
+  EXPECT_EQ(stored.PlayDate, "01-08-2024");
+  EXPECT_EQ(StoredPlayer(1).Name.substr(0, 3), "ANN");
+  EXPECT_EQ(StoredPlayer(3).Name.substr(0, 3), "ANN");
+  EXPECT_EQ(fake.disk.Get("players.dat").size(), 3u * 62);
+  EXPECT_NE(fake.disk.Get("local.bul"), "[local.bul]\r\n");  // rewritten
+}
+
+TEST_F(EndOfSessionTest, OnlyAHigherScoreBecomesTheHighScore) {
+  const struct {
+    Currency high;
+    bool replaced;
+  } cases[] = {{Dollars(750), false}, {Dollars(749), true}};
+  for (const auto& c : cases) {
+    Forget();
+    const std::string before = "\"ANN\",0,\"01-01-2024\",\"BOB\",12.5\r\n";
+    fake.disk.Put("sfhigh.dat", before);
+    Game.HighName = "ANN";
+    Game.HighScore = c.high;
+    Game.HighDate = "01-01-2024";
+    Game.LastWinnerName = "BOB";
+    Game.LastWinnerScore = Dollars(12, 50);
+    Type("nn");
+    EXPECT_TRUE(Leaves([] { game::FinishSession(); }));
+    EXPECT_EQ(Sent("A NEW HIGH SCORE!!"), c.replaced);
+    EXPECT_EQ(fake.disk.Get("sfhigh.dat") != before, c.replaced);
+    if (c.replaced) {
+      EXPECT_EQ(fake.disk.Get("sfhigh.dat"),
+                "\"JOHN DOE\",750,\"01-08-2024\",\"BOB\",12.5\r\n");
+      EXPECT_EQ(Game.HighName, "JOHN DOE");
+      EXPECT_EQ(Game.HighScore, Dollars(750));
+    } else {
+      EXPECT_EQ(Game.HighName, "ANN");
+    }
+  }
+}
+
+TEST_F(EndOfSessionTest, ReplayQuestionWaitsForYOrN) {
+  // Other keys and an idle answer only wait again; "y" asks for a replay.
+  Type("x\r1");
+  fake.port.Push("y", fake.clock.Now() + 200'000);
+  EXPECT_TRUE(game::FinishSession());
+  EXPECT_EQ(Count(kReplay), 1);
+  EXPECT_EQ(Count(kTopTen), 0);
+}
+
+TEST_F(EndOfSessionTest, NoSessionsLeftSkipsTheReplayQuestion) {
+  Game.PlaysLeftToday = 0;
+  Type("n");
+  EXPECT_TRUE(Leaves([] { game::FinishSession(); }));
+  EXPECT_EQ(Count(kReplay), 0);
+  EXPECT_EQ(Count(kTopTen), 1);
+}
+
+TEST_F(EndOfSessionTest, TopTenIsShownOnlyForY) {
+  for (const char* answer : {"y", "Y", "n", "x"}) {
+    Forget();
+    const bool yes = answer[0] == 'y' || answer[0] == 'Y';
+    Type(std::string("N") + answer + (yes ? "\r" : ""));  // \r: the pause
+    EXPECT_TRUE(Leaves([] { game::FinishSession(); })) << answer;
+    EXPECT_EQ(TimesShown("local.bul"), yes ? 1 : 0) << answer;
+  }
+}
+
+TEST_F(EndOfSessionTest, WriteBackFailureIsThrown) {
+  fake.disk.failWrite = 1;
+  try {
+    game::FinishSession();
+    FAIL() << "no failure";
+  } catch (const platform::FileError& e) {
+    EXPECT_EQ(e.line, game::where::kPlayerBack);
+  }
+}
+
+}  // namespace
+}  // namespace game_test

@@ -1,0 +1,149 @@
+// game_test_support.h -- the fixture of the slot-machine tests: the fake
+// platform with a remote caller (every print is one send on the fake port,
+// the local screen mirrors it), the game's screen files as one-line
+// markers, and helpers for the bytes one print sends.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "door/door.h"
+#include "game/data_files.h"
+#include "game/game.h"
+#include "platform/fakes.h"
+
+namespace game_test {
+
+using game::Currency;
+using game::Game;
+using game::kDollar;
+
+inline constexpr const char* kScreenFiles[] = {
+    "sf1.dat", "sf2.dat", "sf4.dat",  "sf5.dat",  "sf6.dat",   "sf7.dat",
+    "sf8.dat", "sf9.dat", "sf10.dat", "sf11.dat", "local.bul"};
+
+// Dollars and cents as Currency, exactly.
+constexpr Currency Dollars(int64_t dollars, int64_t cents = 0) {
+  return dollars * kDollar + cents * (kDollar / 100);
+}
+
+class GameTest : public ::testing::Test {
+ protected:
+  GameTest() {
+    door::ResetDoor();
+    game::ResetGame();
+    door::Door.ProductName = "Spinfortune!";
+    door::Door.LocalMode = 0;
+    door::Door.LocalDisplay = -1;
+    door::Door.AnsiMode = -1;
+    door::Door.ColourMode = -1;
+    door::Door.StatusOff = 1;
+    door::CallerInfo.MinutesAllowed = 1000;
+    door::Door.MinutesLeft = 1000;
+    door::CallerInfo.CallerName = "JOHN DOE";
+    for (const char* name : kScreenFiles) {
+      fake.disk.Put(name, std::string("[") + name + "]\r\n");
+    }
+    Game.PlayMode = 1;
+    Game.PlaysPerSession = 75;
+    Game.PlaysLeft = 75;
+    Game.PlaysPerDay = 3;
+    Game.StartingMoney = Dollars(500);
+    Game.Wallet = Dollars(500);
+    Game.JackpotStart = Dollars(1000);
+    Game.Jackpot = Dollars(1000);
+    Game.HighName = "NOBODY";
+    Game.HighDate = "01-01-2024";
+    Game.LastWinnerName = "NOBODY";
+  }
+
+  // The caller types `keys` (each byte one key, "\r" is Enter).
+  void Type(const std::string& keys) { fake.port.Push(keys); }
+
+  // Runs `body` and reports whether it ended the run through LeaveDoor,
+  // by its own way out and not by the door's idle watch.
+  bool Leaves(const std::function<void()>& body) {
+    try {
+      body();
+    } catch (const door::ProgramExit&) {
+      return !Sent("Keyboard timeout");
+    }
+    return false;
+  }
+
+  // Whether the screen file was shown (read) since the last Forget().
+  bool Shown(const std::string& name) const {
+    const auto& log = fake.disk.log;
+    return std::find(log.begin() + logStart_, log.end(), "read " + name) !=
+           log.end();
+  }
+  int TimesShown(const std::string& name) const {
+    const auto& log = fake.disk.log;
+    return static_cast<int>(
+        std::count(log.begin() + logStart_, log.end(), "read " + name));
+  }
+
+  // Forgets what was sent and shown so far.
+  void Forget() {
+    fake.port.sent.clear();
+    fake.port.sends.clear();
+    logStart_ = static_cast<long>(fake.disk.log.size());
+  }
+
+  // True when some send holds `text`.
+  bool Sent(const std::string& text) const {
+    return fake.port.sent.find(text) != std::string::npos;
+  }
+
+  // The bytes one plain print (every switch off) sends to the caller.
+  static std::string PrintBytes(const std::string& text, int fg, int bg,
+                                int row, int col) {
+    door::AnsiPair colour = door::AnsiColor(fg, bg);
+    return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "f" +
+           colour.fore + colour.back + text + "\x1b[0m";
+  }
+
+  // Seeds the generator so that the next spin stops at the four reels'
+  // first stops for which `want` holds.
+  static void SeedFor(const std::function<bool(const int[4])>& want) {
+    for (uint64_t seed = 1;; ++seed) {
+      Game.Random.seed(seed);
+      int stops[4];
+      for (int& stop : stops) stop = int(game::NextRandom() * 20 + 1);
+      if (want(stops)) {
+        Game.Random.seed(seed);
+        return;
+      }
+    }
+  }
+  static bool Loses(const int stops[4]) {
+    return game::WinMultiplier(stops) == 0;
+  }
+  static bool Wins(const int stops[4]) {
+    return game::WinMultiplier(stops) > 0;
+  }
+
+  // The record at `position` of players.dat.
+  game::PlayerRecord StoredPlayer(int position) const {
+    std::string bytes = fake.disk.Get("players.dat");
+    return game::DecodePlayer(std::string_view(bytes).substr(
+        (position - 1) * game::kPlayerRecordSize, game::kPlayerRecordSize));
+  }
+  void StorePlayers(const std::vector<game::PlayerRecord>& records,
+                    const std::string& tail = "") {
+    std::string bytes;
+    for (const auto& record : records) bytes += game::EncodePlayer(record);
+    fake.disk.Put("players.dat", bytes + tail);
+  }
+
+  platform::FakePlatform fake;
+
+ private:
+  long logStart_ = 0;
+};
+
+}  // namespace game_test

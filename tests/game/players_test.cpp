@@ -1,0 +1,186 @@
+// players_test.cpp -- finding or making the caller's record in players.dat,
+// the daily allowance of sessions, the two refusals and the title screen.
+#include <string>
+
+#include "game_test_support.h"
+
+namespace game_test {
+namespace {
+
+class PlayersTest : public GameTest {
+ protected:
+  PlayersTest() { Game.NextResetDay = Today() + 7; }
+
+  double Today() { return game::DayNumber(fake.clock.DateText()); }
+
+  game::PlayerRecord Record(const std::string& name, Currency money,
+                            int plays = 1,
+                            const std::string& date = "01-08-2024") {
+    game::PlayerRecord record;
+    record.Name = name;
+    record.PlayDate = date;
+    record.Money = money;
+    record.PlaysToday = plays;
+    return record;
+  }
+
+  // A session start that gets through, then the write-back its end makes.
+  void PlayOnce() {
+    game::FindOrCreatePlayer();
+    Game.Player.Money = Game.Wallet;
+    game::WritePlayer(Game.RecordPosition, Game.Player, 0);
+  }
+
+  size_t FileSize() const { return fake.disk.Get("players.dat").size(); }
+};
+
+TEST_F(PlayersTest, AllowanceCountsSessionsPerDay) {
+  Game.PlaysPerDay = 3;
+  for (const char* left : {"2", "1", "0"}) {
+    PlayOnce();
+    EXPECT_EQ(Game.PlaysLeftTodayText, left);
+    EXPECT_EQ(Game.PlaysLeftToday, std::stof(left));
+  }
+  EXPECT_EQ(FileSize(), 62u);  // one record, found again each time
+
+  Forget();
+  Type("\r");  // the pause after the screen
+  EXPECT_TRUE(Leaves([] { game::FindOrCreatePlayer(); }));
+  EXPECT_TRUE(Shown("sf8.dat"));
+  EXPECT_EQ(StoredPlayer(1).PlaysToday, 3);
+
+  fake.clock.SetDate(2024, 1, 9);
+  PlayOnce();
+  EXPECT_EQ(Game.PlaysLeftTodayText, "2");
+  EXPECT_EQ(StoredPlayer(1).PlayDate, "01-09-2024");
+}
+
+TEST_F(PlayersTest, KnownCallerPlaysWithHisMoney) {
+  StorePlayers({Record("JOHN DOE", Dollars(1234, 50), 1, "01-01-2024")});
+  game::FindOrCreatePlayer();
+  EXPECT_EQ(Game.Wallet, Dollars(1234, 50));
+  EXPECT_EQ(Game.RecordPosition, 1);
+  EXPECT_EQ(Game.RecordNumber, 1.0f);
+  EXPECT_EQ(Game.Player.PlaysToday, 1);  // a new day restarts the count
+  EXPECT_EQ(Game.Player.PlayDate, "01-08-2024");
+  EXPECT_EQ(StoredPlayer(1).PlayDate, "01-01-2024");  // nothing written yet
+}
+
+TEST_F(PlayersTest, KnownCallerWithoutMoneyIsRefused) {
+  for (Currency money : {Currency{0}, Dollars(-7)}) {
+    StorePlayers({Record("JOHN DOE", money)});
+    const std::string before = fake.disk.Get("players.dat");
+    Forget();
+    Type("\r");
+    EXPECT_TRUE(Leaves([] { game::FindOrCreatePlayer(); }));
+    EXPECT_TRUE(Shown("sf9.dat"));
+    EXPECT_FALSE(Shown("sf2.dat"));
+    EXPECT_EQ(fake.disk.Get("players.dat"), before);
+  }
+}
+
+TEST_F(PlayersTest, NoSessionsADayStillLetsANewCallerPlayOnce) {
+  Game.PlaysPerDay = 0;
+  PlayOnce();
+  EXPECT_EQ(Game.Wallet, Dollars(500));
+  EXPECT_EQ(Game.PlaysLeftTodayText, "-1");
+  Type("\r");
+  EXPECT_TRUE(Leaves([] { game::FindOrCreatePlayer(); }));
+  EXPECT_TRUE(Shown("sf8.dat"));
+}
+
+TEST_F(PlayersTest, NewRecordGoesRightAfterTheWholeRecords) {
+  const std::string zeros(62, '\0');
+  const struct {
+    const char* what;
+    std::vector<game::PlayerRecord> records;
+    std::string tail;
+    int position;
+  } cases[] = {
+      {"no file", {}, "", 1},
+      {"placeholder only", {}, zeros, 2},
+      {"two records and a partial tail",
+       {Record("ANN", Dollars(1)), Record("BOB", Dollars(2))},
+       "PARTIAL",
+       3},
+  };
+  for (const auto& c : cases) {
+    fake.disk.Remove("players.dat");
+    if (!c.records.empty() || !c.tail.empty()) StorePlayers(c.records, c.tail);
+    game::FindOrCreatePlayer();
+    EXPECT_EQ(Game.RecordPosition, c.position) << c.what;
+    EXPECT_EQ(FileSize(), 62u * c.position) << c.what;
+    const game::PlayerRecord stored = StoredPlayer(c.position);
+    EXPECT_EQ(stored.Name, "JOHN DOE" + std::string(32, ' ')) << c.what;
+    EXPECT_EQ(stored.PlayDate, "01-08-2024") << c.what;
+    EXPECT_EQ(stored.Money, Dollars(500)) << c.what;
+    EXPECT_EQ(stored.PlaysToday, 1) << c.what;
+    for (int i = 0; i < static_cast<int>(c.records.size()); ++i) {
+      EXPECT_EQ(StoredPlayer(i + 1).Money, c.records[i].Money) << c.what;
+    }
+  }
+}
+
+TEST_F(PlayersTest, FirstOfTwoEqualNamesIsUsed) {
+  StorePlayers({Record("ANN", Dollars(1)), Record("JOHN DOE", Dollars(10)),
+                Record("JOHN DOE", Dollars(20))});
+  game::FindOrCreatePlayer();
+  EXPECT_EQ(Game.RecordPosition, 2);
+  EXPECT_EQ(Game.Wallet, Dollars(10));
+}
+
+TEST_F(PlayersTest, NamesMatchExactlyWithoutTrailingBlanks) {
+  StorePlayers({Record(" JOHN DOE", Dollars(1)), Record("JOHN DOE X", Dollars(2)),
+                Record("JOHN DO", Dollars(3))});
+  game::FindOrCreatePlayer();
+  EXPECT_EQ(Game.RecordPosition, 4);
+}
+
+TEST_F(PlayersTest, LongNameFindsItsRecordAgain) {
+  door::CallerInfo.CallerName = std::string(40, 'A') + "BCDEF";
+  PlayOnce();
+  EXPECT_EQ(StoredPlayer(1).Name, std::string(40, 'A'));
+  PlayOnce();
+  EXPECT_EQ(Game.RecordPosition, 1);
+  EXPECT_EQ(FileSize(), 62u);
+  EXPECT_EQ(StoredPlayer(1).PlaysToday, 2);
+}
+
+TEST_F(PlayersTest, NewRecordWriteFailureIsThrown) {
+  fake.disk.failWrite = 1;
+  try {
+    game::FindOrCreatePlayer();
+    FAIL() << "no failure";
+  } catch (const platform::FileError& e) {
+    EXPECT_EQ(e.line, game::where::kPlayersWrite);
+  }
+}
+
+TEST_F(PlayersTest, TitleScreenShowsCountdownAndSessionsLeft) {
+  const struct {
+    double daysAhead;
+    const char* resetLine;
+  } cases[] = {{7, "This round RESETS in 7 days!"},
+               {1, "This round RESETS in 1 days!"}};
+  for (const auto& c : cases) {
+    fake.disk.Remove("players.dat");
+    Game.NextResetDay = Today() + c.daysAhead;
+    game::FindOrCreatePlayer();
+    Forget();
+    Type("\r");
+    game::TitleScreen();
+    EXPECT_TRUE(Shown("sf2.dat"));
+    const std::string row2 = fake.console.RowText(2);
+    const std::string resetLine = c.resetLine;
+    EXPECT_EQ(row2.substr(row2.find_first_not_of(' ')), resetLine);
+    EXPECT_EQ(row2.find_first_not_of(' '), (80 - resetLine.size()) / 2 - 1);
+    const std::string row14 = fake.console.RowText(14);
+    EXPECT_EQ(row14.substr(row14.find_first_not_of(' ')),
+              "You may play 2 more time(s) today!");
+    // The markup colours the number.
+    EXPECT_TRUE(Sent("\x1b[1;32;40m2"));
+  }
+}
+
+}  // namespace
+}  // namespace game_test
