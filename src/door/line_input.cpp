@@ -151,6 +151,8 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
     std::optional<platform::Key> local = Con().ReadKey();
     const bool localChar = local && local->second == 0 && local->first != 0;
 
+    // Terminals of today send DEL for their backspace key.
+    if (remote && *remote == 127) remote = 8;
     auto delivered = [&](unsigned char b) {
       return (remote && *remote == b) || (localChar && local->first == b);
     };
@@ -186,9 +188,9 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
       finish();
       return;
     } else {
-      const bool remotePrintable = remote && *remote >= 32 && *remote < 128;
+      const bool remotePrintable = remote && *remote >= 32 && *remote < 127;
       const bool localPrintable =
-          localChar && local->first >= 32 && local->first < 128;
+          localChar && local->first >= 32 && local->first < 127;
       const bool high = (remote && *remote >= 128) ||
                         (localChar && local->first >= 128);
       if ((remotePrintable || localPrintable) && !high) {

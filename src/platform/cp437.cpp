@@ -104,9 +104,20 @@ void AppendUtf8(std::string* out, char32_t c) {
 std::string Cp437ToUtf8(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size() + cp437.size() / 2);
-  for (char ch : cp437) {
+  for (size_t i = 0; i < cp437.size(); ++i) {
+    const char ch = cp437[i];
     unsigned char b = static_cast<unsigned char>(ch);
     if (b == 0) continue;
+    // ESC starts a sequence only when a sequence character follows; the
+    // status rows print byte 27 before a blank as the left arrow.
+    if (b == 27) {
+      const unsigned char next =
+          i + 1 < cp437.size() ? static_cast<unsigned char>(cp437[i + 1]) : 0;
+      if (next < 0x21 || next > 0x7E) {
+        AppendUtf8(&out, kGlyphs[b]);
+        continue;
+      }
+    }
     if (b < 0x80 && (b >= 0x20 ? b != 0x7F : IsControl(b))) {
       out.push_back(ch);
       continue;

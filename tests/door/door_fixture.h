@@ -46,6 +46,11 @@ class DoorTest : public ::testing::Test {
     return s;
   }
 
+  // The moment `seconds` from now on the fake clock.
+  platform::FakeMs In(double seconds) {
+    return fake.clock.Now() + static_cast<platform::FakeMs>(seconds * 1000);
+  }
+
   // Runs `body`, expecting it to end the run; returns the exit code.
   template <typename F>
   int ExitCodeOf(F body) {

@@ -1,0 +1,125 @@
+// display_files_test.cpp -- showing screen files to the caller: plain files
+// line by line with the page prompt, self-positioning files in one send,
+// the missing-file message, and the press-Enter prompt.
+#include <gtest/gtest.h>
+
+#include "door/door.h"
+#include "door_fixture.h"
+
+namespace door {
+namespace {
+
+class DisplayFilesTest : public DoorTest {
+ protected:
+  static std::string Lines(int n) {
+    std::string s;
+    for (int i = 1; i <= n; ++i) s += "line " + std::to_string(i) + "\r\n";
+    return s;
+  }
+  static int Count(const std::string& haystack, const std::string& needle) {
+    int n = 0;
+    for (size_t at = haystack.find(needle); at != std::string::npos;
+         at = haystack.find(needle, at + 1))
+      ++n;
+    return n;
+  }
+  const std::string kMore = "Press (";
+};
+
+TEST_F(DisplayFilesTest, PlainFileLinesAndPages) {
+  struct Case { int lines; int prompts; };
+  const Case cases[] = {{20, 0}, {21, 1}, {50, 2}};
+  for (const Case& c : cases) {
+    fake.disk.Put("menu.txt", Lines(c.lines));
+    fake.port.Push(std::string(static_cast<size_t>(c.prompts), '\r'));
+    TakeSent();
+    ShowFile("menu.txt", 0, 1);
+    const std::string sent = TakeSent();
+    EXPECT_EQ(Count(sent, kMore), c.prompts) << c.lines;
+    EXPECT_EQ(Count(sent, std::string("\0\r\n", 3)), c.lines) << c.lines;
+    EXPECT_NE(sent.find(std::string("line 1\0\r\n", 9)), std::string::npos);
+  }
+}
+
+TEST_F(DisplayFilesTest, FiftyLinesComeInPagesOf21On21And8) {
+  fake.disk.Put("menu.txt", Lines(50));
+  fake.port.Push("\r\r");
+  ShowFile("menu.txt", 0, 1);
+  const std::string sent = TakeSent();
+  const size_t first = sent.find(kMore), second = sent.find(kMore, first + 1);
+  EXPECT_EQ(Count(sent.substr(0, first), std::string("\0\r\n", 3)), 21);
+  EXPECT_EQ(Count(sent.substr(first, second - first), std::string("\0\r\n", 3)), 21);
+  EXPECT_EQ(Count(sent.substr(second), std::string("\0\r\n", 3)), 8);
+  EXPECT_EQ(Count(sent, E + "[2J"), 3);  // each page on a cleared screen
+}
+
+TEST_F(DisplayFilesTest, ExitAtThePagePromptStillPausesAfter) {
+  fake.disk.Put("menu.txt", Lines(30));
+  fake.port.Push("e\r");
+  ShowFile("menu.txt", 1, 1);
+  const std::string sent = TakeSent();
+  EXPECT_EQ(sent.find("line 22"), std::string::npos);
+  EXPECT_NE(sent.find("Press (" + E + "[0m"), std::string::npos);  // press-Enter followed
+  EXPECT_EQ(Door.LastAnswer, "");
+}
+
+TEST_F(DisplayFilesTest, CursorMovingFileGoesInOneSend) {
+  fake.disk.Put("sf1.dat", E + "[s" + E + "[1;1Htop\r\n" + E + "[2;5Hnext\r\n" + E + "[3;1H\r\n");
+  TakeSent();
+  ShowFile("  SF1.DAT  ", 0, 1);  // blanks around, other letter case
+  ASSERT_EQ(fake.port.sends.size(), 2u);  // the clear, then the file
+  EXPECT_EQ(fake.port.sends[1],
+            E + "[s" + E + "[1;1Htop" + E + "[2;5Hnext" + E + "[3;1H" + std::string(1, '\0'));
+  EXPECT_EQ(Door.CurRow, 3);
+  EXPECT_EQ(fake.console.RowText(2), "    next");
+}
+
+TEST_F(DisplayFilesTest, MissingFileIsReportedAndTheCallerGoesOn) {
+  ShowFile("nothere.dat", 1, 1);
+  const std::string sent = TakeSent();
+  EXPECT_NE(sent.find("File not found!"), std::string::npos);
+  EXPECT_NE(sent.find("\a"), std::string::npos);
+  EXPECT_EQ(sent.find(E + "[2J"), std::string::npos);  // no clear, no pause
+  EXPECT_EQ(fake.clock.pausedMs, 1978);               // 36 ticks
+}
+
+TEST_F(DisplayFilesTest, EmptyFileStillPauses) {
+  fake.disk.Put("empty.dat", "");
+  fake.port.Push("\r");
+  ShowFile("empty.dat", 1, 1);
+  EXPECT_NE(TakeSent().find("Continue"), std::string::npos);
+}
+
+TEST_F(DisplayFilesTest, PressEnterAtTheBottomScrollsFirstAndRestoresThePlace) {
+  Door.CurRow = 23;
+  Door.CurCol = 7;
+  fake.port.Push("anything\r");
+  PressEnter();
+  const std::string sent = TakeSent();
+  EXPECT_EQ(sent.substr(0, 4), "\r\n\r\n");  // the scroll, and its extra break
+  EXPECT_NE(sent.find(E + "[23;26f"), std::string::npos);  // prompt at column 26
+  EXPECT_EQ(sent.find("anything"), std::string::npos);    // nothing echoed
+  EXPECT_EQ(Door.CurRow, 23);
+  EXPECT_EQ(Door.CurCol, 1);
+  Door.CurRow = 5;
+  Door.CurCol = 9;
+  fake.port.Push("\r");
+  PressEnter();
+  EXPECT_EQ(Door.CurRow, 5);
+  EXPECT_EQ(Door.CurCol, 9);
+}
+
+TEST_F(DisplayFilesTest, PromptsWithoutAnsi) {
+  Door.AnsiMode = 0;
+  fake.port.Push("\r");
+  PressEnter();
+  EXPECT_NE(TakeSent().find(std::string(27, ' ') + " Press (ENTER) to Continue "), std::string::npos);
+  fake.port.Push("x");
+  MorePrompt();
+  EXPECT_NE(TakeSent().find(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit\r\n"),
+            std::string::npos);
+  EXPECT_EQ(Door.LastAnswer, "x");
+}
+
+}  // namespace
+}  // namespace door

@@ -1,0 +1,197 @@
+// line_input_test.cpp -- answers from both sides, editing and word wrap,
+// the answer and idle time-outs, the time limit, the carrier watch and the
+// time accounting, on the fake clock.
+#include <gtest/gtest.h>
+
+#include "door/door.h"
+#include "door_fixture.h"
+
+namespace door {
+namespace {
+
+using platform::Key;
+
+class LineInputTest : public DoorTest {
+ protected:
+  // An answer of at most maxLength characters, echoed in 15 on 0.
+  std::string Answer(int maxLength, int autoEnter = 0, int echo = 1, int timeout = 0) {
+    LineInput(maxLength, timeout, 15, 0, autoEnter, "", 0, 0, 0, 0, echo);
+    return Door.LastAnswer;
+  }
+  static constexpr platform::FakeMs kSecond = 1000;
+};
+
+TEST_F(LineInputTest, MaxLengthWithAndWithoutAutoEnter) {
+  fake.port.Push("abcd\r");
+  EXPECT_EQ(Answer(3), "abc");
+  EXPECT_NE(fake.port.sent.find("\a"), std::string::npos);  // d only beeps
+  fake.port.Push("xy\by\r");
+  EXPECT_EQ(Answer(2), "xy");  // backspace still works at the limit
+  fake.port.Push("qz");
+  EXPECT_EQ(Answer(1, 1, 0), "q");
+  TakeSent();
+  fake.port.Push("\r");  // the z is still waiting; Enter ends it
+  EXPECT_EQ(Answer(0), "z");
+}
+
+TEST_F(LineInputTest, EchoGoesToBothScreensAndEnterBreaksTheLine) {
+  Door.CurRow = 5;
+  Door.CurCol = 10;
+  fake.console.Type("ok\r");
+  EXPECT_EQ(Answer(10), "ok");
+  EXPECT_EQ(fake.console.RowText(5), std::string(9, ' ') + "ok");
+  EXPECT_NE(fake.port.sent.find(E + "[5;10f" + E + "[1;37;40mo" + E + "[0m"), std::string::npos);
+  EXPECT_EQ(Door.CurRow, 6);
+  Door.SkipAnswerBreak = 1;
+  fake.port.Push("\r");
+  Answer(10);
+  EXPECT_EQ(Door.CurRow, 6);
+  EXPECT_EQ(Door.SkipAnswerBreak, 0);
+}
+
+TEST_F(LineInputTest, NoiseNeverReachesTheAnswerOrTheScreens) {
+  // Control bytes, bytes of 128 and up, a telnet negotiation, a zero byte.
+  fake.port.Push(std::string("\x01\x1b[2J\xff\xfb\x01\xe9", 8) + std::string(1, '\0') + "ok\r");
+  EXPECT_EQ(Answer(20), "[2Jok");
+  const std::string sent = TakeSent();
+  EXPECT_EQ(sent.find('\xff'), std::string::npos);
+  EXPECT_EQ(sent.find("\x1b[2J"), std::string::npos);
+  fake.console.PushKey(Key{0xe9, 0});   // a local key above 127
+  fake.console.PushKey(Key{0, 72});     // an extended key adds nothing
+  fake.console.Type("k\r");
+  EXPECT_EQ(Answer(20), "k");
+}
+
+TEST_F(LineInputTest, LocalKeyWinsWhenBothSidesTypeAtOnce) {
+  fake.port.Push("r\r");
+  fake.console.Type("l");
+  EXPECT_EQ(Answer(5), "l");
+  // Something of 128 or more from either side in the same pass refuses both.
+  fake.port.Push("\xe9\r");
+  fake.console.Type("m");
+  EXPECT_EQ(Answer(5), "");
+}
+
+TEST_F(LineInputTest, WordWrapMovesTheLastWordAndKeepsTheWholeAnswer) {
+  Door.CurRow = 10;
+  Door.CurCol = 1;
+  const std::string text = std::string(70, 'a') + " hello world";
+  fake.port.Push(text + "\r");
+  EXPECT_EQ(Answer(0), text);
+  EXPECT_EQ(fake.console.RowText(10), std::string(70, 'a') + " hello");
+  EXPECT_EQ(fake.console.RowText(11), "world");
+}
+
+TEST_F(LineInputTest, BackspaceBringsBackTheEarlierLine) {
+  Door.CurRow = 10;
+  Door.CurCol = 1;
+  const std::string first = std::string(75, 'a') + " ";
+  fake.port.Push(first + "bcde");  // wraps "bcde" onto row 11
+  fake.port.Push("\b\x7f\b\b\b", In(10));  // through bcde and back onto row 10
+  fake.port.Push("Z\r", In(11));
+  EXPECT_EQ(Answer(0), std::string(75, 'a') + "Z");
+  EXPECT_EQ(fake.console.RowText(10), std::string(75, 'a') + "Z");
+  fake.port.Push("\b\b\r");  // nothing to erase: nothing happens
+  EXPECT_EQ(Answer(0), "");
+}
+
+TEST_F(LineInputTest, AnswerTimeOutGivesMinusOne) {
+  fake.port.Push("x", In(9));
+  EXPECT_EQ(Answer(5, 0, 1, 5), "-1");
+  EXPECT_EQ(fake.clock.SecondOfDay(), 12 * 3600 + 6);
+  EXPECT_EQ(Door.CurRow, 1);  // no line break after a time-out
+}
+
+TEST_F(LineInputTest, IdleLimitIsExactAndCountsAcrossMidnight) {
+  // Idle exactly 300 seconds does not end the session, 301 does.
+  fake.port.Push("\r", In(300));
+  EXPECT_EQ(Answer(5), "");
+  fake.clock.SetTime(23, 58, 0);
+  CallerInfo.MinutesAllowed = 3000;
+  UpdateTime();
+  EXPECT_EQ(ExitCodeOf([&] { Answer(5); }), 0);
+  // Ended at 00:03:01 of the next day (and the three-second pause after
+  // the message), neither at once nor never.
+  EXPECT_GE(fake.clock.SecondOfDay(), 3 * 60 + 1);
+  EXPECT_LE(fake.clock.SecondOfDay(), 3 * 60 + 5);
+  EXPECT_NE(fake.port.sent.find("Keyboard timeout after 5.0 minutes . . ."), std::string::npos);
+  EXPECT_NE(fake.port.sent.find("Thank you for using"), std::string::npos);
+}
+
+TEST_F(LineInputTest, IdleLimitTextAndFloor) {
+  struct Case { int timeout; const char* text; };
+  const Case cases[] = {{90, "Keyboard timeout after 1.50 minutes . . ."},
+                        {30, "Keyboard timeout after 5.0 minutes . . ."}};
+  for (const Case& c : cases) {
+    Door.IdleTimeout = c.timeout;
+    TakeSent();
+    Door.LastKeyTime = fake.clock.SecondOfDay() - 400;
+    EXPECT_EQ(ExitCodeOf([] { TimeCheck(Door.LastKeyTime); }), 0);
+    EXPECT_NE(fake.port.sent.find(c.text), std::string::npos) << c.timeout;
+  }
+}
+
+TEST_F(LineInputTest, TimeLimitEndsTheSessionBelowTwoMinutes) {
+  Door.MinutesLeft = 2;
+  TimeCheck(Door.LastKeyTime);
+  Door.MinutesLeft = 1;
+  EXPECT_EQ(ExitCodeOf([] { TimeCheck(Door.LastKeyTime); }), 0);
+  EXPECT_NE(fake.port.sent.find("Sorry, but your time has expired!"), std::string::npos);
+}
+
+TEST_F(LineInputTest, SysopTakingTimeBringsTheLimitNearer) {
+  Door.TimeAdjust = 25;
+  CallerInfo.MinutesAllowed = 30;
+  fake.clock.SetTime(12, 4, 0);
+  UpdateTime();
+  EXPECT_EQ(Door.MinutesLeft, 1);
+  Door.TimeAdjust = -5;
+  fake.clock.SetTime(12, 40, 0);
+  UpdateTime();
+  EXPECT_EQ(Door.MinutesLeft, 0);  // never below zero
+}
+
+TEST_F(LineInputTest, MinutesAcrossMidnight) {
+  Door.DoorStartMinute = 23 * 60 + 58;
+  CallerInfo.LogonMinute = 23 * 60 + 50;
+  fake.clock.SetTime(0, 3, 0);
+  UpdateTime();
+  EXPECT_EQ(Door.MinutesInDoor, 5);
+  EXPECT_EQ(CallerInfo.MinutesUsed, 13);
+}
+
+TEST_F(LineInputTest, CarrierLossWhileWaitingEndsTheRun) {
+  fake.port.dropCarrierOnRead = 3;
+  EXPECT_EQ(ExitCodeOf([&] { Answer(5); }), 0);
+  EXPECT_EQ(fake.console.RowText(10).substr(19), "Carrier lost ... Loading Test BBS");
+  EXPECT_EQ(fake.port.sent.find("Thank you"), std::string::npos);  // no farewell
+}
+
+TEST_F(LineInputTest, PortIsRefreshedAfterFiftySecondsIdle) {
+  fake.port.Push("\r", In(57));
+  Answer(5);
+  EXPECT_GE(fake.port.closes, 1);
+  EXPECT_EQ(fake.port.opens, fake.port.closes);
+  EXPECT_EQ(Door.LocalMode, 0);
+  // No carrier after reopening: the run ends.
+  fake.port.carrierLost = false;
+  Door.LastKeyTime = fake.clock.SecondOfDay() - 50;
+  fake.port.carrierLost = true;
+  EXPECT_EQ(ExitCodeOf([] { TimeCheck(Door.LastKeyTime); }), 0);
+  EXPECT_NE(fake.console.RowText(10).find("Carrier lost"), std::string::npos);
+}
+
+TEST_F(LineInputTest, StatusRefreshOncePerThirtySecondMarkAndNoSpinning) {
+  Door.LocalMode = 1;
+  fake.clock.SetTime(12, 0, 1);
+  fake.console.Type("\r", In(95));
+  Answer(5);
+  // Marks at :30, 1:00 and 1:30: the clock text of the status row shows
+  // each refresh; the passes in between only wait.
+  EXPECT_EQ(fake.console.RowText(25).substr(74), "12:01");
+  EXPECT_LE(fake.clock.waits, 2 * 95 + 2);
+  EXPECT_GE(fake.clock.waitedMs, 94 * kSecond);
+}
+
+}  // namespace
+}  // namespace door
