@@ -22,13 +22,18 @@ std::string RecordName(const std::string& name) {
   return field;
 }
 
+std::string WithoutTrailingBlanks(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
 // A stored name matches when, without its trailing blanks, it equals the
-// caller's name cut to the field's 40 characters; a longer name is stored
-// cut, so comparing the cut form is what lets its owner find it again.
+// caller's name cut to the field's 40 characters (and, where the cut falls
+// after a blank, without that blank too); a longer name is stored cut, so
+// comparing the cut form is what lets its owner find it again.
 bool NameMatches(const std::string& stored, const std::string& callerName) {
-  std::string name = stored;
-  name.erase(name.find_last_not_of(' ') + 1);
-  return name == callerName.substr(0, kNameLength);
+  return WithoutTrailingBlanks(stored) ==
+         WithoutTrailingBlanks(callerName.substr(0, kNameLength));
 }
 
 [[noreturn]] void Refuse(const std::string& screenFile) {

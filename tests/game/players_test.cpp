@@ -137,13 +137,18 @@ TEST_F(PlayersTest, NamesMatchExactlyWithoutTrailingBlanks) {
 }
 
 TEST_F(PlayersTest, LongNameFindsItsRecordAgain) {
-  door::CallerInfo.CallerName = std::string(40, 'A') + "BCDEF";
-  PlayOnce();
-  EXPECT_EQ(StoredPlayer(1).Name, std::string(40, 'A'));
-  PlayOnce();
-  EXPECT_EQ(Game.RecordPosition, 1);
-  EXPECT_EQ(FileSize(), 62u);
-  EXPECT_EQ(StoredPlayer(1).PlaysToday, 2);
+  // The second name is cut right after a blank.
+  for (const std::string& name : {std::string(40, 'A') + "BCDEF",
+                                  std::string(39, 'A') + " BCDEF"}) {
+    fake.disk.Remove("players.dat");
+    door::CallerInfo.CallerName = name;
+    PlayOnce();
+    EXPECT_EQ(StoredPlayer(1).Name, name.substr(0, 40));
+    PlayOnce();
+    EXPECT_EQ(Game.RecordPosition, 1) << name;
+    EXPECT_EQ(FileSize(), 62u) << name;
+    EXPECT_EQ(StoredPlayer(1).PlaysToday, 2) << name;
+  }
 }
 
 TEST_F(PlayersTest, NewRecordWriteFailureIsThrown) {
