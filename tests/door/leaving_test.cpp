@@ -1,0 +1,79 @@
+// leaving_test.cpp -- the ways out of a run: LeaveDoor with and without the
+// farewell, and the error trap with its screen and its log line.
+#include <gtest/gtest.h>
+
+#include "door/door.h"
+#include "door_fixture.h"
+
+namespace door {
+namespace {
+
+using LeavingTest = DoorTest;
+
+TEST_F(LeavingTest, LocalRunOnlySaysItReturns) {
+  Door.CommandLine = "LOCAL";
+  Door.LocalMode = 1;
+  EXPECT_EQ(ExitCodeOf([] { LeaveDoor("Y"); }), 0);
+  EXPECT_EQ(fake.port.sent, "");
+  EXPECT_NE(fake.console.written.find("\r\n\r\nReturning you to DOS"), std::string::npos);
+  EXPECT_EQ(fake.console.written.find("Thank you"), std::string::npos);
+}
+
+TEST_F(LeavingTest, FarewellToARemoteCaller) {
+  EXPECT_EQ(ExitCodeOf([] { LeaveDoor("y"); }), 0);
+  const std::string sent = TakeSent();
+  // Centred, the product name in light red and the BBS in light magenta.
+  EXPECT_NE(sent.find(E + "[1;31;40mSpinfortune!" + E + "[0m"), std::string::npos);
+  EXPECT_NE(sent.find(E + "[1;35;40mTest BBS" + E + "[0m"), std::string::npos);
+  EXPECT_NE(sent.find("[2;24f"), std::string::npos);  // "Thank you for using Spinfortune!" is 32 wide
+  EXPECT_EQ(fake.port.closes, 1);
+  TakeSent();
+  EXPECT_EQ(ExitCodeOf([] { LeaveDoor("N"); }), 0);
+  EXPECT_EQ(TakeSent(), "");
+}
+
+TEST_F(LeavingTest, FarewellWithoutAnsiIsPaddedByHand) {
+  Door.AnsiMode = 0;
+  EXPECT_EQ(ExitCodeOf([] { LeaveDoor("Y"); }), 0);
+  EXPECT_NE(fake.port.sent.find(std::string(24, ' ') + "Thank you for using Spinfortune!"),
+            std::string::npos);
+  // "Please wait while Test BBS RELOADS." is 35 wide: (80 - 35) / 2 = 22.5, to 22.
+  EXPECT_NE(fake.port.sent.find(std::string(22, ' ') + "Please wait while Test BBS reloads."),
+            std::string::npos);
+}
+
+TEST_F(LeavingTest, ErrorTrapShowsLogsAndEnds) {
+  fake.clock.SetTime(9, 5, 7);
+  EXPECT_EQ(ExitCodeOf([] { ErrorTrap(53, 30); }), 0);
+  EXPECT_EQ(fake.disk.Get("porchw.err"),
+            "Porchwerk: ERROR #  53  in Line 30  ON 01-08-2024 AT 09:05:08\r\n");
+  EXPECT_EQ(fake.console.RowText(20).substr(19), "File not found  Aborting.......");
+  EXPECT_EQ(fake.console.RowText(8).substr(19, 7), "#######");  // the top of the E
+  EXPECT_EQ(fake.console.CellAt(8, 20) >> 8, 0xCF);             // blinking bright white on red
+  EXPECT_EQ(fake.console.beeps, 1);
+  EXPECT_EQ(fake.port.sent, "");  // nothing reaches the caller
+  EXPECT_EQ(fake.clock.pausedMs, 1978);
+}
+
+TEST_F(LeavingTest, ErrorTrapAppendsAndNamesUnknownCodes) {
+  fake.disk.Put("PORCHW.ERR", "earlier\r\n");
+  EXPECT_EQ(ExitCodeOf([] { ErrorTrap(8, -2); }), 0);
+  EXPECT_EQ(fake.console.RowText(20).substr(19, 15), "Undefined error");
+  EXPECT_EQ(fake.disk.Get("PORCHW.ERR"),
+            "earlier\r\nPorchwerk: ERROR #  8  in Line-2  ON 01-08-2024 AT 12:00:01\r\n");  // logged after the pause
+  // A failure inside the trap itself does not report twice.
+  EXPECT_EQ(ExitCodeOf([] { ErrorTrap(61, 1); }), 0);
+  EXPECT_EQ(fake.disk.Get("PORCHW.ERR").find("#  61"), std::string::npos);
+}
+
+TEST_F(LeavingTest, ErrorTextsTable) {
+  struct Case { int code; const char* text; };
+  const Case cases[] = {{6, "Overflow"}, {13, "Type Mismatch"}, {53, "File not found"},
+                        {57, "Device I/O Error"}, {61, "Disk Full"}, {62, "Input Past End"},
+                        {70, "Permission denied"}, {75, "Path/File access error"},
+                        {76, "Path not found"}, {0, "Undefined error"}};
+  for (const Case& c : cases) EXPECT_EQ(ErrorText(c.code), c.text) << c.code;
+}
+
+}  // namespace
+}  // namespace door
