@@ -162,6 +162,8 @@ Services& Sys();
 // Converts CP437 text (with ANSI sequences passed through) to UTF-8, as the
 // local terminal shows it. Control bytes BEL, BS, TAB, LF, CR and ESC act as
 // controls; the other bytes below 32 and 127 are shown as their glyphs.
+// An ESC that no sequence character (33..126) follows is shown as its
+// glyph, the left arrow, so one Write must hold whole sequences.
 std::string Cp437ToUtf8(std::string_view cp437);
 
 }  // namespace platform

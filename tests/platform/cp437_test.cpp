@@ -17,7 +17,7 @@ struct GlyphCase {
 TEST(Cp437ToUtf8, BytesBecomeTheirGlyphsOrStayControls) {
   const GlyphCase cases[] = {
       {7, "\x07"},   {8, "\x08"},   {9, "\t"},     {10, "\n"},
-      {13, "\r"},    {27, "\x1b"},  {1, "☺"},      {2, "☻"},
+      {13, "\r"},    {1, "☺"},      {2, "☻"},
       {3, "♥"},      {12, "♀"},     {16, "►"},     {19, "‼"},
       {24, "↑"},     {25, "↓"},     {26, "→"},     {31, "▼"},
       {' ', " "},    {'A', "A"},    {'~', "~"},    {127, "⌂"},
@@ -34,6 +34,13 @@ TEST(Cp437ToUtf8, BytesBecomeTheirGlyphsOrStayControls) {
   }
 }
 
+TEST(Cp437ToUtf8, EscStartsASequenceOnlyBeforeASequenceCharacter) {
+  EXPECT_EQ(Cp437ToUtf8("\x1b[0m\x1b" "7\x1b" "8\x1bM"), "\x1b[0m\x1b" "7\x1b" "8\x1bM");
+  EXPECT_EQ(Cp437ToUtf8("\x1b = Level-"), "← = Level-");
+  EXPECT_EQ(Cp437ToUtf8("\x1a\x1b"), "→←");
+  EXPECT_EQ(Cp437ToUtf8("\x1b\r\n"), "←\r\n");
+}
+
 TEST(Cp437ToUtf8, DropsNulAndPassesAnsiSequences) {
   EXPECT_EQ(Cp437ToUtf8(std::string("a\0b", 3)), "ab");
   EXPECT_EQ(Cp437ToUtf8("\x1b[1;33;44mHi\x1b[0m\r\n"),
@@ -44,7 +51,7 @@ TEST(Cp437ToUtf8, DropsNulAndPassesAnsiSequences) {
 TEST(Utf8ToCp437, EveryGlyphComesBackAsItsByte) {
   // Through the screen model, which is how cells are read back.
   for (int b = 1; b < 256; ++b) {
-    if (b == 7 || b == 8 || b == 9 || b == 10 || b == 13 || b == 27) continue;
+    if (b == 7 || b == 8 || b == 9 || b == 10 || b == 13) continue;
     ScreenModel screen;
     screen.FeedCp437(std::string(1, static_cast<char>(b)));
     EXPECT_EQ(screen.Cell(1, 1) & 0xFF, b) << "byte " << b;

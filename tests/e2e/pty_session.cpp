@@ -1,0 +1,224 @@
+// pty_session.cpp -- the pseudo-terminal harness: forkpty, output read
+// through poll() with time-outs, the child reaped through a pidfd.
+#include "pty_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace e2e {
+namespace {
+
+int64_t NowMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+int Remaining(int64_t deadline) {
+  int64_t left = deadline - NowMs();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+}  // namespace
+
+PtySession::PtySession(const std::string& program,
+                       const std::vector<std::string>& args,
+                       const std::string& workDir,
+                       const std::vector<std::string>& env)
+    : screen_(std::make_unique<platform::ScreenModel>()) {
+  winsize size{};
+  size.ws_row = platform::ScreenModel::kRows;
+  size.ws_col = platform::ScreenModel::kCols;
+  pid_t pid = forkpty(&master_, nullptr, nullptr, &size);
+  if (pid < 0) {
+    master_ = -1;
+    return;
+  }
+  if (pid == 0) {
+    if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(126);
+    setenv("TERM", "xterm", 1);
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  pid_ = pid;
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+#ifdef SYS_pidfd_open
+  pidFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+#endif
+}
+
+PtySession::~PtySession() {
+  if (pid_ > 0 && !exited_) {
+    kill(pid_, SIGKILL);
+    Reap(true);
+  }
+  if (pidFd_ >= 0) close(pidFd_);
+  if (master_ >= 0) close(master_);
+}
+
+int PtySession::ReadOnce(int timeoutMs) {
+  if (master_ < 0 || outputEnded_) return -1;
+  pollfd p{master_, POLLIN, 0};
+  int n = poll(&p, 1, timeoutMs);
+  if (n <= 0) return 0;
+  char buf[4096];
+  ssize_t got = read(master_, buf, sizeof buf);
+  if (got > 0) {
+    output_.append(buf, static_cast<size_t>(got));
+    screen_->Feed(std::string_view(buf, static_cast<size_t>(got)));
+    return static_cast<int>(got);
+  }
+  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
+  // EIO: the program and everything it started closed the terminal.
+  outputEnded_ = true;
+  return -1;
+}
+
+void PtySession::Pump(int timeoutMs) {
+  int64_t deadline = NowMs() + timeoutMs;
+  do {
+    if (ReadOnce(Remaining(deadline)) < 0) return;
+  } while (Remaining(deadline) > 0);
+}
+
+void PtySession::Send(std::string_view bytes) {
+  while (!bytes.empty() && master_ >= 0) {
+    ssize_t n = write(master_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+    } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+      ReadOnce(10);  // let the program drain its side
+    } else {
+      return;
+    }
+  }
+}
+
+void PtySession::Signal(int sig) {
+  if (pid_ > 0 && !exited_) kill(pid_, sig);
+}
+
+std::string PtySession::Row(int row) const {
+  std::string text;
+  int end = 0;
+  for (int col = 1; col <= platform::ScreenModel::kCols; ++col)
+    if ((screen_->Cell(row, col) & 0xFF) != ' ') end = col;
+  for (int col = 1; col <= end; ++col)
+    text += platform::Cp437Glyph(static_cast<unsigned char>(screen_->Cell(row, col) & 0xFF));
+  return text;
+}
+
+std::string PtySession::ScreenText() const {
+  std::string text;
+  for (int row = 1; row <= platform::ScreenModel::kRows; ++row) {
+    if (row > 1) text += '\n';
+    text += Row(row);
+  }
+  return text;
+}
+
+bool PtySession::WaitForText(std::string_view utf8, int timeoutMs) {
+  int64_t deadline = NowMs() + timeoutMs;
+  for (;;) {
+    if (ScreenText().find(utf8) != std::string::npos) return true;
+    if (Remaining(deadline) == 0) return false;
+    if (ReadOnce(Remaining(deadline)) < 0) {
+      // No more output will come.
+      return ScreenText().find(utf8) != std::string::npos;
+    }
+  }
+}
+
+bool PtySession::Reap(bool block) {
+  if (exited_) return true;
+  if (pid_ <= 0) return false;
+  int status = 0;
+  pid_t r;
+  while ((r = waitpid(pid_, &status, block ? 0 : WNOHANG)) < 0 && errno == EINTR) {
+  }
+  if (r != pid_) return false;
+  exited_ = true;
+  exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return true;
+}
+
+int PtySession::WaitForExit(int timeoutMs) {
+  if (pid_ <= 0) return -1;
+  int64_t deadline = NowMs() + timeoutMs;
+  // Output is read meanwhile so a program writing its last screen to a
+  // full terminal buffer can end.
+  while (!Reap(false) && Remaining(deadline) > 0) {
+    pollfd fds[2];
+    nfds_t n = 0;
+    if (pidFd_ >= 0) fds[n++] = pollfd{pidFd_, POLLIN, 0};
+    if (!outputEnded_) fds[n++] = pollfd{master_, POLLIN, 0};
+    int wait = Remaining(deadline);
+    if (pidFd_ < 0 && wait > 20) wait = 20;  // no pidfd: look again soon
+    if (poll(fds, n, wait) > 0 && !outputEnded_) ReadOnce(0);
+  }
+  if (!exited_) {
+    kill(pid_, SIGKILL);
+    Reap(true);
+    return -1;
+  }
+  while (ReadOnce(0) > 0) {
+    // The rest of what the program wrote before it ended.
+  }
+  return exitCode_;
+}
+
+// ---- TempDir -----------------------------------------------------------------
+
+TempDir::TempDir() {
+  char templ[] = "/tmp/spf_e2e_XXXXXX";
+  if (mkdtemp(templ) != nullptr) path_ = templ;
+}
+
+TempDir::~TempDir() {
+  if (path_.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+void TempDir::CopyFrom(const std::string& dir) const {
+  std::filesystem::copy(dir, path_,
+                        std::filesystem::copy_options::recursive |
+                            std::filesystem::copy_options::overwrite_existing);
+}
+
+void TempDir::Write(const std::string& name, std::string_view bytes) const {
+  std::ofstream out(Path(name), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string TempDir::Read(const std::string& name) const {
+  std::ifstream in(Path(name), std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool TempDir::Has(const std::string& name) const {
+  return std::filesystem::exists(Path(name));
+}
+
+}  // namespace e2e

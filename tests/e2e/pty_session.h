@@ -1,0 +1,89 @@
+// pty_session.h -- end-to-end test harness: runs a program under an 80x25
+// pseudo-terminal (TERM=xterm), keeps what it shows in a screen model, and
+// types at it. No threads: every call reads the program's output for as
+// long as it waits.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/screen_model.h"
+
+namespace e2e {
+
+class PtySession {
+ public:
+  // Starts `program` with `args` (argv[1]...) in `workDir` (the current
+  // directory when empty), with the test's environment plus TERM=xterm and
+  // `env` ("NAME=value" entries, which win).
+  PtySession(const std::string& program, const std::vector<std::string>& args,
+             const std::string& workDir = "",
+             const std::vector<std::string>& env = {});
+  ~PtySession();  // a program still running is killed
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  bool Started() const { return pid_ > 0; }
+  // Types bytes at the program (keys as the terminal sends them: "\r" for
+  // Enter, "\x1b[A" for Up, "\x1bOP" for F1, "\x1bx" for Alt-X ...).
+  void Send(std::string_view bytes);
+  // Sends a signal to the program (SIGTERM, SIGHUP ...).
+  void Signal(int sig);
+  // Reads output for up to timeoutMs (less when the program ends).
+  void Pump(int timeoutMs);
+  // True as soon as `utf8` appears on the screen, matched against the
+  // rows as UTF-8 text (what a person sees; the rows joined by "\n", so a
+  // text within one row matches that row). False after timeoutMs.
+  bool WaitForText(std::string_view utf8, int timeoutMs);
+  std::string Row(int row) const;  // 1-based, UTF-8, trailing blanks removed
+  std::string ScreenText() const;  // all rows, joined by "\n"
+  // CP437 character | PC attribute << 8, as the console's cells.
+  uint16_t Cell(int row, int col) const { return screen_->Cell(row, col); }
+  std::pair<int, int> Cursor() const { return screen_->Cursor(); }
+  // The exit code once the program ends (128 + signal when a signal ended
+  // it); -1 when it is still running after timeoutMs, in which case it is
+  // killed.
+  int WaitForExit(int timeoutMs);
+  // Every byte the program wrote so far.
+  const std::string& Output() const { return output_; }
+
+ private:
+  int ReadOnce(int timeoutMs);  // bytes read, 0 for none yet, -1 at the end
+  bool Reap(bool block);         // true once the exit status is known
+
+  int master_ = -1;
+  int pid_ = -1;
+  int pidFd_ = -1;
+  bool outputEnded_ = false;
+  bool exited_ = false;
+  int exitCode_ = -1;
+  std::string output_;
+  std::unique_ptr<platform::ScreenModel> screen_;
+};
+
+// A fresh directory under /tmp, removed with everything in it afterwards.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string Path(const std::string& name) const { return path_ + "/" + name; }
+  // Copies the files (and subdirectories) of `dir` in, replacing any of
+  // the same name.
+  void CopyFrom(const std::string& dir) const;
+  void Write(const std::string& name, std::string_view bytes) const;
+  std::string Read(const std::string& name) const;  // "" when missing
+  bool Has(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace e2e
