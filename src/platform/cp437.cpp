@@ -1,9 +1,11 @@
 // cp437.cpp -- the PC character set (code page 437) to Unicode and back, so
 // the door's CP437 screens show on a UTF-8 terminal and the cells of the
 // screen model read back as the bytes that were written.
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/screen_model.h"
@@ -135,12 +137,25 @@ std::string Cp437Glyph(unsigned char byte) {
 
 unsigned char Utf8ToCp437(char32_t codepoint) {
   if (codepoint < 0x7F) return static_cast<unsigned char>(codepoint);
-  for (int b = 0x7F; b < 256; ++b)
-    if (kGlyphs[b] == codepoint) return static_cast<unsigned char>(b);
-  for (int b = 1; b < 0x20; ++b)
-    if (kGlyphs[b] == codepoint) return static_cast<unsigned char>(b);
-  for (const Alias& a : kAliases)
-    if (a.codepoint == codepoint) return a.byte;
+  // Every glyph once, sorted by code point: the bytes 127..255 first so
+  // they win over a control byte's picture of the same code point.
+  static const std::vector<Alias> kByCodepoint = [] {
+    std::vector<Alias> table;
+    for (int b = 0x7F; b < 256; ++b)
+      table.push_back({kGlyphs[b], static_cast<unsigned char>(b)});
+    for (int b = 1; b < 0x20; ++b)
+      table.push_back({kGlyphs[b], static_cast<unsigned char>(b)});
+    for (const Alias& a : kAliases) table.push_back(a);
+    std::stable_sort(table.begin(), table.end(),
+                     [](const Alias& x, const Alias& y) {
+                       return x.codepoint < y.codepoint;
+                     });
+    return table;
+  }();
+  auto it = std::lower_bound(
+      kByCodepoint.begin(), kByCodepoint.end(), codepoint,
+      [](const Alias& a, char32_t c) { return a.codepoint < c; });
+  if (it != kByCodepoint.end() && it->codepoint == codepoint) return it->byte;
   return '?';
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -78,6 +79,10 @@ extern "C" void RestoreOnSignal(int sig) {
 }
 
 void InstallHandlers() {
+  // A program that ends through exit() without unwinding still gives the
+  // terminal back.
+  static const bool kAtExit = std::atexit(RestoreTerminal) == 0;
+  (void)kAtExit;
   if (gHandlersInstalled) return;
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
