@@ -16,10 +16,17 @@ namespace {
 
 constexpr char kEsc = '\x1b';
 
+// The golden files live beside this source; SPFORT_TESTDATA names the tests
+// folder when the sources have moved.
 std::string Golden(const std::string& name) {
-  const char* root = std::getenv("SPFORT_TESTDATA");
-  std::string path =
-      std::string(root ? root : "tests") + "/utility/golden/" + name;
+  std::string dir;
+  if (const char* root = std::getenv("SPFORT_TESTDATA")) {
+    dir = std::string(root) + "/utility";
+  } else {
+    dir = __FILE__;
+    dir = dir.substr(0, dir.rfind('/'));
+  }
+  std::string path = dir + "/golden/" + name;
   std::ifstream in(path, std::ios::binary);
   EXPECT_TRUE(in.good()) << "missing golden file " << path;
   std::ostringstream bytes;

@@ -1,0 +1,52 @@
+// utility_e2e_test.cpp -- the built program started as "spfort UTILITY" under
+// a pseudo-terminal: the menu comes up, the all-time high score is reset and
+// the utility quits with exit code 0.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "e2e/pty_session.h"
+
+namespace {
+
+std::string TodayText() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%m-%d-%Y", &local);
+  return buf;
+}
+
+std::string SfhighOf(const std::string& date) {
+  return "\"Nobody\",0,\"" + date + "\",\"Nobody\",0\r\n";
+}
+
+TEST(UtilityEndToEnd, ResetsTheHighScoreAndQuits) {
+  const char* bin = std::getenv("SPFORT_BIN");
+  ASSERT_NE(bin, nullptr) << "SPFORT_BIN is not set";
+  e2e::TempDir dir;
+  if (const char* data = std::getenv("SPFORT_DATA")) dir.CopyFrom(data);
+  dir.Write("sfhigh.dat", "\"ACE\",900,\"01-01-2024\",\"BOB\",50\r\n");
+
+  std::string before = TodayText();
+  e2e::PtySession session(bin, {"UTILITY"}, dir.path());
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(session.WaitForText("Selection --->", 10000))
+      << session.ScreenText();
+  EXPECT_EQ(session.Row(1), "Spinfortune! Utility Program Version 1.10");
+  session.Send("4\r");
+  ASSERT_TRUE(session.WaitForText("PRESS [ENTER] TO CONTINUE", 10000))
+      << session.ScreenText();
+  session.Send("\r8\r");
+  EXPECT_EQ(session.WaitForExit(10000), 0) << session.ScreenText();
+  std::string after = TodayText();
+
+  std::string sfhigh = dir.Read("sfhigh.dat");
+  EXPECT_TRUE(sfhigh == SfhighOf(before) || sfhigh == SfhighOf(after))
+      << sfhigh;
+}
+
+}  // namespace
