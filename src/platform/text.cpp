@@ -65,8 +65,11 @@ int64_t NumberOf(const std::string& text) {
 }
 
 std::string PrintForm(int64_t value) {
-  if (value < 0) return "-" + std::to_string(-value) + " ";
-  return " " + std::to_string(value) + " ";
+  // Built by appending: GCC 12 at -O2 warns wrongly on "-" + to_string().
+  std::string out(1, value < 0 ? '-' : ' ');
+  out += std::to_string(value < 0 ? -static_cast<uint64_t>(value) : static_cast<uint64_t>(value));
+  out += ' ';
+  return out;
 }
 
 }  // namespace platform

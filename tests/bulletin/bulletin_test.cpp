@@ -13,6 +13,8 @@
 #include "gamedata/file_error.h"
 #include "platform/fakes.h"
 
+#include "test_paths.h"
+
 namespace bulletin {
 namespace {
 
@@ -142,13 +144,8 @@ TEST_F(Bulletins, FailuresEndInAFileError) {
 // SPFORT_REGENERATE_GOLDEN=1 to write the new output over them, and read the
 // difference before committing it.
 
-// SPFORT_TESTDATA names the tests/ directory; without it the golden files
-// are found beside this source file, so the test runs from any directory.
 std::string GoldenPath(const std::string& file) {
-  if (const char* root = std::getenv("SPFORT_TESTDATA"))
-    return std::string(root) + "/bulletin/golden/" + file;
-  std::string here = __FILE__;
-  return here.substr(0, here.find_last_of('/') + 1) + "golden/" + file;
+  return test_paths::TestDataDir() + "/bulletin/golden/" + file;
 }
 
 void ExpectGolden(const std::string& file, const std::string& actual) {

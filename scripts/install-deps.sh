@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what building and testing Spinfortune! needs on Debian (as root):
+# the compiler and build tools, GoogleTest, libvterm (the local screen
+# model) and libtermkey (decoding the sysop's keys).
+set -euo pipefail
+packages=(g++ cmake ninja-build pkg-config libvterm-dev libtermkey-dev libgtest-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update
+  apt-get install -y --no-install-recommends "${missing[@]}"
+fi
