@@ -3,11 +3,11 @@
 // the utility quits with exit code 0.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <string>
 
 #include "e2e/pty_session.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -25,14 +25,12 @@ std::string SfhighOf(const std::string& date) {
 }
 
 TEST(UtilityEndToEnd, ResetsTheHighScoreAndQuits) {
-  const char* bin = std::getenv("SPFORT_BIN");
-  ASSERT_NE(bin, nullptr) << "SPFORT_BIN is not set";
   e2e::TempDir dir;
-  if (const char* data = std::getenv("SPFORT_DATA")) dir.CopyFrom(data);
+  dir.CopyFrom(test_paths::DataDir());
   dir.Write("sfhigh.dat", "\"ACE\",900,\"01-01-2024\",\"BOB\",50\r\n");
 
   std::string before = TodayText();
-  e2e::PtySession session(bin, {"UTILITY"}, dir.path());
+  e2e::PtySession session(test_paths::SpfortBin(), {"UTILITY"}, dir.path());
   ASSERT_TRUE(session.Started());
   ASSERT_TRUE(session.WaitForText("Selection --->", 10000))
       << session.ScreenText();

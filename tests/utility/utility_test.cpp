@@ -4,29 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "platform/fakes.h"
+#include "test_paths.h"
 #include "utility/utility_io.h"
 
 namespace {
 
 constexpr char kEsc = '\x1b';
 
-// The golden files live beside this source; SPFORT_TESTDATA names the tests
-// folder when the sources have moved.
 std::string Golden(const std::string& name) {
-  std::string dir;
-  if (const char* root = std::getenv("SPFORT_TESTDATA")) {
-    dir = std::string(root) + "/utility";
-  } else {
-    dir = __FILE__;
-    dir = dir.substr(0, dir.rfind('/'));
-  }
-  std::string path = dir + "/golden/" + name;
+  std::string path = test_paths::TestDataDir() + "/utility/golden/" + name;
   std::ifstream in(path, std::ios::binary);
   EXPECT_TRUE(in.good()) << "missing golden file " << path;
   std::ostringstream bytes;
