@@ -19,8 +19,28 @@
 namespace platform {
 namespace {
 
+// SPFORT_CLOCK="mm-dd-yyyy hh:mm:ss" starts the clock at that moment, to
+// run on from there: for trying out a reset day or midnight, and for tests
+// that need a known date. Without it the system's local time.
+time_t ClockOffset() {
+  static const time_t offset = [] {
+    const char* start = std::getenv("SPFORT_CLOCK");
+    tm t{};
+    if (start == nullptr ||
+        std::sscanf(start, "%d-%d-%d %d:%d:%d", &t.tm_mon, &t.tm_mday, &t.tm_year,
+                    &t.tm_hour, &t.tm_min, &t.tm_sec) != 6)
+      return time_t{0};
+    t.tm_mon -= 1;
+    t.tm_year -= 1900;
+    t.tm_isdst = -1;
+    time_t wanted = mktime(&t);
+    return wanted == static_cast<time_t>(-1) ? time_t{0} : wanted - time(nullptr);
+  }();
+  return offset;
+}
+
 tm LocalNow() {
-  time_t t = time(nullptr);
+  time_t t = time(nullptr) + ClockOffset();
   tm local;
   localtime_r(&t, &local);
   return local;
