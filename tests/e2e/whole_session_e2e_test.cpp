@@ -1,0 +1,122 @@
+// whole_session_e2e_test.cpp -- a whole local session of the real binary in
+// a pseudo-terminal on a fixed date: log on, spin until the spins run out,
+// read every spin's reels and fields back from the screen and check the
+// money moved by the win table, then check what the session stored.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/pty_session.h"
+#include "game/data_files.h"
+#include "game/game.h"
+#include "test_paths.h"
+
+namespace {
+
+using game::Currency;
+using game::kDollar;
+using game::MoneyText;
+
+class WholeSessionE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.CopyFrom(test_paths::DataDir());
+    // Three spins a session, STANDARD bets, three sessions a day.
+    dir.Write("sysop.cfg", "1000000\r\n3\r\n500\r\n1\r\nspfort.ans\r\nspfort.asc\r\n 3 \r\n");
+  }
+
+  // The characters of a field on the screen, blanks around it removed.
+  std::string Field(const e2e::PtySession& s, int row, int col, int width) {
+    std::string text;
+    for (int c = col; c < col + width && c <= 80; ++c)
+      text += static_cast<char>(s.Cell(row, c) & 0xFF);
+    const size_t b = text.find_first_not_of(' '), e = text.find_last_not_of(' ');
+    return b == std::string::npos ? "" : text.substr(b, e - b + 1);
+  }
+
+  // A stop showing the symbol painted in the window whose left column is x.
+  int StopOnScreen(const e2e::PtySession& s, int x) {
+    const std::string label = Field(s, 12, x, 11);
+    if (label == "Cherry") return 1;
+    if (label == "Lemon") return 6;
+    if (label == "Jack Pot!") return 9;
+    if (label == "Grape") return 17;
+    if (label != "BAR") return 0;
+    auto bar = [&](int row) { return (s.Cell(row, x + 1) & 0xFF) == 0xDB; };
+    if (bar(7)) return 15;   // three bars
+    if (bar(8)) return 13;   // two
+    return 10;               // one
+  }
+
+  e2e::TempDir dir;
+};
+
+TEST_F(WholeSessionE2E, SpinsPayByTheTableAndTheSessionIsStored) {
+  e2e::PtySession door(test_paths::SpfortBin(), {"LOCAL"}, dir.path(),
+                       {"SPFORT_CLOCK=01-08-2024 10:00:00"});  // a Monday
+  ASSERT_TRUE(door.WaitForText("Logon Name (Real Name):", 5000));
+  door.Send("Reel Tester\r");
+  ASSERT_TRUE(door.WaitForText("more time(s) today!", 5000)) << door.ScreenText();
+  EXPECT_NE(door.ScreenText().find("This round RESETS in 7 days!"), std::string::npos);
+  EXPECT_NE(door.ScreenText().find("You may play 2 more time(s) today!"), std::string::npos);
+  door.Send("\r");
+  ASSERT_TRUE(door.WaitForText("$1,000,005", 5000)) << door.ScreenText();
+  EXPECT_EQ(Field(door, 16, 40, 19), "$500");
+  EXPECT_EQ(Field(door, 3, 12, 5), "3");
+
+  Currency wallet = 500 * kDollar, won = 0, lost = 0, jackpot = 1000005 * kDollar;
+  for (int spin = 1; spin <= 3; ++spin) {
+    const std::string before = door.Output();
+    door.Send("2");  // $5
+    jackpot += 5 * kDollar;
+    ASSERT_TRUE(door.WaitForText(MoneyText(jackpot), 5000)) << door.ScreenText();
+    door.Pump(200);
+    const int stops[4] = {StopOnScreen(door, 16), StopOnScreen(door, 28),
+                          StopOnScreen(door, 40), StopOnScreen(door, 52)};
+    for (int stop : stops) ASSERT_NE(stop, 0) << door.ScreenText();
+    const int m = game::WinMultiplier(stops);
+    if (m == 0) {
+      wallet -= 5 * kDollar;
+      lost += 5 * kDollar;
+    } else {
+      const Currency win = m < 0 ? jackpot - 5 * kDollar : 5 * kDollar * m;
+      wallet += win;
+      won += win;
+      EXPECT_EQ(Field(door, 14, 34, 15), MoneyText(win)) << "spin " << spin;
+    }
+    EXPECT_EQ(Field(door, 16, 40, 19), MoneyText(wallet)) << "spin " << spin;
+    EXPECT_EQ(Field(door, 3, 26, 20), MoneyText(won)) << "spin " << spin;
+    EXPECT_EQ(Field(door, 3, 53, 20), MoneyText(lost)) << "spin " << spin;
+    EXPECT_EQ(Field(door, 3, 12, 5), std::to_string(3 - spin)) << "spin " << spin;
+    if (m < 0) jackpot = 1000005 * kDollar;
+  }
+
+  door.Send("2");  // no spins left: the session ends
+  ASSERT_TRUE(door.WaitForText("Your final score is " + MoneyText(wallet), 5000))
+      << door.ScreenText();
+  ASSERT_TRUE(door.WaitForText("Would you like to play another round??", 5000));
+  door.Send("n");
+  ASSERT_TRUE(door.WaitForText("TOP TEN", 5000));
+  door.Send("n");
+  EXPECT_EQ(door.WaitForExit(5000), 0);
+
+  const std::string players = dir.Read("players.dat");
+  ASSERT_EQ(players.size(), 62u);
+  game::PlayerRecord me = game::DecodePlayer(players);
+  EXPECT_EQ(me.Name, "REEL TESTER" + std::string(29, ' '));
+  EXPECT_EQ(me.PlayDate, "01-08-2024");
+  EXPECT_EQ(me.Money, wallet);
+  EXPECT_EQ(me.PlaysToday, 1);
+  EXPECT_EQ(dir.Read("jackpot.dat"), game::CurrencyText(jackpot) + "\r\n");
+  EXPECT_EQ(dir.Read("sfhigh.dat").substr(0, 14), "\"REEL TESTER\",");
+  EXPECT_NE(dir.Read("sfhigh.dat").find("\"01-08-2024\",\"Nobody\",0\r\n"), std::string::npos);
+  EXPECT_EQ(dir.Read("spfort.bul").substr(0, 28),
+            "\"REEL TESTER              \",");
+  EXPECT_EQ(dir.Read("maint.dat"), "45306\r\n45299\r\n");
+  EXPECT_EQ(dir.Read("spfort.log").substr(0, 35), "REEL TESTER entered door at 10:00:0");
+  EXPECT_TRUE(dir.Has("spfort.ans"));
+  EXPECT_TRUE(dir.Has("spfort.asc"));
+  EXPECT_EQ(dir.Read("local.bul"), dir.Read("spfort.ans"));
+}
+
+}  // namespace
