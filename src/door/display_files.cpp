@@ -46,6 +46,18 @@ bool MovesCursor(const std::string& line) {
   return false;
 }
 
+// The answer to a bottom-row prompt, unechoed and without a line break;
+// with ANSI the prompt is erased and the output position given back.
+void ReadPromptAnswer(int maxLength, int autoEnter, int savedRow, int savedCol) {
+  Door.SkipAnswerBreak = 1;
+  LineInput(maxLength, 0, 15, 0, autoEnter, "", 0, 0, 0, 0, 0);
+  if (Door.AnsiMode != 0) {
+    ClearToEol(23, 1, 0);
+    Door.CurRow = savedRow;
+    Door.CurCol = savedCol;
+  }
+}
+
 }  // namespace
 
 void ShowFile(const std::string& fileName, int pauseAfter, int mode) {
@@ -106,13 +118,7 @@ void PressEnter() {
     ColorPrint(std::string(27, ' ') + " Press (ENTER) to Continue ", 15, 0, 0, 0,
                0, 0, 0, 0, 0, 0);
   }
-  Door.SkipAnswerBreak = 1;
-  LineInput(80, 0, 15, 0, 0, "", 0, 0, 0, 0, 0);
-  if (Door.AnsiMode != 0) {
-    ClearToEol(23, 1, 0);
-    Door.CurRow = savedRow;
-    Door.CurCol = savedCol;
-  }
+  ReadPromptAnswer(80, 0, savedRow, savedCol);
 }
 
 void MorePrompt() {
@@ -130,13 +136,7 @@ void MorePrompt() {
     ColorPrint(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit",
                15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
   }
-  Door.SkipAnswerBreak = 1;
-  LineInput(1, 0, 15, 0, 1, "", 0, 0, 0, 0, 0);
-  if (Door.AnsiMode != 0) {
-    ClearToEol(23, 1, 0);
-    Door.CurRow = savedRow;
-    Door.CurCol = savedCol;
-  }
+  ReadPromptAnswer(1, 1, savedRow, savedCol);
 }
 
 }  // namespace door
