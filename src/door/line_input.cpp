@@ -97,8 +97,10 @@ void CarrierLost() {
 }
 
 void SysopKey(int code) {
-  // The sysop's hot keys are handed over here; ordinary keys need nothing.
-  (void)code;
+  // Every local key arrives here as first byte + 256 x second byte. HOME
+  // switches the status rows to the key help and back; ordinary keys need
+  // nothing.
+  if (code == 256 * platform::scan::kHome) StatusHelp();
 }
 
 void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,

@@ -86,5 +86,13 @@ TEST_F(StatusLineTest, HelpToggles) {
   EXPECT_EQ(Row(25).substr(23, 1), "Y");
 }
 
+TEST_F(StatusLineTest, HomeKeyWhileWaitingShowsTheHelp) {
+  fake.console.PushKey(platform::Key{0, platform::scan::kHome});
+  fake.console.Type("\r");
+  LineInput(5, 0, 15, 0, 0, "", 0, 0, 0, 0, 1);
+  EXPECT_EQ(Row(25).substr(0, 12), "  F3=Print[N");
+  EXPECT_EQ(Door.LastAnswer, "");
+}
+
 }  // namespace
 }  // namespace door
