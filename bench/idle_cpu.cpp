@@ -16,21 +16,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
 
-// User plus system CPU seconds of a running process.
+// CPU seconds a process has run so far (the scheduler's count, in
+// nanoseconds; /proc/<pid>/stat counts only whole clock ticks).
 double CpuSeconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), {});
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string skip;
-  for (int i = 3; i < 14; ++i) fields >> skip;  // up to field 13
-  long utime = 0, stime = 0;
-  fields >> utime >> stime;
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/schedstat");
+  double ns = 0;
+  stat >> ns;
+  return ns / 1e9;
 }
 
 // Reads (and drops) what the program shows, for ms milliseconds or until
@@ -110,8 +106,8 @@ int main(int argc, char** argv) {
 
   const double perMinute = 60.0 / seconds;
   std::printf("waiting at a prompt for %d s\n", seconds);
-  std::printf("spfort LOCAL: %.3f CPU s per minute of waiting\n", doorUsed * perMinute);
-  std::printf("sleep:        %.3f CPU s per minute (the floor)\n", floorUsed * perMinute);
+  std::printf("spfort LOCAL: %.4f CPU s per minute of waiting\n", doorUsed * perMinute);
+  std::printf("sleep:        %.4f CPU s per minute (the floor)\n", floorUsed * perMinute);
   std::printf("target:       at most 0.020 CPU s per minute\n");
   return 0;
 }
