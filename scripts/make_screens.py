@@ -46,7 +46,7 @@ class Screen:
 
     def __init__(self, name):
         self.name = name
-        self.cells = {}  # (row, col) -> (char, fg, bg, blink)
+        self.cells = {}  # (row, col) -> (char, fg, bg)
         self.free = []   # (row, first col, last col, what)
 
     def keep_free(self, row, first, last, what):
@@ -55,8 +55,10 @@ class Screen:
     def is_free(self, row, col):
         return any(r == row and a <= col <= b for r, a, b, _ in self.free)
 
-    def put(self, row, col, text, fg, bg=BLACK, blink=False):
-        """Writes text from (row, col); returns the column after it."""
+    def put(self, row, col, text, fg, bg=BLACK):
+        """Writes text from (row, col); returns the column after it.
+
+        Column 80 is left alone: some terminals wrap as soon as it is written."""
         for ch in text:
             if not 1 <= row <= LAST_ART_ROW or not 1 <= col <= COLS - 1:
                 raise ValueError(f"{self.name}: ({row},{col}) is off the art area")
@@ -65,7 +67,7 @@ class Screen:
             byte = ch.encode("cp437")
             if byte[0] < 0x20 or byte[0] == 0x7F:
                 raise ValueError(f"{self.name}: {ch!r} is a control byte in CP437")
-            self.cells[(row, col)] = (ch, fg, bg, blink)
+            self.cells[(row, col)] = (ch, fg, bg)
             col += 1
         return col
 
@@ -109,11 +111,10 @@ class Screen:
                 if skip:
                     out.append(f"{ESC}[C" if skip == 1 else f"{ESC}[{skip}C")
                     skip = 0
-                ch, fg, bg, blink = cell
-                attr = (fg, bg, blink)
-                if attr != current:
-                    out.append(Sgr(fg, bg, blink))
-                    current = attr
+                ch, fg, bg = cell
+                if (fg, bg) != current:
+                    out.append(sgr(fg, bg))
+                    current = (fg, bg)
                 out.append(ch)
                 drawn = True
             if drawn:
@@ -125,15 +126,10 @@ class Screen:
         return ("\r\n".join(lines) + "\r\n").encode("cp437")
 
 
-def Sgr(fg, bg, blink):
-    codes = ["0"]
-    if fg >= 8:
-        codes.append("1")
-    if blink:
-        codes.append("5")
-    codes.append(str(30 + PC_TO_ANSI[fg & 7]))
-    codes.append(str(40 + PC_TO_ANSI[bg & 7]))
-    return f"{ESC}[{';'.join(codes)}m"
+def sgr(fg, bg):
+    """ESC[0;1;33;41m and the like: reset, bold for the bright half, colours."""
+    bold = "1;" if fg >= 8 else ""
+    return f"{ESC}[0;{bold}{30 + PC_TO_ANSI[fg & 7]};{40 + PC_TO_ANSI[bg & 7]}m"
 
 
 # ---- Big letters -------------------------------------------------------------
@@ -161,28 +157,46 @@ FONT = {
 }
 
 
-def BigWidth(word):
-    return sum(len(FONT[ch][0]) for ch in word) + len(word) - 1
+def big_width(word, gap=1):
+    return sum(len(FONT[ch][0]) for ch in word) + gap * (len(word) - 1)
 
 
-def BigText(s, top, word, colours, shadow=DARK, left=None):
-    """Block letters five rows high with a shaded shadow down and right."""
-    if left is None:
-        left = 2 + (78 - BigWidth(word) - 1) // 2
-    pixels = set()
-    col = left
+def big_text(s, top, word, colours, gap=1):
+    """Block letters five rows high, centred, one colour per row."""
+    col = 2 + (78 - big_width(word, gap)) // 2
     for ch in word:
         glyph = FONT[ch]
         for dy, line in enumerate(glyph):
             for dx, px in enumerate(line):
                 if px == "#":
-                    pixels.add((top + dy, col + dx))
-        col += len(glyph[0]) + 1
-    for row, col in sorted(pixels):
-        if (row + 1, col + 1) not in pixels:
-            s.put(row + 1, col + 1, "░", shadow)
-    for row, col in sorted(pixels):
-        s.put(row, col, "█", colours[row - top])
+                    s.put(top + dy, col + dx, "█", colours[dy])
+        col += len(glyph[0]) + gap
+
+
+def pixel_art(s, top, left, pixels, palette):
+    """Pictures two pixels to a cell with half blocks; '.' is no pixel.
+
+    A cell whose two pixels differ needs one of them among the eight
+    colours a background can take."""
+    for y in range(0, len(pixels), 2):
+        upper_row, lower_row = pixels[y], pixels[y + 1]
+        for x, (u, d) in enumerate(zip(upper_row, lower_row)):
+            up, down = palette.get(u), palette.get(d)
+            row, col = top + y // 2, left + x
+            if up is None and down is None:
+                continue
+            if up == down:
+                s.put(row, col, "█", up)
+            elif down is None:
+                s.put(row, col, "▀", up)
+            elif up is None:
+                s.put(row, col, "▄", down)
+            elif down < 8:
+                s.put(row, col, "▀", up, down)
+            elif up < 8:
+                s.put(row, col, "▄", down, up)
+            else:
+                raise ValueError(f"{s.name}: no cell shows {up} over {down}")
 
 
 # ---- Pieces shared by several screens ----------------------------------------
@@ -191,107 +205,119 @@ REEL_LEFT = (16, 28, 40, 52)  # the game paints its windows here, 11 wide
 REEL_TOP, REEL_BOTTOM = 7, 12
 
 
-def Lights(s, row, first, last, bg=BLACK, colours=(YELLOW, WHITE, LRED)):
+def lights(s, row, first, last, bg=BLACK, colours=(YELLOW, LRED)):
     """A string of marquee bulbs, every other cell."""
     for i, col in enumerate(range(first, last + 1, 2)):
         s.put(row, col, "■", colours[i % len(colours)], bg)
 
 
-def Cabinet(s, top=1, bottom=LAST_ART_ROW):
-    s.box(top, 2, bottom, 79, *FRAME)
+def lights_down(s, col, first, last, colours=(YELLOW, LRED)):
+    for i, row in enumerate(range(first, last + 1)):
+        s.put(row, col, "■", colours[i % len(colours)])
 
 
-def Divider(s, row):
+def cabinet(s):
+    s.box(1, 2, LAST_ART_ROW, 79, *FRAME)
+
+
+def cabinet_sides(s, first, last):
+    for row in range(first, last + 1):
+        s.put(row, 2, "║", *FRAME)
+        s.put(row, 79, "║", *FRAME)
+
+
+def divider(s, row):
     s.put(row, 2, "╟", *FRAME)
     s.hline(row, 3, 78, "─", RULE)
     s.put(row, 79, "╢", *FRAME)
 
 
-def HeaderBand(s, title, row=2, edge=True):
+def header_band(s, title, row=2, edge=True):
     """The red title band under the cabinet's top edge."""
     s.hline(row, 3, 78, " ", WHITE, RED)
-    Lights(s, row, 4, 14, RED, (YELLOW, WHITE))
-    Lights(s, row, 67, 77, RED, (WHITE, YELLOW))
+    lights(s, row, 4, 14, RED, (YELLOW, WHITE))
+    lights(s, row, 67, 77, RED, (WHITE, YELLOW))
     s.centre(row, title, YELLOW, RED)
-    if not edge:
-        return
-    s.put(row + 1, 2, "╠", *FRAME)
-    s.hline(row + 1, 3, 78, "═", *FRAME)
-    s.put(row + 1, 79, "╣", *FRAME)
+    if edge:
+        s.put(row + 1, 2, "╠" + "═" * 76 + "╣", *FRAME)
 
 
-def ReelHousing(s, top, bottom, left=15, right=63):
-    """The frame around four reel windows of 11 columns, rows top+1..bottom-1."""
-    seams = [left] + [x + 11 for x in REEL_LEFT]
-    top_line = "".join("╦" if c in seams[1:-1] else "═" for c in range(left + 1, right))
-    bottom_line = "".join("╩" if c in seams[1:-1] else "═" for c in range(left + 1, right))
-    s.put(top, left, "╔" + top_line + "╗", WHITE, RED)
+def reel_housing(s, top, bottom, left=15, right=63):
+    """The frame around the four reel windows, which fill rows top+1..bottom-1."""
+    seams = [x + 11 for x in REEL_LEFT[:-1]]
+    inner = range(left + 1, right)
+    s.put(top, left, "╔" + "".join("╦" if c in seams else "═" for c in inner) + "╗",
+          WHITE, RED)
     for row in range(top + 1, bottom):
-        for c in seams:
+        for c in [left, *seams, right]:
             s.put(row, c, "║", WHITE, RED)
-    s.put(bottom, left, "╚" + bottom_line + "╝", WHITE, RED)
-    return bottom_line
+    s.put(bottom, left, "╚" + "".join("╩" if c in seams else "═" for c in inner) + "╝",
+          WHITE, RED)
 
 
-def Lever(s, top, col, arm_row, housing_right):
+BALL = ["..RR..", ".RRRR.", "RRRRRR", "RRRRRR", ".RRRR.", "..RR.."]
+SEVEN = ["#######", "    ## ", "   ##  ", "  ##   ", " ##    ", " ##    "]
+
+
+def lever(s, top, left, arm_row, housing_right):
     """The pull handle: a red ball, a chrome stick, an arm into the housing."""
-    s.put(top, col - 1, "▄██▄", LRED)
-    s.put(top + 1, col - 1, "▀██▀", LRED)
-    for row in range(top + 2, arm_row):
-        s.put(row, col, "▐▌", WHITE)
-    s.put(arm_row, housing_right + 1, "▄" * (col - housing_right - 1), GREY)
-    s.put(arm_row, col, "█▌", WHITE)
-    s.put(arm_row + 1, col - 1, "▀▀▀▀", DARK)
+    pixel_art(s, top, left, BALL, {"R": LRED})
+    stick = left + 2
+    for row in range(top + 3, arm_row):
+        s.put(row, stick, "▐▌", WHITE)
+    s.put(arm_row, housing_right + 1, "▄" * (stick - housing_right - 1), GREY)
+    s.put(arm_row, stick, "█▌", WHITE)
+    s.put(arm_row + 1, stick - 1, "▀▀▀▀", DARK)
 
 
-def Symbol(s, reel_left, top, symbol):
-    """A reel window painted the way the game paints it, for the show screens."""
+def lucky_seven(s, top, left):
+    for dy, line in enumerate(SEVEN):
+        for dx, px in enumerate(line):
+            if px == "#":
+                s.put(top + dy, left + dx, "█", LRED)
+
+
+def paint_symbol(s, reel_left, top, name):
+    """A reel window painted the way the game paints it, for the title."""
     for row in range(top, top + 6):
         s.put(row, reel_left, " " * 11, RED, GREY)
     x = reel_left
     block = "█"
-    if symbol == "cherry":
+    if name == "cherry":
         s.put(top, x + 5, block, GREEN, GREY)
         s.put(top + 1, x + 3, block * 5, RED, GREY)
         s.put(top + 2, x + 2, block * 7, RED, GREY)
         s.put(top + 3, x + 2, block * 7, RED, GREY)
         s.put(top + 4, x + 3, block * 5, RED, GREY)
         s.put(top + 5, x + 2, "Cherry", RED, GREY)
-    elif symbol == "lemon":
+    elif name == "lemon":
         s.put(top + 1, x + 3, block * 5, YELLOW, GREY)
         s.put(top + 2, x + 2, block * 7, YELLOW, GREY)
         s.put(top + 3, x + 2, block * 7, YELLOW, GREY)
         s.put(top + 4, x + 3, block * 5, YELLOW, GREY)
         s.put(top + 5, x + 3, "Lemon", YELLOW, GREY)
-    elif symbol == "bar":
+    elif name == "bar":
         for row in (top, top + 2, top + 4):
             s.put(row, x + 1, block * 9, DARK, GREY)
         s.put(top + 5, x + 4, "BAR", DARK, GREY)
-    elif symbol == "grape":
+    elif name == "grape":
         s.put(top + 1, x + 2, block * 7, MAGENTA, GREY)
         s.put(top + 2, x + 1, block * 9, MAGENTA, GREY)
         s.put(top + 3, x + 1, block * 9, MAGENTA, GREY)
         s.put(top + 4, x + 2, block * 7, MAGENTA, GREY)
         s.put(top + 5, x + 3, "Grape", MAGENTA, GREY)
-    elif symbol == "jackpot":
-        s.put(top, x + 1, "Jack Pot!", MAGENTA, GREY)
-        for row in range(top + 1, top + 5):
-            s.put(row, x + 1, "$       $", LGREEN, GREY)
-        s.put(top + 5, x + 1, "Jack Pot!", MAGENTA, GREY)
 
 
-def KeyLine(s, row, col, keys):
-    """[K] text pairs: the key bright, the words grey."""
-    for i, (key, words) in enumerate(keys):
-        if i:
-            col = s.put(row, col, "   ", TEXT)
-        col = s.spans(row, col, [("[", RULE), (key, KEY), ("]", RULE), (" " + words, LABEL)])
-    return col
+def key_hint(s, row, col, key, words):
+    """[K] words: the key bright, its brackets red."""
+    return s.spans(row, col, [("[", RULE), (key, KEY), ("]", RULE), (" " + words, LABEL)])
 
 
-def KeyLineCentred(s, row, keys):
+def key_line_centred(s, row, keys):
     width = sum(len(k) + len(w) + 3 for k, w in keys) + 3 * (len(keys) - 1)
-    return KeyLine(s, row, 2 + (78 - width) // 2, keys)
+    col = 2 + (78 - width) // 2
+    for k, words in keys:
+        col = key_hint(s, row, col, k, words) + 3
 
 
 # ---- The game screens (sf1 STANDARD, sf5 CUSTOM) ------------------------------
@@ -311,28 +337,26 @@ GAME_FIELDS = [
 ]
 
 
-def GameScreen(name, custom):
+def game_screen(name, custom):
     s = Screen(name)
     for field in GAME_FIELDS:
         s.keep_free(*field)
     s.put(1, 2, "╔" + "═" * 76 + "╗", *FRAME)
-    for row in range(2, 22):
-        s.put(row, 2, "║", *FRAME)
-        s.put(row, 79, "║", *FRAME)
+    cabinet_sides(s, 2, 21)
     # The figures start on row 3, so the title band has no lower edge.
-    HeaderBand(s, "S P I N F O R T U N E !   ·   " + ("CUSTOM" if custom else "STANDARD"),
+    header_band(s, "S P I N F O R T U N E !   ·   " + ("CUSTOM" if custom else "STANDARD"),
                edge=False)
-
     s.put(3, 5, "Plays:", LABEL)
     s.put(3, 21, "Won:", LABEL)
     s.put(3, 47, "Lost:", LABEL)
-    Divider(s, 4)
+    divider(s, 4)
 
-    Lights(s, 5, 17, 31, BLACK, (YELLOW, LRED))
+    lights(s, 5, 17, 31)
     s.spans(5, 33, [("JACKPOT", YELLOW), (" »", LRED)])
+    lights(s, 5, 61, 75, colours=(LRED, YELLOW))
 
     # The reel housing runs on down into the panel of the last win and wallet.
-    ReelHousing(s, 6, 13)
+    reel_housing(s, 6, 13)
     s.put(13, 15, "╠", WHITE, RED)
     s.put(13, 63, "╣", WHITE, RED)
     for row in (14, 15, 16):
@@ -343,24 +367,19 @@ def GameScreen(name, custom):
     s.put(16, 32, "Wallet:", LABEL)
 
     # A lucky seven on the left, the handle on the right.
-    seven = ["███████", "    ██ ", "   ██  ", "  ██   ", " ██    ", " ██    "]
-    for dy, line in enumerate(seven):
-        for dx, px in enumerate(line):
-            if px == "█":
-                s.put(REEL_TOP + dy, 5 + dx, "█", LRED)
-    Lights(s, 15, 4, 12, BLACK, (YELLOW, LRED))
-    Lever(s, 7, 70, 15, 63)
+    lights_down(s, 4, 6, 17)
+    lucky_seven(s, REEL_TOP, 6)
+    lights_down(s, 77, 6, 17, (LRED, YELLOW))
+    lever(s, 7, 67, 15, 63)
 
-    Divider(s, 18)
     if custom:
-        KeyLineCentred(s, 19, [("E", "Enter a bet"), ("S", "Same bet again")])
+        key_line_centred(s, 18, [("E", "Enter a bet"), ("S", "Same bet again")])
     else:
-        KeyLineCentred(s, 19, [("1", "$1"), ("2", "$5"), ("3", "$10"), ("S", "Same bet again")])
-    KeyLineCentred(s, 20, [("H", "Help"), ("P", "Pays"), ("R", "Redraw"),
+        key_line_centred(s, 18, [("1", "$1"), ("2", "$5"), ("3", "$10"), ("S", "Same bet again")])
+    key_line_centred(s, 19, [("H", "Help"), ("P", "Pays"), ("R", "Redraw"),
                            ("V", "Scores"), ("Q", "Quit")])
+    divider(s, 20)
     s.put(21, 29, "Bet:", LABEL)
-    if custom:
-        s.put(21, 56, "type it, then Enter", TEXT)
     # The command key sits in a plate let into the cabinet's bottom edge.
     s.put(22, 2, "╚" + "═" * 20 + "╡", *FRAME)
     s.put(22, 25, "Command:", YELLOW)
@@ -370,63 +389,54 @@ def GameScreen(name, custom):
 
 # ---- Title (sf2) --------------------------------------------------------------
 
-def TitleScreen():
+def title_screen():
     s = Screen("sf2.dat")
     for row in (2, 14):  # the round's countdown and the sessions left today
         s.keep_free(row, 1, 80, "centred line")
-    for row in (1, 3):
+    for row, colours in ((1, (YELLOW, WHITE)), (3, (WHITE, YELLOW))):
         s.hline(row, 2, 79, " ", WHITE, RED)
-        Lights(s, row, 3, 78, RED, (YELLOW, WHITE) if row == 1 else (WHITE, YELLOW))
-    BigText(s, 4, "SPINFORTUNE!", [YELLOW, YELLOW, LRED, LRED, RED])
-    s.centre_spans(10, [("·  ", LRED), ("THE PROGRESSIVE JACKPOT SLOT MACHINE", WHITE),
+        lights(s, row, 3, 78, RED, colours)
+    big_text(s, 5, "SPINFORTUNE!", [YELLOW, YELLOW, LRED, LRED, RED])
+    s.centre_spans(11, [("·  ", LRED), ("THE PROGRESSIVE JACKPOT SLOT MACHINE", WHITE),
                         ("  ·", LRED)])
-    s.centre_spans(11, [("four reels", GREY), ("  ·  ", RED), ("twenty stops", GREY),
-                        ("  ·  ", RED), ("one jackpot for every player", GREY)])
     s.hline(13, 2, 79, "▄", RED)
-    s.hline(15, 2, 79, "▀", RED)
-    ReelHousing(s, 16, 22 + 1 - 1 if False else 22)
-    for left, symbol in zip(REEL_LEFT, ("cherry", "lemon", "bar", "grape")):
-        Symbol(s, left, 17, symbol)
-    Lights(s, 18, 4, 12, BLACK, (YELLOW, LRED))
-    Lights(s, 20, 4, 12, BLACK, (LRED, YELLOW))
-    Lever(s, 16, 70, 21, 63)
+    reel_housing(s, 15, 22)
+    for left, name in zip(REEL_LEFT, ("cherry", "lemon", "bar", "grape")):
+        paint_symbol(s, left, 16, name)
+    lucky_seven(s, 16, 5)
+    lever(s, 15, 67, 20, 63)
     return s
 
 
 # ---- Help (sf4 STANDARD, sf10 CUSTOM) ----------------------------------------
 
-def HelpScreen(name, custom):
+def help_screen(name, custom):
     s = Screen(name)
-    Cabinet(s)
-    HeaderBand(s, "HOW TO PLAY  ·  " + ("CUSTOM BETS" if custom else "STANDARD BETS"))
-    s.centre(5, "Every key with a bet pulls the handle. Symbols pay from reel 1 to the", WHITE)
-    s.centre(6, "right (P shows each line), and every spin feeds the progressive jackpot.",
-             WHITE)
-
-    def Key(row, col, key, words):
-        return s.spans(row, col, [("[", RULE), (key, KEY), ("]", RULE), (" " + words, LABEL)])
-
+    cabinet(s)
+    header_band(s, "HOW TO PLAY  ·  " + ("CUSTOM BETS" if custom else "STANDARD BETS"))
+    s.centre(5, "Choose a bet and the reels spin. Symbols pay from reel 1 to the right", WHITE)
+    s.centre(6, "(P shows every line), and every spin feeds the progressive jackpot.", WHITE)
     if custom:
-        Key(8, 6, "E", "Enter a bet: type the amount (up to 7 characters, e.g. 25")
+        key_hint(s, 8, 6, "E", "Enter a bet: type the amount (up to 7 characters, e.g. 25")
         s.put(9, 10, "or 2.50) and press Enter; the reels spin at once", LABEL)
-        Key(10, 6, "S", "Spin again with the same bet; with no bet yet, or one")
+        key_hint(s, 10, 6, "S", "Spin again with the same bet; with no bet yet, or one")
         s.put(11, 10, "bigger than your wallet, it asks you to enter one", LABEL)
         row = 12
     else:
-        col = Key(8, 6, "1", "Bet $1")
-        col = Key(8, col + 4, "2", "Bet $5")
-        col = Key(8, col + 4, "3", "Bet $10")
-        s.put(8, col + 4, "(the reels spin at once)", GREY)
-        Key(9, 6, "S", "Spin again with the same bet; before your first bet it")
+        col = key_hint(s, 8, 6, "1", "Bet $1")
+        col = key_hint(s, 8, col + 4, "2", "Bet $5")
+        col = key_hint(s, 8, col + 4, "3", "Bet $10")
+        s.put(8, col + 4, "(the reels spin at once)", TEXT)
+        key_hint(s, 9, 6, "S", "Spin again with the same bet; before your first bet it")
         s.put(10, 10, "asks you to type one (up to your wallet, then Enter)", LABEL)
         row = 11
-    Key(row, 6, "H", "This help")
-    Key(row, 38, "P", "The pay table")
-    Key(row + 1, 6, "R", "Redraw the machine")
-    Key(row + 1, 38, "V", "High scores")
-    Key(row + 2, 6, "Q", "Quit: the money in your wallet becomes your score")
+    key_hint(s, row, 6, "H", "This help")
+    key_hint(s, row, 38, "P", "The pay table")
+    key_hint(s, row + 1, 6, "R", "Redraw the machine")
+    key_hint(s, row + 1, 38, "V", "High scores")
+    key_hint(s, row + 2, 6, "Q", "Quit: the money in your wallet becomes your score")
 
-    Divider(s, 15)
+    divider(s, 15)
     if custom:
         notes = [
             "A bet must be above $0 and no more than your wallet; anything else is",
@@ -440,22 +450,23 @@ def HelpScreen(name, custom):
             "your session is over.",
         ]
     notes += [
-        "Your wallet carries over between sessions until the reset on Monday.",
+        "Your wallet carries over from session to session until Monday's reset.",
         "Leave with Q: a machine left idle for 3 minutes sends you back to the",
         "BBS without saving this session's money.",
     ]
     for i, note in enumerate(notes):
-        s.put(16 + i, 5, note, GREY)
+        s.put(16 + i, 5, note, TEXT)
     return s
 
 
 # ---- Pay tables (sf6 STANDARD and other modes, sf7 CUSTOM) --------------------
 
-SYMBOL_COLOUR = {"Cherry": LRED, "Lemon": YELLOW, "Grape": LMAGENTA, "JACKPOT": LGREEN,
-                 "1 BAR": WHITE, "2 BAR": WHITE, "3 BAR": WHITE, "ANY BAR": WHITE}
+SYMBOL_COLOUR = {"Cherry": LRED, "Lemon": YELLOW, "Grape": LMAGENTA,
+                 "1 BAR": WHITE, "2 BAR": WHITE, "3 BAR": WHITE}
 
 # Reel 1 to reel 4 (None: any symbol) and the multiple of the bet, in the
-# order the machine tries them; the first line that matches pays.
+# order the machine tries them; the first line that matches pays, which is
+# always the best line that matches. A text stands for a line of its own.
 LEFT_PAYS = [
     (["Cherry"] * 4, 8), (["Cherry"] * 3 + [None], 4),
     (["Cherry"] * 2 + [None] * 2, 2), (["Cherry"] + [None] * 3, 1),
@@ -466,49 +477,51 @@ RIGHT_PAYS = [
     (["3 BAR"] * 4, 150), (["3 BAR"] * 3 + [None], 70),
     (["2 BAR"] * 4, 100), (["2 BAR"] * 3 + [None], 45),
     (["1 BAR"] * 4, 60), (["1 BAR"] * 3 + [None], 25),
-    (["ANY BAR"] * 4, 8), (["ANY BAR"] * 3 + [None], 4),
+    ("bars of any kind, reels 1-4", 8), ("bars of any kind, reels 1-3", 4),
 ]
 
 
-def PayLine(s, row, col, reels, pays):
-    for name in reels:
-        if name is None:
-            s.put(row, col, "  any  ", DARK)
-        else:
-            s.put(row, col, name.center(7), SYMBOL_COLOUR[name])
-        col += 8
-    s.put(row, col, f"x{pays:>3}", YELLOW)
+def pay_line(s, row, col, reels, pays):
+    if isinstance(reels, str):
+        s.put(row, col + 1, reels, WHITE)
+    else:
+        for i, reel in enumerate(reels):
+            if reel is None:
+                s.put(row, col + 8 * i, "  any  ", DARK)
+            else:
+                s.put(row, col + 8 * i, reel.center(7), SYMBOL_COLOUR[reel])
+    s.put(row, col + 32, f"x{pays:>3}", YELLOW)
 
 
-def PayTableScreen(name, custom):
+def pay_table_screen(name, custom):
     s = Screen(name)
-    Cabinet(s)
-    HeaderBand(s, "PAY TABLE  ·  " + ("CUSTOM BETS" if custom else "BETS OF $1, $5 AND $10"))
+    cabinet(s)
+    header_band(s, "PAY TABLE  ·  " + ("CUSTOM BETS" if custom else "BETS OF $1, $5 AND $10"))
     for col in (4, 42):
         s.put(4, col, "Reel 1  Reel 2  Reel 3  Reel 4  Pays", LCYAN)
     for i, (reels, pays) in enumerate(LEFT_PAYS):
-        PayLine(s, 5 + i, 4, reels, pays)
+        pay_line(s, 5 + i, 4, reels, pays)
     for i, (reels, pays) in enumerate(RIGHT_PAYS):
-        PayLine(s, 5 + i, 42, reels, pays)
-    for row in range(4, 15):
-        s.put(row, 40, "│", RULE)
-    s.put(13, 42, "BAR: one, two or three bars;", GREY)
-    s.put(14, 42, "ANY BAR: bars of any kind.", GREY)
-    Divider(s, 15)
-    s.spans(16, 4, [("JACKPOT JACKPOT JACKPOT JACKPOT", LGREEN),
-                    ("  win the WHOLE jackpot, whatever the bet!", YELLOW)])
-    Divider(s, 17)
+        pay_line(s, 5 + i, 42, reels, pays)
+    s.put(13, 43, "1, 2, 3 BAR: one, two, three bars.", TEXT)
+    s.put(14, 43, "Everything not shown loses.", TEXT)
+    divider(s, 15)
+    s.centre_spans(16, [("Jack Pot! " * 4, LGREEN),
+                        (" pays the WHOLE jackpot, any bet!", YELLOW)])
+    divider(s, 17)
     rules = [
-        [("Pays are times your bet. Matches start at reel 1 and run left to right;", WHITE)],
-        [("only the best line that matches pays: ", WHITE),
-         ("Cherry Cherry Lemon Cherry", LRED), (" pays x2,", WHITE)],
-        [("Lemon Cherry Cherry Cherry", YELLOW),
-         (" pays nothing. Everything not shown loses.", WHITE)],
+        [("Pays are times your bet. A win goes to your wallet and you keep the bet.",
+          WHITE)],
+        [("Lines start at reel 1 and run left to right; only the best line pays:", WHITE)],
+        [("Cherry Cherry Lemon Cherry", LRED), (" pays x2; ", WHITE),
+         ("Lemon Cherry Cherry Cherry", YELLOW), (", nothing.", WHITE)],
     ]
     if custom:
-        rules.append([("Wins are whole dollars, cents dropped: a $2.50 bet wins $2 at x1.", WHITE)])
+        rules.append([("Wins are whole dollars, cents dropped: $2.50 at x1 wins $2, at x2 $5.",
+                       WHITE)])
     else:
-        rules.append([("A win is added to your wallet and you keep the bet; a loss takes it.", WHITE)])
+        rules.append([("A $10 bet with a lone Cherry wins $10; with four Lemons it wins $200.",
+                       WHITE)])
     for i, parts in enumerate(rules):
         s.spans(18 + i, 4, parts)
     return s
@@ -516,36 +529,32 @@ def PayTableScreen(name, custom):
 
 # ---- Refusals (sf8 no sessions left, sf9 no money) ----------------------------
 
-def RefusalScreen(name, words, lines):
+def refusal_screen(name, words, lines):
     s = Screen(name)
-    Cabinet(s)
-    top = 3
-    for word in words:
-        BigText(s, top, word, [YELLOW, YELLOW, LRED, LRED, RED])
-        top += 6
-    Divider(s, top + 1)
-    row = top + 3
-    for parts in lines:
-        s.centre_spans(row, parts)
-        row += 1
-    Lights(s, 21, 4, 77, BLACK, (YELLOW, LRED))
+    cabinet(s)
+    for i, word in enumerate(words):
+        big_text(s, 3 + 6 * i, word, [YELLOW, YELLOW, LRED, LRED, RED], gap=2)
+    divider(s, 15)
+    for i, parts in enumerate(lines):
+        s.centre_spans(17 + i, parts)
+    lights(s, 21, 4, 77)
     return s
 
 
-def NoSessionsScreen():
-    return RefusalScreen("sf8.dat", ["COME BACK", "TOMORROW"], [
+def no_sessions_screen():
+    return refusal_screen("sf8.dat", ["COME BACK", "TOMORROW"], [
         [("You have played all of your sessions for today.", WHITE)],
-        [("Your wallet keeps until the weekly reset on Monday.", GREY)],
-        [("The machine will be waiting for you ", GREY), ("tomorrow", YELLOW), ("!", GREY)],
+        [("Your wallet stays just as you left it: come back", TEXT)],
+        [("tomorrow", YELLOW), (" for more spins at the machine!", TEXT)],
     ])
 
 
-def NoMoneyScreen():
-    return RefusalScreen("sf9.dat", ["OUT OF", "MONEY!"], [
+def no_money_screen():
+    return refusal_screen("sf9.dat", ["OUT OF", "MONEY!"], [
         [("Your wallet is empty: the house wins this round.", WHITE)],
-        [("A new round starts with the weekly reset on ", GREY), ("Monday", YELLOW),
-         (",", GREY)],
-        [("and every player gets a fresh wallet. See you then!", GREY)],
+        [("A new round starts with the weekly reset on ", TEXT), ("Monday", YELLOW),
+         (",", TEXT)],
+        [("and every player gets a fresh wallet. See you then!", TEXT)],
     ])
 
 
@@ -560,36 +569,34 @@ SCORE_FIELDS = [
     (17, 44, 80, "last round's winner: score"),
 ]
 
+TROPHY = [
+    "...YYYYYYYYYYY...",
+    ".YYYYYYYYYYYYYYY.",
+    "Y..YYYYYYYYYYY..Y",
+    "Y..YYYYYYYYYYY..Y",
+    "Y..YYYYYYYYYYY..Y",
+    ".Y.YYYYYYYYYYY.Y.",
+    "..YYYYYYYYYYYYY..",
+    "....YYYYYYYYY....",
+    ".....YYYYYYY.....",
+    ".......YYY.......",
+    ".......YYY.......",
+    "......YYYYY......",
+    "....YYYYYYYYY....",
+    "....BBBBBBBBB....",
+    "...BBBBBBBBBBB...",
+    "...BBBBBBBBBBB...",
+]
 
-def HighScoreScreen():
+
+def high_score_screen():
     s = Screen("sf11.dat")
     for field in SCORE_FIELDS:
         s.keep_free(*field)
     s.box(1, 2, 3, 79, *FRAME)
-    s.hline(2, 3, 78, " ", WHITE, RED)
-    Lights(s, 2, 4, 14, RED, (YELLOW, WHITE))
-    Lights(s, 2, 67, 77, RED, (WHITE, YELLOW))
-    s.centre(2, "H A L L   O F   F A M E", YELLOW, RED)
-
-    # A trophy on the left.
-    cup = [
-        "▄▄▄▄▄▄▄▄▄▄▄▄▄",
-        "███████████████",
-        "▐█ ███████ █▌",
-        " ▀▄███████▄▀",
-        "   ▀█████▀",
-        "     ███",
-        "     ▐█▌",
-        "   ▄▄███▄▄",
-        "  █████████",
-    ]
-    shape = [(1, 6), (0, 5), (1, 6), (1, 6), (3, 8), (5, 10), (5, 10), (3, 10), (2, 11)]
-    for dy, line in enumerate(cup):
-        for dx, ch in enumerate(line):
-            if ch != " ":
-                s.put(7 + dy, 8 + dx, ch, YELLOW if dy < 7 else BROWN)
-    del shape
-    s.centre(17, "#1", RED, BLACK, 8, 22)
+    header_band(s, "H A L L   O F   F A M E", edge=False)
+    pixel_art(s, 7, 8, TROPHY, {"Y": YELLOW, "B": BROWN})
+    s.put(16, 14, "No. 1", YELLOW)
 
     s.spans(8, 32, [("═══ ", RED), ("ALL-TIME HIGH SCORE", YELLOW), (" ═══", RED)])
     s.put(10, 35, "Player:", LABEL)
@@ -598,26 +605,27 @@ def HighScoreScreen():
     s.spans(14, 32, [("═══ ", RED), ("LAST ROUND'S WINNER", YELLOW), (" ═══", RED)])
     s.put(16, 35, "Player:", LABEL)
     s.put(17, 36, "Score:", LABEL)
-    s.centre(20, "A new round begins every Monday: the top ten starts over, the", GREY)
-    s.centre(21, "all-time high score and the jackpot carry on.", GREY)
+    s.centre(20, "A new round begins every Monday: the top ten starts over, while the",
+             TEXT)
+    s.centre(21, "all-time high score and the jackpot carry on.", TEXT)
     s.hline(22, 2, 79, "▀", RED)
     return s
 
 
 # ---- Writing ------------------------------------------------------------------
 
-def AllScreens():
+def all_screens():
     return [
-        GameScreen("sf1.dat", custom=False),
-        TitleScreen(),
-        HelpScreen("sf4.dat", custom=False),
-        GameScreen("sf5.dat", custom=True),
-        PayTableScreen("sf6.dat", custom=False),
-        PayTableScreen("sf7.dat", custom=True),
-        NoSessionsScreen(),
-        NoMoneyScreen(),
-        HelpScreen("sf10.dat", custom=True),
-        HighScoreScreen(),
+        game_screen("sf1.dat", custom=False),
+        title_screen(),
+        help_screen("sf4.dat", custom=False),
+        game_screen("sf5.dat", custom=True),
+        pay_table_screen("sf6.dat", custom=False),
+        pay_table_screen("sf7.dat", custom=True),
+        no_sessions_screen(),
+        no_money_screen(),
+        help_screen("sf10.dat", custom=True),
+        high_score_screen(),
     ]
 
 
@@ -631,7 +639,7 @@ def main():
     args = parser.parse_args()
 
     stale = []
-    for screen in AllScreens():
+    for screen in all_screens():
         path = os.path.join(args.out, screen.name)
         data = screen.encode()
         if args.check:
