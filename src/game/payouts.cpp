@@ -91,7 +91,11 @@ void RepeatBet() {
     return;
   }
   BlankBetFields();
-  PrintAt(MoneyPicture(Game.Bet), 12, 0, 21, 34);
+  // The picture is 20 wide but the refresh clears 19 columns: its leading
+  // blank is dropped so no digit is left standing after the next refresh.
+  std::string picture = MoneyPicture(Game.Bet);
+  if (picture.size() == 20 && picture[0] == ' ') picture.erase(0, 1);
+  PrintAt(picture, 12, 0, 21, 34);
 }
 
 int WinMultiplier(const int stops[4]) {

@@ -147,9 +147,20 @@ TEST_F(PayoutsTest, RepeatBetShowsAValidBetInTheMoneyPicture) {
   const std::vector<std::string> expected = {
       PrintBytes("  ", 12, 0, 22, 34),
       PrintBytes(std::string(19, ' '), 12, 0, 21, 34),
-      PrintBytes(game::MoneyPicture(Dollars(5)), 12, 0, 21, 34)};
+      PrintBytes(game::MoneyPicture(Dollars(5)).substr(1), 12, 0, 21, 34)};
   EXPECT_EQ(fake.port.sends, expected);
   EXPECT_EQ(Game.Bet, Dollars(5));
+}
+
+// The bet shown by S lies inside the 19 columns the status refresh clears,
+// so its last digit does not stay on the screen.
+TEST_F(PayoutsTest, RepeatedBetIsClearedWholeByTheNextRefresh) {
+  Game.Wallet = Dollars(100);
+  Game.Bet = Dollars(5);
+  game::RepeatBet();
+  EXPECT_EQ(fake.console.RowText(21).substr(50), "$5");  // ends in column 52
+  game::StatusRefresh();
+  EXPECT_EQ(fake.console.RowText(21), "");
 }
 
 TEST_F(PayoutsTest, RepeatBetWithoutAUsableBetOpensTheEntry) {
