@@ -11,33 +11,9 @@ namespace {
 
 constexpr int kShowFileRead = 400;  // line reference of a failed read
 
-// The lines of a display file: ended by CR LF (a lone LF or CR also ends
-// one); a DOS end-of-file mark (^Z) ends the text, so art files carrying a
-// trailing record show cleanly.
-std::vector<std::string> SplitLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::string line;
-  bool open = false;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const char c = bytes[i];
-    if (c == '\x1a') break;
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-      lines.push_back(line);
-      line.clear();
-      open = false;
-    } else {
-      line += c;
-      open = true;
-    }
-  }
-  if (open) lines.push_back(line);
-  return lines;
-}
-
 // A line that moves the cursor (ESC [ A, B, C, D or S/s, any case) makes
 // the whole file one that positions itself.
-bool MovesCursor(const std::string& line) {
+bool LineMovesCursor(const std::string& line) {
   for (size_t i = 0; i + 2 < line.size(); ++i) {
     if (line[i] != '\x1b' || line[i + 1] != '[') continue;
     const char c = static_cast<char>(line[i + 2] & ~0x20);
@@ -60,6 +36,36 @@ void ReadPromptAnswer(int maxLength, int autoEnter, int savedRow, int savedCol) 
 
 }  // namespace
 
+// Lines end with CR LF (a lone LF or CR also ends one); a DOS end-of-file
+// mark (^Z) ends the text, so art files carrying a trailing record show
+// cleanly.
+std::vector<std::string> DisplayFileLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  bool open = false;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\x1a') break;
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+      lines.push_back(line);
+      line.clear();
+      open = false;
+    } else {
+      line += c;
+      open = true;
+    }
+  }
+  if (open) lines.push_back(line);
+  return lines;
+}
+
+bool MovesCursor(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines)
+    if (LineMovesCursor(line)) return true;
+  return false;
+}
+
 void ShowFile(const std::string& fileName, int pauseAfter, int mode) {
   const std::string name = Trim(fileName);
   std::optional<std::string> found = Dsk().Find(name);
@@ -77,13 +83,8 @@ void ShowFile(const std::string& fileName, int pauseAfter, int mode) {
   std::string bytes;
   if (int err = Dsk().Read(*found, &bytes); err != 0)
     throw platform::FileError{err, kShowFileRead, "reading " + name};
-  const std::vector<std::string> lines = SplitLines(bytes);
-
-  bool cursorMoving = false;
-  for (const std::string& line : lines)
-    if ((cursorMoving = MovesCursor(line))) break;
-
-  if (cursorMoving) {
+  const std::vector<std::string> lines = DisplayFileLines(bytes);
+  if (MovesCursor(lines)) {
     std::string whole;
     for (const std::string& line : lines) whole += line;
     WriteLocal(whole + kCrLf);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/text.h"
 
@@ -144,6 +145,10 @@ void SysopKey(int code);
 
 // ---- Display files and prompts ---------------------------------------------
 void ShowFile(const std::string& fileName, int pauseAfter, int mode);
+// The lines of a display file as ShowFile reads them, and whether they make
+// a file that positions itself (sent whole, never paged).
+std::vector<std::string> DisplayFileLines(const std::string& bytes);
+bool MovesCursor(const std::vector<std::string>& lines);
 void PressEnter();
 void MorePrompt();
 

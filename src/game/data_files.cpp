@@ -416,11 +416,16 @@ std::string ListReader::Text(int line) {
   return Item(line, &quoted);
 }
 
-Currency ListReader::Money(int line) {
+std::string ListReader::NumberItem(int line) {
   pos_ = SkipBlankLines(bytes_, pos_);
   bool quoted = false;
   std::string item = Item(line, &quoted);
   if (quoted) Fail(13, line, "reading " + name_);
+  return item;
+}
+
+Currency ListReader::Money(int line) {
+  const std::string item = NumberItem(line);
   if (item.empty()) return 0;  // an empty field reads as zero
   Currency value = 0;
   switch (ParseCurrencyStatus(item, &value)) {
@@ -431,40 +436,26 @@ Currency ListReader::Money(int line) {
   Fail(6, line, "reading " + name_);
 }
 
-double ListReader::Single(int line) {
-  pos_ = SkipBlankLines(bytes_, pos_);
-  bool quoted = false;
-  std::string item = Item(line, &quoted);
-  if (quoted) Fail(13, line, "reading " + name_);
+double ListReader::Bounded(int line, double limit, bool whole) {
+  const std::string item = NumberItem(line);
   if (item.empty()) return 0;
   double value = 0;
   switch (ParseDouble(item, &value)) {
     case NumberStatus::kOk:
-      if (std::fabs(value) > FLT_MAX) break;
-      return static_cast<float>(value);
+      if (whole) value = std::nearbyint(value);  // default rounding: half to even
+      if (value < -limit - (whole ? 1 : 0) || value > limit) break;
+      return value;
     case NumberStatus::kNotNumber: Fail(13, line, "reading " + name_);
     case NumberStatus::kOverflow: break;
   }
   Fail(6, line, "reading " + name_);
 }
 
-int ListReader::Int16(int line) {
-  pos_ = SkipBlankLines(bytes_, pos_);
-  bool quoted = false;
-  std::string item = Item(line, &quoted);
-  if (quoted) Fail(13, line, "reading " + name_);
-  if (item.empty()) return 0;
-  double value = 0;
-  switch (ParseDouble(item, &value)) {
-    case NumberStatus::kOk:
-      value = std::nearbyint(value);  // default rounding: half to even
-      if (value < -32768 || value > 32767) break;
-      return static_cast<int>(value);
-    case NumberStatus::kNotNumber: Fail(13, line, "reading " + name_);
-    case NumberStatus::kOverflow: break;
-  }
-  Fail(6, line, "reading " + name_);
+double ListReader::Single(int line) {
+  return static_cast<float>(Bounded(line, FLT_MAX, false));
 }
+
+int ListReader::Int16(int line) { return static_cast<int>(Bounded(line, 32767, true)); }
 
 std::string ListReader::Line(int line) {
   if (pos_ >= bytes_.size())

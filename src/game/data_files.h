@@ -65,6 +65,10 @@ class ListReader {
 
  private:
   std::string Item(int line, bool* quoted);
+  std::string NumberItem(int line);  // unquoted, blank lines skipped
+  // A number within -limit..limit (-limit-1 for whole numbers), rounded
+  // half to even when whole.
+  double Bounded(int line, double limit, bool whole);
   std::string bytes_;
   std::string name_;
   size_t pos_ = 0;

@@ -6,13 +6,13 @@
 // sysop's status lines.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "door/door.h"
 #include "platform/screen_model.h"
 #include "test_paths.h"
 
@@ -66,40 +66,13 @@ const std::vector<ScreenFile>& ScreenFiles() {
   return files;
 }
 
-// The lines of a display file as the door reads them: CR LF, CR or LF end
-// a line, and a Ctrl-Z ends the file.
+// The file's lines as the door reads them.
 std::vector<std::string> ReadLines(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   EXPECT_TRUE(in) << "cannot open " << path;
   std::stringstream buf;
   buf << in.rdbuf();
-  const std::string bytes = buf.str();
-  std::vector<std::string> lines;
-  std::string line;
-  bool open = false;
-  for (size_t i = 0; i < bytes.size() && bytes[i] != '\x1a'; ++i) {
-    const char c = bytes[i];
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-      lines.push_back(line);
-      line.clear();
-      open = false;
-    } else {
-      line += c;
-      open = true;
-    }
-  }
-  if (open) lines.push_back(line);
-  return lines;
-}
-
-bool MovesCursor(const std::string& line) {
-  for (size_t i = 0; i + 2 < line.size(); ++i) {
-    if (line[i] != '\x1b' || line[i + 1] != '[') continue;
-    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(line[i + 2])));
-    if (c == 'A' || c == 'B' || c == 'C' || c == 'D' || c == 'S') return true;
-  }
-  return false;
+  return door::DisplayFileLines(buf.str());
 }
 
 bool IsBlank(uint16_t cell) {
@@ -122,9 +95,7 @@ class ScreenFileTest : public ::testing::TestWithParam<ScreenFile> {
 };
 
 TEST_P(ScreenFileTest, IsSentWholeAndLeavesRoomForThePrompt) {
-  bool moves = false;
-  for (const std::string& line : lines_) moves = moves || MovesCursor(line);
-  EXPECT_TRUE(moves) << "a plain file would be paged after 21 lines";
+  EXPECT_TRUE(door::MovesCursor(lines_)) << "a plain file would be paged after 21 lines";
   // The door's text row after the file is its line count; at 23 the prompt
   // would scroll the screen.
   EXPECT_LE(lines_.size(), 22u);
