@@ -42,8 +42,9 @@ void PauseSeconds(int n, bool keyEndsIt) { Clk().Pause(n * 18, keyEndsIt); }
 
 void LeaveDoor(const std::string& mode) {
   if (Door.CommandLine.find("LOCAL") != std::string::npos) {
-    Con().Write(At(Door.CurRow, Door.CurCol) + kCrLf + kCrLf +
-                "Returning you to DOS" + kCrLf);
+    // A line cut short is ended first, so one empty line stands above.
+    Con().Write(At(Door.CurRow, Door.CurCol) + (Door.CurCol > 1 ? kCrLf : "") +
+                kCrLf + "Returning you to DOS" + kCrLf);
     throw ProgramExit{0};
   }
   if (UpperCase(mode) == "Y") Farewell();

@@ -11,11 +11,20 @@ namespace {
 using LeavingTest = DoorTest;
 
 TEST_F(LeavingTest, LocalRunOnlySaysItReturns) {
+  // One empty line above the message, whether or not the last line ended.
   Door.CommandLine = "LOCAL";
   Door.LocalMode = 1;
-  EXPECT_EQ(ExitCodeOf([] { LeaveDoor("Y"); }), 0);
+  struct Case { int row, col; };
+  for (const Case& c : {Case{6, 1}, Case{5, 9}}) {
+    ColorPrint("xxxxxxxx", 15, 0, 0, 0, 5, 1, 0, 0, 0, 0);
+    Door.CurRow = c.row;
+    Door.CurCol = c.col;
+    EXPECT_EQ(ExitCodeOf([] { LeaveDoor("Y"); }), 0);
+    EXPECT_EQ(fake.console.RowText(6), "") << c.row;
+    EXPECT_EQ(fake.console.RowText(7), "Returning you to DOS") << c.row;
+    fake.console.Write("\x1b[2J");
+  }
   EXPECT_EQ(fake.port.sent, "");
-  EXPECT_NE(fake.console.written.find("\r\n\r\nReturning you to DOS"), std::string::npos);
   EXPECT_EQ(fake.console.written.find("Thank you"), std::string::npos);
 }
 
