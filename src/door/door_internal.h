@@ -37,6 +37,13 @@ inline std::string ColourSeq(int fg, int bg) {
   return p.fore + p.back;
 }
 
+// Clears rows 1 to 23 of the local screen, leaving the status rows.
+inline std::string ClearTextArea() {
+  std::string clear = kEsc + "[0m";
+  for (int r = 1; r <= 23; ++r) clear += At(r, 1) + kEsc + "[2K";
+  return clear;
+}
+
 // The banner "ERROR!" in 8 x 8 glyphs of "#" at row 8, column 20 of the
 // local screen, blinking bright white on red.
 void DrawErrorBanner();

@@ -67,9 +67,7 @@ void ErrorTrap(int errorCode, int lineReference) {
   // A failure inside the trap itself ends the run without a second report.
   if (Door.InErrorTrap != 0) throw ProgramExit{0};
   Door.InErrorTrap = 1;
-  std::string clear = kEsc + "[0m";
-  for (int r = 1; r <= 23; ++r) clear += At(r, 1) + kEsc + "[2K";
-  Con().Write(clear);
+  Con().Write(ClearTextArea());
   Con().Beep();
   DrawErrorBanner();
   Con().Write(At(20, 20) + LocalColourSeq(12, 0) + kEsc + "[5;31;40m" +

@@ -213,9 +213,7 @@ void ClearScreen(int colour) {
       // here would leave the local screen one row below the caller's.
       Con().Write(At(1, 1) + s + At(1, 1));
     } else {
-      std::string clear = kEsc + "[0m";
-      for (int r = 1; r <= 23; ++r) clear += At(r, 1) + kEsc + "[2K";
-      Con().Write(clear + At(1, 1));
+      Con().Write(ClearTextArea() + At(1, 1));
     }
     StatusLine();
   }

@@ -125,22 +125,27 @@ size_t SkipBlanks(std::string_view text, size_t i) {
   return i;
 }
 
+// The length of the number that is the whole text (blanks around it
+// allowed), starting at *start; 0 when the text is not one number.
+size_t ScanWholeNumber(std::string_view text, size_t* start, Decimal* d) {
+  *start = SkipBlanks(text, 0);
+  size_t n = ScanNumber(text, *start, d);
+  return n == 0 || SkipBlanks(text, *start + n) != text.size() ? 0 : n;
+}
+
 NumberStatus ParseCurrencyStatus(std::string_view text, Currency* out) {
-  size_t i = SkipBlanks(text, 0);
+  size_t i = 0;
   Decimal d;
-  size_t n = ScanNumber(text, i, &d);
-  if (n == 0 || SkipBlanks(text, i + n) != text.size())
-    return NumberStatus::kNotNumber;
+  if (ScanWholeNumber(text, &i, &d) == 0) return NumberStatus::kNotNumber;
   return ToCurrency(d, out);
 }
 
 // A whole text as a double: blanks around it allowed.
 NumberStatus ParseDouble(std::string_view text, double* out) {
-  size_t i = SkipBlanks(text, 0);
+  size_t i = 0;
   Decimal d;
-  size_t n = ScanNumber(text, i, &d);
-  if (n == 0 || SkipBlanks(text, i + n) != text.size())
-    return NumberStatus::kNotNumber;
+  const size_t n = ScanWholeNumber(text, &i, &d);
+  if (n == 0) return NumberStatus::kNotNumber;
   std::string number(text.substr(i, n));
   for (char& c : number)
     if (c == 'd' || c == 'D') c = 'e';

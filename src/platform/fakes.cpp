@@ -13,6 +13,21 @@
 namespace platform {
 namespace {
 
+// Scripted input is served in order, each item once the fake clock has
+// reached its moment (kNow: at once).
+template <typename Queue>
+bool FrontReady(const Queue& queue, const FakeClock* clock) {
+  if (queue.empty()) return false;
+  const FakeMs at = queue.front().at;
+  return at == kNow || clock == nullptr || at <= clock->Now();
+}
+
+template <typename Queue>
+std::optional<FakeMs> FrontTime(const Queue& queue) {
+  if (queue.empty()) return std::nullopt;
+  return queue.front().at;
+}
+
 constexpr FakeMs kDayMs = 24LL * 3600 * 1000;
 
 std::string Lower(std::string s) {
@@ -86,16 +101,9 @@ void FakeConsole::Type(std::string_view text, FakeMs at) {
   for (char c : text) PushKey(Key{static_cast<unsigned char>(c), 0}, at);
 }
 
-bool FakeConsole::KeyReady() const {
-  if (keys_.empty()) return false;
-  FakeMs at = keys_.front().at;
-  return at == kNow || clock == nullptr || at <= clock->Now();
-}
+bool FakeConsole::KeyReady() const { return FrontReady(keys_, clock); }
 
-std::optional<FakeMs> FakeConsole::NextKeyTime() const {
-  if (keys_.empty()) return std::nullopt;
-  return keys_.front().at;
-}
+std::optional<FakeMs> FakeConsole::NextKeyTime() const { return FrontTime(keys_); }
 
 std::string FakeConsole::RowText(int row) const {
   return screen_->RowText(row);
@@ -134,16 +142,9 @@ void FakePort::Push(std::string_view bytes, FakeMs at) {
   for (char c : bytes) bytes_.push_back({static_cast<unsigned char>(c), at});
 }
 
-bool FakePort::ByteReady() const {
-  if (bytes_.empty()) return false;
-  FakeMs at = bytes_.front().at;
-  return at == kNow || clock == nullptr || at <= clock->Now();
-}
+bool FakePort::ByteReady() const { return FrontReady(bytes_, clock); }
 
-std::optional<FakeMs> FakePort::NextByteTime() const {
-  if (bytes_.empty()) return std::nullopt;
-  return bytes_.front().at;
-}
+std::optional<FakeMs> FakePort::NextByteTime() const { return FrontTime(bytes_); }
 
 // ---- clock ------------------------------------------------------------------
 
