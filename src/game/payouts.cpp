@@ -164,9 +164,25 @@ void GrowJackpot() {
   if (Game.Jackpot > kJackpotCeiling) Game.Jackpot = kJackpotCeiling;
 }
 
+// Other nodes save their sessions' growth and wins meanwhile, so this
+// session's change to the jackpot (its growth, less what a jackpot win
+// paid, plus the restart) is added to the file as it stands now, under the
+// nodes' lock, rather than this session's total written over theirs. When
+// two nodes paid out the same jackpot the result stays at least the start.
 void SaveJackpot() {
-  ReplaceFile("jackpot.dat", QuotedLine({CurrencyText(Game.Jackpot)}),
+  DataLock lock(where::kJackpotLock);
+  const Currency change = SaturatingSub(Game.Jackpot, Game.JackpotLoaded);
+  Currency jackpot = Game.Jackpot;
+  if (FileExists("jackpot.dat")) {
+    ListReader file(ReadFile("jackpot.dat", where::kJackpotRead), "jackpot.dat");
+    jackpot = SaturatingAdd(file.Money(where::kJackpotRead), change);
+    if (jackpot > kJackpotCeiling) jackpot = kJackpotCeiling;
+    if (change < 0 && jackpot < Game.JackpotStart) jackpot = Game.JackpotStart;
+  }
+  ReplaceFile("jackpot.dat", QuotedLine({CurrencyText(jackpot)}),
               where::kJackpotWrite);
+  Game.Jackpot = jackpot;
+  Game.JackpotLoaded = jackpot;
 }
 
 }  // namespace game

@@ -182,6 +182,7 @@ int FakeClock::SecondOfDay() {
 
 void FakeClock::Pause(int ticks, bool keyEndsIt) {
   ++pauses;
+  if (lock != nullptr && lock->held) ++lock->waitsWhileHeld;
   FakeMs until = now_ + TicksToMs(ticks);
   if (keyEndsIt && console != nullptr) {
     if (console->KeyReady()) return;
@@ -194,6 +195,7 @@ void FakeClock::Pause(int ticks, bool keyEndsIt) {
 
 void FakeClock::WaitForInput(int timeoutMs) {
   ++waits;
+  if (lock != nullptr && lock->held) ++lock->waitsWhileHeld;
   if (console != nullptr && console->KeyReady()) return;
   if (port != nullptr && port->ByteReady()) return;
   FakeMs until = now_ + std::max(timeoutMs, 0);
@@ -323,6 +325,24 @@ void FakeDisk::Put(const std::string& name, std::string_view bytes) {
     it->second = std::string(bytes);
 }
 
+// ---- lock ---------------------------------------------------------------------
+
+int FakeFileLock::Acquire(const std::string& lockName, int timeoutMs) {
+  name = lockName;
+  lastTimeoutMs = timeoutMs;
+  if (heldElsewhere) return fileerr::kDenied;
+  ++acquires;
+  held = true;
+  if (onAcquire) onAcquire();
+  return fileerr::kOk;
+}
+
+void FakeFileLock::Release() {
+  if (!held) return;
+  ++releases;
+  held = false;
+}
+
 // ---- the whole platform -----------------------------------------------------
 
 FakePlatform::FakePlatform() : saved_(Sys()) {
@@ -330,7 +350,8 @@ FakePlatform::FakePlatform() : saved_(Sys()) {
   port.clock = &clock;
   clock.console = &console;
   clock.port = &port;
-  Sys() = Services{&console, &port, &clock, &shell, &disk};
+  clock.lock = &lock;
+  Sys() = Services{&console, &port, &clock, &shell, &disk, &lock};
 }
 
 FakePlatform::~FakePlatform() { Sys() = saved_; }
