@@ -103,6 +103,10 @@ void RepeatBet();
 int WinMultiplier(const int stops[4]);
 void EvaluateSpin();
 void GrowJackpot();
+// The jackpot of a jackpot win, taken from the pot all nodes share, which
+// restarts at JackpotStart on disk at once.
+Currency TakeJackpot();
+// Adds this session's growth of the jackpot to jackpot.dat.
 void SaveJackpot();
 
 // ---- Play loop and end of session ------------------------------------------

@@ -43,11 +43,11 @@ int LinuxFileLock::Acquire(const std::string& name, int timeoutMs) {
   fd_ = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd_ < 0) return LinuxDisk::ErrorCode(errno);
   // F_SETLKW has no time limit, so the wait is a try, then sleeps that
-  // grow from 5 to 100 ms until the deadline: the holder of the lock is
-  // inside one short step, and the deadline ends a wait that will never
-  // be granted.
+  // grow from 2 to 20 ms until the deadline: the holder of the lock is
+  // inside one short step (a few file writes), and the deadline ends a
+  // wait that will never be granted.
   const int64_t deadline = MonotonicMs() + timeoutMs;
-  int nap = 5;
+  int nap = 2;
   for (;;) {
     if (TryLock(fd_, F_WRLCK)) return fileerr::kOk;
     const int err = errno;
@@ -61,7 +61,7 @@ int LinuxFileLock::Acquire(const std::string& name, int timeoutMs) {
       return fileerr::kDenied;
     }
     SleepMs(static_cast<int>(left < nap ? left : nap));
-    if (nap < 100) nap *= 2;
+    if (nap < 20) nap = nap * 2 > 20 ? 20 : nap * 2;
   }
 }
 

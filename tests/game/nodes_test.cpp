@@ -158,32 +158,57 @@ TEST_F(NodesTest, WriteBackFindsTheRecordWhereverItIsNow) {
   }
 }
 
-TEST_F(NodesTest, JackpotKeepsEveryNodesGrowthAndWins) {
+TEST_F(NodesTest, JackpotKeepsEveryNodesGrowth) {
   const struct {
     const char* what;
-    Currency loaded, mine, fileNow, start, want;
+    Currency loaded, mine, fileNow, want;
   } cases[] = {
       // This node grew it by $15 while another saved $40 of growth.
-      {"both grew", Dollars(1000), Dollars(1015), Dollars(1040), Dollars(1000), Dollars(1055)},
-      // This node won $1,010 and grew $5 after; the other's $40 stays.
-      {"won here", Dollars(1000), Dollars(505), Dollars(1040), Dollars(500), Dollars(545)},
-      // Another node won and saved; this node's growth counts on top.
-      {"won there", Dollars(1000), Dollars(1020), Dollars(505), Dollars(500), Dollars(525)},
-      // Both won the same jackpot: it starts afresh, never below the start.
-      {"won twice", Dollars(5000), Dollars(505), Dollars(510), Dollars(500), Dollars(500)},
+      {"both grew", Dollars(1000), Dollars(1015), Dollars(1040), Dollars(1055)},
+      // Another node won it and saved; this node's growth counts on top.
+      {"won there", Dollars(1000), Dollars(1020), Dollars(505), Dollars(525)},
       {"at the ceiling", Dollars(1000), Dollars(2000),
-       Dollars(10'000'000'000) - Dollars(10), Dollars(1000), Dollars(10'000'000'000)},
+       Dollars(10'000'000'000) - Dollars(10), Dollars(10'000'000'000)},
   };
   for (const auto& c : cases) {
     Game.JackpotLoaded = c.loaded;
     Game.Jackpot = c.mine;
-    Game.JackpotStart = c.start;
     fake.disk.Put("jackpot.dat", game::CurrencyText(c.fileNow) + "\r\n");
     game::SaveJackpot();
     EXPECT_EQ(fake.disk.Get("jackpot.dat"), game::CurrencyText(c.want) + "\r\n")
         << c.what;
     EXPECT_EQ(Game.Jackpot, c.want) << c.what;
   }
+}
+
+TEST_F(NodesTest, AJackpotIsWonOnceAndAtOnce) {
+  // This node read $1,000 and grew it by $15; another node has saved $40
+  // of growth since. The win pays all of it and restarts the pot on disk.
+  StorePlayers({Caller("BOB", 1), Caller("JOHN DOE", Dollars(500))});
+  Game.Player = Caller("JOHN DOE", Dollars(500));
+  Game.RecordPosition = 2;
+  Game.Wallet = Dollars(500);
+  Game.Bet = Dollars(1);
+  Game.JackpotStart = Dollars(500);
+  Game.JackpotLoaded = Dollars(1000);
+  Game.Jackpot = Dollars(1015);
+  fake.disk.Put("jackpot.dat", "1040\r\n");
+  Game.ReelStop[0] = Game.ReelStop[1] = Game.ReelStop[2] = Game.ReelStop[3] = 0;
+  for (int stop = 1; stop <= 20; ++stop)
+    if (game::SymbolOf(stop) == game::Symbol::JackPot)
+      Game.ReelStop[0] = Game.ReelStop[1] = Game.ReelStop[2] = Game.ReelStop[3] = stop;
+  ASSERT_EQ(game::WinMultiplier(Game.ReelStop), -1);
+  game::EvaluateSpin();
+  EXPECT_EQ(Game.SpinWin, Dollars(1055));
+  EXPECT_EQ(Game.Wallet, Dollars(1555));
+  EXPECT_EQ(fake.disk.Get("jackpot.dat"), "500\r\n");
+  // The winner's money is on disk before anything can drop the call.
+  EXPECT_EQ(StoredPlayer(2).Money, Dollars(1555));
+  EXPECT_EQ(fake.lock.waitsWhileHeld, 0);
+  // Another node winning next pays what is left, not the same jackpot.
+  Game.JackpotLoaded = Dollars(1000);
+  Game.Jackpot = Dollars(1005);
+  EXPECT_EQ(game::TakeJackpot(), Dollars(505));
 }
 
 TEST_F(NodesTest, AHigherScoreSetElsewhereStands) {
