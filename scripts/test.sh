@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Spinfortune! and runs every test: once in a normal build, once
-# with the address and undefined-behaviour sanitizers; and checks that the
-# screen files are those their script draws.
+# with the address and undefined-behaviour sanitizers; checks that the
+# screen files are those their script draws; and runs every fuzz target
+# for 5 seconds in a clang build of its own (scripts/fuzz.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
@@ -15,3 +16,5 @@ for variant in build-test:OFF build-asan:ON; do
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && ctest --output-on-failure -j "$jobs")
 done
+# A short run of every fuzz target (scripts/fuzz.sh 60 is the longer one).
+bash "$root/scripts/fuzz.sh" 5
