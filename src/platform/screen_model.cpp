@@ -30,10 +30,51 @@ void DiscardOutput(const char*, size_t, void*) {}
 
 }  // namespace
 
+namespace {
+
+// libvterm keeps at most 16 parameters of a CSI and overruns its table on
+// a sequence with more sub-parameters (ESC [ followed by many ':'), which a
+// display file may hold. Separators past the 15th are left out: such a
+// sequence means nothing to any terminal anyway. The rest passes as it is.
+// The state carries over from one Feed to the next, as a sequence may.
+class CsiLimit {
+ public:
+  std::string Filter(std::string_view in) {
+    std::string out;
+    out.reserve(in.size());
+    for (char ch : in) {
+      const unsigned char c = static_cast<unsigned char>(ch);
+      if (inCsi_) {
+        if (c == ';' || c == ':') {
+          if (++separators_ > kMaxSeparators) continue;
+        } else if ((c >= 0x40 && c <= 0x7E) || c == 0x18 || c == 0x1A || c == 0x1B) {
+          inCsi_ = false;  // the final byte, or a cancel, ends it
+        }
+      }
+      if (afterEsc_ && c == '[') {
+        inCsi_ = true;
+        separators_ = 0;
+      }
+      afterEsc_ = c == 0x1B;
+      out.push_back(ch);
+    }
+    return out;
+  }
+
+ private:
+  static constexpr int kMaxSeparators = 15;
+  bool afterEsc_ = false;
+  bool inCsi_ = false;
+  int separators_ = 0;  // ';' and ':' of the CSI so far
+};
+
+}  // namespace
+
 struct ScreenModel::Impl {
   VTerm* vt = nullptr;
   VTermScreen* screen = nullptr;
   VTermState* state = nullptr;
+  CsiLimit csi;
 };
 
 ScreenModel::ScreenModel() : impl_(std::make_unique<Impl>()) {
@@ -48,7 +89,8 @@ ScreenModel::ScreenModel() : impl_(std::make_unique<Impl>()) {
 ScreenModel::~ScreenModel() { vterm_free(impl_->vt); }
 
 void ScreenModel::Feed(std::string_view utf8) {
-  if (!utf8.empty()) vterm_input_write(impl_->vt, utf8.data(), utf8.size());
+  const std::string safe = impl_->csi.Filter(utf8);
+  if (!safe.empty()) vterm_input_write(impl_->vt, safe.data(), safe.size());
 }
 
 void ScreenModel::FeedCp437(std::string_view cp437) {

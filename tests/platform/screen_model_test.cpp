@@ -78,5 +78,22 @@ TEST(ScreenModel, TextRegionScrollsAndStatusRowsStay) {
   EXPECT_EQ(screen.Cursor(), std::make_pair(23, 1));
 }
 
+// A display file with a colour sequence of many sub-parameters once
+// overran libvterm's parameter table (found by display_file_fuzz).
+TEST(ScreenModel, ASequenceOfManyParametersIsHarmless) {
+  ScreenModel screen;
+  for (const std::string& separators : {std::string(40, ':'), std::string(40, ';')}) {
+    screen.FeedCp437("\x1b[2;1H\x1b[1" + separators + "1mAfter");
+    // Split across two writes, as a sequence may come.
+    screen.FeedCp437("\x1b[3;1H\x1b[" + separators);
+    screen.FeedCp437(separators + "mNext");
+    EXPECT_EQ(screen.RowText(2), "After");
+    EXPECT_EQ(screen.RowText(3), "Next");
+  }
+  // Ordinary sequences are untouched.
+  screen.FeedCp437("\x1b[1;33;44m\x1b[5;10HX");
+  EXPECT_EQ(screen.Cell(5, 10), 0x1E00 | 'X');  // yellow on blue
+}
+
 }  // namespace
 }  // namespace platform
