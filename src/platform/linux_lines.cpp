@@ -41,10 +41,14 @@ bool IsNetworkSocket(int fd) {
   return addr.ss_family == AF_INET || addr.ss_family == AF_INET6;
 }
 
-bool SameDevice(int a, int b) {
-  struct stat sa, sb;
-  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && S_ISCHR(sa.st_mode) &&
-         S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev;
+// The terminal on `fd` is this process's controlling terminal. (Opening
+// /dev/tty gives a descriptor of /dev/tty itself, whose device number
+// says nothing about which terminal it is; the session the terminal
+// belongs to does.)
+bool IsControllingTerminal(int fd) {
+  pid_t session = 0;
+  return fd >= 0 && isatty(fd) && ioctl(fd, TIOCGSID, &session) == 0 &&
+         session == getsid(0);
 }
 
 // Usable for reading (in) or writing (out).
@@ -254,8 +258,9 @@ LineFacts GatherLineFacts(const LineRequest& request) {
   int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty >= 0) {
     facts.ttyOpens = true;
-    facts.ttyIsStdio = SameDevice(tty, STDIN_FILENO) || SameDevice(tty, STDOUT_FILENO);
-    facts.handleIsTty = facts.handleOpen && SameDevice(tty, handle);
+    facts.ttyIsStdio =
+        IsControllingTerminal(STDIN_FILENO) || IsControllingTerminal(STDOUT_FILENO);
+    facts.handleIsTty = facts.handleOpen && IsControllingTerminal(handle);
     close(tty);
   }
   return facts;
