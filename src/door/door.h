@@ -58,6 +58,19 @@ struct CallerInfoRecord {
   // line or socket; -1 for every other drop file.
   int CommType = -1;
   int CommHandle = -1;
+
+  // What the write-back puts back as it was read: the lines of a line file
+  // (Kept.lines[n - 1] is line n, as the reader stored it) and the records
+  // of the PCBoard files, whole.
+  struct KeptValues {
+    std::vector<std::string> lines;
+    std::string pcboardSys;      // the 128-byte PCBOARD.SYS record
+    std::string pcboardSysPath;  // where it was read
+    std::string userRecord;      // the 400-byte record of the BBS user file
+    std::string userFilePath;
+    std::string usersSys;        // the USERS.SYS record (258 or 285 bytes)
+    std::string usersSysPath;
+  } Kept;
 };
 extern CallerInfoRecord CallerInfo;
 
