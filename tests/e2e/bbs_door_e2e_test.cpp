@@ -175,6 +175,57 @@ TEST_F(BbsDoorE2E, CallerOnTheBbsCookedTerminalAsStdio) {
   ExpectGameFilesWhole();
 }
 
+TEST_F(BbsDoorE2E, CallerOnATcpSocketHandedOverInDoor32SysWithARealTelnetClient) {
+  // A BBS that accepted a telnet caller and hands the socket over as
+  // descriptor 3; the door's standard input and output are /dev/null.
+  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof addr;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &size), 0);
+  // "-port": telnet negotiates its options at the start, as on port 23.
+  e2e::PtySession telnet("/usr/bin/telnet",
+                         {"--", "127.0.0.1", "-" + std::to_string(ntohs(addr.sin_port))});
+  const int bbsSide = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  close(listener);
+  ASSERT_GE(bbsSide, 0);
+  const int handed = dup(bbsSide);  // inherited by the door
+  bbs.Write("node2/DOOR32.SYS", Door32Sys(2, 3));
+  const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+  e2e::PtySession sysop(test_paths::SpfortBin(), {bbs.Path("node2/DOOR32.SYS")}, game.path(),
+                        env_, {{devNull, 0}, {devNull, 1}, {handed, 3}});
+  close(handed);
+  close(devNull);
+
+  ASSERT_TRUE(telnet.WaitForText("more time(s) today!", kWait)) << telnet.ScreenText();
+  telnet.Send("\r");  // in telnet's line mode: CR LF, one Enter
+  ASSERT_TRUE(telnet.WaitForText("$500", kWait)) << telnet.ScreenText();
+  // Character at a time from here; Enter is then CR NUL.
+  telnet.Send("\x1d");
+  ASSERT_TRUE(telnet.WaitForText("telnet>", kWait));
+  telnet.Send("mode character\r");
+  telnet.Pump(300);
+  telnet.Send("1");
+  ASSERT_TRUE(telnet.WaitForText("Plays: 74", kWait)) << telnet.ScreenText();
+  ASSERT_TRUE(sysop.WaitForText("HOME=Help", kWait)) << sysop.ScreenText();
+  Leave(telnet);
+  ASSERT_TRUE(telnet.WaitForText("Thank you for using Spinfortune!", kWait));
+  EXPECT_EQ(sysop.WaitForExit(kWait), 0);
+  // The door left the socket open: the BBS takes its caller back.
+  const char back[] = "\r\nBACK AT THE BBS MENU\r\n";
+  EXPECT_EQ(send(bbsSide, back, sizeof back - 1, MSG_NOSIGNAL),
+            static_cast<ssize_t>(sizeof back - 1));
+  EXPECT_TRUE(telnet.WaitForText("BACK AT THE BBS MENU", kWait)) << telnet.ScreenText();
+  close(bbsSide);
+  ExpectNothingOfTheSysop(telnet.Output());
+  EXPECT_EQ(Lines(bbs.Read("node2/DOOR32.SYS"))[8], "60");
+  ExpectGameFilesWhole();
+}
+
 TEST_F(BbsDoorE2E, CallerOnAPseudoTerminalNamedBySpfortCom1) {
   bbs.Write("node2/DOOR.SYS", DoorSys("COM1:"));
   int master = -1, slave = -1;
