@@ -351,7 +351,7 @@ FakePlatform::FakePlatform() : saved_(Sys()) {
   clock.console = &console;
   clock.port = &port;
   clock.lock = &lock;
-  Sys() = Services{&console, &port, &clock, &shell, &disk, &lock};
+  Sys() = Services{&console, &port, &clock, &shell, &disk, nullptr, &lock};
 }
 
 FakePlatform::~FakePlatform() { Sys() = saved_; }

@@ -105,7 +105,8 @@ TEST_F(NodesTest, ALockNotHadEndsInTheErrorTrap) {
   fake.console.Type("JOHN DOE\r");
   int code = -1;
   try {
-    game::RunProgram("LOCAL");
+    door::Door.CommandLine = "LOCAL";
+    game::RunGame();
   } catch (const door::ProgramExit& e) {
     code = e.code;
   }
