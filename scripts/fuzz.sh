@@ -31,6 +31,7 @@ trap 'rm -rf "$seeds"' EXIT
 /usr/bin/python3 "$root/scripts/fuzz_seeds.py" "$seeds"
 failed=()
 for t in "${targets[@]}"; do
+  rm -rf "$dir/crashes/$t"
   mkdir -p "$dir/corpus/$t" "$dir/crashes/$t" "$seeds/$t"
   # The regression inputs join the seeds, so a run starts from them too.
   if [ -d "$root/tests/fuzz/regressions/$t" ]; then

@@ -98,6 +98,10 @@ def seeds():
                 for end in (b"\r\n", b"\n"):
                     drops.append(bytes([index, 60]) + b"".join(l + end for l in lines))
     out["drop_files_fuzz"] = drops
+
+    # The telnet filter: a piece size, then a client's negotiation and keys.
+    out["telnet_filter_fuzz"] = [bytes([3]) + c for c in caller] + [
+        bytes([0]) + b"\xff\xfd\x18\xff\xfa\x18\x00xterm\xff\xf0\xff\xff\r\x00q\r\n"]
     return out
 
 

@@ -32,30 +32,51 @@ void DiscardOutput(const char*, size_t, void*) {}
 
 namespace {
 
-// libvterm keeps at most 16 parameters of a CSI and overruns its table on
-// a sequence with more sub-parameters (ESC [ followed by many ':'), which a
-// display file may hold. Separators past the 15th are left out: such a
-// sequence means nothing to any terminal anyway. The rest passes as it is.
-// The state carries over from one Feed to the next, as a sequence may.
-class CsiLimit {
+// Two faults of libvterm that a display file may reach: it overruns its
+// table of CSI parameters on a sequence with many sub-parameters (ESC [
+// followed by many ':'), and loops for ever on REP (CSI n b) where there
+// is no character to repeat. So each CSI is held until its final byte:
+// separators past the 15th are left out, and REP is dropped whole (the
+// door never sends it, and such a sequence means nothing to the model).
+// Everything else passes as it is. A sequence may run on from one Feed
+// into the next.
+class CsiGuard {
  public:
   std::string Filter(std::string_view in) {
     std::string out;
-    out.reserve(in.size());
+    out.reserve(in.size() + pending_.size());
     for (char ch : in) {
       const unsigned char c = static_cast<unsigned char>(ch);
-      if (inCsi_) {
-        if (c == ';' || c == ':') {
-          if (++separators_ > kMaxSeparators) continue;
-        } else if ((c >= 0x40 && c <= 0x7E) || c == 0x18 || c == 0x1A || c == 0x1B) {
-          inCsi_ = false;  // the final byte, or a cancel, ends it
+      if (pending_ == "\x1b") {
+        if (c == '[') {
+          pending_ += ch;
+          separators_ = 0;
+          continue;
         }
+        out += pending_;  // another escape sequence: not held
+        pending_.clear();
+      } else if (!pending_.empty()) {
+        if (c == ';' || c == ':') {
+          if (++separators_ <= kMaxSeparators) pending_ += ch;
+          continue;
+        }
+        if (c >= 0x40 && c <= 0x7E) {  // the final byte
+          pending_ += ch;
+          if (c != 'b') out += pending_;
+          pending_.clear();
+          continue;
+        }
+        if (c >= 0x20 && c <= 0x3F) {  // parameters and intermediates
+          pending_ += ch;
+          continue;
+        }
+        out += pending_;  // anything else breaks the sequence off
+        pending_.clear();
       }
-      if (afterEsc_ && c == '[') {
-        inCsi_ = true;
-        separators_ = 0;
+      if (c == 0x1B) {
+        pending_ = "\x1b";
+        continue;
       }
-      afterEsc_ = c == 0x1B;
       out.push_back(ch);
     }
     return out;
@@ -63,9 +84,8 @@ class CsiLimit {
 
  private:
   static constexpr int kMaxSeparators = 15;
-  bool afterEsc_ = false;
-  bool inCsi_ = false;
-  int separators_ = 0;  // ';' and ':' of the CSI so far
+  std::string pending_;  // an ESC, or a CSI, not yet ended
+  int separators_ = 0;   // ';' and ':' of the pending CSI
 };
 
 }  // namespace
@@ -74,7 +94,7 @@ struct ScreenModel::Impl {
   VTerm* vt = nullptr;
   VTermScreen* screen = nullptr;
   VTermState* state = nullptr;
-  CsiLimit csi;
+  CsiGuard csi;
 };
 
 ScreenModel::ScreenModel() : impl_(std::make_unique<Impl>()) {

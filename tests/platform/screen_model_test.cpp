@@ -90,6 +90,10 @@ TEST(ScreenModel, ASequenceOfManyParametersIsHarmless) {
     EXPECT_EQ(screen.RowText(2), "After");
     EXPECT_EQ(screen.RowText(3), "Next");
   }
+  // REP with nothing to repeat once hung libvterm (display_file_fuzz).
+  screen.FeedCp437("\x1b[1;1H\x1b[1b\x1b[4;1HStill here\x1b[");
+  screen.FeedCp437("3bX");
+  EXPECT_EQ(screen.RowText(4), "Still hereX");
   // Ordinary sequences are untouched.
   screen.FeedCp437("\x1b[1;33;44m\x1b[5;10HX");
   EXPECT_EQ(screen.Cell(5, 10), 0x1E00 | 'X');  // yellow on blue
