@@ -64,7 +64,8 @@ void TimeCheck(int32_t lastKeyTime) {
     PauseSeconds(3, false);
     LeaveDoor("Y");
   }
-  if (Door.MinutesLeft < 2) {
+  // The minutes of a chat are given back when it ends: it is not cut off.
+  if (Door.MinutesLeft < 2 && Door.ChatActive == 0) {
     NewLines(1);
     ColorPrint("Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
     LeaveDoor("Y");
@@ -94,13 +95,6 @@ void CarrierLost() {
                 LocalColourSeq(11, 0) + " Loading " + Door.BbsName + kEsc + "[0m");
   }
   LeaveDoor("N");
-}
-
-void SysopKey(int code) {
-  // Every local key arrives here as first byte + 256 x second byte. HOME
-  // switches the status rows to the key help and back; ordinary keys need
-  // nothing.
-  if (code == 256 * platform::scan::kHome) StatusHelp();
 }
 
 void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
@@ -170,9 +164,8 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
           --Door.CurRow;
           Door.CurCol = 80;
         }
-        if (Door.LocalDisplay == -1)
-          Con().Write(At(Door.CurRow, Door.CurCol) + " " +
-                      At(Door.CurRow, Door.CurCol));
+        WriteLocal(At(Door.CurRow, Door.CurCol) + " " +
+                   At(Door.CurRow, Door.CurCol));
         SendToCaller("\b \b");
       }
       if (answer.empty() && !earlier.empty()) {

@@ -23,6 +23,8 @@ namespace {
 constexpr char kRestore[] = "\x1b[r\x1b[0m\x1b[?25h\x1b[?1049l";
 // The alternate screen, cleared and homed.
 constexpr char kEnter[] = "\x1b[?1049h\x1b[0m\x1b[H\x1b[2J";
+// The whole screen as the region, grey on black, cleared, cursor hidden.
+constexpr char kBlank[] = "\x1b[r\x1b[0m\x1b[H\x1b[2J\x1b[?25l";
 
 // What the signal handler needs to give the terminal back. Only one
 // console owns the terminal at a time.
@@ -117,21 +119,6 @@ bool EnterRawMode() {
   return true;
 }
 
-constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-std::string Sgr(int attr) {
-  int fg = attr & 15, bg = (attr >> 4) & 7;
-  std::string s = "\x1b[0;";
-  if (fg > 7) s += "1;";
-  if (attr & 0x80) s += "5;";
-  s += '3';
-  s += static_cast<char>('0' + kPcToAnsi[fg & 7]);
-  s += ";4";
-  s += static_cast<char>('0' + kPcToAnsi[bg]);
-  s += 'm';
-  return s;
-}
-
 }  // namespace
 
 LinuxConsole::LinuxConsole() : screen_(std::make_unique<ScreenModel>()) {
@@ -209,28 +196,20 @@ void LinuxConsole::Resume() {
   Repaint();
 }
 
-// After the shell the alternate screen starts blank; it gets back what the
-// model holds, with the text region, cursor and its visibility as they were.
+void LinuxConsole::Shadow(std::string_view cp437) {
+  screen_->Feed(Cp437ToUtf8(cp437));
+}
+
+void LinuxConsole::Blank() {
+  if (present_ && !suspended_) WriteAll(STDOUT_FILENO, kBlank, sizeof kBlank - 1);
+}
+
+// After the shell the alternate screen starts blank, and after the display
+// was switched off the terminal is: it gets back what the model holds, with
+// the text region, cursor and its visibility as they were.
 void LinuxConsole::Repaint() {
-  std::string out = "\x1b[r";
-  int attr = -1;
-  for (int row = 1; row <= ScreenModel::kRows; ++row) {
-    out += "\x1b[" + std::to_string(row) + ";1H";
-    for (int col = 1; col <= ScreenModel::kCols; ++col) {
-      uint16_t cell = screen_->Cell(row, col);
-      if ((cell >> 8) != attr) {
-        attr = cell >> 8;
-        out += Sgr(attr);
-      }
-      out += Cp437Glyph(static_cast<unsigned char>(cell & 0xFF));
-    }
-  }
-  out += "\x1b[0m\x1b[" + std::to_string(regionTop_) + ";" +
-         std::to_string(regionBottom_) + "r";
-  std::pair<int, int> cursor = screen_->Cursor();
-  out += "\x1b[" + std::to_string(cursor.first) + ";" +
-         std::to_string(cursor.second) + "H";
-  out += cursorVisible_ ? "\x1b[?25h" : "\x1b[?25l";
+  if (!present_ || suspended_) return;
+  const std::string out = screen_->Redraw(regionTop_, regionBottom_, cursorVisible_);
   WriteAll(STDOUT_FILENO, out.data(), out.size());
 }
 

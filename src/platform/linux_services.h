@@ -35,6 +35,9 @@ class LinuxConsole : public Console {
   std::pair<int, int> CursorPosition() const override;
   void Suspend() override;
   void Resume() override;
+  void Shadow(std::string_view cp437) override;
+  void Blank() override;
+  void Repaint() override;
   int InputFd() const override;
 
   // For the clock's waits: keys are decoded (and Esc held back) here.
@@ -42,7 +45,6 @@ class LinuxConsole : public Console {
 
  private:
   void Emit(const std::string& utf8);  // to the terminal and the model
-  void Repaint();                      // the terminal from the model
 
   bool present_ = false;
   bool suspended_ = false;

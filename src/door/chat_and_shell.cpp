@@ -1,0 +1,83 @@
+// chat_and_shell.cpp -- the sysop leaves the game for a while: to talk
+// with the caller (F10) or to work in his shell (F5). Both keep a copy of
+// the screen and give the caller his screen, his place and the answer he
+// was typing back afterwards.
+#include "door/door_internal.h"
+
+namespace door {
+
+namespace {
+
+std::string HourMinute() { return Clk().TimeText().substr(0, 5); }
+
+// The caller's screen as it was, with the cursor where he left it. The
+// answer he was typing is still held by the LineInput that caught the key.
+void BackToCaller(const SavedScreen& saved, int row, int col) {
+  RedrawScreen(saved);
+  Door.CurRow = row;
+  Door.CurCol = col;
+  ColorPrint("", 15, 0, 0, 0, row, col, 0, 0, 0, 0);
+}
+
+}  // namespace
+
+void SysopChat() {
+  const int display = Door.LocalDisplay;
+  Door.LocalDisplay = -1;
+  const SavedScreen saved = SaveScreen();
+  const int row = Door.CurRow, col = Door.CurCol;
+
+  ClearScreen(0);
+  ColorPrint("Sysop CHAT active at " + HourMinute(), 15, 0, 0, 0, Door.CurRow,
+             Door.CurCol, 1, 0, 0, 0);
+  const int startMinute = Clk().MinuteOfDay();
+  Door.ChatActive = 1;
+  Door.CurRow = 3;
+  Door.CurCol = 1;
+  Con().MoveCursor(3, 1);
+  // Both type into the same line; only the sysop's Esc ends the chat.
+  do {
+    LineInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+    Con().MoveCursor(Door.CurRow, Door.CurCol);
+  } while (Door.LastAnswer != kEsc);
+  Door.LastAnswer.clear();
+  NewLines(2);
+  ColorPrint("Sysop CHAT ended at " + HourMinute(), 15, 0, 0, 0, Door.CurRow,
+             Door.CurCol, 1, 0, 0, 0);
+
+  int minutes = Clk().MinuteOfDay() - startMinute;
+  if (minutes < 0) minutes += 1440;  // past midnight
+  Door.TimeAdjust -= minutes;
+  StatusLine();
+
+  Door.ChatActive = 0;
+  Door.LocalDisplay = display;
+  if (display == 0) Con().Blank();
+  PressEnter();
+  BackToCaller(saved, row, col);
+}
+
+void SysopShell() {
+  const SavedScreen saved = SaveScreen();
+  const int row = Door.CurRow, col = Door.CurCol;
+  NewLines(1);
+  ColorPrint("Sysop has exited to DOS ...", 12, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  NewLines(1);
+
+  const std::string clear = kEsc + "[0m" + kEsc + "[2J" + At(1, 1);
+  Con().SetTextRegion(1, 25);
+  Con().Write(clear);
+  platform::Sys().shell->Run("");
+  Con().Write(clear);
+  Con().SetTextRegion(1, 23);
+  // Time in the shell counts against the caller's limit, not as idle time.
+  Door.LastKeyTime = Clk().SecondOfDay();
+
+  ClearScreen(0);
+  NewLines(2);
+  ColorPrint("I'm back. Thanks for waiting!", 11, 0, 0, 0, 0, 0, 1, 1, 0, 0);
+  PressEnter();
+  BackToCaller(saved, row, col);
+}
+
+}  // namespace door
