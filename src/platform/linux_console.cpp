@@ -213,6 +213,9 @@ void LinuxConsole::Repaint() {
   WriteAll(STDOUT_FILENO, out.data(), out.size());
 }
 
+int LinuxConsole::TerminalIn() const { return present_ ? STDIN_FILENO : -1; }
+int LinuxConsole::TerminalOut() const { return present_ ? STDOUT_FILENO : -1; }
+
 int LinuxConsole::InputFd() const {
   return present_ && !suspended_ ? STDIN_FILENO : -1;
 }

@@ -42,6 +42,10 @@ class LinuxConsole : public Console {
 
   // For the clock's waits: keys are decoded (and Esc held back) here.
   KeyDecoder* Keys() { return keys_.get(); }
+  // The sysop's terminal, for the shell's standard input, output and
+  // error; -1 without one.
+  int TerminalIn() const;
+  int TerminalOut() const;
 
  private:
   void Emit(const std::string& utf8);  // to the terminal and the model
@@ -82,11 +86,14 @@ class LinuxClock : public Clock {
 
 class LinuxShell : public Shell {
  public:
-  explicit LinuxShell(Console* console) : console_(console) {}
+  explicit LinuxShell(LinuxConsole* console) : console_(console) {}
+  // The shell's standard input, output and error are the sysop's terminal,
+  // never the descriptors the program was started with (in a door those
+  // may be the caller's connection).
   int Run(const std::string& command) override;
 
  private:
-  Console* console_;
+  LinuxConsole* console_;
 };
 
 // Files relative to the current directory (or absolute). The last
