@@ -113,7 +113,7 @@ TEST_F(SysopKeysTest, TheCallersBytesNeverActAsHotKeys) {
   CallerInfo.SysopFlag = " ";
   // xterm, VT220 and Linux-console F-keys and arrows, Alt-X and Alt-N as
   // Esc-prefixed letters, and the PC's own 0 + scan code pairs.
-  fake.port.Push(std::string("\x1b[A\x1b[B\x1bOP\x1b[21~\x1b[[E\x1b[15~\x1bx\x1bn", 37) +
+  fake.port.Push(std::string("\x1b[A\x1b[B\x1bOP\x1b[21~\x1b[[E\x1b[15~\x1bx\x1bn") +
                  std::string("\0\x48\0\x44\0\x3f\0\x42\0\x2d", 10) + "\r");
   Answer();
   EXPECT_EQ(Door.TimeAdjust, 0);
