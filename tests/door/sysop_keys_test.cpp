@@ -7,6 +7,7 @@
 
 #include "door/door.h"
 #include "door_fixture.h"
+#include "drop_fixture.h"
 
 namespace door {
 namespace {
@@ -362,6 +363,37 @@ TEST_F(SysopKeysTest, HangUpDuringTheShellIsActedOnWhenItReturns) {
   fake.console.PushKey(Ext(scan::kF5));
   EXPECT_EQ(ExitCodeOf([&] { Answer(); }), 0);
   EXPECT_EQ(fake.port.sent.find("I'm back"), std::string::npos);
+}
+
+// What the sysop changed reaches the drop file the BBS reads back.
+TEST_F(DropTest, SysopKeysReachTheWrittenBackDoorSys) {
+  std::vector<std::string> lines = {
+      "COM1:", "38400", "8", "1", "38400", "Y", "N", "N", "N", "John Doe",
+      "Springfield, IL", "217-555-0100", "217-555-0199", "SECRET", "100", "42",
+      "03/14/26", "3600", "60", "GR", "24", "N", "", "", "12/31/26", "7", "Z",
+      "5", "12", "0", "9999", "01/01/70", "/bbs/data/", "/bbs/files/", "The Sysop",
+      "Johnny", "00:00",
+      "Y", "N", "N", "7", "0", "03/13/26", "12:00", "10:00", "999", "0", "1",
+      "2", "", "0", "0"};
+  ASSERT_TRUE(ReadFile("/bbs/node1/DOOR.SYS", Join(lines)));
+  UpdateTime();
+  for (unsigned char k : {scan::kRight, scan::kRight, scan::kF3, scan::kF7,
+                          scan::kDown, scan::kDown, scan::kAltX, scan::kF8})
+    fake.console.PushKey(Ext(k));
+  EXPECT_EQ(ExitCodeOf([&] { LineInput(1, 0, 15, 0, 1, "", 0, 0, 0, 0, 1); }), 0);
+  std::string back = fake.disk.Get("/bbs/node1/DOOR.SYS");
+  std::vector<std::string> want = lines;
+  want[6] = "Y";     // printer
+  want[8] = "Y";     // caller alarm
+  want[14] = "102";  // security level
+  want[18] = "50";   // ten minutes taken
+  want[16] = "03-14-26";
+  for (size_t i = 0; i < want.size(); ++i) {
+    const size_t at = back.find("\r\n");
+    ASSERT_NE(at, std::string::npos) << "line " << i + 1;
+    EXPECT_EQ(back.substr(0, at), want[i]) << "line " << i + 1;
+    back.erase(0, at + 2);
+  }
 }
 
 }  // namespace
