@@ -40,6 +40,7 @@ class FakeConsole : public Console {
   void Blank() override;
   void Repaint() override;
   int InputFd() const override { return -1; }
+  std::pair<int, int> Size() const override { return size; }
 
   // Scripted keys, each available from moment `at` on.
   void PushKey(Key key, FakeMs at = kNow);
@@ -59,6 +60,7 @@ class FakeConsole : public Console {
   int suspends = 0, resumes = 0;
   int blanks = 0, repaints = 0;
   std::string shadowed;  // every byte that reached the model only
+  std::pair<int, int> size{25, 80};  // rows, columns of the terminal
   FakeClock* clock = nullptr;
 
  private:
