@@ -10,13 +10,27 @@ namespace {
 
 std::string HourMinute() { return Clk().TimeText().substr(0, 5); }
 
-// The caller's screen as it was, with the cursor where he left it. The
-// answer he was typing is still held by the LineInput that caught the key.
-void BackToCaller(const SavedScreen& saved, int row, int col) {
-  RedrawScreen(saved);
-  Door.CurRow = row;
-  Door.CurCol = col;
-  ColorPrint("", 15, 0, 0, 0, row, col, 0, 0, 0, 0);
+// Where the caller was: his screen, his place, and whether the input the
+// key came in should end without a line break (the inputs in between use
+// the one-shot switch themselves). The answer he was typing is still held
+// by the LineInput that caught the key.
+struct CallersPlace {
+  SavedScreen screen;
+  int row, col, skipAnswerBreak;
+};
+
+CallersPlace LeaveCaller() {
+  CallersPlace p{SaveScreen(), Door.CurRow, Door.CurCol, Door.SkipAnswerBreak};
+  Door.SkipAnswerBreak = 0;
+  return p;
+}
+
+void BackToCaller(const CallersPlace& p) {
+  RedrawScreen(p.screen);
+  Door.CurRow = p.row;
+  Door.CurCol = p.col;
+  ColorPrint("", 15, 0, 0, 0, p.row, p.col, 0, 0, 0, 0);
+  Door.SkipAnswerBreak = p.skipAnswerBreak;
 }
 
 }  // namespace
@@ -24,8 +38,7 @@ void BackToCaller(const SavedScreen& saved, int row, int col) {
 void SysopChat() {
   const int display = Door.LocalDisplay;
   Door.LocalDisplay = -1;
-  const SavedScreen saved = SaveScreen();
-  const int row = Door.CurRow, col = Door.CurCol;
+  const CallersPlace place = LeaveCaller();
 
   ClearScreen(0);
   ColorPrint("Sysop CHAT active at " + HourMinute(), 15, 0, 0, 0, Door.CurRow,
@@ -54,12 +67,11 @@ void SysopChat() {
   Door.LocalDisplay = display;
   if (display == 0) Con().Blank();
   PressEnter();
-  BackToCaller(saved, row, col);
+  BackToCaller(place);
 }
 
 void SysopShell() {
-  const SavedScreen saved = SaveScreen();
-  const int row = Door.CurRow, col = Door.CurCol;
+  const CallersPlace place = LeaveCaller();
   NewLines(1);
   ColorPrint("Sysop has exited to DOS ...", 12, 0, 0, 0, 0, 0, 1, 0, 0, 0);
   NewLines(1);
@@ -77,7 +89,7 @@ void SysopShell() {
   NewLines(2);
   ColorPrint("I'm back. Thanks for waiting!", 11, 0, 0, 0, 0, 0, 1, 1, 0, 0);
   PressEnter();
-  BackToCaller(saved, row, col);
+  BackToCaller(place);
 }
 
 }  // namespace door

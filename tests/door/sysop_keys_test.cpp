@@ -278,6 +278,28 @@ TEST_F(SysopKeysTest, ChatTypingWrapsAndLinesFollowEachOther) {
   EXPECT_NE(w.find(E + "[5;1f" + E + "[1;32;40mn"), std::string::npos);  // Enter: next line
 }
 
+TEST_F(SysopKeysTest, ChatAndShellInsideAPromptKeepItsOneShotSwitch) {
+  // PressEnter's input ends without a line break; the inputs of the chat
+  // and the shell do not take that from it.
+  for (unsigned char key : {scan::kF10, scan::kF5}) {
+    SCOPED_TRACE(key);
+    Door.CurRow = 5;
+    Door.CurCol = 30;
+    Door.SkipAnswerBreak = 1;
+    TakeSent();
+    fake.console.PushKey(Ext(key));
+    if (key == scan::kF10) fake.console.Type("first\r\x1b", In(1));
+    fake.console.Type("\r", In(2));  // the Enter prompt afterwards
+    fake.console.Type("\r", In(3));  // the prompt that was waiting
+    LineInput(80, 0, 15, 0, 0, "", 0, 0, 0, 0, 0);
+    EXPECT_EQ(Door.CurRow, 5);
+    EXPECT_EQ(Door.SkipAnswerBreak, 0);
+    if (key == scan::kF10) {  // Enter in the chat started the next line
+      EXPECT_NE(fake.port.sent.find(E + "[4;1f" + E + "[1;36;40m"), std::string::npos);
+    }
+  }
+}
+
 TEST_F(SysopKeysTest, ChatIsNotCutOffByTheTimeLimit) {
   CallerInfo.MinutesAllowed = 4;
   UpdateTime();
