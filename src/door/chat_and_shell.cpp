@@ -38,6 +38,8 @@ void BackToCaller(const CallersPlace& p) {
 void SysopChat() {
   const int display = Door.LocalDisplay;
   Door.LocalDisplay = -1;
+  // A blanked terminal scrolls the whole screen: the text area again.
+  if (display == 0) Con().SetTextRegion(1, 23);
   const CallersPlace place = LeaveCaller();
 
   ClearScreen(0);
