@@ -46,6 +46,15 @@ void ReadDropFile(int type) {
     case dropfile::kDoorSys: ReadDoorSys(path); break;
     case dropfile::kDoor32Sys: ReadDoor32Sys(path); break;
     case dropfile::kDorinfoDef: ReadDorinfoDef(path); break;
+    case dropfile::kCallinfoBbs: ReadCallinfoBbs(path); break;
+    case dropfile::kSfdoorsDat: ReadSfdoorsDat(path); break;
+    case dropfile::kUserinfoDat:
+      // The DOOR.SYS of the same directory first; USERINFO.DAT overrides.
+      ReadDoorSys(Left(path, path.size() - 12) + "DOOR.SYS");
+      ReadUserinfoDat(path);
+      break;
+    case dropfile::kTribbsSys: ReadTribbsSys(path); break;
+    case dropfile::kGtuserBbs: ReadGtuserBbs(path); break;
     default: break;
   }
 }
@@ -55,6 +64,10 @@ void WriteBackDropFile() {
     case dropfile::kDoorSys: WriteDoorSys(); break;
     case dropfile::kDoor32Sys: WriteDoor32Sys(); break;
     case dropfile::kDorinfoDef: WriteDorinfoDef(); break;
+    case dropfile::kCallinfoBbs: WriteCallinfoBbs(); break;
+    case dropfile::kSfdoorsDat: WriteSfdoorsDat(); break;
+    case dropfile::kUserinfoDat: WriteUserinfoDat(); break;
+    case dropfile::kTribbsSys: WriteTribbsSys(); break;
     default: break;  // none read, or GTUSER.BBS, which is only read
   }
 }
