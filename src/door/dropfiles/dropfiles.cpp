@@ -55,6 +55,8 @@ void ReadDropFile(int type) {
       break;
     case dropfile::kTribbsSys: ReadTribbsSys(path); break;
     case dropfile::kGtuserBbs: ReadGtuserBbs(path); break;
+    case dropfile::kPcboardSys: ReadPcboardSys(path); break;
+    case dropfile::kUsersSys: ReadUsersSys(path); break;
     default: break;
   }
 }
@@ -68,6 +70,8 @@ void WriteBackDropFile() {
     case dropfile::kSfdoorsDat: WriteSfdoorsDat(); break;
     case dropfile::kUserinfoDat: WriteUserinfoDat(); break;
     case dropfile::kTribbsSys: WriteTribbsSys(); break;
+    case dropfile::kPcboardSys: WritePcboardSys(); break;
+    case dropfile::kUsersSys: WriteUsersSys(); break;
     default: break;  // none read, or GTUSER.BBS, which is only read
   }
 }

@@ -29,16 +29,22 @@ std::string OnDisk(const std::string& path) {
 
 std::vector<std::string> ReadLines(const std::string& path, int tag, size_t maxLines) {
   CheckDropFile(path, tag);
+  return ReadLinesOf(path, tag, maxLines);
+}
+
+std::vector<std::string> ReadLinesOf(const std::string& path, int tag, size_t maxLines) {
   std::string bytes;
   int err = Dsk().Read(path, &bytes);
   if (err != platform::fileerr::kOk) ErrorTrap(err, tag);
   std::vector<std::string> lines = SplitLines(bytes, maxLines);
-  // A name or a city holds no control bytes; read as blanks, none of them
-  // can act on the sysop's screen.
-  for (std::string& line : lines)
-    for (char& c : line)
-      if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+  for (std::string& line : lines) line = Clean(line);
   return lines;
+}
+
+std::string Clean(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+  return text;
 }
 
 std::vector<std::string> ReadLineFile(const std::string& path, int tag,
