@@ -31,47 +31,44 @@ constexpr SpeedCode kSpeedCodes[] = {{"0", "2400"}, {"1", "300"},   {"2", "1200"
 
 void ReadCallinfoBbs(const std::string& path) {
   CallerInfo.DropFileType = dropfile::kCallinfoBbs;
-  std::vector<std::string> l = ReadLineFile(path, kTag, kLines, true);
-  auto line = [&](size_t n) -> const std::string& { return l[n - 1]; };
-  auto int16 = [&](size_t n) { return Int16Of(line(n), kTag); };
-  auto int32 = [&](size_t n) { return Int32Of(line(n), kTag); };
+  Lines l{ReadLineFile(path, kTag, kLines, true), kTag};
   CallerInfoRecord& c = CallerInfo;
-  c.CallerName = line(1);
-  c.BaudText = line(2);
+  c.CallerName = l.Line(1);
+  c.BaudText = l.Line(2);
   for (const SpeedCode& s : kSpeedCodes)
-    if (line(2) == s.code) c.BaudText = s.speed;
-  c.City = line(3);
-  c.SecurityLevel = int32(4);
-  c.MinutesAllowed = int16(5);
-  c.GraphicsText = line(6);
-  Door.ColourMode = FlagOf(line(6) == "COLOR");
-  c.Password = line(7);
-  c.UserRecord = int16(8);
-  c.MinutesUsed = int16(9);
-  c.LogonTime = Trim(Left(line(11), 5));
+    if (l.Line(2) == s.code) c.BaudText = s.speed;
+  c.City = l.Line(3);
+  c.SecurityLevel = l.Int32(4);
+  c.MinutesAllowed = l.Int16(5);
+  c.GraphicsText = l.Line(6);
+  Door.ColourMode = FlagOf(l.Line(6) == "COLOR");
+  c.Password = l.Line(7);
+  c.UserRecord = l.Int16(8);
+  c.MinutesUsed = l.Int16(9);
+  c.LogonTime = Trim(Left(l.Line(11), 5));
   c.LogonMinute = MinuteOfTime(c.LogonTime);
-  for (size_t n = 13; n <= 16; ++n) int32(n);
-  c.HomePhone = line(17);
-  c.LastCallDate = Left(line(18), 8);
+  for (size_t n = 13; n <= 16; ++n) l.Int32(n);
+  c.HomePhone = l.Line(17);
+  c.LastCallDate = Left(l.Line(18), 8);
   for (char& ch : c.LastCallDate)
     if (ch == '/') ch = '-';
-  c.ExpertMode = line(19);
-  c.Protocol = line(20);
-  c.ScanDate = line(21);
-  c.TimesOn = int16(22);
-  c.PageLength = int16(23);
-  c.Uploads = int32(25);
-  c.Downloads = int32(26);
-  if (UpperCase(line(28)) == "LOCAL") c.BaudText = "LOCAL";
-  c.PortText = line(29);
-  SetPort(PortOf(line(29), kTag));
-  c.BirthDate = line(30);
+  c.ExpertMode = l.Line(19);
+  c.Protocol = l.Line(20);
+  c.ScanDate = l.Line(21);
+  c.TimesOn = l.Int16(22);
+  c.PageLength = l.Int16(23);
+  c.Uploads = l.Int32(25);
+  c.Downloads = l.Int32(26);
+  if (UpperCase(l.Line(28)) == "LOCAL") c.BaudText = "LOCAL";
+  c.PortText = l.Line(29);
+  SetPort(PortOf(l.Line(29), kTag));
+  c.BirthDate = l.Line(30);
   c.NodeNumber = 1;
-  if (!line(31).empty()) c.PortSpeedText = line(31);
-  if (line(33).find("MNP") != std::string::npos) c.ErrorCorrected = -1;
-  if (!line(35).empty()) c.NodeNumber = std::max(1, int16(35));
+  if (!l.Line(31).empty()) c.PortSpeedText = l.Line(31);
+  if (l.Line(33).find("MNP") != std::string::npos) c.ErrorCorrected = -1;
+  if (!l.Line(35).empty()) c.NodeNumber = std::max(1, l.Int16(35));
   Door.LocalDisplay = -1;
-  c.Kept.lines = std::move(l);
+  c.Kept.lines = std::move(l.lines);
 }
 
 void WriteCallinfoBbs() {

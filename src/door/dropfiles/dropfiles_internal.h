@@ -37,6 +37,17 @@ std::vector<std::string> ReadLineFile(const std::string& path, int tag,
 void WriteLineFile(const std::string& path, const std::vector<std::string>& lines,
                    int ref);
 
+// The lines of a line file as a reader takes them: line n (1-based), and
+// NumberOf line n in a 16-bit or 32-bit field, a value that does not fit
+// ending in the trap with the reader's tag.
+struct Lines {
+  std::vector<std::string> lines;
+  int tag;
+  const std::string& Line(size_t n) const;
+  int Int16(size_t n) const;
+  int32_t Int32(size_t n) const;
+};
+
 // The path as it exists on disk (letter case of each part matched), or as
 // written when nothing matches.
 std::string OnDisk(const std::string& path);

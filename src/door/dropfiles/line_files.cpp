@@ -64,11 +64,18 @@ void WriteLineFile(const std::string& path, const std::vector<std::string>& line
   if (err != platform::fileerr::kOk) ErrorTrap(err, ref);
 }
 
-const std::string& Kept(size_t n) {
+namespace {
+const std::string& LineOf(const std::vector<std::string>& lines, size_t n) {
   static const std::string kEmpty;
-  const std::vector<std::string>& kept = CallerInfo.Kept.lines;
-  return n >= 1 && n <= kept.size() ? kept[n - 1] : kEmpty;
+  return n >= 1 && n <= lines.size() ? lines[n - 1] : kEmpty;
 }
+}  // namespace
+
+const std::string& Lines::Line(size_t n) const { return LineOf(lines, n); }
+int Lines::Int16(size_t n) const { return Int16Of(Line(n), tag); }
+int32_t Lines::Int32(size_t n) const { return Int32Of(Line(n), tag); }
+
+const std::string& Kept(size_t n) { return LineOf(CallerInfo.Kept.lines, n); }
 
 std::string KeptNumber(size_t n) { return Num(NumberOf(Kept(n))); }
 

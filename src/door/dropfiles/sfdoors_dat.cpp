@@ -26,37 +26,34 @@ void ReadSfdoorsDat(const std::string& path) {
   c.LastCallDate = TodayMmDdYy();
   LogonNow();
   c.TimesOn = 1;
-  std::vector<std::string> l = ReadLineFile(path, kTag, kLines, true);
-  auto line = [&](size_t n) -> const std::string& { return l[n - 1]; };
-  auto int16 = [&](size_t n) { return Int16Of(line(n), kTag); };
-  auto int32 = [&](size_t n) { return Int32Of(line(n), kTag); };
-  c.UserRecord = int16(1);
-  c.CallerName = line(2);
-  c.Password = line(3);
-  c.FirstName = line(4);
-  c.BaudText = NumberOf(line(5)) == 0 ? "LOCAL" : line(5);
-  c.ComPort = int16(6);
-  c.MinutesAllowed = int16(7);
-  int32(8);
-  if (UpperCase(line(10)) == "TRUE") {
+  Lines l{ReadLineFile(path, kTag, kLines, true), kTag};
+  c.UserRecord = l.Int16(1);
+  c.CallerName = l.Line(2);
+  c.Password = l.Line(3);
+  c.FirstName = l.Line(4);
+  c.BaudText = NumberOf(l.Line(5)) == 0 ? "LOCAL" : l.Line(5);
+  c.ComPort = l.Int16(6);
+  c.MinutesAllowed = l.Int16(7);
+  l.Int32(8);
+  if (UpperCase(l.Line(10)) == "TRUE") {
     Door.AnsiMode = -1;
     Door.ColourMode = -1;
   }
-  c.SecurityLevel = int32(11);
-  c.Uploads = int32(12);
-  c.Downloads = int32(13);
-  int16(14);
+  c.SecurityLevel = l.Int32(11);
+  c.Uploads = l.Int32(12);
+  c.Downloads = l.Int32(13);
+  l.Int16(14);
   // Seconds after midnight, shown as hours and minutes without leading
   // zeros (3900 is "1:5"); the minute of the day stays the clock's.
-  const int32_t logon = int32(15);
+  const int32_t logon = l.Int32(15);
   c.LogonTime = Num(logon / 3600) + ":" + Num(logon % 3600 / 60);
-  int32(16);
-  if (UpperCase(line(21)) == "TRUE") c.ErrorCorrected = 1;
-  c.NodeNumber = int16(24);
-  for (size_t n = 25; n <= 30; ++n) int32(n);
-  c.HomePhone = line(31);
-  c.City = line(32);
-  c.Kept.lines = std::move(l);
+  l.Int32(16);
+  if (UpperCase(l.Line(21)) == "TRUE") c.ErrorCorrected = 1;
+  c.NodeNumber = l.Int16(24);
+  for (size_t n = 25; n <= 30; ++n) l.Int32(n);
+  c.HomePhone = l.Line(31);
+  c.City = l.Line(32);
+  c.Kept.lines = std::move(l.lines);
 }
 
 void WriteSfdoorsDat() {

@@ -22,26 +22,25 @@ std::string BeforeBlank(const std::string& text) { return text.substr(0, text.fi
 void ReadTribbsSys(const std::string& path) {
   CallerInfoRecord& c = CallerInfo;
   c.DropFileType = dropfile::kTribbsSys;
-  std::vector<std::string> l = ReadLineFile(path, kTag, kLines, false);
-  auto line = [&](size_t n) -> const std::string& { return l[n - 1]; };
-  c.UserRecord = Int16Of(line(1), kTag);
-  c.CallerName = line(2);
-  if (line(2).find(' ') != std::string::npos) c.FirstName = BeforeBlank(line(2));
-  c.Password = line(3);
-  c.SecurityLevel = Int32Of(line(4), kTag);
-  c.ExpertMode = Trim(line(5));
-  Door.AnsiMode = FlagOf(Trim(line(6)) == "Y");
-  c.MinutesAllowed = Int16Of(line(7), kTag);
-  c.HomePhone = line(8);
-  c.City = line(9);
-  c.BirthDate = line(10);
-  c.NodeNumber = Int16Of(line(11), kTag);
-  c.ComPort = Int16Of(line(12), kTag);
-  c.BaudText = line(13) == "0" ? "LOCAL" : line(13);
-  c.PortSpeedText = line(14) == "0" ? c.BaudText : line(14);
-  c.ErrorCorrected = FlagOf(Trim(line(16)) == "Y");
+  Lines l{ReadLineFile(path, kTag, kLines, false), kTag};
+  c.UserRecord = l.Int16(1);
+  c.CallerName = l.Line(2);
+  if (l.Line(2).find(' ') != std::string::npos) c.FirstName = BeforeBlank(l.Line(2));
+  c.Password = l.Line(3);
+  c.SecurityLevel = l.Int32(4);
+  c.ExpertMode = Trim(l.Line(5));
+  Door.AnsiMode = FlagOf(Trim(l.Line(6)) == "Y");
+  c.MinutesAllowed = l.Int16(7);
+  c.HomePhone = l.Line(8);
+  c.City = l.Line(9);
+  c.BirthDate = l.Line(10);
+  c.NodeNumber = l.Int16(11);
+  c.ComPort = l.Int16(12);
+  c.BaudText = l.Line(13) == "0" ? "LOCAL" : l.Line(13);
+  c.PortSpeedText = l.Line(14) == "0" ? c.BaudText : l.Line(14);
+  c.ErrorCorrected = FlagOf(Trim(l.Line(16)) == "Y");
   // The BBS's sysop replaces the configuration's.
-  Door.SysopName = Trim(line(18));
+  Door.SysopName = Trim(l.Line(18));
   const size_t blank = Door.SysopName.find(' ');
   if (blank != std::string::npos) {
     Door.SysopFirstName = Door.SysopName.substr(0, blank);
@@ -51,7 +50,7 @@ void ReadTribbsSys(const std::string& path) {
   LogonNow();
   c.TimesOn = 1;
   c.LastCallDate = "01-01-80";
-  c.Kept.lines = std::move(l);
+  c.Kept.lines = std::move(l.lines);
 }
 
 void WriteTribbsSys() {

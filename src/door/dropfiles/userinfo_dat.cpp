@@ -23,19 +23,18 @@ constexpr size_t kLines = 19;
 void ReadUserinfoDat(const std::string& path) {
   CallerInfoRecord& c = CallerInfo;
   c.DropFileType = dropfile::kUserinfoDat;
-  std::vector<std::string> l = ReadLineFile(path, kTag, kLines, true);
-  auto line = [&](size_t n) -> const std::string& { return l[n - 1]; };
-  c.CallerName = line(1);
-  c.BaudText = line(2);
-  c.ErrorCorrected = line(5) == "Y" ? 1 : 0;
-  c.LogonTime = Trim(Left(line(6), 5));
+  Lines l{ReadLineFile(path, kTag, kLines, true), kTag};
+  c.CallerName = l.Line(1);
+  c.BaudText = l.Line(2);
+  c.ErrorCorrected = l.Line(5) == "Y" ? 1 : 0;
+  c.LogonTime = Trim(Left(l.Line(6), 5));
   c.LogonMinute = MinuteOfTime(c.LogonTime);
-  c.MinutesAllowed = Int16Of(line(8), kTag);
-  for (size_t n : {10, 11, 13}) Int16Of(line(n), kTag);
-  c.AliasName = line(15);
-  for (size_t n : {17, 18}) Int32Of(line(n), kTag);
-  c.ScanDate = line(19);
-  c.Kept.lines = std::move(l);
+  c.MinutesAllowed = l.Int16(8);
+  for (size_t n : {10, 11, 13}) l.Int16(n);
+  c.AliasName = l.Line(15);
+  for (size_t n : {17, 18}) l.Int32(n);
+  c.ScanDate = l.Line(19);
+  c.Kept.lines = std::move(l.lines);
 }
 
 void WriteUserinfoDat() {
