@@ -83,7 +83,7 @@ TEST_F(DropFilesDiskTest, PcboardRecordsAreWrittenInPlace) {
   CallerInfo.PageBell = 0;
   CallerInfo.MinutesUsed = 27;
   ASSERT_TRUE(WriteBack(33));
-  EXPECT_EQ(Contents(dir_ + "/pcb/Pcboard.Sys"), fixture("pcboard_sys_type1.golden"));
+  EXPECT_EQ(Contents(dir_ + "/pcb/Pcboard.Sys"), fixture("pcboard_sys.golden"));
   EXPECT_EQ(Contents(dir_ + "/main/users"), fixture("users_type1.golden"));
   EXPECT_EQ(Entries("pcb"), (std::vector<std::string>{"Pcboard.Sys", "pcboard.dat"}));
 }

@@ -91,7 +91,7 @@ TEST_F(PcboardTest, PcboardSysFieldsAndWriteBack) {
   EXPECT_EQ(c.ExpireDate, "991231");
 
   ASSERT_TRUE(EndTheSession());
-  EXPECT_EQ(fake.disk.Get("/pcb/node1/PCBOARD.SYS"), Fixture("pcboard_sys_type1.golden"));
+  EXPECT_EQ(fake.disk.Get("/pcb/node1/PCBOARD.SYS"), Fixture("pcboard_sys.golden"));
   EXPECT_EQ(fake.disk.Get("/pcb/main/users"), Fixture("users_type1.golden"));
 }
 
@@ -133,7 +133,7 @@ TEST_F(PcboardTest, UsersSysOfEveryVersion) {
 
     ASSERT_TRUE(EndTheSession());
     EXPECT_EQ(fake.disk.Get("/pcb/node1/USERS.SYS"), Fixture(k.golden)) << k.fixture;
-    EXPECT_EQ(fake.disk.Get("/pcb/node1/PCBOARD.SYS"), Fixture("pcboard_sys_type2.golden"));
+    EXPECT_EQ(fake.disk.Get("/pcb/node1/PCBOARD.SYS"), Fixture("pcboard_sys.golden"));
     EXPECT_EQ(fake.disk.Get("/pcb/main/users"), Fixture("users_type2.golden"));
   }
 }
@@ -159,6 +159,22 @@ TEST_F(PcboardTest, LocalSpeedSysopFlagAndPcbdat) {
   CallerInfo.SecurityLevel = -3;
   ASSERT_TRUE(WriteBack(1));
   EXPECT_EQ(fake.disk.Get("/pcb/main/users")[400 + 107], '\0');
+}
+
+TEST_F(PcboardTest, FieldsNothingChangedKeepTheirBytes) {
+  // A user file padded with NULs, not blanks: the city and comment come
+  // back as they were, NULs and all; the level byte changes alone.
+  std::string users = Fixture("USERS");
+  users.replace(400 + 25, 24, std::string("SPRINGFIELD, IL") + std::string(9, '\0'));
+  users.replace(400 + 123, 30, std::string("Likes slots") + std::string(19, '\0'));
+  fake.disk.Put("/pcb/main/users", users);
+  ASSERT_TRUE(ReadPath("/pcb/node1/PCBOARD.SYS"));
+  EXPECT_EQ(CallerInfo.City, "SPRINGFIELD, IL");
+  CallerInfo.SecurityLevel = 101;
+  ASSERT_TRUE(WriteBack(10));
+  std::string want = users;
+  want[400 + 107] = 101;
+  EXPECT_EQ(fake.disk.Get("/pcb/main/users"), want);
 }
 
 TEST_F(PcboardTest, AnEmptySpeedEndsTheRunWithoutAMessage) {

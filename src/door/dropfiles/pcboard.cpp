@@ -83,6 +83,19 @@ void TakePcboardSys(const std::string& rec, bool whole) {
   if (c.BaudText.empty()) throw ProgramExit{0};
 }
 
+// The user record's last call, yymmdd, as mm-dd-yy.
+std::string LastCallOf(const std::string& rec) {
+  const std::string last = Clean(Bytes(rec, 87, 6));
+  return Mid(last, 3, 2) + "-" + Mid(last, 5, 2) + "-" + Mid(last, 1, 2);
+}
+
+// A text field is written only when its value is not the one read, so a
+// field nothing changed keeps its bytes (NUL padding among them).
+void PutChanged(std::string* rec, size_t offset, size_t width, const std::string& value,
+                const std::string& read) {
+  if (value != read) PutText(rec, offset, width, value);
+}
+
 // PCBOARD.DAT names the user file (line 29) and, on line 78, whether the
 // BBS goes down after this caller; then the caller's user record. Type 1
 // takes every field of the record, type 2 only the dates.
@@ -96,8 +109,7 @@ void ReadPcbDatAndUser(const std::string& pcbDat, bool whole) {
   const std::string rec = ReadRecord(c.Kept.userFilePath, (c.UserRecord - 1) * int64_t{kUserSize},
                                      kUserSize, kUserFileRef);
   c.Kept.userRecord = rec;
-  const std::string last = Bytes(rec, 87, 6);  // yymmdd
-  c.LastCallDate = Mid(last, 3, 2) + "-" + Mid(last, 5, 2) + "-" + Mid(last, 1, 2);
+  c.LastCallDate = LastCallOf(rec);
   c.ScanDate = Bytes(rec, 101, 6);
   c.ExpireDate = Bytes(rec, 185, 6);
   if (!whole) return;
@@ -128,15 +140,16 @@ std::string Beside(const std::string& path, size_t n, const std::string& name) {
 // The user record with what the door and the sysop changed, in place.
 void WriteUserRecord() {
   const CallerInfoRecord& c = CallerInfo;
-  std::string rec = c.Kept.userRecord;
-  PutText(&rec, 25, 24, c.City);
-  PutText(&rec, 61, 13, c.DataPhone);
-  PutText(&rec, 74, 13, c.HomePhone);
-  const std::string& d = c.LastCallDate;  // mm-dd-yy back to yymmdd
-  PutText(&rec, 87, 6, Right(d, 2) + Left(d, 2) + Mid(d, 4, 2));
-  PutText(&rec, 98, 1, c.ExpertMode);
-  PutText(&rec, 99, 1, c.Protocol);
-  PutText(&rec, 101, 6, c.ScanDate);
+  const std::string& read = c.Kept.userRecord;
+  std::string rec = read;
+  PutChanged(&rec, 25, 24, c.City, Text(read, 25, 24));
+  PutChanged(&rec, 61, 13, c.DataPhone, Text(read, 61, 13));
+  PutChanged(&rec, 74, 13, c.HomePhone, Text(read, 74, 13));
+  auto yymmdd = [](const std::string& d) { return Right(d, 2) + Left(d, 2) + Mid(d, 4, 2); };
+  PutChanged(&rec, 87, 6, yymmdd(c.LastCallDate), yymmdd(LastCallOf(read)));
+  PutChanged(&rec, 98, 1, c.ExpertMode, Text(read, 98, 1));
+  PutChanged(&rec, 99, 1, c.Protocol, Text(read, 99, 1));
+  PutChanged(&rec, 101, 6, c.ScanDate, Bytes(read, 101, 6));
   // One byte holds the level: one the sysop's keys took past it is kept
   // at the nearest end.
   PutByte(&rec, 107, std::clamp<int32_t>(c.SecurityLevel, 0, 255));
@@ -144,8 +157,8 @@ void WriteUserRecord() {
   PutByte(&rec, 110, c.PageLength);
   PutInt16(&rec, 111, c.Uploads);
   PutInt16(&rec, 113, c.Downloads);
-  PutText(&rec, 123, 30, c.Comment);
-  PutText(&rec, 185, 6, c.ExpireDate);
+  PutChanged(&rec, 123, 30, c.Comment, Bytes(read, 123, 30));
+  PutChanged(&rec, 185, 6, c.ExpireDate, Bytes(read, 185, 6));
   WriteRecord(c.Kept.userFilePath, (c.UserRecord - 1) * int64_t{kUserSize}, rec,
               kWriteUserRef);
 }
@@ -156,19 +169,20 @@ std::string FlagText(int value) {
   return s.size() < 2 ? std::string(2 - s.size(), ' ') + s : s;
 }
 
-void WritePcboardRecord(bool language, int ref) {
+// PCBOARD.SYS with the switches, the sysop flag and the minutes; the
+// language text and every other byte stay as read.
+void WritePcboardRecord() {
   const CallerInfoRecord& c = CallerInfo;
   std::string rec = c.Kept.pcboardSys;
   PutText(&rec, 0, 2, FlagText(Door.LocalDisplay));
   PutText(&rec, 2, 2, FlagText(c.PrinterOn));
   PutText(&rec, 4, 2, FlagText(c.PageBell));
   PutText(&rec, 6, 2, FlagText(c.CallerAlarm));
-  PutText(&rec, 8, 1, c.SysopFlag);
+  PutChanged(&rec, 8, 1, c.SysopFlag, Text(c.Kept.pcboardSys, 8, 1));
   PutText(&rec, 11, 1, c.GraphicsText);
   PutInt16(&rec, 54, c.MinutesUsed);
-  if (language) PutText(&rec, 80, 4, Text(c.Kept.pcboardSys, 80, 4));
   PutInt16(&rec, 109, Door.MinutesLeft);
-  WriteRecord(c.Kept.pcboardSysPath, 0, rec, ref);
+  WriteRecord(c.Kept.pcboardSysPath, 0, rec, kWritePcbRef);
 }
 
 }  // namespace
@@ -237,13 +251,13 @@ void ReadUsersSys(const std::string& path) {
 
 void WritePcboardSys() {
   WriteUserRecord();
-  WritePcboardRecord(true, kWritePcbRef);
+  WritePcboardRecord();
 }
 
 void WriteUsersSys() {
   const CallerInfoRecord& c = CallerInfo;
   WriteUserRecord();
-  WritePcboardRecord(false, kWritePcbRef);
+  WritePcboardRecord();
   std::string rec = c.Kept.usersSys;
   PutByte(&rec, 39, 1);
   PutText(&rec, 134, 6, Left(Clk().TimeText(), 5));

@@ -124,7 +124,8 @@ def users_sys_after(r):
     return r
 
 
-def pcb_after(language):
+def pcb_after():
+    # The language text at 80 and every byte no field names stay as read.
     p = bytearray(pcb)
     put(p, 0, b'-1')
     put(p, 2, b' 0')
@@ -133,8 +134,6 @@ def pcb_after(language):
     put(p, 8, b'X')         # blank, and PCBOARD.DAT line 78 is -1
     put(p, 11, b'Y')
     put(p, 54, i16(27))
-    if language:
-        put(p, 80, b'FR  ')
     put(p, 109, i16(33))
     return p
 
@@ -154,9 +153,8 @@ files = {
     'USERS285_NOALIAS.SYS': users_sys(1510, 285, False),
     'USERS258.SYS': users_sys(1400, 258, False),
     'USERS1500_SHORT.SYS': users_sys(1500, 258, False),
-    'pcboard_sys_type1.golden': pcb_after(True),
+    'pcboard_sys.golden': pcb_after(),
     'users_type1.golden': users_after(b'N'),
-    'pcboard_sys_type2.golden': pcb_after(False),
     'users_type2.golden': users_after(b'Y'),
 }
 for name in ('USERS285.SYS', 'USERS285_NOALIAS.SYS', 'USERS258.SYS', 'USERS1500_SHORT.SYS'):
