@@ -10,22 +10,26 @@ int DropFileTypeOf(const std::string& path) {
   struct Ending {
     const char* name;
     int type;
+    bool inLast12;  // anywhere in the last 12 characters: DORINFOx.DEF
   };
-  // DOOR32.SYS first; DORINFOx.DEF by its own rule below.
+  // DOOR32.SYS first, so that nothing else can claim it.
   static constexpr Ending kEndings[] = {
-      {"DOOR32.SYS", dropfile::kDoor32Sys},   {"PCBOARD.SYS", dropfile::kPcboardSys},
-      {"USERS.SYS", dropfile::kUsersSys},     {"DOOR.SYS", dropfile::kDoorSys},
-      {"CALLINFO.BBS", dropfile::kCallinfoBbs}, {"DORINFO", 0},
-      {"SFDOORS.DAT", dropfile::kSfdoorsDat}, {"USERINFO.DAT", dropfile::kUserinfoDat},
-      {"GTUSER.BBS", dropfile::kGtuserBbs},   {"TRIBBS.SYS", dropfile::kTribbsSys},
+      {"DOOR32.SYS", dropfile::kDoor32Sys, false},
+      {"PCBOARD.SYS", dropfile::kPcboardSys, false},
+      {"USERS.SYS", dropfile::kUsersSys, false},
+      {"DOOR.SYS", dropfile::kDoorSys, false},
+      {"CALLINFO.BBS", dropfile::kCallinfoBbs, false},
+      {"DORINFO", dropfile::kDorinfoDef, true},
+      {"SFDOORS.DAT", dropfile::kSfdoorsDat, false},
+      {"USERINFO.DAT", dropfile::kUserinfoDat, false},
+      {"GTUSER.BBS", dropfile::kGtuserBbs, false},
+      {"TRIBBS.SYS", dropfile::kTribbsSys, false},
   };
   for (const Ending& e : kEndings) {
-    if (e.type == 0) {
-      if (UpperCase(Right(path, 12)).find("DORINFO") != std::string::npos)
-        return dropfile::kDorinfoDef;
-    } else if (EndsWithNoCase(path, e.name)) {
-      return e.type;
-    }
+    const bool match = e.inLast12
+                           ? UpperCase(Right(path, 12)).find(e.name) != std::string::npos
+                           : EndsWithNoCase(path, e.name);
+    if (match) return e.type;
   }
   return dropfile::kNone;
 }
