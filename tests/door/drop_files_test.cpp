@@ -114,11 +114,20 @@ TEST_F(DropFilesTest, BadInputNeverCrashes) {
 
 TEST_F(DropFilesTest, NumbersTooLargeForTheirFieldReachTheTrap) {
   // Line 16 (times on) is 16-bit; line 15 (level) 32-bit.
-  std::vector<std::string> lines(20, "");
+  std::vector<std::string> lines(22, "");
   lines[0] = "COM1:";
   lines[15] = "32768";
   EXPECT_FALSE(ReadFile("/bbs/DOOR.SYS", Join(lines)));
   EXPECT_TRUE(Logged(6, 30));
+  Door.InErrorTrap = 0;
+  fake.disk.Remove("PORCHW.ERR");
+  for (const char* huge : {"99999999999999999999999", "1e999", "32767.5"}) {
+    Door.InErrorTrap = 0;
+    fake.disk.Remove("PORCHW.ERR");
+    lines[15] = huge;
+    EXPECT_FALSE(ReadFile("/bbs/DOOR.SYS", Join(lines))) << huge;
+    EXPECT_TRUE(Logged(6, 30)) << huge;
+  }
   Door.InErrorTrap = 0;
   fake.disk.Remove("PORCHW.ERR");
   lines[15] = "32767";
@@ -127,9 +136,13 @@ TEST_F(DropFilesTest, NumbersTooLargeForTheirFieldReachTheTrap) {
   EXPECT_TRUE(Logged(6, 30));
   Door.InErrorTrap = 0;
   lines[14] = "-2147483648";
+  lines[18] = "44.5";  // minutes: rounded half to even
+  lines[20] = "23.5";  // page length
   EXPECT_TRUE(ReadFile("/bbs/DOOR.SYS", Join(lines)));
   EXPECT_EQ(CallerInfo.SecurityLevel, INT32_MIN);
   EXPECT_EQ(CallerInfo.TimesOn, 32767);
+  EXPECT_EQ(CallerInfo.MinutesAllowed, 44);
+  EXPECT_EQ(CallerInfo.PageLength, 24);
 }
 
 TEST_F(DropFilesTest, FailedWriteBackKeepsTheOldFileAndTraps) {

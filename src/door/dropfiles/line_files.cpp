@@ -1,5 +1,6 @@
 // line_files.cpp -- reading and writing the line-based drop files and the
 // conversions their values share.
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -82,10 +83,11 @@ std::string KeptNumber(size_t n) { return Num(NumberOf(Kept(n))); }
 namespace {
 constexpr int kOverflow = 6;
 
+// Rounded as NumberOf rounds; a number of any size is seen to overflow.
 template <typename T>
 T FieldOf(const std::string& text, int ref) {
-  const int64_t v = NumberOf(text);
-  if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max())
+  const double v = std::nearbyint(platform::NumberValue(text));
+  if (!(v >= std::numeric_limits<T>::min() && v <= std::numeric_limits<T>::max()))
     ErrorTrap(kOverflow, ref);
   return static_cast<T>(v);
 }
