@@ -431,6 +431,13 @@ TEST_F(UtilityTest, BulletinPathWithACommaIsRefused) {
             std::string::npos);
 }
 
+TEST_F(UtilityTest, EmptyBulletinPathIsAskedAgain) {
+  EXPECT_EQ(Run("3\r1000000\r\r   \rC:\\AB.ANS\r\rNONE\r75\r500\r2\r3\r8\r"), 0);
+  EXPECT_EQ(Count(Shown(), "PATH ---> "), 5);
+  EXPECT_NE(fake.disk.Get("sysop.cfg").find("\r\nC:\\AB.ANS\r\nNONE\r\n"),
+            std::string::npos);
+}
+
 TEST_F(UtilityTest, QuestionnaireLeftMidwayHasChangedOnlyTheJackpot) {
   fake.disk.Put("sysop.cfg", "old\r\n");
   fake.console.Type("3\r1000000\rC:\\BBS\r");
