@@ -330,7 +330,7 @@ FakePlatform::FakePlatform() : saved_(Sys()) {
   port.clock = &clock;
   clock.console = &console;
   clock.port = &port;
-  Sys() = Services{&console, &port, &clock, &shell, &disk};
+  Sys() = Services{&console, &port, &clock, &shell, &disk, &random};
 }
 
 FakePlatform::~FakePlatform() { Sys() = saved_; }

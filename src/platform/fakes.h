@@ -135,6 +135,17 @@ class FakeShell : public Shell {
   std::vector<std::string> commands;
 };
 
+// Seeds counted up from `next`, so every session start gets another one.
+class FakeRandom : public RandomSource {
+ public:
+  uint64_t Seed() override {
+    ++seeds;
+    return next++;
+  }
+  uint64_t next = 1;
+  int seeds = 0;  // Seed calls
+};
+
 // Files held in memory. Names match without regard to letter case.
 class FakeDisk : public Disk {
  public:
@@ -177,6 +188,7 @@ struct FakePlatform {
   FakeClock clock;
   FakeShell shell;
   FakeDisk disk;
+  FakeRandom random;
 
  private:
   Services saved_;

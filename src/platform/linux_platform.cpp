@@ -176,13 +176,14 @@ struct LinuxPlatform::Impl {
   LinuxClock clock{&console};
   LinuxShell shell{&console};
   LinuxDisk disk;
+  LinuxRandom random;
   Services saved;
 };
 
 LinuxPlatform::LinuxPlatform() : impl_(std::make_unique<Impl>()) {
   impl_->saved = Sys();
   Sys() = Services{&impl_->console, &impl_->port, &impl_->clock, &impl_->shell,
-                   &impl_->disk};
+                   &impl_->disk,    &impl_->random};
 }
 
 LinuxPlatform::~LinuxPlatform() { Sys() = impl_->saved; }

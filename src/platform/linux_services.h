@@ -87,6 +87,13 @@ class LinuxShell : public Shell {
   Console* console_;
 };
 
+// Seeds from the kernel's random source (getrandom). SPFORT_SEED, a
+// decimal number, fixes the seed instead, for runs that must repeat.
+class LinuxRandom : public RandomSource {
+ public:
+  uint64_t Seed() override;
+};
+
 // Files relative to the current directory (or absolute). The last
 // component of a name matches without regard to ASCII letter case, the
 // exact name first; existing files keep the name they have.

@@ -102,6 +102,15 @@ class Shell {
   virtual int Run(const std::string& command) = 0;
 };
 
+// Seeds for the game's random generator.
+class RandomSource {
+ public:
+  virtual ~RandomSource() = default;
+  // A seed no caller can foresee, from the system's random source; or the
+  // fixed seed a test asked for.
+  virtual uint64_t Seed() = 0;
+};
+
 // Error codes of the file system, as the error trap names them.
 namespace fileerr {
 constexpr int kOk = 0;
@@ -156,6 +165,7 @@ struct Services {
   Clock* clock = nullptr;
   Shell* shell = nullptr;
   Disk* disk = nullptr;
+  RandomSource* random = nullptr;
 };
 Services& Sys();
 
