@@ -37,6 +37,9 @@ class FakeConsole : public Console {
   void Suspend() override { ++suspends; }
   void Resume() override { ++resumes; }
   int InputFd() const override { return -1; }
+  void SayOnExit(std::string_view cp437) override {
+    saidOnExit.emplace_back(cp437);
+  }
 
   // Scripted keys, each available from moment `at` on.
   void PushKey(Key key, FakeMs at = kNow);
@@ -53,6 +56,7 @@ class FakeConsole : public Console {
   bool cursorVisible = true;
   int regionTop = 1, regionBottom = 25;
   int suspends = 0, resumes = 0;
+  std::vector<std::string> saidOnExit;  // SayOnExit messages, in order
   FakeClock* clock = nullptr;
 
  private:

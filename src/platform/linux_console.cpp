@@ -148,7 +148,35 @@ LinuxConsole::~LinuxConsole() {
   if (present_) {
     RestoreTerminal();
     RemoveHandlers();
+    ReprintLastScreen();
   }
+  WriteAll(STDERR_FILENO, lastWords_.data(), lastWords_.size());
+}
+
+void LinuxConsole::SayOnExit(std::string_view cp437) {
+  lastWords_ += Cp437ToUtf8(cp437) + "\n";
+}
+
+// The rows of the text region as plain text, from the first row that holds
+// anything to the last, trailing blanks dropped: what the run showed last
+// (the farewell, an error screen) stays readable after the alternate
+// screen is gone. A screen left blank prints nothing.
+void LinuxConsole::ReprintLastScreen() {
+  std::string out, blankRows;
+  for (int row = regionTop_; row <= regionBottom_; ++row) {
+    std::string line;
+    int end = ScreenModel::kCols;
+    while (end > 0 && (screen_->Cell(row, end) & 0xFF) == ' ') --end;
+    for (int col = 1; col <= end; ++col)
+      line += Cp437Glyph(static_cast<unsigned char>(screen_->Cell(row, col) & 0xFF));
+    if (line.empty()) {
+      if (!out.empty()) blankRows += "\n";
+      continue;
+    }
+    out += blankRows + line + "\n";  // the terminal's own line ends again
+    blankRows.clear();
+  }
+  WriteAll(STDOUT_FILENO, out.data(), out.size());
 }
 
 void LinuxConsole::Emit(const std::string& utf8) {

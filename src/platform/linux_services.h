@@ -16,7 +16,9 @@ class ScreenModel;
 
 // The program's own terminal. Without one (stdin or stdout not a
 // terminal) nothing is written or read, but the screen model still
-// follows what would have been written.
+// follows what would have been written. The run has the alternate screen;
+// when it ends, the text of its last screen is printed again on the normal
+// one, so the last words of the program (a farewell, an error) stay.
 class LinuxConsole : public Console {
  public:
   LinuxConsole();
@@ -36,6 +38,7 @@ class LinuxConsole : public Console {
   void Suspend() override;
   void Resume() override;
   int InputFd() const override;
+  void SayOnExit(std::string_view cp437) override;
 
   // For the clock's waits: keys are decoded (and Esc held back) here.
   KeyDecoder* Keys() { return keys_.get(); }
@@ -43,6 +46,7 @@ class LinuxConsole : public Console {
  private:
   void Emit(const std::string& utf8);  // to the terminal and the model
   void Repaint();                      // the terminal from the model
+  void ReprintLastScreen();            // the model's text, on the normal screen
 
   bool present_ = false;
   bool suspended_ = false;
@@ -50,6 +54,7 @@ class LinuxConsole : public Console {
   int regionTop_ = 1, regionBottom_ = 25;
   std::unique_ptr<ScreenModel> screen_;
   std::unique_ptr<KeyDecoder> keys_;
+  std::string lastWords_;  // UTF-8, for standard error at the end
 };
 
 // No connection: for local sessions until a real transport exists.

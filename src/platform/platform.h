@@ -57,6 +57,10 @@ class Console {
   virtual void Resume() = 0;
   // File descriptor to wait on for keys, or -1.
   virtual int InputFd() const = 0;
+  // A message the program ends on (a failure of the utility, say): kept
+  // and written to standard error once the terminal is given back at the
+  // end of the run, where it stays readable.
+  virtual void SayOnExit(std::string_view cp437) = 0;
 };
 
 // The caller's connection.
