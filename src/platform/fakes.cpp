@@ -330,7 +330,8 @@ FakePlatform::FakePlatform() : saved_(Sys()) {
   port.clock = &clock;
   clock.console = &console;
   clock.port = &port;
-  Sys() = Services{&console, &port, &clock, &shell, &disk, &random};
+  Sys() = Services{&console, &port, &clock, &shell, &disk};
+  Sys().random = &random;
 }
 
 FakePlatform::~FakePlatform() { Sys() = saved_; }

@@ -40,6 +40,7 @@ class FakeConsole : public Console {
   void SayOnExit(std::string_view cp437) override {
     saidOnExit.emplace_back(cp437);
   }
+  std::pair<int, int> Size() const override { return size; }
 
   // Scripted keys, each available from moment `at` on.
   void PushKey(Key key, FakeMs at = kNow);
@@ -57,6 +58,7 @@ class FakeConsole : public Console {
   int regionTop = 1, regionBottom = 25;
   int suspends = 0, resumes = 0;
   std::vector<std::string> saidOnExit;  // SayOnExit messages, in order
+  std::pair<int, int> size{25, 80};  // rows, columns of the terminal
   FakeClock* clock = nullptr;
 
  private:

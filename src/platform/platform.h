@@ -61,6 +61,8 @@ class Console {
   // and written to standard error once the terminal is given back at the
   // end of the run, where it stays readable.
   virtual void SayOnExit(std::string_view cp437) = 0;
+  // Rows and columns of the terminal.
+  virtual std::pair<int, int> Size() const { return {25, 80}; }
 };
 
 // The caller's connection.
@@ -81,6 +83,24 @@ class Port {
   virtual int InputFd() const = 0;
 };
 constexpr int kDriverPresent = 0x1954;
+
+// Where the caller and the sysop are, as start-up learns it from the
+// command line and the drop file.
+struct LineRequest {
+  bool stdio = false;    // "/FD": the caller is on standard input and output
+  int commType = -1;     // DOOR32.SYS line 1 (0 local/stdio, 1 serial,
+                         // 2 telnet); -1 for the other drop files
+  int commHandle = -1;   // DOOR32.SYS line 2
+  bool local = false;    // nobody is on the line: the session is the sysop's
+};
+
+// Settles the caller's connection (which the port then opens) and the
+// sysop's terminal. May be called again when more is known.
+class Lines {
+ public:
+  virtual ~Lines() = default;
+  virtual void Settle(const LineRequest& request) = 0;
+};
 
 class Clock {
  public:
@@ -129,8 +149,9 @@ constexpr int kPathNotFound = 76;
 }  // namespace fileerr
 
 // Files of the game directory (the current directory) and of paths the
-// sysop configured. Names are matched without regard to letter case in the
-// last component. Every call returns 0 or one of the fileerr codes.
+// sysop configured. A path is opened as written when it exists; otherwise
+// each of its components is matched without regard to letter case. Every
+// call returns 0 or one of the fileerr codes.
 class Disk {
  public:
   virtual ~Disk() = default;
@@ -169,6 +190,7 @@ struct Services {
   Clock* clock = nullptr;
   Shell* shell = nullptr;
   Disk* disk = nullptr;
+  Lines* lines = nullptr;  // none in tests: the start-up leaves them be
   RandomSource* random = nullptr;
 };
 Services& Sys();
