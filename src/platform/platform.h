@@ -160,7 +160,10 @@ class Disk {
   bool Exists(const std::string& name) { return Find(name).has_value(); }
   virtual int Read(const std::string& name, std::string* bytes) = 0;
   // Replaces the whole file: written to a new file beside it and renamed
-  // over the old one, so a failure never leaves half a file.
+  // over the old one, so a failure never leaves half a file. A symbolic
+  // link is written through (the new file goes beside the file it points
+  // to). Outside the game directory, a writable file in a folder where no
+  // new file may be made is written in place.
   virtual int Replace(const std::string& name, std::string_view bytes) = 0;
   // Appends, creating the file when missing.
   virtual int Append(const std::string& name, std::string_view bytes) = 0;
