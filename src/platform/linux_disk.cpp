@@ -124,9 +124,11 @@ int ReplaceByRename(const std::string& target, const std::string& dir,
   Fd fd(mkostemp(temp.data(), O_CLOEXEC));
   if (fd.get() < 0) return errno;
   // Readers of the old file (a BBS showing a bulletin) keep their access:
-  // its group, where the door may give it, and its permissions.
-  if (old != nullptr && fchown(fd.get(), static_cast<uid_t>(-1), old->st_gid) != 0) {
-    // Not a member of that group: the file gets the door's own.
+  // its group where the door may give it (else the door's own), and its
+  // permissions.
+  if (old != nullptr) {
+    [[maybe_unused]] const int grouped =
+        fchown(fd.get(), static_cast<uid_t>(-1), old->st_gid);
   }
   int err = fchmod(fd.get(), old != nullptr ? (old->st_mode & 07777) : NewFileMode()) == 0
                 ? 0
