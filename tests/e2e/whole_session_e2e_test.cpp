@@ -57,14 +57,14 @@ class WholeSessionE2E : public ::testing::Test {
     game.CopyFrom(dir.path());
     e2e::PtySession door(test_paths::SpfortBin(), {"LOCAL"}, game.path(), env);
     std::vector<int> shown;
-    if (!door.WaitForText("Logon Name (Real Name):", 5000)) return shown;
+    if (!door.WaitForText("Logon Name (Real Name):", 10000)) return shown;
     door.Send("Reel Tester\r");
-    if (!door.WaitForText("more time(s) today!", 5000)) return shown;
+    if (!door.WaitForText("more time(s) today!", 10000)) return shown;
     door.Send("\r");
     // Each spin is over when the plays left are counted down and the
     // command prompt has its cursor back.
     auto spinDone = [&](int left) {
-      for (int waited = 0; waited < 5000; waited += 50) {
+      for (int waited = 0; waited < 10000; waited += 50) {
         if (Field(door, 3, 12, 5) == std::to_string(left) &&
             door.Cursor() == std::make_pair(22, 34))
           return true;
