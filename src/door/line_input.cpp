@@ -98,7 +98,7 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
   // caller's idle time from his last key: only a key starts it afresh.
   if (Door.AnswerTimedOut == 0) Door.LastKeyTime = Clk().SecondOfDay();
   Door.AnswerTimedOut = 0;
-  const int startSecond = Clk().SecondOfDay();
+  int startSecond = Clk().SecondOfDay();
   std::vector<std::string> earlier;
   int earlierTotal = 0;
   ColorPrint(prompt, promptFg, promptBg, 0, 0, row, col, 0, 0, 0, 1);
@@ -223,8 +223,11 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
     }
 
     if (local) {
-      Door.LastKeyTime = Clk().SecondOfDay();
+      const int keyAt = Clk().SecondOfDay();
+      Door.LastKeyTime = keyAt;
       SysopKey(local->first + 256 * local->second);
+      // A chat or a shell is no time the caller took to answer.
+      startSecond = (startSecond + SecondsSince(keyAt)) % kSecondsPerDay;
       if (Door.ChatActive != 0 && localChar && local->first == 27) {
         Door.LastAnswer = "\x1b";
         return;

@@ -40,6 +40,18 @@ class SysopKeysTest : public DoorTest {
   }
 };
 
+// A shell the sysop spends some minutes in.
+struct TimedShell : platform::Shell {
+  int Run(const std::string& command) override {
+    commands.push_back(command);
+    clock->Advance(minutes * kMinute);
+    return 0;
+  }
+  platform::FakeClock* clock = nullptr;
+  int minutes = 0;
+  std::vector<std::string> commands;
+};
+
 TEST_F(SysopKeysTest, KeysChangeTimeLevelSwitchesAndTheSysopFlag) {
   struct Case {
     const char* what;
@@ -300,6 +312,27 @@ TEST_F(SysopKeysTest, ChatAndShellInsideAPromptKeepItsOneShotSwitch) {
   }
 }
 
+TEST_F(SysopKeysTest, ChatAndShellDoNotCountAsTheCallersAnswerTime) {
+  // The game's command prompt gives up after 180 seconds, and the game
+  // then sends the caller back to the BBS as idle.
+  TimedShell shell;
+  shell.clock = &fake.clock;
+  shell.minutes = 5;
+  platform::Sys().shell = &shell;
+  for (unsigned char key : {scan::kF10, scan::kF5}) {
+    SCOPED_TRACE(key);
+    fake.console.PushKey(Ext(key), In(100));
+    if (key == scan::kF10) {
+      for (int m = 1; m <= 4; ++m) fake.console.Type("x\r", In(100 + m * 60.0));
+      fake.console.Type("\x1b", In(100 + 4 * 60.0 + 10));
+    }
+    fake.console.Type("\r", In(100 + 5 * 60.0));  // the Enter prompt afterwards
+    fake.port.Push("q", In(100 + 5 * 60.0 + 60));  // a minute after coming back
+    LineInput(1, 180, 7, 0, 1, "", 0, 0, 0, 0, 1);
+    EXPECT_EQ(Door.LastAnswer, "q");
+  }
+}
+
 TEST_F(SysopKeysTest, ChatIsNotCutOffByTheTimeLimit) {
   CallerInfo.MinutesAllowed = 4;
   UpdateTime();
@@ -337,17 +370,6 @@ TEST_F(SysopKeysTest, HangUpDuringChatEndsTheRun) {
   EXPECT_NE(fake.console.written.find("Carrier lost"), std::string::npos);
 }
 
-// A shell the sysop spends some minutes in.
-struct TimedShell : platform::Shell {
-  int Run(const std::string& command) override {
-    commands.push_back(command);
-    clock->Advance(minutes * kMinute);
-    return 0;
-  }
-  platform::FakeClock* clock = nullptr;
-  int minutes = 0;
-  std::vector<std::string> commands;
-};
 
 TEST_F(SysopKeysTest, ShellTimeCountsAgainstTheLimitButNotAsIdleTime) {
   TimedShell shell;
