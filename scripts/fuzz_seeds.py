@@ -17,7 +17,7 @@ import struct
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-SEP = b"\0\0"  # between the files of one input
+SEP = b"\0--8<--\0"  # between the files of one input (tests/fuzz/fuzz_support.h)
 
 
 def read(path):
@@ -90,13 +90,23 @@ def seeds():
 
     # Drop files: the format, minutes, then the file and those beside it.
     names = ["door_sys", "door32_sys", "dorinfo_def", "callinfo_bbs", "sfdoors_dat",
-             "userinfo_dat", "tribbs_sys", "gtuser_bbs", "pcboard"]
+             "userinfo_dat", "tribbs_sys", "gtuser_bbs"]
     drops = []
     for index, name in enumerate(names):
         for test in glob.glob(os.path.join(ROOT, "tests", "door", name + "*_test.cpp")):
             for lines in c_strings(test):
                 for end in (b"\r\n", b"\n"):
                     drops.append(bytes([index, 60]) + b"".join(l + end for l in lines))
+    # USERINFO.DAT with a DOOR.SYS of the DOOR.SYS test beside it.
+    door_sys = [d[2:] for d in drops if d[0] == 0][:1]
+    drops += [bytes([5, 60]) + d[2:] + SEP + door for d in drops if d[0] == 5 for door in door_sys]
+    pcb = os.path.join(ROOT, "tests", "door", "pcboard")
+    if os.path.isdir(pcb):
+        dat, users = read(os.path.join(pcb, "PCBOARD.DAT")), read(os.path.join(pcb, "USERS"))
+        sys_ = read(os.path.join(pcb, "PCBOARD.SYS"))
+        drops.append(bytes([8, 60]) + SEP.join([sys_, dat, users]))
+        for f in glob.glob(os.path.join(pcb, "USERS*.SYS")):
+            drops.append(bytes([9, 60]) + SEP.join([read(f), sys_, dat, users]))
     out["drop_files_fuzz"] = drops
 
     # The telnet filter: a piece size, then a client's negotiation and keys.

@@ -3,7 +3,8 @@
 // Each read either takes the file or ends in the error trap, and nothing
 // is written but the drop files themselves and the error log.
 #include <cstdlib>
-#include <iterator>
+#include <string>
+#include <vector>
 
 #include "door/dropfiles/dropfiles.h"
 #include "fuzz_support.h"
@@ -11,19 +12,21 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Remote remote;
   fuzz::Input in(data, size);
-  // The drop file's path, then the files beside it that some formats read.
-  static const char* const kPaths[] = {
-      "bbs/DOOR.SYS",    "bbs/door32.sys", "bbs/DORINFO1.DEF", "bbs/CALLINFO.BBS",
-      "bbs/SFDOORS.DAT", "bbs/USERINFO.DAT", "bbs/TRIBBS.SYS", "bbs/GTUSER.BBS",
-      "bbs/PCBOARD.SYS", "bbs/USERS.SYS"};
-  static const char* const kBeside[] = {"bbs/DOOR.SYS", "bbs/PCBOARD.SYS",
-                                        "bbs/PCBOARD.DAT", "bbs/USERS"};
-  const std::string path = kPaths[in.Pick(static_cast<int>(std::size(kPaths)))];
+  // The drop file's path, then the files that format reads beside it (the
+  // PCBoard files where the door tests' PCBOARD.DAT names them).
+  static const std::vector<std::vector<std::string>> kFormats = {
+      {"bbs/DOOR.SYS"}, {"bbs/door32.sys"}, {"bbs/DORINFO1.DEF"}, {"bbs/CALLINFO.BBS"},
+      {"bbs/SFDOORS.DAT"}, {"bbs/USERINFO.DAT", "bbs/DOOR.SYS"}, {"bbs/TRIBBS.SYS"},
+      {"bbs/GTUSER.BBS"},
+      {"/pcb/node1/PCBOARD.SYS", "/pcb/node1/PCBOARD.DAT", "/pcb/main/users"},
+      {"/pcb/node1/USERS.SYS", "/pcb/node1/PCBOARD.SYS", "/pcb/node1/PCBOARD.DAT",
+       "/pcb/main/users"}};
+  const std::vector<std::string>& files = kFormats[in.Pick(static_cast<int>(kFormats.size()))];
+  const std::string& path = files[0];
   door::Door.MinutesLeft = in.Pick(200) - 20;
   std::vector<std::string> pieces = in.Pieces();
-  remote.fake.disk.Put(path, pieces[0]);
-  for (size_t i = 1; i < pieces.size() && i - 1 < std::size(kBeside); ++i)
-    if (kBeside[i - 1] != path) remote.fake.disk.Put(kBeside[i - 1], pieces[i]);
+  for (size_t i = 0; i < pieces.size() && i < files.size(); ++i)
+    remote.fake.disk.Put(files[i], pieces[i]);
   const size_t logStart = remote.fake.disk.log.size();
 
   door::Door.DropFilePath = path;
@@ -41,8 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (op == "read" || op == "readat" || op == "size") continue;
     if (name == "PORCHW.ERR") continue;
     bool dropFile = false;
-    for (const char* p : kPaths) dropFile = dropFile || name == p;
-    for (const char* p : kBeside) dropFile = dropFile || name == p;
+    for (const std::string& f : files) dropFile = dropFile || name == f;
     if (!dropFile) abort();  // a write outside the drop-file paths
   }
   return 0;

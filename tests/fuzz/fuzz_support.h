@@ -14,6 +14,8 @@
 
 namespace fuzz {
 
+inline constexpr char kSeparator[] = "\0--8<--\0";
+
 // Takes choices from the front of the input; the rest is the payload.
 class Input {
  public:
@@ -36,14 +38,14 @@ class Input {
     pos_ = bytes_.size();
     return out;
   }
-  // The rest cut into pieces at each "\x00\x00" (a separator the seed
-  // corpora use between files).
+  // The rest cut into pieces at each kSeparator (which the seed corpora
+  // put between files; binary records hold NUL bytes of their own).
   std::vector<std::string> Pieces() {
     std::vector<std::string> out;
     std::string rest = Rest();
     size_t start = 0;
-    for (size_t at; (at = rest.find(std::string("\0\0", 2), start)) != std::string::npos;
-         start = at + 2)
+    const std::string sep(kSeparator, sizeof kSeparator - 1);
+    for (size_t at; (at = rest.find(sep, start)) != std::string::npos; start = at + sep.size())
       out.push_back(rest.substr(start, at - start));
     out.push_back(rest.substr(start));
     return out;
