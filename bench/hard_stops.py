@@ -2,13 +2,16 @@
 """hard_stops.py -- kill -9 at random instants of scripted sessions, many
 times over, and check every data file after each stop.
 
-Each round starts one to four `spfort LOCAL` sessions at once in one game
-directory (callers drawn from a small pool, so records are both added and
-found again), lets them play for a random moment and kills one or all of
-them with SIGKILL; the survivors play on to their end. Every few rounds the
+Each round starts one to four sessions at once in one game directory
+(callers drawn from a small pool, so records are both added and found
+again), some as `spfort LOCAL`, some as door runs of a node whose caller is
+on the pseudo-terminal and whose DOOR32.SYS is written back at the end; it
+lets them play for a random moment and kills one or all of them with
+SIGKILL; the survivors play on to their end. Every few rounds the
 program's clock (SPFORT_CLOCK) moves on a day, so weekly resets are hit by
 stops too. After each round every data file must be whole and in its form,
-and players.dat must hold each caller at most once and nobody else.
+players.dat must hold each caller at most once and nobody else, and every
+node's DOOR32.SYS must be whole.
 Prints one line of figures; exits 1 at the first round that leaves a
 damaged file. Bounded in time.
 
@@ -30,6 +33,28 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import spfort_sessions as sp  # noqa: E402
 
 NAMES = ["ALICE", "BOB SMITH", "CAROL", "DAVE JONES", "EVE", "FRANK"]
+
+
+def write_door32(game, node, name):
+    """DOOR32.SYS of a telnet caller on the node's controlling terminal."""
+    d = os.path.join(game, "bbs", "node%d" % node)
+    os.makedirs(d, exist_ok=True)
+    path = os.path.join(d, "DOOR32.SYS")
+    open(path, "w").write("2\n-1\n38400\nTest BBS\n7\n%s\n%s\n100\n60\n1\n%d\n"
+                          % (name, name.split()[0], node))
+    return path
+
+
+def check_door32(game, callers, remote):
+    problems = []
+    for node, (name, door) in enumerate(zip(callers, remote), 1):
+        if not door:
+            continue
+        path = os.path.join(game, "bbs", "node%d" % node, "DOOR32.SYS")
+        lines = open(path, "rb").read().decode("cp437").splitlines()
+        if len(lines) != 11 or lines[5].upper() != name or not lines[8].strip().lstrip("-").isdigit():
+            problems.append("node %d DOOR32.SYS not whole: %r" % (node, lines))
+    return problems
 
 
 def resets(game):
@@ -71,16 +96,24 @@ def main():
             day += datetime.timedelta(days=1)
         env = {"SPFORT_CLOCK": day.strftime("%m-%d-%Y") + " 12:00:00"}
         callers = rng.sample(NAMES, rng.randint(1, 4))
-        sessions = [sp.Session(a.spfort, game, env) for _ in callers]
+        remote = [rng.random() < 0.5 for _ in callers]
+        sessions = []
+        for node, (name, door) in enumerate(zip(callers, remote), 1):
+            if door:
+                drop = write_door32(game, node, name)
+                sessions.append(sp.Session(a.spfort, game, env, (drop, str(node))))
+            else:
+                sessions.append(sp.Session(a.spfort, game, env))
         seen = [None] * len(callers)
 
         def run(i):
-            seen[i] = sp.play(sessions[i], callers[i], rng.randint(0, 12), time.time() + 30)
+            seen[i] = sp.play(sessions[i], callers[i], rng.randint(0, 12), time.time() + 30,
+                              logon=not remote[i])
 
         threads = [threading.Thread(target=run, args=(i,)) for i in range(len(callers))]
         for t in threads:
             t.start()
-        time.sleep(rng.uniform(0, 0.4))
+        time.sleep(rng.uniform(0, 0.12))
         victims = sessions if rng.random() < 0.5 else [rng.choice(sessions)]
         for s in victims:
             if s.status is None:
@@ -91,7 +124,7 @@ def main():
         for s in sessions:
             s.close()
         finished += sum(1 for r in seen if r and r["exit"] == 0)
-        for p in sp.check_files(game, set(NAMES)):
+        for p in sp.check_files(game, set(NAMES)) + check_door32(game, callers, remote):
             problems.append("round %d: %s" % (rounds, p))
 
     print("%d rounds in %.0f s: %d sessions killed, %d played to the end, "

@@ -42,9 +42,10 @@ def dollars(amount):
 
 
 class Session:
-    """One `spfort LOCAL` in its own pseudo-terminal."""
+    """One `spfort LOCAL` in its own pseudo-terminal (or, with other
+    arguments, a door run whose caller is on that terminal)."""
 
-    def __init__(self, spfort, game_dir, env=None):
+    def __init__(self, spfort, game_dir, env=None, args=("LOCAL",)):
         self.output = b""
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
@@ -53,7 +54,7 @@ class Session:
                 e = dict(os.environ)
                 e["TERM"] = "xterm"
                 e.update(env or {})
-                os.execve(spfort, [spfort, "LOCAL"], e)
+                os.execve(spfort, [spfort] + list(args), e)
             finally:
                 os._exit(127)
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
@@ -138,15 +139,17 @@ class Session:
         return values
 
 
-def play(session, name, spins, deadline):
-    """Plays one scripted session; returns a dict of what it saw, with
-    "final" (the final score) None when it did not get that far."""
+def play(session, name, spins, deadline, logon=True):
+    """Plays one scripted session (logging on by name when `logon`);
+    returns a dict of what it saw, with "final" (the final score) None when
+    it did not get that far."""
     seen = {"name": name, "final": None, "spins": 0, "refreshes": 0,
             "wins": [], "exit": None}
     s = session
-    if not s.wait_for(lambda o: b"Logon Name (Real Name):" in o, deadline):
-        return seen
-    s.send(name.encode() + b"\r")
+    if logon:
+        if not s.wait_for(lambda o: b"Logon Name (Real Name):" in o, deadline):
+            return seen
+        s.send(name.encode() + b"\r")
     if not s.wait_for(lambda o: b"more time(s) today!" in o, deadline):
         return seen
     s.send(b"\r")
@@ -170,7 +173,6 @@ def play(session, name, spins, deadline):
         s.send(b"n")
         s.wait_for(lambda o: b"TOP TEN" in o, deadline)
     s.send(b"n")
-    s.wait_for(lambda o: b"Returning you to DOS" in o, deadline)
     while s.reap() is None and time.time() < deadline:
         s.pump(0.2)
     if s.status is not None and os.WIFEXITED(s.status):
