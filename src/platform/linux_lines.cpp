@@ -97,6 +97,7 @@ int StreamPort::Open(int, int, bool) {
   if (isatty(in_) && tcgetattr(in_, &saved) == 0) {
     termios raw = saved;
     MakeRaw(&raw);
+    KeepLine(&saved);
     slot_ = TakeTerminal(in_, saved, raw, nullptr);
   }
   HangupIsCarrier(true);
@@ -194,6 +195,10 @@ void SerialPort::MakeRaw(termios* mode) const {
   // The speed stays as the BBS left it; flow control both ways.
   mode->c_iflag |= IXON | IXOFF;
   mode->c_cflag |= CRTSCTS | CREAD;
+  mode->c_cflag &= ~static_cast<tcflag_t>(HUPCL);
+}
+
+void SerialPort::KeepLine(termios* mode) const {
   mode->c_cflag &= ~static_cast<tcflag_t>(HUPCL);
 }
 
@@ -311,7 +316,6 @@ int LinuxPort::Open(int comPort, int irq, bool fossil) {
 void LinuxPort::Close() {
   if (line_) line_->Close();
   line_.reset();
-  HangupIsCarrier(false);
 }
 
 bool LinuxPort::Send(std::string_view bytes) { return line_ ? line_->Send(bytes) : true; }
@@ -329,6 +333,9 @@ int LinuxPort::InputFd() const { return line_ ? line_->InputFd() : -1; }
 void LinuxLines::Settle(const LineRequest& request) {
   const LinePlan plan = PlanLines(request, GatherLineFacts(request));
   port_->plan = plan;
+  // A hang-up ends a session with a caller in order; without one (a
+  // session local by its drop file) it ends the program as elsewhere.
+  HangupIsCarrier(plan.caller != LinePlan::Caller::kNone);
   if (plan.console == consoleDevice_) return;
   consoleDevice_ = plan.console;
   console_->Detach();

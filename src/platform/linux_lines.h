@@ -39,6 +39,8 @@ class StreamPort : public Port {
  protected:
   // Raw mode for a terminal `fd`; the serial port adds its line settings.
   virtual void MakeRaw(termios* mode) const;
+  // The mode the terminal is given back at Close.
+  virtual void KeepLine(termios*) const {}
   void LoseCarrier() { lost_ = true; }
   int in_, out_;
 
@@ -65,6 +67,7 @@ class SerialPort : public StreamPort {
 
  protected:
   void MakeRaw(termios* mode) const override;
+  void KeepLine(termios* mode) const override;  // HUPCL stays off
 };
 
 // What start-up knows about the connection, from the command line and the
