@@ -260,14 +260,17 @@ LineFacts GatherLineFacts(const LineRequest& request) {
     facts.handleIsSocket = IsSocket(handle);
     facts.handleIsTerminal = isatty(handle) != 0;
   }
+  // A controlling terminal on which the door is not in the foreground
+  // (a BBS started in the background of a shell) would stop it at the
+  // first write: it is not the sysop's then.
   int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (tty >= 0) {
+  if (tty >= 0 && tcgetpgrp(tty) == getpgrp()) {
     facts.ttyOpens = true;
     facts.ttyIsStdio =
         IsControllingTerminal(STDIN_FILENO) || IsControllingTerminal(STDOUT_FILENO);
     facts.handleIsTty = facts.handleOpen && IsControllingTerminal(handle);
-    close(tty);
   }
+  if (tty >= 0) close(tty);
   return facts;
 }
 
