@@ -201,11 +201,14 @@ void LinuxConsole::Suspend() {
   suspended_ = true;
   Untake(slot_);
   slot_ = -1;
+  // The shell that runs meanwhile reads and writes it as usual.
+  if (own_) fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 }
 
 void LinuxConsole::Resume() {
   if (!present_ || !suspended_) return;
   suspended_ = false;
+  if (own_) fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
   if (!EnterRawMode()) {
     Detach();
     return;

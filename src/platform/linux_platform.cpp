@@ -131,7 +131,11 @@ void LinuxClock::WaitForInput(int timeoutMs) {
 // ---- shell ------------------------------------------------------------------
 
 int LinuxShell::Run(const std::string& command) {
-  if (console_ != nullptr) console_->Suspend();
+  // On the sysop's terminal only: in a door run standard input and output
+  // may be the caller's connection.
+  const int terminal = console_ != nullptr && console_->Present() ? console_->Fd() : -1;
+  if (terminal < 0) return -1;
+  console_->Suspend();
   // Like system(): the keys that interrupt the shell's programs must not
   // end the door waiting for it.
   struct sigaction ignore, oldInt, oldQuit;
@@ -149,6 +153,9 @@ int LinuxShell::Run(const std::string& command) {
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(sig, &dfl, nullptr);
+    if (terminal != STDIN_FILENO) {
+      for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(terminal, fd);
+    }
     if (command.empty()) {
       const char* shell = std::getenv("SHELL");
       if (shell == nullptr || *shell == '\0') shell = "/bin/sh";
@@ -169,7 +176,7 @@ int LinuxShell::Run(const std::string& command) {
 
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);
-  if (console_ != nullptr) console_->Resume();
+  console_->Resume();
   return status;
 }
 

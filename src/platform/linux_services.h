@@ -45,6 +45,8 @@ class LinuxConsole : public Console {
   // Detach and written with a bounded wait. False when fd is no terminal.
   bool Attach(int fd, bool own);
   void Detach();
+  // The terminal's descriptor, or -1.
+  int Fd() const { return fd_; }
   // For the clock's waits: keys are decoded (and Esc held back) here.
   KeyDecoder* Keys() { return keys_.get(); }
 
@@ -81,13 +83,15 @@ class LinuxClock : public Clock {
   LinuxConsole* console_;
 };
 
+// The sysop's shell runs on the console's terminal, never on the caller's
+// connection: without a console it does not run.
 class LinuxShell : public Shell {
  public:
-  explicit LinuxShell(Console* console) : console_(console) {}
+  explicit LinuxShell(LinuxConsole* console) : console_(console) {}
   int Run(const std::string& command) override;
 
  private:
-  Console* console_;
+  LinuxConsole* console_;
 };
 
 // Files relative to the current directory (or absolute). The last
