@@ -246,7 +246,8 @@ LinePlan PlanLines(const LineRequest& request, const LineFacts& facts) {
   // BBS that runs the door on a pseudo-terminal makes it so).
   const bool callersLine =
       (plan.caller == Caller::kStdio && facts.ttyIsStdio) ||
-      (plan.caller == Caller::kHandle && facts.handleIsTty);
+      (plan.caller == Caller::kHandle && facts.handleIsTty) ||
+      (plan.caller == Caller::kComPort && facts.comPortIsTty);
   if (facts.ttyOpens && !callersLine) plan.console = "/dev/tty";
   return plan;
 }
@@ -269,6 +270,10 @@ LineFacts GatherLineFacts(const LineRequest& request) {
     facts.ttyIsStdio =
         IsControllingTerminal(STDIN_FILENO) || IsControllingTerminal(STDOUT_FILENO);
     facts.handleIsTty = facts.handleOpen && IsControllingTerminal(handle);
+    const std::string device = ComPortDevice(request.comPort);
+    int com = device.empty() ? -1 : open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    facts.comPortIsTty = IsControllingTerminal(com);
+    if (com >= 0) close(com);
   }
   if (tty >= 0) close(tty);
   return facts;

@@ -77,6 +77,7 @@ struct LineFacts {
   bool handleIsSocket = false;
   bool handleIsTerminal = false;
   bool handleIsTty = false;     // and is the controlling terminal
+  bool comPortIsTty = false;    // the COM port's device is the controlling terminal
   bool ttyOpens = false;        // a controlling terminal, the door in its foreground
   bool ttyIsStdio = false;      // which is standard input's or output's
   std::string consoleEnv;       // SPFORT_CONSOLE; empty when unset
