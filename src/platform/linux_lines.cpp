@@ -270,10 +270,15 @@ LineFacts GatherLineFacts(const LineRequest& request) {
     facts.ttyIsStdio =
         IsControllingTerminal(STDIN_FILENO) || IsControllingTerminal(STDOUT_FILENO);
     facts.handleIsTty = facts.handleOpen && IsControllingTerminal(handle);
-    const std::string device = ComPortDevice(request.comPort);
-    int com = device.empty() ? -1 : open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    facts.comPortIsTty = IsControllingTerminal(com);
-    if (com >= 0) close(com);
+    // The COM port is looked at only when the caller is to be on it: a
+    // serial device is opened for no other reason.
+    if (!request.local && !request.stdio && request.commType < 0) {
+      const std::string device = ComPortDevice(request.comPort);
+      int com = device.empty() ? -1
+                               : open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+      facts.comPortIsTty = IsControllingTerminal(com);
+      if (com >= 0) close(com);
+    }
   }
   if (tty >= 0) close(tty);
   return facts;
