@@ -270,14 +270,18 @@ LineFacts GatherLineFacts(const LineRequest& request) {
     facts.ttyIsStdio =
         IsControllingTerminal(STDIN_FILENO) || IsControllingTerminal(STDOUT_FILENO);
     facts.handleIsTty = facts.handleOpen && IsControllingTerminal(handle);
-    // The COM port is looked at only when the caller is to be on it: a
-    // serial device is opened for no other reason.
+    // The COM port is compared by its device number, never opened here:
+    // opening and closing a serial line can drop DTR and hang up.
     if (!request.local && !request.stdio && request.commType < 0) {
       const std::string device = ComPortDevice(request.comPort);
-      int com = device.empty() ? -1
-                               : open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-      facts.comPortIsTty = IsControllingTerminal(com);
-      if (com >= 0) close(com);
+      struct stat com;
+      if (!device.empty() && stat(device.c_str(), &com) == 0 && S_ISCHR(com.st_mode)) {
+        for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+          struct stat st;
+          if (IsControllingTerminal(fd) && fstat(fd, &st) == 0 && st.st_rdev == com.st_rdev)
+            facts.comPortIsTty = true;
+        }
+      }
     }
   }
   if (tty >= 0) close(tty);
