@@ -188,6 +188,7 @@ struct LinuxPlatform::Impl {
   LinuxClock clock{&console};
   LinuxShell shell{&console};
   LinuxDisk disk;
+  LinuxRandom random;
   LinuxLines lines{&console, &port};
   Services saved;
 };
@@ -196,7 +197,7 @@ LinuxPlatform::LinuxPlatform(bool door) : impl_(std::make_unique<Impl>()) {
   InstallSignalHandlers();
   impl_->saved = Sys();
   Sys() = Services{&impl_->console, &impl_->port, &impl_->clock, &impl_->shell,
-                   &impl_->disk, &impl_->lines};
+                   &impl_->disk, &impl_->lines, &impl_->random};
   // In a door run a hang-up is the caller's from the start: the run then
   // ends in order as soon as the door looks at its connection.
   HangupIsCarrier(door);
