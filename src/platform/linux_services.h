@@ -39,6 +39,9 @@ class LinuxConsole : public Console {
   std::pair<int, int> CursorPosition() const override;
   void Suspend() override;
   void Resume() override;
+  void Shadow(std::string_view cp437) override;
+  void Blank() override;
+  void Repaint() override;
   int InputFd() const override;
   void SayOnExit(std::string_view cp437) override;
   std::pair<int, int> Size() const override;
@@ -48,14 +51,15 @@ class LinuxConsole : public Console {
   // Detach and written with a bounded wait. False when fd is no terminal.
   bool Attach(int fd, bool own);
   void Detach();
-  // The terminal's descriptor, or -1.
-  int Fd() const { return fd_; }
   // For the clock's waits: keys are decoded (and Esc held back) here.
   KeyDecoder* Keys() { return keys_.get(); }
+  // The sysop's terminal, for the shell's standard input, output and
+  // error; -1 without one.
+  int TerminalIn() const;
+  int TerminalOut() const;
 
  private:
   void Emit(const std::string& utf8);  // to the terminal and the model
-  void Repaint();                      // the terminal from the model
   void ReprintLastScreen();            // the model's text, on the normal screen
   bool EnterRawMode();
 
@@ -88,11 +92,12 @@ class LinuxClock : public Clock {
   LinuxConsole* console_;
 };
 
-// The sysop's shell runs on the console's terminal, never on the caller's
-// connection: without a console it does not run.
 class LinuxShell : public Shell {
  public:
   explicit LinuxShell(LinuxConsole* console) : console_(console) {}
+  // The shell's standard input, output and error are the sysop's terminal,
+  // never the descriptors the program was started with (in a door those
+  // may be the caller's connection).
   int Run(const std::string& command) override;
 
  private:
