@@ -10,8 +10,9 @@ bash "$root/scripts/install-deps.sh"
 jobs=$(nproc)
 for variant in build-test:OFF build-asan:ON; do
   dir=$root/${variant%%:*}
+  # Warnings are errors in both builds, whatever an earlier run cached.
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DSPFORT_SANITIZE="${variant##*:}" >/dev/null
+        -DSPFORT_SANITIZE="${variant##*:}" -DSPFORT_WERROR=ON >/dev/null
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && ctest --output-on-failure -j "$jobs")
 done
