@@ -18,7 +18,9 @@ class ScreenModel;
 
 // The sysop's terminal, once attached to one. Without one nothing is
 // written or read, but the screen model still follows what would have been
-// written.
+// written. At the end of the run the text of its last screen is printed
+// again on the normal screen, so the program's last words (a farewell, an
+// error) stay readable.
 class LinuxConsole : public Console {
  public:
   LinuxConsole();
@@ -37,7 +39,11 @@ class LinuxConsole : public Console {
   std::pair<int, int> CursorPosition() const override;
   void Suspend() override;
   void Resume() override;
+  void Shadow(std::string_view cp437) override;
+  void Blank() override;
+  void Repaint() override;
   int InputFd() const override;
+  void SayOnExit(std::string_view cp437) override;
   std::pair<int, int> Size() const override;
 
   // Takes the terminal on `fd` (raw mode, the alternate screen showing the
@@ -47,10 +53,14 @@ class LinuxConsole : public Console {
   void Detach();
   // For the clock's waits: keys are decoded (and Esc held back) here.
   KeyDecoder* Keys() { return keys_.get(); }
+  // The sysop's terminal, for the shell's standard input, output and
+  // error; -1 without one.
+  int TerminalIn() const;
+  int TerminalOut() const;
 
  private:
   void Emit(const std::string& utf8);  // to the terminal and the model
-  void Repaint();                      // the terminal from the model
+  void ReprintLastScreen();            // the model's text, on the normal screen
   bool EnterRawMode();
 
   int fd_ = -1;
@@ -64,6 +74,7 @@ class LinuxConsole : public Console {
   int regionTop_ = 1, regionBottom_ = 25;
   std::unique_ptr<ScreenModel> screen_;
   std::unique_ptr<KeyDecoder> keys_;
+  std::string lastWords_;  // UTF-8, for standard error at the end
 };
 
 // The system's local time; waits block in poll() on the console (and the
@@ -83,11 +94,21 @@ class LinuxClock : public Clock {
 
 class LinuxShell : public Shell {
  public:
-  explicit LinuxShell(Console* console) : console_(console) {}
+  explicit LinuxShell(LinuxConsole* console) : console_(console) {}
+  // The shell's standard input, output and error are the sysop's terminal,
+  // never the descriptors the program was started with (in a door those
+  // may be the caller's connection).
   int Run(const std::string& command) override;
 
  private:
-  Console* console_;
+  LinuxConsole* console_;
+};
+
+// Seeds from the kernel's random source (getrandom). SPFORT_SEED, a
+// decimal number, fixes the seed instead, for runs that must repeat.
+class LinuxRandom : public RandomSource {
+ public:
+  uint64_t Seed() override;
 };
 
 // Files relative to the current directory (or absolute). The last
