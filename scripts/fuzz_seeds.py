@@ -109,6 +109,12 @@ def seeds():
             drops.append(bytes([9, 60]) + SEP.join([read(f), sys_, dat, users]))
     out["drop_files_fuzz"] = drops
 
+    # The sysop's keys: a terminal, a piece size, then what its keys send.
+    keys = [b"\x1b[A\x1b[B\x1b[C\x1b[D", b"\x1bOP\x1bOQ\x1b[15~\x1b[19~\x1b[21~",
+            b"\x1b[[A\x1b[[E", b"\x1bx\x1bn\x1b", b"\x1b[1;5D\x1b[H\x1b[F\x1b[1~",
+            b"\x1b[M !!\x1b[<0;1;1M", "h\u00e9llo \u2591".encode(), b"\x7f\x08\r"]
+    out["key_decoder_fuzz"] = [bytes([t, p]) + k for t in range(6) for p in (0, 3) for k in keys]
+
     # The telnet filter: a piece size, then a client's negotiation and keys.
     out["telnet_filter_fuzz"] = [bytes([3]) + c for c in caller] + [
         bytes([0]) + b"\xff\xfd\x18\xff\xfa\x18\x00xterm\xff\xf0\xff\xff\r\x00q\r\n"]
