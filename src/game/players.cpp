@@ -45,8 +45,6 @@ bool NameMatches(const std::string& stored, const std::string& callerName) {
 // Whole number as text, no leading blank.
 std::string WholeText(double value) { return NumberText(std::floor(value)); }
 
-}  // namespace
-
 // The position of the first record whose name matches, from `from` on; 0
 // when there is none.
 int FindPlayer(const std::string& name, int from, int count,
@@ -57,6 +55,8 @@ int FindPlayer(const std::string& name, int from, int count,
   }
   return 0;
 }
+
+}  // namespace
 
 void FindOrCreatePlayer() {
   const std::string& callerName = door::CallerInfo.CallerName;
