@@ -104,8 +104,12 @@ void EditSysopCfg() {
   Line("amount!");
   SetColour(kGrey);
   game::Currency jackpot = AskMoney("Jackpot ---> ");
-  // The jackpot starts now, whether or not the questionnaire is finished.
-  WriteGameFile("jackpot.dat", game::QuotedLine({game::CurrencyText(jackpot)}));
+  // The jackpot starts now, whether or not the questionnaire is finished;
+  // nodes playing meanwhile add their sessions' growth to it.
+  {
+    NodesLock lock;
+    WriteGameFile("jackpot.dat", game::QuotedLine({game::CurrencyText(jackpot)}));
+  }
 
   ClearScreen();
   SetColour(kGrey);
