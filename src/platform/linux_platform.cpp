@@ -15,6 +15,7 @@
 
 #include "platform/key_decoder.h"
 #include "platform/linux_services.h"
+#include "platform/watch_socket.h"
 
 namespace platform {
 namespace {
@@ -108,7 +109,7 @@ void LinuxClock::Pause(int ticks, bool keyEndsIt) {
 
 void LinuxClock::WaitForInput(int timeoutMs) {
   int timeout = timeoutMs > 0 ? timeoutMs : 0;
-  pollfd fds[2];
+  pollfd fds[2 + kMaxWatchFds];
   nfds_t n = 0;
   if (console_ != nullptr && console_->InputFd() >= 0) {
     KeyDecoder* keys = console_->Keys();
@@ -120,13 +121,26 @@ void LinuxClock::WaitForInput(int timeoutMs) {
   }
   if (Sys().port != nullptr && Sys().port->InputFd() >= 0)
     fds[n++] = pollfd{Sys().port->InputFd(), POLLIN, 0};
-  poll(fds, n, timeout);  // input, time-out or a signal: all end the wait
+  int watch[kMaxWatchFds];
+  const int watching = console_ != nullptr ? console_->WatchFds(watch, kMaxWatchFds) : 0;
+  for (int i = 0; i < watching; ++i) fds[n++] = pollfd{watch[i], POLLIN, 0};
+  // Input, time-out or a signal: all end the wait.
+  if (poll(fds, n, timeout) > 0 && watching > 0) console_->ServiceWatch();
 }
 
 // ---- shell ------------------------------------------------------------------
 
 int LinuxShell::Run(const std::string& command) {
+  // The interactive shell of a watched door runs where the sysop is.
+  if (command.empty() && console_ != nullptr && console_->Lent())
+    return console_->RunWatcherShell();
   if (console_ != nullptr) console_->Suspend();
+  int status = RunShellProcess(command);
+  if (console_ != nullptr) console_->Resume();
+  return status;
+}
+
+int RunShellProcess(const std::string& command) {
   // Like system(): the keys that interrupt the shell's programs must not
   // end the door waiting for it.
   struct sigaction ignore, oldInt, oldQuit;
@@ -143,7 +157,8 @@ int LinuxShell::Run(const std::string& command) {
     std::memset(&dfl, 0, sizeof dfl);
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
-    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaction(sig, &dfl, nullptr);
+    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE})
+      sigaction(sig, &dfl, nullptr);
     if (command.empty()) {
       const char* shell = std::getenv("SHELL");
       if (shell == nullptr || *shell == '\0') shell = "/bin/sh";
@@ -164,7 +179,6 @@ int LinuxShell::Run(const std::string& command) {
 
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);
-  if (console_ != nullptr) console_->Resume();
   return status;
 }
 

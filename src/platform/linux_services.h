@@ -13,13 +13,16 @@ namespace platform {
 
 class KeyDecoder;
 class ScreenModel;
+class WatchServer;
 
 // The program's own terminal. Without one (stdin or stdout not a
 // terminal) nothing is written or read, but the screen model still
-// follows what would have been written.
+// follows what would have been written, and a watcher may lend the console
+// a terminal for a while (watch_socket.h).
 class LinuxConsole : public Console {
  public:
-  LinuxConsole();
+  LinuxConsole();                     // on stdin and stdout
+  LinuxConsole(int inFd, int outFd);  // on these (-1: no terminal)
   ~LinuxConsole() override;
   LinuxConsole(const LinuxConsole&) = delete;
   LinuxConsole& operator=(const LinuxConsole&) = delete;
@@ -36,14 +39,42 @@ class LinuxConsole : public Console {
   void Suspend() override;
   void Resume() override;
   int InputFd() const override;
+  void OfferToWatchers(int node, const std::string& caller,
+                       int minutesInDoor) override;
 
   // For the clock's waits: keys are decoded (and Esc held back) here.
   KeyDecoder* Keys() { return keys_.get(); }
 
- private:
-  void Emit(const std::string& utf8);  // to the terminal and the model
-  void Repaint();                      // the terminal from the model
+  // A terminal a watcher handed over: the console takes `fd` (closing it
+  // when done), puts it in raw mode and draws the screen model on it.
+  // False, with fd closed, when it is no terminal or the console has one.
+  // `term` names its terminal type ("" for $TERM).
+  bool Lend(int fd, const std::string& term);
+  // The lent terminal back in its normal mode; the console goes on
+  // without one and tells the watcher why.
+  void GiveBack(const char* why);
+  bool Lent() const { return lent_; }
+  // The watch socket's descriptors (at most `room`), for the clock's
+  // waits, and the work on them once one is ready. Never blocks.
+  int WatchFds(int* fds, int room) const;
+  void ServiceWatch();
+  // The sysop's shell on the watcher's side, in its own session on its
+  // own terminal; the exit status, or -1.
+  int RunWatcherShell();
 
+ private:
+  bool TakeTerminal(int inFd, int outFd, const char* term);
+  void Emit(const std::string& utf8);        // to the terminal and the model
+  bool Send(const char* data, size_t size);  // to the terminal; false: gone
+  bool Repaint();                            // the terminal from the model
+
+  // How long a lent terminal may take no output before it is given back.
+  static constexpr int kLentPatienceMs = 3000;
+
+  int in_ = -1, out_ = -1;
+  bool lent_ = false;
+  bool offerFailed_ = false;  // no watch socket could be made
+  std::unique_ptr<WatchServer> watch_;
   bool present_ = false;
   bool suspended_ = false;
   bool cursorVisible_ = true;
@@ -80,12 +111,27 @@ class LinuxClock : public Clock {
 
 class LinuxShell : public Shell {
  public:
-  explicit LinuxShell(Console* console) : console_(console) {}
+  explicit LinuxShell(LinuxConsole* console) : console_(console) {}
   int Run(const std::string& command) override;
 
  private:
-  Console* console_;
+  LinuxConsole* console_;
 };
+
+// Runs $SHELL (or `command` through /bin/sh) on the program's terminal and
+// waits for it, the keys that interrupt its programs ignored meanwhile, as
+// system() does. The exit status (128 + signal), or -1.
+int RunShellProcess(const std::string& command);
+
+// The clean-up that runs however the program ends (exit, SIGINT, SIGTERM,
+// SIGHUP): the console's terminal back in its normal mode and the watch
+// socket removed. Held by whoever needs it while they need it.
+void HoldExitCleanUp();
+void ReleaseExitCleanUp();
+void RemoveOnExit(const std::string& path);  // "" removes nothing
+// The normal screen back on a terminal the door may have left in the
+// alternate one: scrolling region, colours, cursor.
+void ResetTerminalScreen(int fd);
 
 // Files relative to the current directory (or absolute). The last
 // component of a name matches without regard to ASCII letter case, the
