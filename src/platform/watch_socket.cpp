@@ -322,9 +322,10 @@ void WatchServer::Service() {
     if (poll(&p, 1, 0) > 0) {
       std::string text;
       ssize_t n = ReceivePacket(watcher_, &text, nullptr, MSG_DONTWAIT);
+      // A watcher that stopped has only shut its sending side: it is told.
       if (n == 0 || (n < 0 && errno != EAGAIN)) {
-        Close(&watcher_);
         console_->GiveBack("the watcher has gone");
+        Close(&watcher_);
       }
     }
   }
