@@ -492,7 +492,12 @@ int Watch(int node) {
         why = text.substr(text.size() > 2 ? 2 : text.size());
         break;
       case 'S': {
+        // The door writes to the terminal without blocking; the shell's
+        // programs expect it to block.
+        const int doorFlags = fcntl(tty, F_GETFL);
+        fcntl(tty, F_SETFL, flags);
         int status = RunShellProcess("");
+        if (doorFlags >= 0) fcntl(tty, F_SETFL, doorFlags);
         SendPacket(conn, "s " + std::to_string(status));
         break;
       }

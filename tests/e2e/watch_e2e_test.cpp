@@ -175,7 +175,16 @@ TEST_F(WatchE2E, OtherUsersAreRefusedAndAKilledWatcherLeavesTheDoorRunning) {
   }
   door.Drain(500);
   EXPECT_TRUE(door.Running());
-  // The door noticed, and can be watched again.
+  {
+    // A watcher whose terminal hangs up goes; the door noticed.
+    e2e::PtySession watcher(SpfortBin(), {"WATCH", "1"}, dir.path());
+    ASSERT_TRUE(watcher.WaitForText("Logon Name (Real Name):", 5000)) << watcher.ScreenText();
+    watcher.Signal(SIGHUP);
+    EXPECT_EQ(watcher.WaitForExit(5000), 128 + SIGHUP);
+  }
+  door.Drain(500);
+  EXPECT_TRUE(door.Running());
+  // It can be watched again.
   e2e::PtySession watcher(SpfortBin(), {"WATCH", "1"}, dir.path());
   ASSERT_TRUE(watcher.WaitForText("Logon Name (Real Name):", 5000)) << watcher.ScreenText();
   watcher.Signal(SIGTERM);  // the watcher stopped: it asks for its terminal back
