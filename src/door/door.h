@@ -52,6 +52,25 @@ struct CallerInfoRecord {
   int PageBell = 0;
   int CallerAlarm = 0;
   std::string SysopFlag;      // " ", "N" or "X"
+
+  // DOOR32.SYS only: how the BBS hands the caller over (0 local or the
+  // standard input and output, 1 serial, 2 telnet) and the handle of the
+  // line or socket; -1 for every other drop file.
+  int CommType = -1;
+  int CommHandle = -1;
+
+  // What the write-back puts back as it was read: the lines of a line file
+  // (Kept.lines[n - 1] is line n, as the reader stored it) and the records
+  // of the PCBoard files, whole.
+  struct KeptValues {
+    std::vector<std::string> lines;
+    std::string pcboardSys;      // the 128-byte PCBOARD.SYS record
+    std::string pcboardSysPath;  // where it was read
+    std::string userRecord;      // the 400-byte record of the BBS user file
+    std::string userFilePath;
+    std::string usersSys;        // the USERS.SYS record (258 or 285 bytes)
+    std::string usersSysPath;
+  } Kept;
 };
 extern CallerInfoRecord CallerInfo;
 

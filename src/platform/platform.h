@@ -121,8 +121,9 @@ constexpr int kPathNotFound = 76;
 }  // namespace fileerr
 
 // Files of the game directory (the current directory) and of paths the
-// sysop configured. Names are matched without regard to letter case in the
-// last component. Every call returns 0 or one of the fileerr codes.
+// sysop configured. A path is opened as written when it exists; otherwise
+// each of its components is matched without regard to letter case. Every
+// call returns 0 or one of the fileerr codes.
 class Disk {
  public:
   virtual ~Disk() = default;
