@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -59,11 +60,18 @@ class HeadlessDoor {
   }
   // Reads what the door sent the caller, for up to timeoutMs.
   void Drain(int timeoutMs) {
+    if (ended_) {
+      poll(nullptr, 0, timeoutMs);
+      return;
+    }
     pollfd p{caller_, POLLIN, 0};
-    while (caller_ >= 0 && poll(&p, 1, timeoutMs) > 0) {
+    while (poll(&p, 1, timeoutMs) > 0) {
       char buf[4096];
       ssize_t n = read(caller_, buf, sizeof buf);
-      if (n <= 0) break;
+      if (n <= 0) {
+        ended_ = true;
+        break;
+      }
       sent_.append(buf, static_cast<size_t>(n));
       timeoutMs = 0;
     }
@@ -78,7 +86,9 @@ class HeadlessDoor {
     return !exited_;
   }
   int WaitForExit(int timeoutMs) {
-    for (int waited = 0; Running() && waited < timeoutMs; waited += 20) Drain(20);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Running() && std::chrono::steady_clock::now() < deadline) Drain(20);
     return exited_ ? exitCode_ : -1;
   }
   const std::string& Sent() const { return sent_; }
@@ -87,6 +97,7 @@ class HeadlessDoor {
   pid_t pid_ = -1;
   int caller_ = -1;
   bool exited_ = false;
+  bool ended_ = false;  // the door closed its end of the connection
   int exitCode_ = -1;
   std::string sent_;
 };
