@@ -442,17 +442,18 @@ int Watch(int node) {
     return 1;
   }
 
-  // While the door has the terminal, its keys are the door's: nothing
-  // typed there stops or suspends this process. SIGTERM asks the door for
-  // the terminal back; SIGHUP means it is gone.
+  // While the door has the terminal its keys are the door's (and raw):
+  // nothing typed there suspends this process. SIGTERM, and Ctrl-C while
+  // the door has not taken the terminal yet, ask the door for it back;
+  // SIGHUP means it is gone.
   struct sigaction ignore{}, note{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE})
+  for (int sig : {SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE})
     sigaction(sig, &ignore, nullptr);
   note.sa_handler = NoteSignal;
   sigemptyset(&note.sa_mask);
-  for (int sig : {SIGTERM, SIGHUP}) sigaction(sig, &note, nullptr);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &note, nullptr);
 
   const char* term = std::getenv("TERM");
   SendPacket(conn, std::string("W ") + (term != nullptr ? term : ""), tty);
@@ -462,7 +463,7 @@ int Watch(int node) {
   int64_t stopDeadline = 0;
   for (;;) {
     if (gWatcherSignal == SIGHUP) break;
-    if (gWatcherSignal == SIGTERM && !stopping) {
+    if ((gWatcherSignal == SIGTERM || gWatcherSignal == SIGINT) && !stopping) {
       stopping = true;
       stopDeadline = KeyDecoder::NowMs() + kAnswerMs;
       shutdown(conn, SHUT_WR);  // the door sees the watcher go
@@ -526,7 +527,7 @@ int Watch(int node) {
   } else {
     Say("The door on node " + std::to_string(node) + " has gone.");
   }
-  return gWatcherSignal == SIGTERM ? 128 + SIGTERM : 0;
+  return gWatcherSignal != 0 ? 128 + gWatcherSignal : 0;
 }
 
 }  // namespace
