@@ -82,6 +82,7 @@ struct DoorState {
   std::string VersionText;    // " v2.70"
   std::string FileStem;       // "SPFORT"
   std::string CommandLine;    // trimmed at the front, a-z upper-cased
+  std::string CommandTail;    // the same as given: paths keep their case
 
   int LocalMode = 0;          // 1: nobody on the line, nothing is sent
   int LocalDisplay = -1;      // the local screen mirrors the session
@@ -149,8 +150,18 @@ void WriteLocal(const std::string& bytes);
 
 // ---- Start-up --------------------------------------------------------------
 // Reads the command line's switches and, for LOCAL, fills in the local
-// caller; brings the time accounting and status rows up to date.
+// caller; otherwise reads the door configuration and the drop file and
+// connects the caller. Brings the time accounting and status rows up to
+// date.
 void DoorStart();
+// The command line holds `word` (upper case) as a word of its own.
+bool CommandWord(const std::string& word);
+// A local session for the sysop, named on the command line.
+inline bool LocalCommand() { return CommandWord("LOCAL"); }
+// Where the caller and the sysop are, from the command line and (once it is
+// read) the drop file: the caller's connection, the sysop's terminal or
+// none. DoorStart settles them before and after reading the drop file.
+void SettleLines();
 
 // ---- Input and watches -----------------------------------------------------
 void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,

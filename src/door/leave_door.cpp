@@ -43,7 +43,7 @@ void Farewell() {
 void PauseSeconds(int n, bool keyEndsIt) { Clk().Pause(n * 18, keyEndsIt); }
 
 void LeaveDoor(const std::string& mode) {
-  if (Door.CommandLine.find("LOCAL") != std::string::npos) {
+  if (LocalCommand()) {
     // A line cut short is ended first, so one empty line stands above.
     Con().Write(At(Door.CurRow, Door.CurCol) + (Door.CurCol > 1 ? kCrLf : "") +
                 kCrLf + "Returning you to DOS" + kCrLf);

@@ -1,13 +1,15 @@
 // linux_services.h -- the Linux implementations of the platform services,
 // one class each; LinuxPlatform (linux_platform.h) wires them into Sys().
-// Declared here so tests can use the ones that need no terminal (the disk,
-// the null port).
+// Declared here so tests can use the ones that need no terminal (the disk).
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
 
 #include "platform/platform.h"
+
+struct termios;
 
 namespace platform {
 
@@ -15,14 +17,13 @@ class KeyDecoder;
 class ScreenModel;
 class WatchServer;
 
-// The program's own terminal. Without one (stdin or stdout not a
-// terminal) nothing is written or read, but the screen model still
-// follows what would have been written, and a watcher may lend the console
-// a terminal for a while (watch_socket.h).
+// The sysop's terminal, once attached to one. Without one nothing is
+// written or read, but the screen model still follows what would have been
+// written, and a watcher may lend the console a terminal for a while
+// (watch_socket.h).
 class LinuxConsole : public Console {
  public:
-  LinuxConsole();                     // on stdin and stdout
-  LinuxConsole(int inFd, int outFd);  // on these (-1: no terminal)
+  LinuxConsole();
   ~LinuxConsole() override;
   LinuxConsole(const LinuxConsole&) = delete;
   LinuxConsole& operator=(const LinuxConsole&) = delete;
@@ -39,16 +40,22 @@ class LinuxConsole : public Console {
   void Suspend() override;
   void Resume() override;
   int InputFd() const override;
+  std::pair<int, int> Size() const override;
   void OfferToWatchers(int node, const std::string& caller,
                        int minutesInDoor) override;
 
+  // Takes the terminal on `fd` (raw mode, the alternate screen showing the
+  // model); `own` marks a descriptor the console opened itself, closed at
+  // Detach and written with a bounded wait. False when fd is no terminal.
+  bool Attach(int fd, bool own);
+  void Detach();
   // For the clock's waits: keys are decoded (and Esc held back) here.
   KeyDecoder* Keys() { return keys_.get(); }
 
   // A terminal a watcher handed over: the console takes `fd` (closing it
-  // when done), puts it in raw mode and draws the screen model on it.
-  // False, with fd closed, when it is no terminal or the console has one.
-  // `term` names its terminal type ("" for $TERM).
+  // when done) as its terminal, drawing the screen model on it. False,
+  // with fd closed, when it is no terminal or the console has one. `term`
+  // names its terminal type ("" for $TERM).
   bool Lend(int fd, const std::string& term);
   // The lent terminal back in its normal mode; the console goes on
   // without one and tells the watcher why.
@@ -63,17 +70,18 @@ class LinuxConsole : public Console {
   int RunWatcherShell();
 
  private:
-  bool TakeTerminal(int inFd, int outFd, const char* term);
-  void Emit(const std::string& utf8);        // to the terminal and the model
-  bool Send(const char* data, size_t size);  // to the terminal; false: gone
-  bool Repaint();                            // the terminal from the model
+  void Emit(const std::string& utf8);  // to the terminal and the model
+  void Repaint();                      // the terminal from the model
+  bool EnterRawMode();
 
-  // How long a lent terminal may take no output before it is given back.
-  static constexpr int kLentPatienceMs = 3000;
-
-  int in_ = -1, out_ = -1;
-  bool lent_ = false;
-  bool offerFailed_ = false;  // no watch socket could be made
+  int fd_ = -1;
+  bool own_ = false;
+  int slot_ = -1;                      // in the raw-terminal registry
+  std::unique_ptr<termios> saved_;     // its mode before
+  bool stalled_ = false;               // output dropped until it drains
+  bool lent_ = false;                  // fd_ is a watcher's terminal
+  int lentFlags_ = -1;                 // its file flags before
+  bool offerFailed_ = false;           // no watch socket could be made
   std::unique_ptr<WatchServer> watch_;
   bool present_ = false;
   bool suspended_ = false;
@@ -81,17 +89,6 @@ class LinuxConsole : public Console {
   int regionTop_ = 1, regionBottom_ = 25;
   std::unique_ptr<ScreenModel> screen_;
   std::unique_ptr<KeyDecoder> keys_;
-};
-
-// No connection: for local sessions until a real transport exists.
-class NullPort : public Port {
- public:
-  int Open(int, int, bool) override { return kDriverPresent; }
-  void Close() override {}
-  bool Send(std::string_view) override { return true; }
-  std::optional<unsigned char> Read() override { return std::nullopt; }
-  bool CarrierLost() override { return false; }
-  int InputFd() const override { return -1; }
 };
 
 // The system's local time; waits block in poll() on the console (and the
@@ -123,12 +120,6 @@ class LinuxShell : public Shell {
 // system() does. The exit status (128 + signal), or -1.
 int RunShellProcess(const std::string& command);
 
-// The clean-up that runs however the program ends (exit, SIGINT, SIGTERM,
-// SIGHUP): the console's terminal back in its normal mode and the watch
-// socket removed. Held by whoever needs it while they need it.
-void HoldExitCleanUp();
-void ReleaseExitCleanUp();
-void RemoveOnExit(const std::string& path);  // "" removes nothing
 // The normal screen back on a terminal the door may have left in the
 // alternate one: scrolling region, colours, cursor.
 void ResetTerminalScreen(int fd);

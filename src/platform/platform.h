@@ -57,6 +57,8 @@ class Console {
   virtual void Resume() = 0;
   // File descriptor to wait on for keys, or -1.
   virtual int InputFd() const = 0;
+  // Rows and columns of the terminal.
+  virtual std::pair<int, int> Size() const { return {25, 80}; }
   // A console without a terminal of its own offers the session to the
   // sysop's `spfort WATCH` as node `node`; called again, it brings the
   // caller's name and minutes in the door up to date. Elsewhere a no-op.
@@ -82,6 +84,24 @@ class Port {
   virtual int InputFd() const = 0;
 };
 constexpr int kDriverPresent = 0x1954;
+
+// Where the caller and the sysop are, as start-up learns it from the
+// command line and the drop file.
+struct LineRequest {
+  bool stdio = false;    // "/FD": the caller is on standard input and output
+  int commType = -1;     // DOOR32.SYS line 1 (0 local/stdio, 1 serial,
+                         // 2 telnet); -1 for the other drop files
+  int commHandle = -1;   // DOOR32.SYS line 2
+  bool local = false;    // nobody is on the line: the session is the sysop's
+};
+
+// Settles the caller's connection (which the port then opens) and the
+// sysop's terminal. May be called again when more is known.
+class Lines {
+ public:
+  virtual ~Lines() = default;
+  virtual void Settle(const LineRequest& request) = 0;
+};
 
 class Clock {
  public:
@@ -162,6 +182,7 @@ struct Services {
   Clock* clock = nullptr;
   Shell* shell = nullptr;
   Disk* disk = nullptr;
+  Lines* lines = nullptr;  // none in tests: the start-up leaves them be
 };
 Services& Sys();
 

@@ -21,6 +21,7 @@
 
 #include "platform/key_decoder.h"
 #include "platform/linux_services.h"
+#include "platform/linux_terminal.h"
 #include "platform/screen_model.h"
 
 namespace platform {
@@ -170,8 +171,7 @@ WatchServer::~WatchServer() {
     if (lstat(path_.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) &&
         st.st_dev == dev_ && st.st_ino == ino_)
       unlink(path_.c_str());
-    RemoveOnExit("");
-    ReleaseExitCleanUp();
+    RemoveAtExit("");
     close(listen_);
   }
 }
@@ -222,8 +222,7 @@ bool WatchServer::Listen(int node) {
   char cwd[256];
   std::string full = getcwd(cwd, sizeof cwd) != nullptr
                          ? std::string(cwd) + "/" + path_ : path_;
-  HoldExitCleanUp();
-  RemoveOnExit(full);
+  RemoveAtExit(full.c_str());
   return true;
 }
 

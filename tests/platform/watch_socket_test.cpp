@@ -36,7 +36,7 @@ class WatchSocketTest : public testing::Test {
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     cwd_ = cwd;
     ASSERT_EQ(chdir(dir_.c_str()), 0);
-    console_ = std::make_unique<LinuxConsole>(-1, -1);
+    console_ = std::make_unique<LinuxConsole>();
   }
   void TearDown() override {
     console_.reset();
@@ -176,7 +176,7 @@ TEST_F(WatchSocketTest, TheSocketIsPrivateAndGoesWithTheConsole) {
 
 TEST_F(WatchSocketTest, AConsoleWithATerminalOffersNothing) {
   OpenPty();
-  console_ = std::make_unique<LinuxConsole>(slave_, slave_);
+  ASSERT_TRUE(console_->Attach(slave_, false));
   ASSERT_TRUE(console_->Present());
   console_->OfferToWatchers(3, "JOHN DOE", 5);
   struct stat st;
@@ -201,7 +201,7 @@ TEST_F(WatchSocketTest, AStaleSocketIsReplacedAndNothingElseIsTouched) {
   close(conn);
 
   // A second door on the same node leaves the live socket alone.
-  LinuxConsole second(-1, -1);
+  LinuxConsole second;
   second.OfferToWatchers(3, "SOMEONE ELSE", 1);
   conn = ConnectTo("spfort-node3.sock");
   ASSERT_GE(conn, 0);
@@ -213,7 +213,7 @@ TEST_F(WatchSocketTest, AStaleSocketIsReplacedAndNothingElseIsTouched) {
   ASSERT_EQ(symlink((dir_ + "/target").c_str(), "spfort-node4.sock"), 0);
   ASSERT_EQ(close(open("spfort-node5.sock", O_CREAT | O_WRONLY, 0644)), 0);
   for (int node : {4, 5}) {
-    LinuxConsole other(-1, -1);
+    LinuxConsole other;
     other.OfferToWatchers(node, "X", 0);
     struct stat st;
     ASSERT_EQ(lstat(WatchSocketName(node).c_str(), &st), 0);
