@@ -1,8 +1,10 @@
-// watch_e2e_test.cpp -- `spfort WATCH`: a door runs with no terminal of its
-// own (in a session of its own, its standard input and output a socket
-// pair); the sysop watches it from a pseudo-terminal, plays on it, leaves
-// it with Alt-D and comes back. A watcher of another user is refused and a
-// killed watcher leaves the door running.
+// watch_e2e_test.cpp -- `spfort WATCH`: a door started as a BBS service
+// starts it (a session of its own, no terminal anywhere, the caller on a
+// socket pair as standard input and output) is watched from a
+// pseudo-terminal: the sysop sees the caller's screen and the status rows,
+// gives time, leaves with Alt-D while the caller plays on, and the drop file
+// written back shows it. A watcher of another user is refused, and killed,
+// hung-up or stopped watchers leave the door running.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/caller_line.h"
 #include "e2e/pty_session.h"
 #include "test_paths.h"
 
@@ -23,22 +26,23 @@ namespace {
 
 using test_paths::SpfortBin;
 
-// The door as a BBS service starts it: no controlling terminal, standard
-// input and output on one end of a socket pair, whose other end the test
-// keeps (and drains).
+constexpr int kWait = 10000;  // generous: a loaded machine
+
+// The door with `fd` as standard input and output, in a session of its
+// own: no controlling terminal, as a BBS service starts it.
 class HeadlessDoor {
  public:
-  HeadlessDoor(const std::string& dir, const std::vector<std::string>& args) {
-    int sv[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return;
+  HeadlessDoor(const std::string& dir, const std::vector<std::string>& args,
+               const std::vector<std::string>& env, int fd) {
     pid_t pid = fork();
     if (pid == 0) {
       setsid();
-      dup2(sv[1], 0);
-      dup2(sv[1], 1);
+      dup2(fd, 0);
+      dup2(fd, 1);
       int null = open("/dev/null", O_WRONLY);
       dup2(null, 2);
       if (chdir(dir.c_str()) != 0) _exit(126);
+      for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
       std::vector<char*> argv;
       std::string bin = SpfortBin();
       argv.push_back(bin.data());
@@ -47,33 +51,12 @@ class HeadlessDoor {
       execv(bin.c_str(), argv.data());
       _exit(127);
     }
-    close(sv[1]);
-    caller_ = sv[0];
     pid_ = pid;
   }
   ~HeadlessDoor() {
     if (pid_ > 0 && !exited_) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
-    }
-    if (caller_ >= 0) close(caller_);
-  }
-  // Reads what the door sent the caller, for up to timeoutMs.
-  void Drain(int timeoutMs) {
-    if (ended_) {
-      poll(nullptr, 0, timeoutMs);
-      return;
-    }
-    pollfd p{caller_, POLLIN, 0};
-    while (poll(&p, 1, timeoutMs) > 0) {
-      char buf[4096];
-      ssize_t n = read(caller_, buf, sizeof buf);
-      if (n <= 0) {
-        ended_ = true;
-        break;
-      }
-      sent_.append(buf, static_cast<size_t>(n));
-      timeoutMs = 0;
     }
   }
   bool Running() {
@@ -85,124 +68,164 @@ class HeadlessDoor {
     }
     return !exited_;
   }
-  int WaitForExit(int timeoutMs) {
+  // The exit code, or -1 while it still runs after timeoutMs; `line` is
+  // read meanwhile.
+  int WaitForExit(e2e::CallerLine& line, int timeoutMs) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Running() && std::chrono::steady_clock::now() < deadline) Drain(20);
+    while (Running() && std::chrono::steady_clock::now() < deadline) {
+      line.Pump(20);
+      poll(nullptr, 0, 5);
+    }
     return exited_ ? exitCode_ : -1;
   }
-  const std::string& Sent() const { return sent_; }
 
  private:
   pid_t pid_ = -1;
-  int caller_ = -1;
   bool exited_ = false;
-  bool ended_ = false;  // the door closed its end of the connection
   int exitCode_ = -1;
-  std::string sent_;
 };
+
+std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t end = bytes.find('\n', at);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
 
 class WatchE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir.CopyFrom(test_paths::DataDir());
-    // Other users may enter the game directory; the socket is theirs to
-    // refuse.
-    chmod(dir.path().c_str(), 0755);
+    game.CopyFrom(test_paths::DataDir());
+    game.Write("spfort.cfg", bbs.Path("DOOR32.SYS") + "\r\nTest BBS\r\nThe\r\nSysop\r\n");
+    // DOOR32.SYS: the caller on standard input and output, 60 minutes
+    // left, ANSI, node 2.
+    bbs.Write("DOOR32.SYS",
+              "0\n-1\n38400\nTest BBS 1.0\n7\nJohn Doe\nJohnny\n100\n60\n1\n2\n");
+    // Other users may enter the game directory: the socket refuses them.
+    chmod(game.path().c_str(), 0755);
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+    door = std::make_unique<HeadlessDoor>(game.path(), std::vector<std::string>{"SPFORT.CFG", "/FD"},
+                                          env, sv[0]);
+    close(sv[0]);
+    caller = std::make_unique<e2e::CallerLine>(sv[1]);
+    ASSERT_TRUE(caller->WaitForText("more time(s) today!", kWait)) << caller->ScreenText();
+    ASSERT_TRUE(game.Has("spfort-node2.sock"));
   }
-  bool SocketAppears(HeadlessDoor& door, int node) {
-    std::string name = dir.Path("spfort-node" + std::to_string(node) + ".sock");
-    for (int i = 0; i < 250; ++i) {
-      struct stat st;
-      if (lstat(name.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return true;
-      door.Drain(20);
-    }
-    return false;
+  e2e::PtySession Watcher(const std::vector<std::string>& args) {
+    return e2e::PtySession(SpfortBin(), args, game.path());
   }
-  e2e::TempDir dir;
+
+  const std::vector<std::string> env = {"SPFORT_CLOCK=01-08-2024 10:00:00"};
+  e2e::TempDir game, bbs;
+  std::unique_ptr<HeadlessDoor> door;
+  std::unique_ptr<e2e::CallerLine> caller;
 };
 
-TEST_F(WatchE2E, TheSysopWatchesPlaysLeavesWithAltDAndComesBack) {
-  HeadlessDoor door(dir.path(), {"LOCAL"});
-  ASSERT_TRUE(SocketAppears(door, 1));
+TEST_F(WatchE2E, TheSysopWatchesGivesTimeAndLeavesWhileTheCallerPlaysOn) {
+  caller->Send("\r");
+  ASSERT_TRUE(caller->WaitForText("$500", kWait)) << caller->ScreenText();
   {
     // With one door running, WATCH alone lists it and attaches.
-    e2e::PtySession watcher(SpfortBin(), {"WATCH"}, dir.path());
-    ASSERT_TRUE(watcher.WaitForText("Logon Name (Real Name):", 5000)) << watcher.ScreenText();
-    watcher.Send("watched player\r");
-    ASSERT_TRUE(watcher.WaitForText("more time(s) today!", 5000)) << watcher.ScreenText();
-    EXPECT_EQ(watcher.Row(24).substr(0, 18), "1 (LOCAL) WATCHED ");
-    EXPECT_NE(watcher.Row(25).find("HOME=Help"), std::string::npos);
+    e2e::PtySession watcher(SpfortBin(), {"WATCH"}, game.path());
+    // The caller's screen as it is, and the status rows.
+    ASSERT_TRUE(watcher.WaitForText("Wallet: $500", kWait)) << watcher.ScreenText();
+    ASSERT_TRUE(watcher.WaitForText("HOME=Help", kWait)) << watcher.ScreenText();
+    EXPECT_EQ(watcher.Row(24).substr(0, 19), "2 (38400) JOHN DOE ") << watcher.Row(24);
+    EXPECT_NE(watcher.Row(25).find("HOME=Help   60"), std::string::npos) << watcher.Row(25);
+    // The caller plays; the sysop sees it.
+    caller->Send("1");
+    ASSERT_TRUE(caller->WaitForText("Plays: 74", kWait)) << caller->ScreenText();
+    EXPECT_TRUE(watcher.WaitForText("Plays: 74", kWait)) << watcher.ScreenText();
+    // The caller's keys are never the sysop's: his Alt-D does nothing.
+    caller->Send("\x1b" "d");
+    watcher.Pump(300);
+    EXPECT_TRUE(door->Running());
     watcher.Send("\x1b" "d");  // Alt-D
-    EXPECT_EQ(watcher.WaitForExit(5000), 0);
-    EXPECT_NE(watcher.Output().find("No longer watching node 1: the sysop pressed Alt-D."),
+    EXPECT_EQ(watcher.WaitForExit(kWait), 0);
+    EXPECT_NE(watcher.Output().find("No longer watching node 2: the sysop pressed Alt-D."),
               std::string::npos) << watcher.Output();
     EXPECT_NE(watcher.Output().rfind("\x1b[?1049l"), std::string::npos);
   }
-  EXPECT_TRUE(door.Running());
-  {
-    // Back again: the screen as it was, drawn from the door's copy.
-    e2e::PtySession watcher(SpfortBin(), {"WATCH", "1"}, dir.path());
-    ASSERT_TRUE(watcher.WaitForText("more time(s) today!", 5000)) << watcher.ScreenText();
-    EXPECT_EQ(watcher.Row(24).substr(0, 18), "1 (LOCAL) WATCHED ");
-    watcher.Send("\r");
-    ASSERT_TRUE(watcher.WaitForText("$500", 5000)) << watcher.ScreenText();
-    watcher.Send("q");
-    ASSERT_TRUE(watcher.WaitForText("Would you like to play another round??", 5000));
-    watcher.Send("n");
-    ASSERT_TRUE(watcher.WaitForText("TOP TEN", 5000));
-    watcher.Send("n");
-    // The session's end gives the terminal back too.
-    EXPECT_EQ(watcher.WaitForExit(5000), 0);
-    EXPECT_NE(watcher.Output().find("No longer watching node 1: the session has ended."),
-              std::string::npos) << watcher.Output();
-  }
-  EXPECT_EQ(door.WaitForExit(5000), 0);
-  EXPECT_FALSE(dir.Has("spfort-node1.sock"));
+  // The caller plays on, and leaves.
+  caller->Send("1");
+  ASSERT_TRUE(caller->WaitForText("Plays: 73", kWait)) << caller->ScreenText();
+  caller->Send("q");
+  ASSERT_TRUE(caller->WaitForText("play another round??", kWait)) << caller->ScreenText();
+  caller->Send("n");
+  ASSERT_TRUE(caller->WaitForText("TOP TEN", kWait)) << caller->ScreenText();
+  caller->Send("n");
+  EXPECT_EQ(door->WaitForExit(*caller, kWait), 0);
+  EXPECT_FALSE(game.Has("spfort-node2.sock"));
+  EXPECT_EQ(caller->Output().find("HOME=Help"), std::string::npos);  // never the caller's
+  EXPECT_EQ(Lines(bbs.Read("DOOR32.SYS"))[8], "60");
 }
 
-TEST_F(WatchE2E, OtherUsersAreRefusedAndAKilledWatcherLeavesTheDoorRunning) {
-  HeadlessDoor door(dir.path(), {"LOCAL"});
-  ASSERT_TRUE(SocketAppears(door, 1));
+TEST_F(WatchE2E, TheSessionsEndGivesTheTerminalBack) {
+  e2e::PtySession watcher(SpfortBin(), {"WATCH", "2"}, game.path());
+  ASSERT_TRUE(watcher.WaitForText("more time(s) today!", kWait)) << watcher.ScreenText();
+  caller->HangUp();
+  EXPECT_EQ(watcher.WaitForExit(kWait), 0);
+  EXPECT_NE(watcher.Output().find("No longer watching node 2: the session has ended."),
+            std::string::npos) << watcher.Output();
+  EXPECT_NE(watcher.Output().find("Carrier lost"), std::string::npos);
+  EXPECT_EQ(door->WaitForExit(*caller, kWait), 0);
+  EXPECT_FALSE(game.Has("spfort-node2.sock"));
+}
+
+TEST_F(WatchE2E, OtherUsersAreRefusedAndNoWatcherStopsTheSession) {
   if (geteuid() == 0) {
     e2e::PtySession stranger("/usr/bin/setpriv",
                              {"--reuid=65534", "--regid=65534", "--clear-groups",
-                              SpfortBin(), "WATCH", "1"},
-                             dir.path());
-    EXPECT_EQ(stranger.WaitForExit(5000), 1);
+                              SpfortBin(), "WATCH", "2"},
+                             game.path());
+    EXPECT_EQ(stranger.WaitForExit(kWait), 1);
     EXPECT_NE(stranger.Output().find(
-                  "Node 1 runs as another user: only that user or root may watch it."),
+                  "Node 2 runs as another user: only that user or root may watch it."),
               std::string::npos) << stranger.Output();
   }
   {
-    e2e::PtySession watcher(SpfortBin(), {"WATCH", "1"}, dir.path());
-    ASSERT_TRUE(watcher.WaitForText("Logon Name (Real Name):", 5000)) << watcher.ScreenText();
+    e2e::PtySession watcher(SpfortBin(), {"WATCH", "2"}, game.path());
+    ASSERT_TRUE(watcher.WaitForText("more time(s) today!", kWait)) << watcher.ScreenText();
     // A second watcher is told the node is taken.
-    e2e::PtySession second(SpfortBin(), {"WATCH", "1"}, dir.path());
-    EXPECT_EQ(second.WaitForExit(5000), 1);
-    EXPECT_NE(second.Output().find("Node 1 is already being watched."), std::string::npos);
+    e2e::PtySession second(SpfortBin(), {"WATCH", "2"}, game.path());
+    EXPECT_EQ(second.WaitForExit(kWait), 1);
+    EXPECT_NE(second.Output().find("Node 2 is already being watched."), std::string::npos)
+        << second.Output();
     watcher.Signal(SIGKILL);
-    EXPECT_EQ(watcher.WaitForExit(5000), 128 + SIGKILL);
+    EXPECT_EQ(watcher.WaitForExit(kWait), 128 + SIGKILL);
   }
-  door.Drain(500);
-  EXPECT_TRUE(door.Running());
   {
-    // A watcher whose terminal hangs up goes; the door noticed.
-    e2e::PtySession watcher(SpfortBin(), {"WATCH", "1"}, dir.path());
-    ASSERT_TRUE(watcher.WaitForText("Logon Name (Real Name):", 5000)) << watcher.ScreenText();
+    // The door noticed the killed one; a watcher whose terminal hangs up
+    // goes the same way.
+    e2e::PtySession watcher(SpfortBin(), {"WATCH", "2"}, game.path());
+    ASSERT_TRUE(watcher.WaitForText("more time(s) today!", kWait)) << watcher.ScreenText();
     watcher.Signal(SIGHUP);
-    EXPECT_EQ(watcher.WaitForExit(5000), 128 + SIGHUP);
+    EXPECT_EQ(watcher.WaitForExit(kWait), 128 + SIGHUP);
   }
-  door.Drain(500);
-  EXPECT_TRUE(door.Running());
-  // It can be watched again.
-  e2e::PtySession watcher(SpfortBin(), {"WATCH", "1"}, dir.path());
-  ASSERT_TRUE(watcher.WaitForText("Logon Name (Real Name):", 5000)) << watcher.ScreenText();
-  watcher.Signal(SIGTERM);  // the watcher stopped: it asks for its terminal back
-  EXPECT_EQ(watcher.WaitForExit(5000), 128 + SIGTERM);
-  EXPECT_NE(watcher.Output().find("No longer watching node 1: the watcher has gone."),
-            std::string::npos) << watcher.Output();
-  EXPECT_TRUE(door.Running());
+  {
+    // A stopped watcher asks for its terminal back first.
+    e2e::PtySession watcher(SpfortBin(), {"WATCH", "2"}, game.path());
+    ASSERT_TRUE(watcher.WaitForText("more time(s) today!", kWait)) << watcher.ScreenText();
+    watcher.Signal(SIGTERM);
+    EXPECT_EQ(watcher.WaitForExit(kWait), 128 + SIGTERM);
+    EXPECT_NE(watcher.Output().find("No longer watching node 2: the watcher has gone."),
+              std::string::npos) << watcher.Output();
+  }
+  // The caller never noticed.
+  EXPECT_TRUE(door->Running());
+  caller->Send("\r");
+  ASSERT_TRUE(caller->WaitForText("$500", kWait)) << caller->ScreenText();
+  caller->Send("1");
+  ASSERT_TRUE(caller->WaitForText("Plays: 74", kWait)) << caller->ScreenText();
 }
 
 }  // namespace
