@@ -137,7 +137,8 @@ class FakeShell : public Shell {
   std::vector<std::string> commands;
 };
 
-// Files held in memory. Names match without regard to letter case.
+// Files held in memory. A path matches without regard to letter case (in
+// every part, as the Linux disk finds it), the exact name first.
 class FakeDisk : public Disk {
  public:
   std::optional<std::string> Find(const std::string& name) override;
