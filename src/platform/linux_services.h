@@ -20,7 +20,9 @@ class WatchServer;
 // The sysop's terminal, once attached to one. Without one nothing is
 // written or read, but the screen model still follows what would have been
 // written, and a watcher may lend the console a terminal for a while
-// (watch_socket.h).
+// (watch_socket.h). At the end of the run the text of its last screen is
+// printed again on the normal screen, so the program's last words (a
+// farewell, an error) stay readable.
 class LinuxConsole : public Console {
  public:
   LinuxConsole();
@@ -40,6 +42,7 @@ class LinuxConsole : public Console {
   void Suspend() override;
   void Resume() override;
   int InputFd() const override;
+  void SayOnExit(std::string_view cp437) override;
   std::pair<int, int> Size() const override;
   void OfferToWatchers(int node, const std::string& caller,
                        int minutesInDoor) override;
@@ -72,6 +75,7 @@ class LinuxConsole : public Console {
  private:
   void Emit(const std::string& utf8);  // to the terminal and the model
   void Repaint();                      // the terminal from the model
+  void ReprintLastScreen();            // the model's text, on the normal screen
   bool EnterRawMode();
 
   int fd_ = -1;
@@ -89,6 +93,7 @@ class LinuxConsole : public Console {
   int regionTop_ = 1, regionBottom_ = 25;
   std::unique_ptr<ScreenModel> screen_;
   std::unique_ptr<KeyDecoder> keys_;
+  std::string lastWords_;  // UTF-8, for standard error at the end
 };
 
 // The system's local time; waits block in poll() on the console (and the
@@ -123,6 +128,13 @@ int RunShellProcess(const std::string& command);
 // The normal screen back on a terminal the door may have left in the
 // alternate one: scrolling region, colours, cursor.
 void ResetTerminalScreen(int fd);
+
+// Seeds from the kernel's random source (getrandom). SPFORT_SEED, a
+// decimal number, fixes the seed instead, for runs that must repeat.
+class LinuxRandom : public RandomSource {
+ public:
+  uint64_t Seed() override;
+};
 
 // Files relative to the current directory (or absolute). The last
 // component of a name matches without regard to ASCII letter case, the
