@@ -366,10 +366,11 @@ struct NodeInfo {
 };
 
 // What node `node`'s door says of itself; false when none answers (no
-// socket, a stale one, or another user's).
-bool Query(int node, NodeInfo* info) {
+// socket, a stale one, or another user's: *denied).
+bool Query(int node, NodeInfo* info, bool* denied) {
   int err = 0;
   int fd = Connect(WatchSocketName(node), &err);
+  *denied = fd < 0 && (err == EACCES || err == EPERM);
   if (fd < 0) return false;
   SendPacket(fd, "Q");
   std::string text;
@@ -545,12 +546,16 @@ int RunWatcher(const std::string& args) {
     return Watch(static_cast<int>(node));
   }
   std::vector<NodeInfo> running;
+  std::vector<int> others;
   for (int node : SocketNodes()) {
     NodeInfo info;
-    if (Query(node, &info) && info.node == node) running.push_back(info);
+    bool denied = false;
+    if (Query(node, &info, &denied) && info.node == node) running.push_back(info);
+    if (denied) others.push_back(node);
   }
+  for (int node : others) Say(OtherUserText(node));
   if (running.empty()) {
-    Say("No door session is running in this directory.");
+    if (others.empty()) Say("No door session is running in this directory.");
     return 1;
   }
   std::string table = "Node  Minutes  Caller\n";

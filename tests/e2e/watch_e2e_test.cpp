@@ -191,6 +191,15 @@ TEST_F(WatchE2E, OtherUsersAreRefusedAndNoWatcherStopsTheSession) {
     EXPECT_NE(stranger.Output().find(
                   "Node 2 runs as another user: only that user or root may watch it."),
               std::string::npos) << stranger.Output();
+    // Nor does the list show him who is on.
+    e2e::PtySession list("/usr/bin/setpriv",
+                         {"--reuid=65534", "--regid=65534", "--clear-groups",
+                          SpfortBin(), "WATCH"},
+                         game.path());
+    EXPECT_EQ(list.WaitForExit(kWait), 1);
+    EXPECT_NE(list.Output().find("Node 2 runs as another user"), std::string::npos)
+        << list.Output();
+    EXPECT_EQ(list.Output().find("JOHN DOE"), std::string::npos);
   }
   {
     e2e::PtySession watcher(SpfortBin(), {"WATCH", "2"}, game.path());
