@@ -139,13 +139,17 @@ int LinuxShell::Run(const std::string& command) {
   // The interactive shell of a watched door runs where the sysop is.
   if (command.empty() && console_ != nullptr && console_->Lent())
     return console_->RunWatcherShell();
+  const int in = console_ != nullptr ? console_->TerminalIn() : -1;
+  const int out = console_ != nullptr ? console_->TerminalOut() : -1;
+  // Without a terminal there is nobody to type into an interactive shell.
+  if (command.empty() && (in < 0 || out < 0)) return -1;
   if (console_ != nullptr) console_->Suspend();
-  int status = RunShellProcess(command);
+  int status = RunShellProcess(command, in, out);
   if (console_ != nullptr) console_->Resume();
   return status;
 }
 
-int RunShellProcess(const std::string& command) {
+int RunShellProcess(const std::string& command, int in, int out) {
   // Like system(): the keys that interrupt the shell's programs must not
   // end the door waiting for it.
   struct sigaction ignore, oldInt, oldQuit;
@@ -164,6 +168,15 @@ int RunShellProcess(const std::string& command) {
     sigemptyset(&dfl.sa_mask);
     for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE})
       sigaction(sig, &dfl, nullptr);
+    if (in >= 0 && out >= 0) {
+      if ((in != STDIN_FILENO && dup2(in, STDIN_FILENO) < 0) ||
+          (out != STDOUT_FILENO && dup2(out, STDOUT_FILENO) < 0) ||
+          dup2(out, STDERR_FILENO) < 0)
+        _exit(127);
+    }
+    // Nothing else of the door's goes with it: not the caller's socket, not
+    // the files it holds.
+    close_range(3, ~0U, 0);
     if (command.empty()) {
       const char* shell = std::getenv("SHELL");
       if (shell == nullptr || *shell == '\0') shell = "/bin/sh";

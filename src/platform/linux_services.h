@@ -41,6 +41,9 @@ class LinuxConsole : public Console {
   std::pair<int, int> CursorPosition() const override;
   void Suspend() override;
   void Resume() override;
+  void Shadow(std::string_view cp437) override;
+  void Blank() override;
+  void Repaint() override;
   int InputFd() const override;
   void SayOnExit(std::string_view cp437) override;
   std::pair<int, int> Size() const override;
@@ -54,6 +57,10 @@ class LinuxConsole : public Console {
   void Detach();
   // For the clock's waits: keys are decoded (and Esc held back) here.
   KeyDecoder* Keys() { return keys_.get(); }
+  // The sysop's terminal, for the shell's standard input, output and
+  // error; -1 without one.
+  int TerminalIn() const;
+  int TerminalOut() const;
 
   // A terminal a watcher handed over: the console takes `fd` (closing it
   // when done) as its terminal, drawing the screen model on it. False,
@@ -74,7 +81,6 @@ class LinuxConsole : public Console {
 
  private:
   void Emit(const std::string& utf8);  // to the terminal and the model
-  void Repaint();                      // the terminal from the model
   void ReprintLastScreen();            // the model's text, on the normal screen
   bool EnterRawMode();
 
@@ -114,16 +120,21 @@ class LinuxClock : public Clock {
 class LinuxShell : public Shell {
  public:
   explicit LinuxShell(LinuxConsole* console) : console_(console) {}
+  // The shell's standard input, output and error are the sysop's terminal,
+  // never the descriptors the program was started with (in a door those
+  // may be the caller's connection).
   int Run(const std::string& command) override;
 
  private:
   LinuxConsole* console_;
 };
 
-// Runs $SHELL (or `command` through /bin/sh) on the program's terminal and
-// waits for it, the keys that interrupt its programs ignored meanwhile, as
-// system() does. The exit status (128 + signal), or -1.
-int RunShellProcess(const std::string& command);
+// Runs $SHELL (or `command` through /bin/sh) and waits for it, the keys
+// that interrupt its programs ignored meanwhile, as system() does. Its
+// standard input, output and error are `in` and `out` (-1: the program's
+// own); nothing else of the program's goes with it. The exit status
+// (128 + signal), or -1.
+int RunShellProcess(const std::string& command, int in = -1, int out = -1);
 
 // The normal screen back on a terminal the door may have left in the
 // alternate one: scrolling region, colours, cursor.
