@@ -145,6 +145,10 @@ TEST_F(WatchE2E, TheSysopWatchesGivesTimeAndLeavesWhileTheCallerPlaysOn) {
     caller->Send("1");
     ASSERT_TRUE(caller->WaitForText("Plays: 74", kWait)) << caller->ScreenText();
     EXPECT_TRUE(watcher.WaitForText("Plays: 74", kWait)) << watcher.ScreenText();
+    // Three presses of the up arrow: fifteen minutes more, at once on the
+    // status rows.
+    watcher.Send("\x1b[A\x1b[A\x1b[A");
+    EXPECT_TRUE(watcher.WaitForText("HOME=Help   75", kWait)) << watcher.Row(25);
     // The caller's keys are never the sysop's: his Alt-D does nothing.
     caller->Send("\x1b" "d");
     watcher.Pump(300);
@@ -166,7 +170,29 @@ TEST_F(WatchE2E, TheSysopWatchesGivesTimeAndLeavesWhileTheCallerPlaysOn) {
   EXPECT_EQ(door->WaitForExit(*caller, kWait), 0);
   EXPECT_FALSE(game.Has("spfort-node2.sock"));
   EXPECT_EQ(caller->Output().find("HOME=Help"), std::string::npos);  // never the caller's
-  EXPECT_EQ(Lines(bbs.Read("DOOR32.SYS"))[8], "60");
+  EXPECT_EQ(Lines(bbs.Read("DOOR32.SYS"))[8], "75");  // minutes left
+}
+
+TEST_F(WatchE2E, F5sShellRunsOnTheWatchersTerminal) {
+  e2e::PtySession watcher(SpfortBin(), {"WATCH", "2"}, game.path(), {"SHELL=/bin/sh"});
+  ASSERT_TRUE(watcher.WaitForText("more time(s) today!", kWait)) << watcher.ScreenText();
+  watcher.Send("\x1b[15~");  // F5
+  ASSERT_TRUE(caller->WaitForText("Sysop has exited to DOS ...", kWait)) << caller->ScreenText();
+  watcher.Pump(300);
+  watcher.Send("echo shell-$((6*7))\r");
+  ASSERT_TRUE(watcher.WaitForText("shell-42", kWait)) << watcher.ScreenText();
+  watcher.Send("exit\r");
+  ASSERT_TRUE(watcher.WaitForText("I'm back. Thanks for waiting!", kWait)) << watcher.ScreenText();
+  ASSERT_TRUE(caller->WaitForText("I'm back. Thanks for waiting!", kWait)) << caller->ScreenText();
+  watcher.Send("\r");
+  // Both screens as they were before the shell.
+  EXPECT_TRUE(caller->WaitForText("more time(s) today!", kWait)) << caller->ScreenText();
+  EXPECT_TRUE(watcher.WaitForText("more time(s) today!", kWait)) << watcher.ScreenText();
+  EXPECT_EQ(watcher.ScreenText().find("shell-42"), std::string::npos);
+  watcher.Send("\x1b" "d");
+  EXPECT_EQ(watcher.WaitForExit(kWait), 0);
+  caller->Send("\r");
+  ASSERT_TRUE(caller->WaitForText("$500", kWait)) << caller->ScreenText();
 }
 
 TEST_F(WatchE2E, TheSessionsEndGivesTheTerminalBack) {
