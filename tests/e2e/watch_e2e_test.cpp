@@ -161,7 +161,7 @@ TEST_F(WatchE2E, TheSysopWatchesGivesTimeAndLeavesWhileTheCallerPlaysOn) {
   EXPECT_EQ(Lines(bbs.Read("DOOR32.SYS"))[8], "75");  // minutes left
 }
 
-TEST_F(WatchE2E, F5sShellRunsOnTheWatchersTerminal) {
+TEST_F(WatchE2E, F5sShellAndF10sChatOnTheWatchersTerminal) {
   e2e::PtySession watcher(SpfortBin(), {"WATCH", "2"}, game.path(), {"SHELL=/bin/sh"});
   ASSERT_TRUE(watcher.WaitForText("more time(s) today!", kWait)) << watcher.ScreenText();
   watcher.Send("\x1b[15~");  // F5
@@ -177,8 +177,18 @@ TEST_F(WatchE2E, F5sShellRunsOnTheWatchersTerminal) {
   EXPECT_TRUE(caller->WaitForText("more time(s) today!", kWait)) << caller->ScreenText();
   EXPECT_TRUE(watcher.WaitForText("more time(s) today!", kWait)) << watcher.ScreenText();
   EXPECT_EQ(watcher.ScreenText().find("shell-42"), std::string::npos);
+
+  // A chat, and the sysop leaves in the middle of it: the chat ends, and
+  // the caller goes on.
+  watcher.Send("\x1b[21~");  // F10
+  ASSERT_TRUE(caller->WaitForText("Sysop CHAT active at", kWait)) << caller->ScreenText();
+  watcher.Send("hello");
+  ASSERT_TRUE(caller->WaitForText("hello", kWait)) << caller->ScreenText();
   watcher.Send("\x1b" "d");
   EXPECT_EQ(watcher.WaitForExit(kWait), 0);
+  ASSERT_TRUE(caller->WaitForText("Sysop CHAT ended at", kWait)) << caller->ScreenText();
+  caller->Send("\r");
+  ASSERT_TRUE(caller->WaitForText("more time(s) today!", kWait)) << caller->ScreenText();
   caller->Send("\r");
   ASSERT_TRUE(caller->WaitForText("$500", kWait)) << caller->ScreenText();
 }
