@@ -229,6 +229,14 @@ bool WatchServer::Listen(int node) {
 void WatchServer::SetInfo(const std::string& caller, int minutesInDoor) {
   caller_ = caller;
   minutes_ = minutesInDoor;
+  // A socket deleted by hand is made again, so the door can still be
+  // watched (one that another door put in its place is left to it).
+  struct stat st;
+  if (listen_ >= 0 && lstat(path_.c_str(), &st) != 0 && errno == ENOENT) {
+    RemoveAtExit("");
+    Close(&listen_);
+    Listen(node_);
+  }
 }
 
 int WatchServer::Fds(int* fds, int room) const {

@@ -174,6 +174,17 @@ TEST_F(WatchSocketTest, TheSocketIsPrivateAndGoesWithTheConsole) {
   EXPECT_NE(lstat("spfort-node3.sock", &st), 0);
 }
 
+TEST_F(WatchSocketTest, ASocketDeletedByHandIsMadeAgain) {
+  Offer();
+  ASSERT_EQ(unlink("spfort-node3.sock"), 0);
+  console_->OfferToWatchers(3, "JOHN DOE", 6);
+  int conn = ConnectTo("spfort-node3.sock");
+  ASSERT_GE(conn, 0);
+  SendFrom(conn, "Q", -1);
+  EXPECT_EQ(Reply(conn), "I 3 6 0 JOHN DOE");
+  close(conn);
+}
+
 TEST_F(WatchSocketTest, AConsoleWithATerminalOffersNothing) {
   OpenPty();
   ASSERT_TRUE(console_->Attach(slave_, false));
