@@ -127,6 +127,8 @@ TEST_F(WatchE2E, TheSysopWatchesGivesTimeAndLeavesWhileTheCallerPlaysOn) {
     // The caller's screen as it is, and the status rows.
     ASSERT_TRUE(watcher.WaitForText("Wallet: $500", kWait)) << watcher.ScreenText();
     ASSERT_TRUE(watcher.WaitForText("HOME=Help", kWait)) << watcher.ScreenText();
+    EXPECT_NE(watcher.Output().find("Node  Minutes  Caller\r\n   2        0  JOHN DOE\r\n"),
+              std::string::npos) << watcher.Output();
     EXPECT_EQ(watcher.Row(24).substr(0, 19), "2 (38400) JOHN DOE ") << watcher.Row(24);
     EXPECT_NE(watcher.Row(25).find("HOME=Help   60"), std::string::npos) << watcher.Row(25);
     // The caller plays; the sysop sees it.
