@@ -18,6 +18,7 @@
 #include "platform/linux_lines.h"
 #include "platform/linux_services.h"
 #include "platform/linux_terminal.h"
+#include "platform/watch_socket.h"
 
 namespace platform {
 namespace {
@@ -113,7 +114,7 @@ void LinuxClock::Pause(int ticks, bool keyEndsIt) {
 
 void LinuxClock::WaitForInput(int timeoutMs) {
   int timeout = timeoutMs > 0 ? timeoutMs : 0;
-  pollfd fds[2];
+  pollfd fds[2 + kMaxWatchFds];
   nfds_t n = 0;
   if (console_ != nullptr && console_->InputFd() >= 0) {
     KeyDecoder* keys = console_->Keys();
@@ -125,17 +126,30 @@ void LinuxClock::WaitForInput(int timeoutMs) {
   }
   if (Sys().port != nullptr && Sys().port->InputFd() >= 0)
     fds[n++] = pollfd{Sys().port->InputFd(), POLLIN, 0};
-  poll(fds, n, timeout);  // input, time-out or a signal: all end the wait
+  int watch[kMaxWatchFds];
+  const int watching = console_ != nullptr ? console_->WatchFds(watch, kMaxWatchFds) : 0;
+  for (int i = 0; i < watching; ++i) fds[n++] = pollfd{watch[i], POLLIN, 0};
+  // Input, time-out or a signal: all end the wait.
+  if (poll(fds, n, timeout) > 0 && watching > 0) console_->ServiceWatch();
 }
 
 // ---- shell ------------------------------------------------------------------
 
 int LinuxShell::Run(const std::string& command) {
+  // The interactive shell of a watched door runs where the sysop is.
+  if (command.empty() && console_ != nullptr && console_->Lent())
+    return console_->RunWatcherShell();
   const int in = console_ != nullptr ? console_->TerminalIn() : -1;
   const int out = console_ != nullptr ? console_->TerminalOut() : -1;
   // Without a terminal there is nobody to type into an interactive shell.
   if (command.empty() && (in < 0 || out < 0)) return -1;
   if (console_ != nullptr) console_->Suspend();
+  int status = RunShellProcess(command, in, out);
+  if (console_ != nullptr) console_->Resume();
+  return status;
+}
+
+int RunShellProcess(const std::string& command, int in, int out) {
   // Like system(): the keys that interrupt the shell's programs must not
   // end the door waiting for it.
   struct sigaction ignore, oldInt, oldQuit;
@@ -152,7 +166,8 @@ int LinuxShell::Run(const std::string& command) {
     std::memset(&dfl, 0, sizeof dfl);
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
-    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(sig, &dfl, nullptr);
+    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE})
+      sigaction(sig, &dfl, nullptr);
     if (in >= 0 && out >= 0) {
       if ((in != STDIN_FILENO && dup2(in, STDIN_FILENO) < 0) ||
           (out != STDOUT_FILENO && dup2(out, STDOUT_FILENO) < 0) ||
@@ -182,7 +197,6 @@ int LinuxShell::Run(const std::string& command) {
 
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);
-  console_->Resume();
   return status;
 }
 
