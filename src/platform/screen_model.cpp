@@ -106,13 +106,13 @@ class CsiGuard {
         if (!c1Csi) out += pending_;
         Clear();
         if (c1Csi) {
-          pending_ = "\xC2";
+          pending_.assign(1, '\xC2');
           StartCsi(ch);
           continue;
         }
       }
       if (c == 0x1B || c == 0xC2) {
-        pending_ = ch;
+        pending_.assign(1, ch);
         state_ = c == 0x1B ? State::kEsc : State::kC2;
         continue;
       }
