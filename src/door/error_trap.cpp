@@ -67,13 +67,14 @@ void ErrorTrap(int errorCode, int lineReference) {
   // A failure inside the trap itself ends the run without a second report.
   if (Door.InErrorTrap != 0) throw ProgramExit{0};
   Door.InErrorTrap = 1;
+  FlushOutput();
   Con().Write(ClearTextArea());
   Con().Beep();
   DrawErrorBanner();
   Con().Write(At(20, 20) + LocalColourSeq(12, 0) + kEsc + "[5;31;40m" +
               ErrorText(errorCode) + LocalColourSeq(15, 0) + "  Aborting......." +
               kEsc + "[0m");
-  Clk().Pause(36, true);
+  PauseSeconds(2, true);
   const std::string line = "Porchwerk: ERROR # " + PrintForm(errorCode) +
                            " in Line" + PrintForm(lineReference) + " ON " +
                            Clk().DateText() + " AT " + Clk().TimeText() + kCrLf;

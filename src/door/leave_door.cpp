@@ -38,7 +38,10 @@ void Farewell() {
 
 }  // namespace
 
-void PauseSeconds(int n, bool keyEndsIt) { Clk().Pause(n * 18, keyEndsIt); }
+void PauseSeconds(int n, bool keyEndsIt) {
+  FlushOutput();
+  Clk().Pause(n * 18, keyEndsIt);
+}
 
 void LeaveDoor(const std::string& mode) {
   if (Door.CommandLine.find("LOCAL") != std::string::npos) {
@@ -50,6 +53,7 @@ void LeaveDoor(const std::string& mode) {
   if (UpperCase(mode) == "Y") Farewell();
   // The drop file goes back to the BBS here once its formats are read; a
   // run that read none has nothing to write.
+  FlushOutput();
   if (Door.LocalMode == 0) CallerPort().Close();
   throw ProgramExit{0};
 }

@@ -247,7 +247,10 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
       Door.LastAnswer = "-1";
       return;
     }
-    if (!remote && !local) Clk().WaitForInput(kPassMs);
+    if (!remote && !local) {
+      FlushOutput();
+      Clk().WaitForInput(kPassMs);
+    }
   }
 }
 

@@ -2,7 +2,9 @@
 // colour sequences, ColorPrint with its in-line colour markup, and the
 // screen primitives ClearScreen, NewLines and ClearToEol.
 #include <algorithm>
+#include <cstdlib>
 
+#include "door/compact_stream.h"
 #include "door/door_internal.h"
 
 namespace door {
@@ -122,11 +124,56 @@ AnsiPair AnsiColor(int fg, int bg) {
   return AnsiPair{seq.substr(0, 7), seq.substr(7)};
 }
 
-void SendToCaller(const std::string& bytes) {
-  if (Door.LocalMode != 0) return;
+namespace {
+
+CompactEncoder gCompact;
+// Past this much ready output the compact stream sends without waiting.
+constexpr size_t kSendAtBytes = 4096;
+
+void SendNow(const std::string& bytes) {
+  if (bytes.empty()) return;
   if (!CallerPort().Send(bytes) && Door.CarrierSignal != 0 &&
       Door.InCarrierLost == 0)
     CarrierLost();
+}
+
+// A connection speed of 19200 or less: the whole text a number.
+bool ModemSpeed(const std::string& baud) {
+  const std::string speed = Trim(baud);
+  if (speed.empty() || speed.size() > 9 ||
+      speed.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  const long value = std::atol(speed.c_str());
+  return value > 0 && value <= 19200;
+}
+
+}  // namespace
+
+void ChooseCallerStream() {
+  const char* env = std::getenv("SPFORT_OUTPUT");
+  const std::string wanted = env == nullptr ? "" : UpperCase(Trim(env));
+  UseCompactStream(wanted == "COMPACT" ||
+                   (wanted != "FULL" && ModemSpeed(CallerInfo.BaudText)));
+}
+
+void UseCompactStream(bool on) {
+  FlushOutput();
+  Door.CompactStream = on ? -1 : 0;
+  gCompact.Forget();
+}
+
+void SendToCaller(const std::string& bytes) {
+  if (Door.LocalMode != 0) return;
+  if (Door.CompactStream == 0) {
+    SendNow(bytes);
+    return;
+  }
+  gCompact.Put(bytes);
+  if (gCompact.ReadyBytes() > kSendAtBytes) SendNow(gCompact.TakeReady());
+}
+
+void FlushOutput() {
+  if (Door.LocalMode == 0 && Door.CompactStream != 0) SendNow(gCompact.Take());
 }
 
 void WriteLocal(const std::string& bytes) {

@@ -181,6 +181,7 @@ int FakeClock::SecondOfDay() {
 }
 
 void FakeClock::Pause(int ticks, bool keyEndsIt) {
+  if (onWait) onWait();
   ++pauses;
   FakeMs until = now_ + TicksToMs(ticks);
   if (keyEndsIt && console != nullptr) {
@@ -193,6 +194,7 @@ void FakeClock::Pause(int ticks, bool keyEndsIt) {
 }
 
 void FakeClock::WaitForInput(int timeoutMs) {
+  if (onWait) onWait();
   ++waits;
   if (console != nullptr && console->KeyReady()) return;
   if (port != nullptr && port->ByteReady()) return;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -116,6 +117,9 @@ class FakeClock : public Clock {
   // A WaitForInput that would pass this moment with no input at all throws
   // StuckWaiting, so a test whose script ran dry ends instead of looping.
   FakeMs giveUpAt = 7LL * 24 * 3600 * 1000;
+  // Run as every Pause and WaitForInput begins: what the program shows
+  // while it waits can be looked at there.
+  std::function<void()> onWait;
   FakeConsole* console = nullptr;
   FakePort* port = nullptr;
 

@@ -1,0 +1,83 @@
+// caller_stream_test.cpp -- the compact caller stream shows the caller
+// what the full stream shows. Whole scripted runs (both play modes, the
+// help and pay screens, the high-score view, another round, the top-ten
+// view, leaving) are played once with each stream; each stream goes to its
+// own 80x25 terminal, and the two screens must be the same, cell by cell
+// and cursor, at every moment the door waits.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/screen_model.h"
+#include "scripted_session.h"
+#include "test_paths.h"
+
+namespace {
+
+struct Script {
+  const char* what;
+  int mode;
+  int spins;
+  const char* keys;
+};
+
+// Unknown keys at the command prompt only show it again, so a spare Enter
+// never throws a script out of step.
+const Script kScripts[] = {
+    {"STANDARD", 1, 8,
+     // title; bets; help, pay table, high scores, redraw; spins to the end;
+     // another round: a short one; no third; the top ten.
+     "\r" "123S" "H\r" "P\r" "V\r" "R" "1S2" "3"
+     "Y" "\r" "2Q" "N" "Y\r"},
+    {"CUSTOM", 2, 6,
+     // a bet of $25, again, a bet too large then $3, help, pay, scores,
+     // a bet with cents; the end of the spins; no other round; no top ten.
+     "\r" "E25\r" "S" "E9999\r3\r" "H\r" "P\r" "V\r" "E2.50\r" "SS"
+     "N" "N"},
+};
+
+std::string CellText(uint16_t cell) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "'%c' fg %d bg %d%s",
+                (cell & 0xFF) >= 32 && (cell & 0xFF) < 127 ? cell & 0xFF : '?',
+                (cell >> 8) & 15, (cell >> 12) & 7, (cell & 0x8000) ? " blink" : "");
+  return buf;
+}
+
+TEST(CallerStream, CompactShowsWhatTheFullStreamShowsAtEveryWait) {
+  for (const Script& s : kScripts) {
+    SCOPED_TRACE(s.what);
+    const std::string settings = scripted::Settings(s.spins, s.mode);
+    const scripted::Run full =
+        scripted::Play(test_paths::DataDir(), settings, s.keys, false);
+    const scripted::Run compact =
+        scripted::Play(test_paths::DataDir(), settings, s.keys, true);
+    ASSERT_EQ(full.waits.size(), compact.waits.size());
+    ASSERT_GT(full.waits.size(), 20u);
+    // The script went all the way: the farewell was sent.
+    EXPECT_NE(full.sent.find("Thank you for using"), std::string::npos);
+
+    platform::ScreenModel a, b;
+    size_t fedA = 0, fedB = 0;
+    for (size_t w = 0; w < full.waits.size(); ++w) {
+      a.FeedCp437(std::string_view(full.sent).substr(fedA, full.waits[w] - fedA));
+      b.FeedCp437(std::string_view(compact.sent).substr(fedB, compact.waits[w] - fedB));
+      fedA = full.waits[w];
+      fedB = compact.waits[w];
+      int differ = 0;
+      for (int row = 1; row <= 25 && differ < 3; ++row)
+        for (int col = 1; col <= 80 && differ < 3; ++col)
+          if (a.Cell(row, col) != b.Cell(row, col)) {
+            ++differ;
+            ADD_FAILURE() << "wait " << w << " (" << full.asked[w] << ") row " << row
+                          << " col " << col << ": full " << CellText(a.Cell(row, col))
+                          << ", compact " << CellText(b.Cell(row, col));
+          }
+      EXPECT_EQ(a.Cursor(), b.Cursor()) << "wait " << w << " (" << full.asked[w] << ")";
+      if (differ > 0 || a.Cursor() != b.Cursor()) break;
+    }
+    EXPECT_LT(compact.sent.size(), full.sent.size());
+  }
+}
+
+}  // namespace
