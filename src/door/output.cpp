@@ -126,12 +126,16 @@ AnsiPair AnsiColor(int fg, int bg) {
 
 namespace {
 
-CompactEncoder gCompact;
-// Past this much ready output the compact stream sends without waiting.
+// What the caller is sent is gathered and goes out in one write when the
+// door next waits, or once this much is ready.
 constexpr size_t kSendAtBytes = 4096;
+std::string gGathered;     // the full stream
+CompactEncoder gCompact;   // or the compact one
 
-void SendNow(const std::string& bytes) {
-  if (bytes.empty()) return;
+void Send(std::string& gathered) {
+  if (gathered.empty()) return;
+  std::string bytes;
+  bytes.swap(gathered);
   if (!CallerPort().Send(bytes) && Door.CarrierSignal != 0 &&
       Door.InCarrierLost == 0)
     CarrierLost();
@@ -165,15 +169,23 @@ void UseCompactStream(bool on) {
 void SendToCaller(const std::string& bytes) {
   if (Door.LocalMode != 0) return;
   if (Door.CompactStream == 0) {
-    SendNow(bytes);
+    gGathered += bytes;
+    if (gGathered.size() > kSendAtBytes) Send(gGathered);
     return;
   }
   gCompact.Put(bytes);
-  if (gCompact.ReadyBytes() > kSendAtBytes) SendNow(gCompact.TakeReady());
+  if (gCompact.ReadyBytes() > kSendAtBytes) {
+    std::string ready = gCompact.TakeReady();
+    Send(ready);
+  }
 }
 
 void FlushOutput() {
-  if (Door.LocalMode == 0 && Door.CompactStream != 0) SendNow(gCompact.Take());
+  Send(gGathered);
+  if (Door.CompactStream != 0) {
+    std::string taken = gCompact.Take();
+    Send(taken);
+  }
 }
 
 void WriteLocal(const std::string& bytes) {
@@ -217,7 +229,9 @@ void ColorPrint(const std::string& text, int fg, int bg, int blink, int beep,
   } else {
     out = p;
   }
-  if (Door.LocalDisplay != 0) Con().Write(At(Door.CurRow, Door.CurCol) + out);
+  // The caller's position sequence places the text locally too.
+  if (Door.LocalDisplay != 0)
+    Con().Write(Door.AnsiMode != 0 ? out : At(Door.CurRow, Door.CurCol) + out);
   if (Door.LocalMode == 0) SendToCaller(beep ? out + "\a" : out);
 
   Door.CurCol = std::min(80, Door.CurCol + static_cast<int>(p.size()));

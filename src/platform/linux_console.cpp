@@ -23,6 +23,8 @@ namespace {
 constexpr char kRestore[] = "\x1b[r\x1b[0m\x1b[?25h\x1b[?1049l";
 // The alternate screen, cleared and homed.
 constexpr char kEnter[] = "\x1b[?1049h\x1b[0m\x1b[H\x1b[2J";
+// Past this much gathered output the console writes without waiting.
+constexpr size_t kWriteAtBytes = 4096;
 
 // What the signal handler needs to give the terminal back. Only one
 // console owns the terminal at a time.
@@ -145,6 +147,7 @@ LinuxConsole::LinuxConsole() : screen_(std::make_unique<ScreenModel>()) {
 }
 
 LinuxConsole::~LinuxConsole() {
+  Flush();
   if (present_) {
     RestoreTerminal();
     RemoveHandlers();
@@ -152,8 +155,15 @@ LinuxConsole::~LinuxConsole() {
 }
 
 void LinuxConsole::Emit(const std::string& utf8) {
-  if (present_ && !suspended_) WriteAll(STDOUT_FILENO, utf8.data(), utf8.size());
-  screen_->Feed(utf8);
+  gathered_ += utf8;
+  if (gathered_.size() > kWriteAtBytes) Flush();
+}
+
+void LinuxConsole::Flush() const {
+  if (gathered_.empty()) return;
+  if (present_ && !suspended_) WriteAll(STDOUT_FILENO, gathered_.data(), gathered_.size());
+  screen_->Feed(gathered_);
+  gathered_.clear();
 }
 
 void LinuxConsole::Write(std::string_view cp437) { Emit(Cp437ToUtf8(cp437)); }
@@ -177,7 +187,7 @@ void LinuxConsole::ShowCursor(bool visible) {
 }
 
 void LinuxConsole::Beep() {
-  if (present_ && !suspended_) WriteAll(STDOUT_FILENO, "\a", 1);
+  if (present_ && !suspended_) gathered_ += '\a';
 }
 
 std::optional<Key> LinuxConsole::ReadKey() {
@@ -186,14 +196,17 @@ std::optional<Key> LinuxConsole::ReadKey() {
 }
 
 uint16_t LinuxConsole::CellAt(int row, int col) const {
+  Flush();
   return screen_->Cell(row, col);
 }
 
 std::pair<int, int> LinuxConsole::CursorPosition() const {
+  Flush();
   return screen_->Cursor();
 }
 
 void LinuxConsole::Suspend() {
+  Flush();
   if (!present_ || suspended_) return;
   suspended_ = true;
   RestoreTerminal();
@@ -212,6 +225,7 @@ void LinuxConsole::Resume() {
 // After the shell the alternate screen starts blank; it gets back what the
 // model holds, with the text region, cursor and its visibility as they were.
 void LinuxConsole::Repaint() {
+  Flush();
   std::string out = "\x1b[r";
   int attr = -1;
   for (int row = 1; row <= ScreenModel::kRows; ++row) {

@@ -81,6 +81,7 @@ int LinuxClock::SecondOfDay() {
 }
 
 void LinuxClock::Pause(int ticks, bool keyEndsIt) {
+  if (console_ != nullptr) console_->Flush();
   int64_t deadline = KeyDecoder::NowMs() +
                      (ticks > 0 ? static_cast<int64_t>(ticks * 1000.0 / 18.2) : 0);
   KeyDecoder* keys = console_ != nullptr && console_->InputFd() >= 0
@@ -107,6 +108,7 @@ void LinuxClock::Pause(int ticks, bool keyEndsIt) {
 }
 
 void LinuxClock::WaitForInput(int timeoutMs) {
+  if (console_ != nullptr) console_->Flush();
   int timeout = timeoutMs > 0 ? timeoutMs : 0;
   pollfd fds[2];
   nfds_t n = 0;

@@ -39,9 +39,13 @@ class LinuxConsole : public Console {
 
   // For the clock's waits: keys are decoded (and Esc held back) here.
   KeyDecoder* Keys() { return keys_.get(); }
+  // What was written goes to the terminal in one write, and to the model
+  // in one feed: before every wait, before the model is read, and when a
+  // few kilobytes have gathered.
+  void Flush() const;
 
  private:
-  void Emit(const std::string& utf8);  // to the terminal and the model
+  void Emit(const std::string& utf8);  // gathered for the terminal and the model
   void Repaint();                      // the terminal from the model
 
   bool present_ = false;
@@ -50,6 +54,7 @@ class LinuxConsole : public Console {
   int regionTop_ = 1, regionBottom_ = 25;
   std::unique_ptr<ScreenModel> screen_;
   std::unique_ptr<KeyDecoder> keys_;
+  mutable std::string gathered_;       // UTF-8 not yet written
 };
 
 // No connection: for local sessions until a real transport exists.

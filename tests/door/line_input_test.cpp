@@ -24,7 +24,7 @@ class LineInputTest : public DoorTest {
 TEST_F(LineInputTest, MaxLengthWithAndWithoutAutoEnter) {
   fake.port.Push("abcd\r");
   EXPECT_EQ(Answer(3), "abc");
-  EXPECT_NE(fake.port.sent.find("\a"), std::string::npos);  // d only beeps
+  EXPECT_NE(TakeSent().find("\a"), std::string::npos);  // d only beeps
   fake.port.Push("xy\by\r");
   EXPECT_EQ(Answer(2), "xy");  // backspace still works at the limit
   fake.port.Push("qz");
@@ -40,7 +40,7 @@ TEST_F(LineInputTest, EchoGoesToBothScreensAndEnterBreaksTheLine) {
   fake.console.Type("ok\r");
   EXPECT_EQ(Answer(10), "ok");
   EXPECT_EQ(fake.console.RowText(5), std::string(9, ' ') + "ok");
-  EXPECT_NE(fake.port.sent.find(E + "[5;10f" + E + "[1;37;40mo" + E + "[0m"), std::string::npos);
+  EXPECT_NE(TakeSent().find(E + "[5;10f" + E + "[1;37;40mo" + E + "[0m"), std::string::npos);
   EXPECT_EQ(Door.CurRow, 6);
   Door.SkipAnswerBreak = 1;
   fake.port.Push("\r");

@@ -167,7 +167,7 @@ TEST_F(PlayLoopTest, StatusRefreshPrintsTheFiguresInOrder) {
       PrintBytes("$1,513", 10, 0, 16, 40),
       PrintBytes(std::string(13, ' '), 12, 0, 5, 44),
       PrintBytes("$1,000,000", 12, 0, 5, 44)};
-  EXPECT_EQ(fake.port.sends, expected);
+  EXPECT_EQ(SentBytes(), Joined(expected));
   EXPECT_EQ(Game.JackpotText, "$1,000,000");
 }
 
