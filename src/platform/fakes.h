@@ -102,8 +102,9 @@ class FakeClock : public Clock {
   std::string DateText() override;
   std::string TimeText() override;
   int SecondOfDay() override;
+  int MsOfDay() override;
   void Pause(int ticks, bool keyEndsIt) override;
-  void WaitForInput(int timeoutMs) override;
+  int WaitForInput(int timeoutMs) override;
 
   void SetDate(int year, int month, int day);
   void SetTime(int hour, int minute, int second);

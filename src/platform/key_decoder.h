@@ -44,6 +44,12 @@ class KeyDecoder {
 
   static int64_t NowMs();
 
+  // What the last wait found: with `bytes` false the descriptor is not
+  // read until the next wait says it may be; with true it is read once
+  // without asking (and then not until the next wait). Never told, each
+  // read first asks poll() whether anything is there.
+  void AfterWait(bool bytes) { hint_ = bytes ? Hint::Bytes : Hint::None; }
+
  private:
   void Pump(int64_t nowMs);  // reads what is there and decodes what it can
   void ReadAvailable();
@@ -53,6 +59,7 @@ class KeyDecoder {
   std::deque<Key> ready_;
   std::optional<int64_t> heldSince_;  // when an incomplete sequence began
   bool atEnd_ = false;
+  enum class Hint { Ask, None, Bytes } hint_ = Hint::Ask;
 };
 
 }  // namespace platform

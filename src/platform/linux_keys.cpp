@@ -133,16 +133,21 @@ int KeyDecoder::WaitTimeMs() const {
 }
 
 void KeyDecoder::ReadAvailable() {
-  if (fd_ < 0 || atEnd_) return;
-  // One poll and one read per call: the bytes of a burst that are left
-  // over are read on the next call.
-  pollfd p{fd_, POLLIN, 0};
-  int n = poll(&p, 1, 0);
-  if (n <= 0) return;
-  if (p.revents & POLLNVAL) {
-    atEnd_ = true;
-    return;
+  if (fd_ < 0 || atEnd_ || hint_ == Hint::None) return;
+  // One read per call: the bytes of a burst that are left over are read on
+  // the next call, or after the next wait (which finds them at once) when
+  // a wait told of these. Unless a wait found bytes, poll() is asked first.
+  const Hint hint = hint_;
+  if (hint == Hint::Ask) {
+    pollfd p{fd_, POLLIN, 0};
+    int n = poll(&p, 1, 0);
+    if (n <= 0) return;
+    if (p.revents & POLLNVAL) {
+      atEnd_ = true;
+      return;
+    }
   }
+  hint_ = hint == Hint::Bytes ? Hint::None : Hint::Ask;
   char buf[256];
   size_t room = termkey_get_buffer_remaining(tk_);
   if (room == 0) return;

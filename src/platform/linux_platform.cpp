@@ -39,10 +39,14 @@ time_t ClockOffset() {
   return offset;
 }
 
-tm LocalNow() {
-  time_t t = time(nullptr) + ClockOffset();
+// The local time, and the milliseconds into its second.
+tm LocalNow(int* ms = nullptr) {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  time_t t = now.tv_sec + ClockOffset();
   tm local;
   localtime_r(&t, &local);
+  if (ms != nullptr) *ms = static_cast<int>(now.tv_nsec / 1000000);
   return local;
 }
 
@@ -74,10 +78,13 @@ std::string LinuxClock::TimeText() {
   return buf;
 }
 
-int LinuxClock::SecondOfDay() {
-  tm t = LocalNow();
+int LinuxClock::SecondOfDay() { return MsOfDay() / 1000; }
+
+int LinuxClock::MsOfDay() {
+  int ms = 0;
+  tm t = LocalNow(&ms);
   // A leap second counts as the last second of its minute.
-  return t.tm_hour * 3600 + t.tm_min * 60 + (t.tm_sec > 59 ? 59 : t.tm_sec);
+  return (t.tm_hour * 3600 + t.tm_min * 60 + (t.tm_sec > 59 ? 59 : t.tm_sec)) * 1000 + ms;
 }
 
 void LinuxClock::Pause(int ticks, bool keyEndsIt) {
@@ -91,6 +98,7 @@ void LinuxClock::Pause(int ticks, bool keyEndsIt) {
     SleepUntil(deadline);
     return;
   }
+  keys->AfterWait(false);  // keys already read; bytes wake the poll
   for (;;) {
     int64_t now = KeyDecoder::NowMs();
     if (keys->KeyWaiting(now)) return;
@@ -103,26 +111,52 @@ void LinuxClock::Pause(int ticks, bool keyEndsIt) {
     int decision = keys->MsUntilDecision(now);
     if (decision >= 0 && decision < left) left = decision;
     pollfd p{console_->InputFd(), POLLIN, 0};
-    poll(&p, 1, static_cast<int>(left));
+    keys->AfterWait(poll(&p, 1, static_cast<int>(left)) > 0);
   }
 }
 
-void LinuxClock::WaitForInput(int timeoutMs) {
+int LinuxClock::WaitForInput(int timeoutMs) {
   if (console_ != nullptr) console_->Flush();
   int timeout = timeoutMs > 0 ? timeoutMs : 0;
+  int found = 0;
   pollfd fds[2];
   nfds_t n = 0;
+  KeyDecoder* keys = nullptr;
+  int keysAt = -1, portAt = -1;
   if (console_ != nullptr && console_->InputFd() >= 0) {
-    KeyDecoder* keys = console_->Keys();
+    keys = console_->Keys();
     int64_t now = KeyDecoder::NowMs();
-    if (keys->KeyWaiting(now)) return;
+    // Only keys already read count here: bytes still in the terminal wake
+    // the poll below at once.
+    keys->AfterWait(false);
+    if (keys->KeyWaiting(now)) return kKeyInput;
     int decision = keys->MsUntilDecision(now);
-    if (decision >= 0 && decision < timeout) timeout = decision;
-    if (!keys->AtEnd()) fds[n++] = pollfd{console_->InputFd(), POLLIN, 0};
+    if (decision >= 0 && decision <= timeout) {
+      timeout = decision;
+      found |= kKeyInput;  // a held-back Esc is decided when the time is up
+    }
+    if (!keys->AtEnd()) {
+      keysAt = static_cast<int>(n);
+      fds[n++] = pollfd{console_->InputFd(), POLLIN, 0};
+    }
   }
-  if (Sys().port != nullptr && Sys().port->InputFd() >= 0)
-    fds[n++] = pollfd{Sys().port->InputFd(), POLLIN, 0};
-  poll(fds, n, timeout);  // input, time-out or a signal: all end the wait
+  Port* port = Sys().port;
+  if (port != nullptr && port->InputFd() >= 0) {
+    portAt = static_cast<int>(n);
+    fds[n++] = pollfd{port->InputFd(), POLLIN, 0};
+  } else {
+    found |= kPortInput;  // a port without a descriptor is asked each time
+  }
+  const int r = poll(fds, n, timeout);
+  // A signal (a hang-up, say): everything is looked at. Bytes still in the
+  // terminal wake the next wait at once.
+  if (r < 0) return kAnyInput;
+  if (keysAt >= 0 && fds[keysAt].revents != 0) {
+    keys->AfterWait(true);
+    found |= kKeyInput;
+  }
+  if (portAt >= 0 && fds[portAt].revents != 0) found |= kPortInput;
+  return found;
 }
 
 // ---- shell ------------------------------------------------------------------

@@ -76,8 +76,9 @@ class LinuxClock : public Clock {
   std::string DateText() override;
   std::string TimeText() override;
   int SecondOfDay() override;
+  int MsOfDay() override;
   void Pause(int ticks, bool keyEndsIt) override;
-  void WaitForInput(int timeoutMs) override;
+  int WaitForInput(int timeoutMs) override;
 
  private:
   LinuxConsole* console_;

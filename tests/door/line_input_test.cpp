@@ -161,7 +161,11 @@ TEST_F(LineInputTest, MinutesAcrossMidnight) {
 }
 
 TEST_F(LineInputTest, CarrierLossWhileWaitingEndsTheRun) {
-  fake.port.dropCarrierOnRead = 3;
+  // The line drops during the third wait (and wakes it, as a hang-up does).
+  int waits = 0;
+  fake.clock.onWait = [&] {
+    if (++waits == 3) fake.port.carrierLost = true;
+  };
   EXPECT_EQ(ExitCodeOf([&] { Answer(5); }), 0);
   EXPECT_EQ(fake.console.RowText(10).substr(19), "Carrier lost ... Loading Test BBS");
   EXPECT_EQ(fake.port.sent.find("Thank you"), std::string::npos);  // no farewell
@@ -187,9 +191,9 @@ TEST_F(LineInputTest, StatusRefreshOncePerThirtySecondMarkAndNoSpinning) {
   fake.console.Type("\r", In(95));
   Answer(5);
   // Marks at :30, 1:00 and 1:30: the clock text of the status row shows
-  // each refresh; the passes in between only wait.
+  // each refresh. The door wakes only for them and for the key: four waits.
   EXPECT_EQ(fake.console.RowText(25).substr(74), "12:01");
-  EXPECT_LE(fake.clock.waits, 2 * 95 + 2);
+  EXPECT_EQ(fake.clock.waits, 4);
   EXPECT_GE(fake.clock.waitedMs, 94 * kSecond);
 }
 
