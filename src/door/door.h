@@ -52,6 +52,25 @@ struct CallerInfoRecord {
   int PageBell = 0;
   int CallerAlarm = 0;
   std::string SysopFlag;      // " ", "N" or "X"
+
+  // DOOR32.SYS only: how the BBS hands the caller over (0 local or the
+  // standard input and output, 1 serial, 2 telnet) and the handle of the
+  // line or socket; -1 for every other drop file.
+  int CommType = -1;
+  int CommHandle = -1;
+
+  // What the write-back puts back as it was read: the lines of a line file
+  // (Kept.lines[n - 1] is line n, as the reader stored it) and the records
+  // of the PCBoard files, whole.
+  struct KeptValues {
+    std::vector<std::string> lines;
+    std::string pcboardSys;      // the 128-byte PCBOARD.SYS record
+    std::string pcboardSysPath;  // where it was read
+    std::string userRecord;      // the 400-byte record of the BBS user file
+    std::string userFilePath;
+    std::string usersSys;        // the USERS.SYS record (258 or 285 bytes)
+    std::string usersSysPath;
+  } Kept;
 };
 extern CallerInfoRecord CallerInfo;
 
@@ -63,6 +82,7 @@ struct DoorState {
   std::string VersionText;    // " v2.70"
   std::string FileStem;       // "SPFORT"
   std::string CommandLine;    // trimmed at the front, a-z upper-cased
+  std::string CommandTail;    // the same as given: paths keep their case
 
   int LocalMode = 0;          // 1: nobody on the line, nothing is sent
   int LocalDisplay = -1;      // the local screen mirrors the session
@@ -138,8 +158,18 @@ void UseCompactStream(bool on);  // from here on; the caller's screen unknown
 
 // ---- Start-up --------------------------------------------------------------
 // Reads the command line's switches and, for LOCAL, fills in the local
-// caller; brings the time accounting and status rows up to date.
+// caller; otherwise reads the door configuration and the drop file and
+// connects the caller. Brings the time accounting and status rows up to
+// date.
 void DoorStart();
+// The command line holds `word` (upper case) as a word of its own.
+bool CommandWord(const std::string& word);
+// A local session for the sysop, named on the command line.
+inline bool LocalCommand() { return CommandWord("LOCAL"); }
+// Where the caller and the sysop are, from the command line and (once it is
+// read) the drop file: the caller's connection, the sysop's terminal or
+// none. DoorStart settles them before and after reading the drop file.
+void SettleLines();
 
 // ---- Input and watches -----------------------------------------------------
 void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,

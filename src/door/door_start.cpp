@@ -1,29 +1,53 @@
 // door_start.cpp -- preparing the door for one run: the command line's
-// switches, the caller record of a local session, the time accounting and
-// the status rows.
+// words, the door configuration and the drop file it names, the caller
+// record of a local session, where the caller and the sysop are, the time
+// accounting, the status rows and the caller's port.
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "door/door_internal.h"
+#include "door/dropfiles/dropfiles.h"
 
 namespace door {
 
 namespace {
 
-// "/" or "*" anywhere asks for an interrupt line: %IRQ% takes it from the
-// environment variable IRQ, else the two characters after the first "/".
+// Line references of the start-up's own failures, for the error trap.
+constexpr int kConfigRead = 4201;
+constexpr int kConfigLine = 4202;
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  size_t at = 0;
+  while ((at = text.find_first_not_of(' ', at)) != std::string::npos) {
+    size_t end = text.find(' ', at);
+    words.push_back(text.substr(at, end == std::string::npos ? end : end - at));
+    at = end;
+  }
+  return words;
+}
+
+// "/" or "*" asks for an interrupt line: %IRQ% takes it from the
+// environment variable IRQ, else the two characters after the "/" of the
+// first word that starts with one. All count only as words of their own
+// after the path, which on Linux is full of "/".
 void ReadPortSwitches(const std::string& cmd) {
-  if (cmd.find("/FD") != std::string::npos) Door.UseFossil = 1;
-  if (cmd.find('/') == std::string::npos && cmd.find('*') == std::string::npos)
-    return;
-  if (cmd.find("%IRQ%") != std::string::npos) {
+  if (CommandWord("/FD")) Door.UseFossil = 1;
+  std::vector<std::string> words = Words(cmd);
+  const std::string* slashed = nullptr;
+  bool star = false;
+  for (size_t i = 1; i < words.size(); ++i) {
+    if (slashed == nullptr && words[i][0] == '/') slashed = &words[i];
+    if (words[i] == "*") star = true;
+  }
+  if (slashed == nullptr && !star) return;
+  if (CommandWord("%IRQ%")) {
     const char* irq = std::getenv("IRQ");
     Door.PortIrq = static_cast<int>(NumberOf(irq ? irq : ""));
     return;
   }
-  size_t slash = cmd.find('/');
-  size_t from = slash == std::string::npos ? 0 : slash + 1;
-  Door.PortIrq = static_cast<int>(NumberOf(cmd.substr(std::min(from, cmd.size()), 2)));
+  Door.PortIrq = slashed != nullptr ? static_cast<int>(NumberOf(slashed->substr(1, 2))) : 0;
 }
 
 void LocalSetUp() {
@@ -47,7 +71,138 @@ void LocalSetUp() {
   Door.ColourMode = -1;
 }
 
+// The error screens of a start that cannot go on: local only, a pause,
+// and the end of the run with no file touched.
+[[noreturn]] void NoConfiguration() {
+  Con().Write(kEsc + "[0m" + kEsc + "[2J");
+  Con().Beep();
+  DrawErrorBanner();
+  Con().Write(At(20, 20) + "No Configuration file has been specified!");
+  PauseSeconds(3, false);
+  throw ProgramExit{0};
+}
+
+[[noreturn]] void UnknownDropFile() {
+  Con().Beep();
+  Con().Write(At(Door.CurRow, 1) + kCrLf +
+              "Configuration error!  You must specify the path to one of the following:" +
+              kCrLf + "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT," +
+              kCrLf + "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS." + kCrLf);
+  PauseSeconds(3, false);
+  throw ProgramExit{0};
+}
+
+// The lines of a text file, CR LF or LF ended.
+std::vector<std::string> TextLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t end = bytes.find('\n', at);
+    std::string line = bytes.substr(at, end == std::string::npos ? end : end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return lines;
+}
+
+// Each placeholder, at its first occurrence, without regard to case, by
+// its environment variable (empty when unset).
+std::string FillPlaceholders(std::string path) {
+  for (const char* name : {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID"}) {
+    const std::string mark = std::string("%") + name + "%";
+    size_t at = UpperCase(path).find(mark);
+    if (at == std::string::npos) continue;
+    const char* value = std::getenv(name);
+    path.replace(at, mark.size(), value != nullptr ? value : "");
+  }
+  return path;
+}
+
+// The door configuration: lines 2 to 4 always; line 1, the drop file's
+// path, unless the command line named the drop file itself.
+void ReadConfiguration(const std::vector<std::string>& lines, bool pathToo) {
+  if (lines.size() < 4) ErrorTrap(platform::fileerr::kPastEnd, kConfigLine);
+  if (pathToo) Door.DropFilePath = FillPlaceholders(Trim(lines[0]));
+  Door.BbsName = Trim(lines[1]);
+  Door.SysopFirstName = Trim(lines[2]);
+  Door.SysopLastName = Trim(lines[3]);
+  Door.SysopName = Door.SysopFirstName + " " + Door.SysopLastName;
+}
+
+// A GTUSER.BBS holds neither port nor node: the sysop adds them to the
+// configuration as lines 5 and 6; port and node 1 without them.
+void GtuserPortAndNode(const std::vector<std::string>& lines) {
+  CallerInfo.ComPort = 1;
+  CallerInfo.NodeNumber = 1;
+  if (lines.size() >= 5) {
+    CallerInfo.PortText = lines[4];
+    CallerInfo.ComPort = std::max<int>(1, static_cast<int>(NumberOf(lines[4])));
+  }
+  if (lines.size() >= 6)
+    CallerInfo.NodeNumber = std::max<int>(1, static_cast<int>(NumberOf(lines[5])));
+}
+
+std::vector<std::string> ConfigLines(const std::string& path) {
+  std::string bytes;
+  int code = Dsk().Read(path, &bytes);
+  if (code != platform::fileerr::kOk) ErrorTrap(code, kConfigRead);
+  return TextLines(bytes);
+}
+
+// The configuration file named first, or the drop file named first with
+// the names from SPFORT.CFG of the game directory, when there is one.
+void ReadRemoteSetUp() {
+  const std::vector<std::string> words = Words(Door.CommandTail);
+  const std::string first = words.empty() ? "" : words[0];
+  if (first.empty()) NoConfiguration();
+  std::vector<std::string> config;
+  int type = DropFileTypeOf(first);
+  if (type != 0) {
+    Door.DropFilePath = first;
+    const std::string cfg = Door.FileStem + ".CFG";
+    if (Dsk().Exists(cfg)) {
+      config = ConfigLines(cfg);
+      ReadConfiguration(config, false);
+    }
+  } else {
+    config = ConfigLines(first);
+    ReadConfiguration(config, true);
+    type = DropFileTypeOf(Door.DropFilePath);
+    if (type == 0) UnknownDropFile();
+  }
+  if (type == 9) GtuserPortAndNode(config);
+  ReadDropFile(type);
+}
+
 }  // namespace
+
+bool CommandWord(const std::string& word) {
+  for (const std::string& w : Words(Door.CommandLine))
+    if (w == word) return true;
+  return false;
+}
+
+void SettleLines() {
+  platform::Lines* lines = platform::Sys().lines;
+  if (lines == nullptr) return;
+  platform::LineRequest request;
+  request.stdio = Door.UseFossil == 1;
+  request.commType = CallerInfo.CommType;
+  request.commHandle = CallerInfo.CommHandle;
+  request.local = CallerInfo.BaudText == "LOCAL";
+  if (CallerInfo.DropFileType == 0) {
+    // Before the drop file is read: a caller who may be on standard input
+    // and output never gets the sysop's screen.
+    request.local = false;
+    request.stdio = request.stdio ||
+                    DropFileTypeOf(Words(Door.CommandTail).empty()
+                                       ? ""
+                                       : Words(Door.CommandTail)[0]) == 11;
+  }
+  lines->Settle(request);
+}
 
 void DoorStart() {
   Door.TimeAdjust = 0;
@@ -55,28 +210,19 @@ void DoorStart() {
   Door.LastKeyTime = Clk().SecondOfDay();
   Door.CurRow = 1;
   Door.CurCol = 1;
-  const std::string& cmd = Door.CommandLine;
-  ReadPortSwitches(cmd);
-  // The text area is rows 1 to 23 from the start, whether or not the
-  // status rows are shown, so the local screen scrolls as the caller's.
-  Con().SetTextRegion(1, 23);
+  if (Door.CommandTail.empty()) Door.CommandTail = Door.CommandLine;
+  ReadPortSwitches(Door.CommandLine);
 
-  if (cmd.find("LOCAL") != std::string::npos) {
+  if (LocalCommand()) {
     LocalSetUp();
+    Con().SetTextRegion(1, 23);
   } else {
-    // A remote session needs the door configuration and the BBS's drop
-    // file, which this build does not read yet.
-    const std::string config = Trim(cmd.substr(0, cmd.find(' ')));
-    Con().Write(kEsc + "[0m" + kEsc + "[2J");
-    Con().Beep();
-    if (config.empty()) {
-      DrawErrorBanner();
-      Con().Write(At(20, 20) + "No Configuration file has been specified!");
-    } else {
-      Con().Write(At(2, 1) + "Drop files are not read by this version; start it with LOCAL." + kCrLf);
-    }
-    PauseSeconds(3, false);
-    throw ProgramExit{0};
+    SettleLines();
+    // The text area is rows 1 to 23 from the start, whether or not the
+    // status rows are shown, so the local screen scrolls as the caller's.
+    Con().SetTextRegion(1, 23);
+    ReadRemoteSetUp();
+    SettleLines();
   }
 
   if (CallerInfo.FirstName.empty()) {

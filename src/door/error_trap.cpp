@@ -72,7 +72,8 @@ void ErrorTrap(int errorCode, int lineReference) {
   Con().Beep();
   DrawErrorBanner();
   Con().Write(At(20, 20) + LocalColourSeq(12, 0) + kEsc + "[5;31;40m" +
-              ErrorText(errorCode) + LocalColourSeq(15, 0) + "  Aborting......." +
+              ErrorText(errorCode) + kEsc + "[0m" + LocalColourSeq(15, 0) +
+              "  Aborting......." +
               kEsc + "[0m");
   PauseSeconds(2, true);
   const std::string line = "Porchwerk: ERROR # " + PrintForm(errorCode) +

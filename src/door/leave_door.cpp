@@ -1,8 +1,10 @@
 // leave_door.cpp -- the orderly way out of a session: the farewell, the
-// port closed, and the run ended with exit code 0.
+// drop file written back, the port closed, and the run ended with exit
+// code 0.
 #include <cmath>
 
 #include "door/door_internal.h"
+#include "door/dropfiles/dropfiles.h"
 
 namespace door {
 
@@ -44,16 +46,15 @@ void PauseSeconds(int n, bool keyEndsIt) {
 }
 
 void LeaveDoor(const std::string& mode) {
-  if (Door.CommandLine.find("LOCAL") != std::string::npos) {
+  if (LocalCommand()) {
     // A line cut short is ended first, so one empty line stands above.
     Con().Write(At(Door.CurRow, Door.CurCol) + (Door.CurCol > 1 ? kCrLf : "") +
                 kCrLf + "Returning you to DOS" + kCrLf);
     throw ProgramExit{0};
   }
   if (UpperCase(mode) == "Y") Farewell();
-  // The drop file goes back to the BBS here once its formats are read; a
-  // run that read none has nothing to write.
   FlushOutput();
+  WriteBackDropFile();  // nothing when no drop file was read
   if (Door.LocalMode == 0) CallerPort().Close();
   throw ProgramExit{0};
 }

@@ -80,18 +80,10 @@ void TimeCheck(int32_t lastKeyTime) {
   if (Door.LocalDisplay != 0 &&
       Con().CursorPosition() != std::make_pair(Door.CurRow, Door.CurCol))
     Con().MoveCursor(Door.CurRow, Door.CurCol);
-  if (Door.LocalMode == 0 && ((elapsed >= 50 && elapsed <= 55) ||
-                              (elapsed >= 110 && elapsed <= 115))) {
-    // Closing and reopening the port clears a line the modem may have left
-    // in a bad state during a long pause.
-    Door.CarrierSignal = 0;
-    CallerPort().Close();
-    PauseSeconds(2, false);
-    OpenCallerPort();
-    if (CallerPort().CarrierLost()) CarrierLost();
-    Door.CarrierSignal = 1;
-    Door.LocalMode = 0;
-  }
+  // The carrier watch goes on in LineInput. The port is not closed and
+  // opened again after a minute without a key, as a door on a FOSSIL
+  // driver once did: a socket or standard input cannot be reopened, and a
+  // serial line closed drops DTR and hangs the caller up.
 }
 
 void CarrierLost() {
@@ -137,12 +129,6 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
     int ms = MsUntilSecond((now / 30 + 1) * 30);
     ms = std::min(ms, MsUntilSecond(Door.LastKeyTime + Door.IdleTimeout + 1));
     if (timeout != 0) ms = std::min(ms, MsUntilSecond(startSecond + limit + 1));
-    // The port refresh after 50 and 110 idle seconds.
-    if (Door.LocalMode == 0) {
-      for (int at : {50, 110})
-        if (SecondsSince(Door.LastKeyTime) < at)
-          ms = std::min(ms, MsUntilSecond(Door.LastKeyTime + at));
-    }
     return ms;
   };
 

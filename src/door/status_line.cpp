@@ -52,7 +52,13 @@ std::string Restore() {
   return kEsc + "[0m" + At(Door.CurRow, Door.CurCol) + kEsc + "[?25h";
 }
 
-bool Shown() { return Door.LocalDisplay != 0 && Door.StatusOff == 0; }
+// A terminal smaller than 80 x 25 has no room for them below the text
+// area: they would be drawn over each other.
+bool Shown() {
+  if (Door.LocalDisplay == 0 || Door.StatusOff != 0) return false;
+  auto [rows, cols] = Con().Size();
+  return rows >= 25 && cols >= 80;
+}
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-// game.h -- the slot machine: program entry, session start and weekly
+// game.h -- the slot machine: the game's run, session start and weekly
 // maintenance, players and the daily allowance, the reels, payouts and the
 // jackpot, the play loop and the end of a session, all working on one
 // run-long record of the game's variables, Game.
@@ -66,12 +66,11 @@ void ResetGame();  // back to the start values (for tests)
 // Uniform in [0, 1).
 double NextRandom();
 
-// ---- Program entry and session start ---------------------------------------
-// The whole program after the platform is up: the utility or the game.
-// Ends by throwing door::ProgramExit.
-[[noreturn]] void RunProgram(const std::string& commandTail);
-// Trimmed at the front, letters a-z upper-cased.
-std::string NormaliseCommandLine(const std::string& tail);
+// ---- The game's run and session start ---------------------------------------
+// The game for the command line in door::Door: the door started, sessions
+// played until the caller is done, the door left. Ends by throwing
+// door::ProgramExit.
+[[noreturn]] void RunGame();
 // One session from the log-on to its end; returns true when the caller
 // asked for another round.
 bool SessionStart();

@@ -1,12 +1,11 @@
-// session_start.cpp -- the program's entry and the first half of every
-// session: the local log-on, the weekly maintenance of the game's files,
-// loading the settings and the activity log.
+// session_start.cpp -- the game's run and the first half of every session:
+// the local log-on, the weekly maintenance of the game's files, loading the
+// settings and the activity log.
 #include "door/door.h"
 #include "game/game.h"
 #include "platform/platform.h"
 #include "platform/text.h"
-#include "utility/utility.h"
-#include "utility/utility_io.h"
+#include "platform/questions.h"
 
 namespace game {
 
@@ -61,15 +60,10 @@ int ReadSwitch(const std::string& name, int line) {
 // The local log-on: the sysop's console only.
 void LocalLogOn() {
   platform::Sys().console->Write("\x1b[0m\x1b[2J\x1b[1;1H");
-  door::CallerInfo.CallerName = utility::Ask("Logon Name (Real Name): ");
+  door::CallerInfo.CallerName = platform::Ask("Logon Name (Real Name): ");
 }
 
 }  // namespace
-
-std::string NormaliseCommandLine(const std::string& tail) {
-  size_t start = tail.find_first_not_of(' ');
-  return start == std::string::npos ? "" : platform::UpperCase(tail.substr(start));
-}
 
 void WeeklyMaintenance() {
   const double today = Today();
@@ -147,10 +141,7 @@ bool SessionStart() {
   return FinishSession();
 }
 
-void RunProgram(const std::string& commandTail) {
-  const std::string cmd = NormaliseCommandLine(commandTail);
-  if (cmd == "UTILITY") throw door::ProgramExit{utility::RunUtility()};
-  door::Door.CommandLine = cmd;
+void RunGame() {
   door::Door.ProductName = "Spinfortune!";
   door::Door.VersionText = " v2.70";
   door::Door.FileStem = "SPFORT";

@@ -38,6 +38,7 @@ class FakeConsole : public Console {
   void Suspend() override { ++suspends; }
   void Resume() override { ++resumes; }
   int InputFd() const override { return -1; }
+  std::pair<int, int> Size() const override { return size; }
 
   // Scripted keys, each available from moment `at` on.
   void PushKey(Key key, FakeMs at = kNow);
@@ -54,6 +55,7 @@ class FakeConsole : public Console {
   bool cursorVisible = true;
   int regionTop = 1, regionBottom = 25;
   int suspends = 0, resumes = 0;
+  std::pair<int, int> size{25, 80};  // rows, columns of the terminal
   FakeClock* clock = nullptr;
 
  private:

@@ -1,9 +1,10 @@
-// linux_console.cpp -- the sysop's console on the program's terminal: raw
-// mode and the alternate screen while the door runs, CP437 shown as UTF-8,
-// keys through the key decoder, and the terminal given back in its normal
-// mode on exit and on the signals that end the program.
+// linux_console.cpp -- the sysop's console on a terminal: raw mode and the
+// alternate screen while the door runs, CP437 shown as UTF-8, keys through
+// the key decoder, the terminal given back in its normal mode on every way
+// out, and a terminal that stops reading left behind rather than waited for.
+#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 
 #include "platform/key_decoder.h"
 #include "platform/linux_services.h"
+#include "platform/linux_terminal.h"
 #include "platform/screen_model.h"
 
 namespace platform {
@@ -26,17 +28,11 @@ constexpr char kEnter[] = "\x1b[?1049h\x1b[0m\x1b[H\x1b[2J";
 // Past this much gathered output the console writes without waiting.
 constexpr size_t kWriteAtBytes = 4096;
 
-// What the signal handler needs to give the terminal back. Only one
-// console owns the terminal at a time.
-termios gSavedTermios;
-volatile sig_atomic_t gRawActive = 0;
-constexpr int kRestoreSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction gOldActions[3];
-bool gHandlersInstalled = false;
-
 // Writes everything, waiting out a full terminal buffer and signals. Gives
-// up (dropping the rest) only when the terminal is gone.
-void WriteAll(int fd, const char* data, size_t size) {
+// up (dropping the rest) when the terminal is gone, or, with a limit, when
+// it has taken nothing for that long. False when something was dropped.
+bool WriteAll(int fd, const char* data, size_t size, int limitMs = -1) {
+  const int64_t deadline = limitMs >= 0 ? KeyDecoder::NowMs() + limitMs : 0;
   while (size > 0) {
     ssize_t n = write(fd, data, size);
     if (n > 0) {
@@ -45,67 +41,25 @@ void WriteAll(int fd, const char* data, size_t size) {
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      int wait = 1000;
+      if (limitMs >= 0) {
+        int64_t left = deadline - KeyDecoder::NowMs();
+        if (left <= 0) return false;
+        if (left < wait) wait = static_cast<int>(left);
+      }
       pollfd p{fd, POLLOUT, 0};
-      poll(&p, 1, 1000);
+      poll(&p, 1, wait);
     } else {
-      return;
+      return false;
     }
   }
-}
-
-void RestoreTerminal() {
-  if (!gRawActive) return;
-  gRawActive = 0;
-  WriteAll(STDOUT_FILENO, kRestore, sizeof kRestore - 1);
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &gSavedTermios);
-}
-
-// Async-signal-safe: write(), tcsetattr(), sigaction() and raise() only.
-// The signal is blocked while this runs, so the re-raised one is delivered
-// with the default action as soon as the handler returns.
-extern "C" void RestoreOnSignal(int sig) {
-  int saved = errno;
-  if (gRawActive) {
-    gRawActive = 0;
-    ssize_t ignored = write(STDOUT_FILENO, kRestore, sizeof kRestore - 1);
-    (void)ignored;
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &gSavedTermios);
-  }
-  struct sigaction dfl;
-  std::memset(&dfl, 0, sizeof dfl);
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(sig, &dfl, nullptr);
-  raise(sig);
-  errno = saved;
-}
-
-void InstallHandlers() {
-  // A program that ends through exit() without unwinding still gives the
-  // terminal back.
-  static const bool kAtExit = std::atexit(RestoreTerminal) == 0;
-  (void)kAtExit;
-  if (gHandlersInstalled) return;
-  struct sigaction sa;
-  std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = RestoreOnSignal;
-  sigemptyset(&sa.sa_mask);
-  for (int i = 0; i < 3; ++i)
-    sigaction(kRestoreSignals[i], &sa, &gOldActions[i]);
-  gHandlersInstalled = true;
-}
-
-void RemoveHandlers() {
-  if (!gHandlersInstalled) return;
-  for (int i = 0; i < 3; ++i)
-    sigaction(kRestoreSignals[i], &gOldActions[i], nullptr);
-  gHandlersInstalled = false;
+  return true;
 }
 
 // No echo, no line editing, no signals from keys, no output processing:
 // the door sends CR LF itself and reads every key, Ctrl-C included.
-bool EnterRawMode() {
-  termios raw = gSavedTermios;
+termios RawMode(const termios& saved) {
+  termios raw = saved;
   raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR |
                                         INPCK | ISTRIP | IXON);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -113,11 +67,12 @@ bool EnterRawMode() {
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) != 0) return false;
-  gRawActive = 1;
-  WriteAll(STDOUT_FILENO, kEnter, sizeof kEnter - 1);
-  return true;
+  return raw;
 }
+
+// A sysop terminal that takes nothing for this long is left behind until
+// it takes output again; the caller never waits for it longer.
+constexpr int kStallMs = 2000;
 
 constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -136,22 +91,59 @@ std::string Sgr(int attr) {
 
 }  // namespace
 
-LinuxConsole::LinuxConsole() : screen_(std::make_unique<ScreenModel>()) {
-  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) &&
-      tcgetattr(STDIN_FILENO, &gSavedTermios) == 0) {
-    InstallHandlers();
-    present_ = EnterRawMode();
-    if (!present_) RemoveHandlers();
+LinuxConsole::LinuxConsole()
+    : saved_(std::make_unique<termios>()), screen_(std::make_unique<ScreenModel>()) {}
+
+LinuxConsole::~LinuxConsole() { Detach(); }
+
+bool LinuxConsole::Attach(int fd, bool own) {
+  Detach();
+  if (fd < 0 || !isatty(fd) || tcgetattr(fd, saved_.get()) != 0) {
+    if (own && fd >= 0) close(fd);
+    return false;
   }
-  if (present_) keys_ = std::make_unique<KeyDecoder>(STDIN_FILENO);
+  fd_ = fd;
+  own_ = own;
+  if (own_) fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+  if (!EnterRawMode()) {
+    Detach();
+    return false;
+  }
+  present_ = true;
+  keys_ = std::make_unique<KeyDecoder>(fd_);
+  // The terminal shows what the model holds: nothing at the start, the
+  // screen so far when the console moves during start-up.
+  Repaint();
+  return true;
 }
 
-LinuxConsole::~LinuxConsole() {
+void LinuxConsole::Detach() {
   Flush();
-  if (present_) {
-    RestoreTerminal();
-    RemoveHandlers();
-  }
+  if (fd_ < 0) return;
+  Untake(slot_);
+  slot_ = -1;
+  keys_.reset();
+  if (own_) close(fd_);
+  fd_ = -1;
+  own_ = false;
+  present_ = false;
+  suspended_ = false;
+  stalled_ = false;
+}
+
+bool LinuxConsole::EnterRawMode() {
+  slot_ = TakeTerminal(fd_, *saved_, RawMode(*saved_), kRestore);
+  if (slot_ < 0) return false;
+  WriteAll(fd_, kEnter, sizeof kEnter - 1);
+  return true;
+}
+
+std::pair<int, int> LinuxConsole::Size() const {
+  winsize ws{};
+  if (fd_ < 0 || ioctl(fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 ||
+      ws.ws_col == 0)
+    return {ScreenModel::kRows, ScreenModel::kCols};
+  return {ws.ws_row, ws.ws_col};
 }
 
 void LinuxConsole::Emit(const std::string& utf8) {
@@ -159,11 +151,29 @@ void LinuxConsole::Emit(const std::string& utf8) {
   if (gathered_.size() > kWriteAtBytes) Flush();
 }
 
-void LinuxConsole::Flush() const {
+void LinuxConsole::FeedModel() const {
+  if (fed_ < gathered_.size()) screen_->Feed(std::string_view(gathered_).substr(fed_));
+  fed_ = gathered_.size();
+}
+
+void LinuxConsole::Flush() {
   if (gathered_.empty()) return;
-  if (present_ && !suspended_) WriteAll(STDOUT_FILENO, gathered_.data(), gathered_.size());
-  screen_->Feed(gathered_);
-  gathered_.clear();
+  FeedModel();
+  std::string utf8;
+  utf8.swap(gathered_);
+  fed_ = 0;
+  if (!present_ || suspended_) return;
+  if (stalled_) {
+    // Left behind: nothing is written until the terminal takes output
+    // again, and then it gets the whole screen at once.
+    pollfd p{fd_, POLLOUT, 0};
+    if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLOUT)) return;
+    stalled_ = false;
+    Repaint();
+    return;
+  }
+  if (!WriteAll(fd_, utf8.data(), utf8.size(), own_ ? kStallMs : -1) && own_)
+    stalled_ = true;
 }
 
 void LinuxConsole::Write(std::string_view cp437) { Emit(Cp437ToUtf8(cp437)); }
@@ -187,7 +197,7 @@ void LinuxConsole::ShowCursor(bool visible) {
 }
 
 void LinuxConsole::Beep() {
-  if (present_ && !suspended_) gathered_ += '\a';
+  if (present_ && !suspended_ && !stalled_) Emit("\a");
 }
 
 std::optional<Key> LinuxConsole::ReadKey() {
@@ -196,12 +206,12 @@ std::optional<Key> LinuxConsole::ReadKey() {
 }
 
 uint16_t LinuxConsole::CellAt(int row, int col) const {
-  Flush();
+  FeedModel();
   return screen_->Cell(row, col);
 }
 
 std::pair<int, int> LinuxConsole::CursorPosition() const {
-  Flush();
+  FeedModel();
   return screen_->Cursor();
 }
 
@@ -209,14 +219,15 @@ void LinuxConsole::Suspend() {
   Flush();
   if (!present_ || suspended_) return;
   suspended_ = true;
-  RestoreTerminal();
+  Untake(slot_);
+  slot_ = -1;
 }
 
 void LinuxConsole::Resume() {
   if (!present_ || !suspended_) return;
   suspended_ = false;
   if (!EnterRawMode()) {
-    present_ = false;
+    Detach();
     return;
   }
   Repaint();
@@ -225,8 +236,12 @@ void LinuxConsole::Resume() {
 // After the shell the alternate screen starts blank; it gets back what the
 // model holds, with the text region, cursor and its visibility as they were.
 void LinuxConsole::Repaint() {
-  Flush();
-  std::string out = "\x1b[r";
+  // What was gathered is in the model, and so in what is drawn now.
+  FeedModel();
+  gathered_.clear();
+  fed_ = 0;
+  // CAN first ends any sequence a stalled write cut short.
+  std::string out = "\x18\x1b[r";
   int attr = -1;
   for (int row = 1; row <= ScreenModel::kRows; ++row) {
     out += "\x1b[" + std::to_string(row) + ";1H";
@@ -245,11 +260,12 @@ void LinuxConsole::Repaint() {
   out += "\x1b[" + std::to_string(cursor.first) + ";" +
          std::to_string(cursor.second) + "H";
   out += cursorVisible_ ? "\x1b[?25h" : "\x1b[?25l";
-  WriteAll(STDOUT_FILENO, out.data(), out.size());
+  if (!WriteAll(fd_, out.data(), out.size(), own_ ? kStallMs : -1) && own_)
+    stalled_ = true;
 }
 
 int LinuxConsole::InputFd() const {
-  return present_ && !suspended_ ? STDIN_FILENO : -1;
+  return present_ && !suspended_ ? fd_ : -1;
 }
 
 }  // namespace platform

@@ -1,5 +1,5 @@
 // linux_disk.cpp -- the game's files on a Linux file system: names matched
-// without regard to letter case, whole-file replacement through a
+// part by part without regard to letter case, whole-file replacement through a
 // temporary file and rename, and errno turned into the error trap's codes.
 #include <dirent.h>
 #include <fcntl.h>
@@ -109,19 +109,37 @@ std::optional<std::string> LinuxDisk::Find(const std::string& name) {
   if (name.empty()) return std::nullopt;
   struct stat st;
   if (stat(name.c_str(), &st) == 0) return name;
-  auto [dir, base] = SplitPath(name);
-  if (base.empty()) return std::nullopt;
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return std::nullopt;
-  std::optional<std::string> found;
-  while (dirent* e = readdir(d)) {
-    if (SameIgnoringCase(base, e->d_name)) {
-      found = dir + e->d_name;
-      break;
+  // Each component in turn: as written when it exists, else the entry of
+  // its directory that matches without regard to case (BBSes write
+  // DOOR.SYS, door.sys and Door.Sys, and node folders Node1 or NODE1).
+  std::string found = name[0] == '/' ? "/" : "";
+  size_t at = found.size();
+  while (at < name.size()) {
+    size_t slash = name.find('/', at);
+    if (slash == std::string::npos) slash = name.size();
+    const std::string part = name.substr(at, slash - at);
+    at = slash + 1;
+    if (part.empty()) continue;  // a doubled or trailing slash
+    std::string next = found + part;
+    if (part != "." && part != ".." && stat(next.c_str(), &st) != 0) {
+      DIR* d = opendir(found.empty() ? "." : found.c_str());
+      if (d == nullptr) return std::nullopt;
+      bool matched = false;
+      while (dirent* e = readdir(d)) {
+        if (SameIgnoringCase(part, e->d_name)) {
+          next = found + e->d_name;
+          matched = true;
+          break;
+        }
+      }
+      closedir(d);
+      if (!matched) return std::nullopt;
     }
+    found = next;
+    if (at <= name.size()) found += '/';
   }
-  closedir(d);
-  return found;
+  if (!found.empty() && found.back() == '/' && name.back() != '/') found.pop_back();
+  return stat(found.c_str(), &st) == 0 ? std::optional<std::string>(found) : std::nullopt;
 }
 
 std::string LinuxDisk::Resolve(const std::string& name) {

@@ -2,6 +2,7 @@
 // and LinuxPlatform, which puts the Linux services in place for the run.
 #include "platform/linux_platform.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,7 +15,9 @@
 #include <cstring>
 
 #include "platform/key_decoder.h"
+#include "platform/linux_lines.h"
 #include "platform/linux_services.h"
+#include "platform/linux_terminal.h"
 
 namespace platform {
 namespace {
@@ -50,11 +53,13 @@ tm LocalNow(int* ms = nullptr) {
   return local;
 }
 
-// Sleeps until the monotonic moment `deadlineMs`, through signals.
+// Sleeps until the monotonic moment `deadlineMs`, through signals, but not
+// past the caller's hang-up: the door then ends its run at once.
 void SleepUntil(int64_t deadlineMs) {
   timespec ts{static_cast<time_t>(deadlineMs / 1000),
               static_cast<long>(deadlineMs % 1000) * 1000000};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR &&
+         !HangupSeen()) {
   }
 }
 
@@ -103,7 +108,7 @@ void LinuxClock::Pause(int ticks, bool keyEndsIt) {
     int64_t now = KeyDecoder::NowMs();
     if (keys->KeyWaiting(now)) return;
     int64_t left = deadline - now;
-    if (left <= 0) return;
+    if (left <= 0 || HangupSeen()) return;
     if (keys->AtEnd()) {
       SleepUntil(deadline);
       return;
@@ -179,7 +184,7 @@ int LinuxShell::Run(const std::string& command) {
     std::memset(&dfl, 0, sizeof dfl);
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
-    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaction(sig, &dfl, nullptr);
+    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(sig, &dfl, nullptr);
     if (command.empty()) {
       const char* shell = std::getenv("SHELL");
       if (shell == nullptr || *shell == '\0') shell = "/bin/sh";
@@ -208,17 +213,26 @@ int LinuxShell::Run(const std::string& command) {
 
 struct LinuxPlatform::Impl {
   LinuxConsole console;
-  NullPort port;
+  LinuxPort port;
   LinuxClock clock{&console};
   LinuxShell shell{&console};
   LinuxDisk disk;
+  LinuxLines lines{&console, &port};
   Services saved;
 };
 
-LinuxPlatform::LinuxPlatform() : impl_(std::make_unique<Impl>()) {
+LinuxPlatform::LinuxPlatform(bool door) : impl_(std::make_unique<Impl>()) {
+  InstallSignalHandlers();
   impl_->saved = Sys();
   Sys() = Services{&impl_->console, &impl_->port, &impl_->clock, &impl_->shell,
-                   &impl_->disk};
+                   &impl_->disk, &impl_->lines};
+  if (door) return;
+  // The program's own terminal: standard input when it is one, read and
+  // written (a terminal opened for reading only is written on stdout).
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+    const bool both = (fcntl(STDIN_FILENO, F_GETFL) & O_ACCMODE) == O_RDWR;
+    impl_->console.Attach(both ? STDIN_FILENO : STDOUT_FILENO, false);
+  }
 }
 
 LinuxPlatform::~LinuxPlatform() { Sys() = impl_->saved; }

@@ -1,6 +1,5 @@
-// linux_platform.h -- the Linux services: the program's terminal as the
-// sysop's console, a null port, the system clock, /bin/sh and the current
-// directory.
+// linux_platform.h -- the Linux services: the sysop's console, the caller's
+// connection, the system clock, /bin/sh and the current directory.
 #pragma once
 
 #include <memory>
@@ -9,12 +8,15 @@
 
 namespace platform {
 
-// Installs the Linux services into Sys() for the life of the object. The
-// terminal (if any) is in raw mode meanwhile; the destructor, and SIGINT,
-// SIGTERM and SIGHUP, give it back its normal mode.
+// Installs the Linux services into Sys() for the life of the object. For
+// the utility and the local game (door false) the console is the program's
+// terminal; for a door run, the start-up settles it (Lines) with the
+// caller's connection. Terminals are in raw mode meanwhile; the destructor,
+// exit(), SIGINT, SIGTERM and (outside a remote session) SIGHUP give them
+// back their normal mode.
 class LinuxPlatform {
  public:
-  LinuxPlatform();
+  explicit LinuxPlatform(bool door);
   ~LinuxPlatform();
   LinuxPlatform(const LinuxPlatform&) = delete;
   LinuxPlatform& operator=(const LinuxPlatform&) = delete;

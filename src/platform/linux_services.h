@@ -1,22 +1,24 @@
 // linux_services.h -- the Linux implementations of the platform services,
 // one class each; LinuxPlatform (linux_platform.h) wires them into Sys().
-// Declared here so tests can use the ones that need no terminal (the disk,
-// the null port).
+// Declared here so tests can use the ones that need no terminal (the disk).
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
 
 #include "platform/platform.h"
+
+struct termios;
 
 namespace platform {
 
 class KeyDecoder;
 class ScreenModel;
 
-// The program's own terminal. Without one (stdin or stdout not a
-// terminal) nothing is written or read, but the screen model still
-// follows what would have been written.
+// The sysop's terminal, once attached to one. Without one nothing is
+// written or read, but the screen model still follows what would have been
+// written.
 class LinuxConsole : public Console {
  public:
   LinuxConsole();
@@ -36,36 +38,39 @@ class LinuxConsole : public Console {
   void Suspend() override;
   void Resume() override;
   int InputFd() const override;
+  std::pair<int, int> Size() const override;
 
+  // Takes the terminal on `fd` (raw mode, the alternate screen showing the
+  // model); `own` marks a descriptor the console opened itself, closed at
+  // Detach and written with a bounded wait. False when fd is no terminal.
+  bool Attach(int fd, bool own);
+  void Detach();
   // For the clock's waits: keys are decoded (and Esc held back) here.
   KeyDecoder* Keys() { return keys_.get(); }
   // What was written goes to the terminal in one write, and to the model
-  // in one feed: before every wait, before the model is read, and when a
-  // few kilobytes have gathered.
-  void Flush() const;
+  // in one feed: before every wait and when a few kilobytes have gathered
+  // (the model is fed before it is read, too).
+  void Flush();
 
  private:
   void Emit(const std::string& utf8);  // gathered for the terminal and the model
+  void FeedModel() const;              // the model catches up with what was gathered
   void Repaint();                      // the terminal from the model
+  bool EnterRawMode();
 
+  int fd_ = -1;
+  bool own_ = false;
+  int slot_ = -1;                      // in the raw-terminal registry
+  std::unique_ptr<termios> saved_;     // its mode before
+  bool stalled_ = false;               // output dropped until it drains
   bool present_ = false;
   bool suspended_ = false;
   bool cursorVisible_ = true;
   int regionTop_ = 1, regionBottom_ = 25;
   std::unique_ptr<ScreenModel> screen_;
   std::unique_ptr<KeyDecoder> keys_;
-  mutable std::string gathered_;       // UTF-8 not yet written
-};
-
-// No connection: for local sessions until a real transport exists.
-class NullPort : public Port {
- public:
-  int Open(int, int, bool) override { return kDriverPresent; }
-  void Close() override {}
-  bool Send(std::string_view) override { return true; }
-  std::optional<unsigned char> Read() override { return std::nullopt; }
-  bool CarrierLost() override { return false; }
-  int InputFd() const override { return -1; }
+  std::string gathered_;               // UTF-8 not yet written
+  mutable size_t fed_ = 0;             // how much of it the model has
 };
 
 // The system's local time; waits block in poll() on the console (and the

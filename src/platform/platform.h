@@ -57,6 +57,8 @@ class Console {
   virtual void Resume() = 0;
   // File descriptor to wait on for keys, or -1.
   virtual int InputFd() const = 0;
+  // Rows and columns of the terminal.
+  virtual std::pair<int, int> Size() const { return {25, 80}; }
 };
 
 // The caller's connection.
@@ -80,6 +82,24 @@ constexpr int kDriverPresent = 0x1954;
 
 // What Clock::WaitForInput found.
 constexpr int kKeyInput = 1, kPortInput = 2, kAnyInput = 3;
+
+// Where the caller and the sysop are, as start-up learns it from the
+// command line and the drop file.
+struct LineRequest {
+  bool stdio = false;    // "/FD": the caller is on standard input and output
+  int commType = -1;     // DOOR32.SYS line 1 (0 local/stdio, 1 serial,
+                         // 2 telnet); -1 for the other drop files
+  int commHandle = -1;   // DOOR32.SYS line 2
+  bool local = false;    // nobody is on the line: the session is the sysop's
+};
+
+// Settles the caller's connection (which the port then opens) and the
+// sysop's terminal. May be called again when more is known.
+class Lines {
+ public:
+  virtual ~Lines() = default;
+  virtual void Settle(const LineRequest& request) = 0;
+};
 
 class Clock {
  public:
@@ -124,8 +144,9 @@ constexpr int kPathNotFound = 76;
 }  // namespace fileerr
 
 // Files of the game directory (the current directory) and of paths the
-// sysop configured. Names are matched without regard to letter case in the
-// last component. Every call returns 0 or one of the fileerr codes.
+// sysop configured. A path is opened as written when it exists; otherwise
+// each of its components is matched without regard to letter case. Every
+// call returns 0 or one of the fileerr codes.
 class Disk {
  public:
   virtual ~Disk() = default;
@@ -164,6 +185,7 @@ struct Services {
   Clock* clock = nullptr;
   Shell* shell = nullptr;
   Disk* disk = nullptr;
+  Lines* lines = nullptr;  // none in tests: the start-up leaves them be
 };
 Services& Sys();
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/platform.h"
+#include "platform/questions.h"
 #include "platform/text.h"
 
 namespace utility {
@@ -14,7 +15,6 @@ namespace utility {
 namespace {
 
 constexpr char kCrLf[] = "\r\n";
-constexpr unsigned char kEnter = 13, kBackspace = 8;
 
 const char kNotANumber[] = "Please enter a number.";
 const char kNoComma[] =
@@ -22,14 +22,6 @@ const char kNoComma[] =
 const char kNotAnInt16[] = "Please enter a whole number from -32768 to 32767.";
 
 constexpr double kSingleMax = 3.4028234663852886e38;
-
-platform::Key NextKey() {
-  platform::Services& sys = platform::Sys();
-  for (;;) {
-    if (std::optional<platform::Key> key = sys.console->ReadKey()) return *key;
-    sys.clock->WaitForInput(1000);
-  }
-}
 
 // Length of the digits starting at `i`.
 size_t Digits(const std::string& t, size_t i) {
@@ -66,27 +58,7 @@ void ClearScreen() { Write("\x1b[0m\x1b[2J\x1b[H"); }
 
 // ---- Answers ---------------------------------------------------------------
 
-std::string Ask(std::string_view prompt) {
-  Write(prompt);
-  std::string answer;
-  for (;;) {
-    platform::Key key = NextKey();
-    if (key.second != 0 || key.first == 0) continue;  // an extended key
-    if (key.first == kEnter) break;
-    if (key.first == kBackspace) {
-      if (!answer.empty()) {
-        answer.pop_back();
-        Write("\b \b");
-      }
-      continue;
-    }
-    if (key.first < 32 || key.first >= 127) continue;
-    answer += static_cast<char>(key.first);
-    Write(std::string(1, static_cast<char>(key.first)));
-  }
-  Write(kCrLf);
-  return answer;
-}
+std::string Ask(std::string_view prompt) { return platform::Ask(prompt); }
 
 std::string AskWithoutComma(std::string_view prompt) {
   for (;;) {
@@ -158,8 +130,8 @@ game::Currency AskMoney(std::string_view prompt) {
 
 void WaitForEnter() {
   for (;;) {
-    platform::Key key = NextKey();
-    if (key.first == kEnter && key.second == 0) return;
+    platform::Key key = platform::NextKey();
+    if (key.first == 13 && key.second == 0) return;  // Enter
   }
 }
 

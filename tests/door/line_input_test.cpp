@@ -171,17 +171,18 @@ TEST_F(LineInputTest, CarrierLossWhileWaitingEndsTheRun) {
   EXPECT_EQ(fake.port.sent.find("Thank you"), std::string::npos);  // no farewell
 }
 
-TEST_F(LineInputTest, PortIsRefreshedAfterFiftySecondsIdle) {
+TEST_F(LineInputTest, AMinuteWithoutAKeyLeavesThePortOpenAndWatched) {
+  // The port is never closed and reopened while the caller thinks: that
+  // would hang up a serial line and wipe the caller's screen.
   fake.port.Push("\r", In(57));
   Answer(5);
-  EXPECT_GE(fake.port.closes, 1);
-  EXPECT_EQ(fake.port.opens, fake.port.closes);
-  EXPECT_EQ(Door.LocalMode, 0);
-  // No carrier after reopening: the run ends.
-  fake.port.carrierLost = false;
+  EXPECT_EQ(fake.port.closes, 0);
+  EXPECT_EQ(fake.port.opens, 0);
+  EXPECT_EQ(fake.console.RowText(10).find("Fossil"), std::string::npos);
+  // The carrier watch goes on: a drop then ends the run.
   Door.LastKeyTime = fake.clock.SecondOfDay() - 50;
   fake.port.carrierLost = true;
-  EXPECT_EQ(ExitCodeOf([] { TimeCheck(Door.LastKeyTime); }), 0);
+  EXPECT_EQ(ExitCodeOf([this] { Answer(5); }), 0);
   EXPECT_NE(fake.console.RowText(10).find("Carrier lost"), std::string::npos);
 }
 

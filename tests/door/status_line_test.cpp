@@ -41,6 +41,20 @@ TEST_F(StatusLineTest, ColumnsOfBothRows) {
   EXPECT_EQ(fake.console.regionBottom, 23);
 }
 
+TEST_F(StatusLineTest, NoRowsOnATerminalSmallerThanTheScreen) {
+  for (std::pair<int, int> size : {std::pair{24, 80}, std::pair{25, 79}}) {
+    fake.console.Write("\x1b[2J");
+    fake.console.size = size;
+    StatusLine();
+    StatusHelp();
+    EXPECT_EQ(Row(24), "") << size.first << "x" << size.second;
+    EXPECT_EQ(Row(25), "");
+  }
+  fake.console.size = {50, 132};
+  StatusLine();
+  EXPECT_EQ(Row(24).substr(0, 9), "1 (38400)");
+}
+
 TEST_F(StatusLineTest, TimesOnPictures) {
   struct Case { int times; const char* shown; };
   const Case cases[] = {{7, "Times On= 7 "}, {42, "Times On=42 "}, {999, "Times On=999 "},

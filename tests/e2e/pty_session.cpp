@@ -36,7 +36,8 @@ int Remaining(int64_t deadline) {
 PtySession::PtySession(const std::string& program,
                        const std::vector<std::string>& args,
                        const std::string& workDir,
-                       const std::vector<std::string>& env)
+                       const std::vector<std::string>& env,
+                       const std::vector<std::pair<int, int>>& fds)
     : screen_(std::make_unique<platform::ScreenModel>()) {
   winsize size{};
   size.ws_row = platform::ScreenModel::kRows;
@@ -48,6 +49,8 @@ PtySession::PtySession(const std::string& program,
   }
   if (pid == 0) {
     if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(126);
+    for (const auto& [from, to] : fds)
+      if (dup2(from, to) < 0) _exit(125);
     setenv("TERM", "xterm", 1);
     unsetenv("LINES");
     unsetenv("COLUMNS");

@@ -19,15 +19,21 @@ class PtySession {
  public:
   // Starts `program` with `args` (argv[1]...) in `workDir` (the current
   // directory when empty), with the test's environment plus TERM=xterm and
-  // `env` ("NAME=value" entries, which win).
+  // `env` ("NAME=value" entries, which win). The pseudo-terminal is the
+  // program's controlling terminal and its standard input, output and
+  // error, except for the descriptors `fds` gives it instead: each pair
+  // {the test's descriptor, the program's number} (a BBS's caller on
+  // standard input and output, a socket handed over as descriptor 3).
   PtySession(const std::string& program, const std::vector<std::string>& args,
              const std::string& workDir = "",
-             const std::vector<std::string>& env = {});
+             const std::vector<std::string>& env = {},
+             const std::vector<std::pair<int, int>>& fds = {});
   ~PtySession();  // a program still running is killed
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
 
   bool Started() const { return pid_ > 0; }
+  int Pid() const { return pid_; }
   // Types bytes at the program (keys as the terminal sends them: "\r" for
   // Enter, "\x1b[A" for Up, "\x1bOP" for F1, "\x1bx" for Alt-X ...).
   void Send(std::string_view bytes);

@@ -40,10 +40,11 @@ class SessionStartTest : public ::testing::Test {
       if (entry == "replace " + name) return true;
     return false;
   }
-  // Runs the program with this command line; returns its exit code.
+  // Runs the game with this command line; returns its exit code.
   int Run(const std::string& commandLine) {
+    door::Door.CommandLine = commandLine;
     try {
-      RunProgram(commandLine);
+      RunGame();
     } catch (const door::ProgramExit& exit) {
       return exit.code;
     } catch (const platform::StuckWaiting&) {
@@ -54,18 +55,6 @@ class SessionStartTest : public ::testing::Test {
 
   platform::FakePlatform fake;
 };
-
-TEST_F(SessionStartTest, CommandLineWords) {
-  EXPECT_EQ(NormaliseCommandLine("  utility"), "UTILITY");
-  EXPECT_EQ(NormaliseCommandLine(" local x/é"), "LOCAL X/é");
-  fake.console.Type("8\r");
-  EXPECT_EQ(Run("utility"), 0);  // lower case still starts the utility
-  EXPECT_NE(fake.console.written.find("Spinfortune! Utility Program Version 1.10"),
-            std::string::npos);
-  fake.console.written.clear();
-  EXPECT_EQ(Run("UTILITY X"), 0);  // not the word: a door start, not the utility
-  EXPECT_EQ(fake.console.written.find("Utility Program"), std::string::npos);
-}
 
 TEST_F(SessionStartTest, FirstStartEverOnAMondayResetsNothing) {
   WeeklyMaintenance();

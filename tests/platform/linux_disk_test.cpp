@@ -63,6 +63,32 @@ TEST_F(LinuxDiskTest, FindMatchesTheLastComponentWithoutCase) {
   EXPECT_EQ(disk_.Find(Path("sfhigh.dat")), Path("sfhigh.dat"));
 }
 
+TEST_F(LinuxDiskTest, FindMatchesEveryComponentWithoutCase) {
+  // A BBS's node folder and drop file in its own letter case.
+  ASSERT_EQ(mkdir(Path("Node1").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(Path("Node1/temp").c_str(), 0755), 0);
+  Make("Node1/temp/Door.Sys", "COM1:\r\n");
+  const std::string real = Path("Node1/temp/Door.Sys");
+  EXPECT_EQ(disk_.Find(Path("NODE1/TEMP/DOOR.SYS")), real);
+  EXPECT_EQ(disk_.Find(Path("node1/Temp/door.sys")), real);
+  EXPECT_EQ(disk_.Find(Path("node1//temp/./door.sys")), Path("Node1/temp/./Door.Sys"));
+  EXPECT_EQ(disk_.Find(Path("NODE2/TEMP/DOOR.SYS")), std::nullopt);
+  EXPECT_EQ(disk_.Find(Path("NODE1/TEMP/DOOR.SYS/X")), std::nullopt);
+  EXPECT_EQ(disk_.Find(Path("NODE1/TEMP")), Path("Node1/temp"));
+  std::string bytes;
+  EXPECT_EQ(disk_.Read(Path("NODE1/TEMP/DOOR.SYS"), &bytes), fileerr::kOk);
+  EXPECT_EQ(bytes, "COM1:\r\n");
+  // A write-back replaces the file that is there, not a new one beside it.
+  EXPECT_EQ(disk_.Replace(Path("NODE1/TEMP/DOOR.SYS"), "COM2:\r\n"), fileerr::kOk);
+  EXPECT_EQ(Contents("Node1/temp/Door.Sys"), "COM2:\r\n");
+  EXPECT_EQ(disk_.WriteAt(Path("node1/TEMP/door.sys"), 3, "3"), fileerr::kOk);
+  EXPECT_EQ(Contents("Node1/temp/Door.Sys"), "COM3:\r\n");
+  // The path as written wins when it exists.
+  ASSERT_EQ(mkdir(Path("NODE1").c_str(), 0755), 0);
+  Make("NODE1/DOOR.SYS", "x");
+  EXPECT_EQ(disk_.Find(Path("NODE1/DOOR.SYS")), Path("NODE1/DOOR.SYS"));
+}
+
 TEST_F(LinuxDiskTest, ReplaceRenamesOverTheFoundNameAndLeavesNoTemporary) {
   Make("Players.Dat", "old contents");
   chmod(Path("Players.Dat").c_str(), 0644);

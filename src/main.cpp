@@ -3,18 +3,19 @@
 #include <string>
 
 #include "door/door.h"
-#include "game/game.h"
+#include "entry.h"
 #include "platform/linux_platform.h"
 
 int main(int argc, char** argv) {
+  // The arguments joined by single blanks are the command tail.
   std::string tail;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';
     tail += argv[i];
   }
   try {
-    platform::LinuxPlatform linux;
-    game::RunProgram(tail);
+    platform::LinuxPlatform linux(entry::IsDoorRun(tail));
+    entry::RunProgram(tail);
   } catch (const door::ProgramExit& exit) {
     return exit.code;
   }

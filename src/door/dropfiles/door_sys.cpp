@@ -1,0 +1,113 @@
+// door_sys.cpp -- DOOR.SYS, the line file most BBSes write: 31, 33 or 52
+// lines, read into CallerInfo and written back in the same layout.
+//
+//   1 port ("COM1:")       19 minutes left          37 event time
+//   2 speed                20 graphics ("GR")       38 error-correcting Y/N
+//   3 data bits            21 page length           39, 40 kept
+//   4 node                 22 expert Y/N            41 default colour
+//   5 locked port speed    23 conferences           42 time credits
+//   6 local display Y/N    24 conference left       43 last new-files scan
+//   7 printer Y/N          25 expiry date           44 log-on time
+//   8 page bell Y/N        26 user record           45 time of last call
+//   9 caller alarm Y/N     27 protocol              46-49 kept numbers
+//  10 name  11 city        28, 29 up/downloads      50 comment
+//  12 home  13 data phone  30, 31 daily totals      51, 52 kept numbers
+//  14 password             32 birth date
+//  15 security level       33 main directory
+//  16 times on             34 general directory
+//  17 last call date       35 sysop's name
+//  18 seconds left         36 alias
+#include "door/dropfiles/dropfiles_internal.h"
+
+namespace door::drop {
+
+namespace {
+constexpr int kTag = 30;
+constexpr int kWriteRef = 31;
+constexpr size_t kLines = 52;
+
+int Flag(const std::string& line) { return FlagOf(line == "Y"); }
+}  // namespace
+
+void ReadDoorSys(const std::string& path) {
+  CallerInfo.DropFileType = dropfile::kDoorSys;
+  std::vector<std::string> l = ReadLineFile(path, kTag, kLines, true);
+  auto line = [&](size_t n) -> const std::string& { return l[n - 1]; };
+  auto int16 = [&](size_t n) { return Int16Of(line(n), kTag); };
+  auto int32 = [&](size_t n) { return Int32Of(line(n), kTag); };
+  CallerInfo.PortText = line(1);
+  CallerInfo.BaudText = line(2);
+  SetPort(PortOf(line(1), kTag));  // "COM0:" marks a local session
+  int16(3);
+  CallerInfo.NodeNumber = int16(4);
+  CallerInfo.PortSpeedText = line(5);
+  Door.LocalDisplay = Flag(line(6));
+  CallerInfo.PrinterOn = Flag(line(7));
+  CallerInfo.PageBell = Flag(line(8));
+  CallerInfo.CallerAlarm = Flag(line(9));
+  CallerInfo.CallerName = line(10);
+  CallerInfo.City = line(11);
+  CallerInfo.HomePhone = line(12);
+  CallerInfo.DataPhone = line(13);
+  CallerInfo.Password = line(14);
+  CallerInfo.SecurityLevel = int32(15);
+  CallerInfo.TimesOn = int16(16);
+  CallerInfo.LastCallDate = Left(line(17), 2) + "-" + Mid(line(17), 4, 2) + "-" +
+                            Right(line(17), 2);
+  CallerInfo.MinutesAllowed = int16(19);
+  CallerInfo.GraphicsText = UpperCase(line(20));
+  Door.ColourMode = FlagOf(CallerInfo.GraphicsText == "GR" || CallerInfo.GraphicsText == "RIP");
+  CallerInfo.PageLength = int16(21);
+  CallerInfo.ExpertMode = line(22);
+  CallerInfo.ExpireDate = line(25);
+  CallerInfo.UserRecord = int16(26);
+  CallerInfo.Protocol = line(27);
+  CallerInfo.Uploads = int32(28);
+  CallerInfo.Downloads = int32(29);
+  int32(30);
+  int32(31);
+  CallerInfo.BirthDate = line(32);
+  CallerInfo.AliasName = line(36);
+  CallerInfo.ErrorCorrected = line(38) == "Y" ? 1 : 0;
+  int16(41);
+  int16(42);
+  CallerInfo.ScanDate = line(43);
+  CallerInfo.LogonTime = line(44);
+  CallerInfo.LogonMinute = MinuteOfTime(line(44));
+  int16(46);
+  for (size_t n = 47; n <= 49; ++n) int32(n);
+  CallerInfo.Comment = line(50);
+  int16(51);
+  int16(52);
+  if (CallerInfo.LogonTime.empty()) LogonNow();
+  CallerInfo.Kept.lines = std::move(l);
+}
+
+void WriteDoorSys() {
+  const CallerInfoRecord& c = CallerInfo;
+  std::vector<std::string> l = {
+      c.PortText, Kept(2), KeptNumber(3), Num(c.NodeNumber), c.PortSpeedText,
+      YesNo(Door.LocalDisplay == -1), YesNo(c.PrinterOn == -1),
+      YesNo(c.PageBell == -1), YesNo(c.CallerAlarm == -1),
+      c.CallerName, c.City, c.HomePhone, c.DataPhone, c.Password,
+      Num(c.SecurityLevel), Num(c.TimesOn), c.LastCallDate, Kept(18),
+      Num(Door.MinutesLeft), c.GraphicsText, Num(c.PageLength), c.ExpertMode,
+      Kept(23), Kept(24), c.ExpireDate, Num(c.UserRecord), c.Protocol,
+      Num(c.Uploads), Num(c.Downloads), KeptNumber(30), KeptNumber(31), c.BirthDate};
+  // A file of 31 or 32 lines comes back with 32, one of 33 with 33, and a
+  // longer one with all 52.
+  if (!Kept(33).empty()) {
+    l.push_back(Kept(33));
+    if (!Kept(34).empty()) {
+      const std::vector<std::string> rest = {
+          Kept(34), Kept(35), c.AliasName, Kept(37), YesNo(c.ErrorCorrected == 1),
+          Kept(39), Kept(40), KeptNumber(41), KeptNumber(42), c.ScanDate,
+          c.LogonTime, Kept(45), KeptNumber(46), KeptNumber(47), KeptNumber(48),
+          KeptNumber(49), c.Comment, KeptNumber(51), KeptNumber(52)};
+      l.insert(l.end(), rest.begin(), rest.end());
+    }
+  }
+  WriteLineFile(Door.DropFilePath, l, kWriteRef);
+}
+
+}  // namespace door::drop

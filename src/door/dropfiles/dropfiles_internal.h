@@ -1,0 +1,110 @@
+// dropfiles_internal.h -- what the readers and writers of the drop-file
+// formats share: reading and writing line files, the conversions of their
+// values, the byte fields of the binary records, and each format's pair.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "door/door_internal.h"
+#include "door/dropfiles/dropfiles.h"
+
+namespace door::drop {
+
+// ---- line files -------------------------------------------------------------
+// The lines of a file: a line ends at CR LF, at a lone LF or at a lone CR;
+// a last line without its end still counts. At most maxLines.
+std::vector<std::string> SplitLines(std::string_view bytes, size_t maxLines);
+
+// CheckDropFile(path, tag), then up to maxLines lines of the file as they
+// are, but with control bytes read as blanks. A file that cannot be read
+// ends in ErrorTrap with its code and the tag.
+std::vector<std::string> ReadLines(const std::string& path, int tag, size_t maxLines);
+// The same, giving exactly `count` lines (a shorter file gives empty ones),
+// each trimmed when `trim`.
+std::vector<std::string> ReadLineFile(const std::string& path, int tag,
+                                      size_t count, bool trim);
+
+// The whole file replaced by the lines, each ended with CR LF. A failure
+// ends in ErrorTrap with its code and `ref`; the old file stays whole.
+void WriteLineFile(const std::string& path, const std::vector<std::string>& lines,
+                   int ref);
+
+// The path as it exists on disk (letter case of each part matched), or as
+// written when nothing matches.
+std::string OnDisk(const std::string& path);
+
+// Line n (1-based) of what the reader kept, "" past the end; and NumberOf
+// of it written back as a plain number.
+const std::string& Kept(size_t n);
+std::string KeptNumber(size_t n);
+
+// ---- values -----------------------------------------------------------------
+// NumberOf the text in a 16-bit or 32-bit field; a value that does not fit
+// ends in ErrorTrap with Overflow (6) and `ref`.
+int Int16Of(const std::string& text, int ref);
+int32_t Int32Of(const std::string& text, int ref);
+// Minute of the day of a time text: hh:mm by its first 2 and last 2
+// characters, hh:mm:ss by characters 1-2 and 4-5.
+int MinuteOfTime(const std::string& time);
+// LogonTime := now as hh:mm, LogonMinute from it.
+void LogonNow();
+std::string TodayMmDdYy();
+
+// Pieces of a text that never reach past its ends: the first n, the last n,
+// and n from position `from` (1-based).
+std::string Left(const std::string& text, size_t n);
+std::string Right(const std::string& text, size_t n);
+std::string Mid(const std::string& text, size_t from, size_t n);
+bool EndsWithNoCase(const std::string& text, const std::string& ending);
+
+std::string Num(int64_t value);          // "-5", "0", "120"
+std::string SignedNum(int64_t value);    // "-5", " 0", " 120"
+inline std::string YesNo(bool yes) { return yes ? "Y" : "N"; }
+inline int FlagOf(bool on) { return on ? -1 : 0; }
+// The port of a port line: "COM2:" and "COM2" give 2. A bare number is the
+// port itself ("2"; BBSes of today write that as often).
+int PortOf(const std::string& line, int ref);
+// A port the door can drive is 1 to 15; any other makes the session local.
+void SetPort(int port);
+
+// ---- binary records ---------------------------------------------------------
+// Reads the record of `size` bytes at `offset`; a file that cannot be read
+// or holds less ends in ErrorTrap (Input Past End for the short record).
+std::string ReadRecord(const std::string& path, int64_t offset, size_t size, int ref);
+void WriteRecord(const std::string& path, int64_t offset, const std::string& bytes,
+                 int ref);
+// Field access inside a record; reads past the end give zeros or nothing.
+std::string Bytes(const std::string& rec, size_t offset, size_t width);
+std::string Text(const std::string& rec, size_t offset, size_t width);  // trimmed
+int Byte(const std::string& rec, size_t offset);
+int Int16At(const std::string& rec, size_t offset);       // little-endian, signed
+int32_t Int32At(const std::string& rec, size_t offset);
+void PutText(std::string* rec, size_t offset, size_t width, const std::string& text);
+void PutByte(std::string* rec, size_t offset, int value);
+void PutInt16(std::string* rec, size_t offset, int64_t value);  // low 16 bits
+
+// ---- the formats ------------------------------------------------------------
+void ReadDoorSys(const std::string& path);
+void WriteDoorSys();
+void ReadDoor32Sys(const std::string& path);
+void WriteDoor32Sys();
+void ReadDorinfoDef(const std::string& path);
+void WriteDorinfoDef();
+void ReadCallinfoBbs(const std::string& path);
+void WriteCallinfoBbs();
+void ReadSfdoorsDat(const std::string& path);
+void WriteSfdoorsDat();
+void ReadUserinfoDat(const std::string& path);
+void WriteUserinfoDat();
+void ReadTribbsSys(const std::string& path);
+void WriteTribbsSys();
+void ReadGtuserBbs(const std::string& path);
+void ReadPcboardSys(const std::string& path);
+void WritePcboardSys();
+void ReadUsersSys(const std::string& path);
+void WriteUsersSys();
+
+}  // namespace door::drop

@@ -1,0 +1,32 @@
+// entry.cpp -- the UTILITY / LOCAL / door dispatch.
+#include "entry.h"
+
+#include "door/door.h"
+#include "game/game.h"
+#include "platform/text.h"
+#include "utility/utility.h"
+
+namespace entry {
+
+std::string NormaliseCommandLine(const std::string& tail) {
+  size_t start = tail.find_first_not_of(' ');
+  return start == std::string::npos ? "" : platform::UpperCase(tail.substr(start));
+}
+
+bool IsDoorRun(const std::string& tail) {
+  const std::string cmd = NormaliseCommandLine(tail);
+  if (cmd == "UTILITY") return false;
+  door::Door.CommandLine = cmd;
+  return !door::LocalCommand();
+}
+
+void RunProgram(const std::string& tail) {
+  const std::string cmd = NormaliseCommandLine(tail);
+  if (cmd == "UTILITY") throw door::ProgramExit{utility::RunUtility()};
+  door::Door.CommandLine = cmd;
+  size_t start = tail.find_first_not_of(' ');
+  door::Door.CommandTail = start == std::string::npos ? "" : tail.substr(start);
+  game::RunGame();
+}
+
+}  // namespace entry

@@ -1,0 +1,127 @@
+// linux_lines.h -- the caller's connection on Linux and the rule that
+// settles, at start-up, where the caller and the sysop are. A caller is on
+// a stream (standard input and output, a socket the BBS handed over, a
+// device that is no terminal) or on a serial terminal (a COM port, a
+// pseudo-terminal); the sysop on the controlling terminal when it is not
+// the caller's, on the device SPFORT_CONSOLE names, or nowhere (headless).
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/telnet_filter.h"
+
+struct termios;
+
+namespace platform {
+
+class LinuxConsole;
+
+// The caller on descriptors in (received bytes) and out (sent bytes).
+// Carrier is lost at end of file, POLLHUP or POLLERR, EPIPE, ECONNRESET or
+// EIO, and on SIGHUP. A terminal is switched to raw mode while open.
+class StreamPort : public Port {
+ public:
+  // `ownFd`: the port opened the descriptor itself and closes it; the
+  // BBS's descriptors stay open (and a socket is never shut down), so the
+  // BBS takes the caller back.
+  StreamPort(int in, int out, bool ownFd);
+  ~StreamPort() override;
+  int Open(int comPort, int irq, bool fossil) override;
+  void Close() override;
+  bool Send(std::string_view bytes) override;
+  std::optional<unsigned char> Read() override;
+  bool CarrierLost() override;
+  int InputFd() const override { return in_; }
+
+ protected:
+  // Raw mode for a terminal `fd`; the serial port adds its line settings.
+  virtual void MakeRaw(termios* mode) const;
+  void LoseCarrier() { lost_ = true; }
+  int in_, out_;
+
+ private:
+  bool ownFd_;
+  bool open_ = false;
+  bool lost_ = false;
+  bool socket_ = false;
+  bool telnet_ = false;  // telnet filter on input, 255 doubled on output
+  bool utf8_ = false;    // code page 437 sent as UTF-8
+  int slot_ = -1;        // in the raw-terminal registry
+  TelnetFilter filter_;
+  std::deque<unsigned char> received_;
+};
+
+// A serial line: the speed the BBS left, RTS/CTS and XON/XOFF, HUPCL off
+// so closing never hangs up, carrier from the DCD line (unless the BBS
+// left the line with CLOCAL, or the device has no modem lines, as a
+// pseudo-terminal: then as a stream).
+class SerialPort : public StreamPort {
+ public:
+  SerialPort(int fd, bool ownFd) : StreamPort(fd, fd, ownFd) {}
+  bool CarrierLost() override;
+
+ protected:
+  void MakeRaw(termios* mode) const override;
+};
+
+// What start-up knows about the connection, from the command line and the
+// drop file, and what the system shows about the descriptors.
+struct LineFacts {
+  bool handleOpen = false;      // the DOOR32.SYS handle is open here
+  bool handleIsSocket = false;
+  bool handleIsTerminal = false;
+  bool handleIsTty = false;     // and is the controlling terminal
+  bool ttyOpens = false;        // the process has a controlling terminal
+  bool ttyIsStdio = false;      // which is standard input's or output's
+  std::string consoleEnv;       // SPFORT_CONSOLE; empty when unset
+};
+
+struct LinePlan {
+  enum class Caller { kNone, kStdio, kHandle, kComPort };
+  Caller caller = Caller::kNone;
+  int handle = -1;              // kHandle: the descriptor
+  bool serialHandle = false;    // kHandle: a terminal (comm type 1)
+  std::string console;          // the sysop's device; empty: headless
+};
+
+// The one rule: which connection is the caller's and which terminal the
+// sysop's.
+LinePlan PlanLines(const LineRequest& request, const LineFacts& facts);
+LineFacts GatherLineFacts(const LineRequest& request);
+
+// The port in Sys(): opens the connection of the plan that Settle made.
+class LinuxPort : public Port {
+ public:
+  int Open(int comPort, int irq, bool fossil) override;
+  void Close() override;
+  bool Send(std::string_view bytes) override;
+  std::optional<unsigned char> Read() override;
+  bool CarrierLost() override;
+  int InputFd() const override;
+
+  LinePlan plan;
+
+ private:
+  std::unique_ptr<Port> line_;
+};
+
+class LinuxLines : public Lines {
+ public:
+  LinuxLines(LinuxConsole* console, LinuxPort* port)
+      : console_(console), port_(port) {}
+  void Settle(const LineRequest& request) override;
+
+ private:
+  LinuxConsole* console_;
+  LinuxPort* port_;
+  std::string consoleDevice_;  // the device the console is on now
+};
+
+// The device of COM port n: SPFORT_COM<n> when set, else /dev/ttyS0 to
+// /dev/ttyS3 for ports 1 to 4; empty for other ports.
+std::string ComPortDevice(int comPort);
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+// questions.cpp -- the answer routine of the local console.
+#include "platform/questions.h"
+
+namespace platform {
+namespace {
+
+constexpr unsigned char kEnter = 13, kBackspace = 8;
+
+}  // namespace
+
+Key NextKey() {
+  Services& sys = Sys();
+  for (;;) {
+    if (std::optional<Key> key = sys.console->ReadKey()) return *key;
+    sys.clock->WaitForInput(1000);
+  }
+}
+
+std::string Ask(std::string_view prompt) {
+  Console& console = *Sys().console;
+  console.Write(prompt);
+  std::string answer;
+  for (;;) {
+    Key key = NextKey();
+    if (key.second != 0 || key.first == 0) continue;  // an extended key
+    if (key.first == kEnter) break;
+    if (key.first == kBackspace) {
+      if (!answer.empty()) {
+        answer.pop_back();
+        console.Write("\b \b");
+      }
+      continue;
+    }
+    if (key.first < 32 || key.first >= 127) continue;
+    answer += static_cast<char>(key.first);
+    console.Write(std::string(1, static_cast<char>(key.first)));
+  }
+  console.Write("\r\n");
+  return answer;
+}
+
+}  // namespace platform

@@ -1,0 +1,100 @@
+// door32_sys_test.cpp -- DOOR32.SYS as Synchronet, Mystic, ENiGMA and WWIV
+// write it: which sessions are local, the emulation, files of 10 and of
+// more lines, and a write-back that changes line 9 only.
+#include <gtest/gtest.h>
+
+#include "drop_fixture.h"
+
+namespace door {
+namespace {
+
+using Door32SysTest = DropTest;
+
+TEST_F(Door32SysTest, FieldsOfAnElevenLineFile) {
+  ASSERT_TRUE(ReadFile("/sbbs/node1/DOOR32.SYS",
+                       Join({"2", "1234", "38400", "Synchronet 3.20a", "17", "John Doe",
+                             "Johnny", "110", "47", "1", "3"}, "\n")));
+  const CallerInfoRecord& c = CallerInfo;
+  EXPECT_EQ(c.DropFileType, 11);
+  EXPECT_EQ(c.CommType, 2);
+  EXPECT_EQ(c.CommHandle, 1234);
+  EXPECT_EQ(c.BaudText, "38400");
+  EXPECT_EQ(c.UserRecord, 17);
+  EXPECT_EQ(c.CallerName, "John Doe");
+  EXPECT_EQ(c.AliasName, "Johnny");
+  EXPECT_EQ(c.SecurityLevel, 110);
+  EXPECT_EQ(c.MinutesAllowed, 47);
+  EXPECT_EQ(Door.AnsiMode, -1);
+  EXPECT_EQ(Door.ColourMode, -1);
+  EXPECT_EQ(c.NodeNumber, 3);
+  EXPECT_EQ(c.LogonTime, "12:00");
+  EXPECT_EQ(c.LogonMinute, 720);
+  EXPECT_NE(c.ComPort, 0);
+}
+
+TEST_F(Door32SysTest, OnlyCommTypeZeroAtRateZeroIsLocal) {
+  // Synchronet and WWIV write comm type 0 for a remote caller on standard
+  // input and output, with his rate on line 3.
+  struct Case { const char* type; const char* handle; const char* rate; bool local; };
+  const Case cases[] = {{"0", "0", "0", true},        {"0", "-1", "38400", false},
+                        {"2", "-1", "0", false},      {"1", "3", "57600", false},
+                        {"2", "7", "115200", false}};
+  for (const Case& k : cases) {
+    CallerInfo = CallerInfoRecord{};
+    ASSERT_TRUE(ReadFile("/bbs/door32.sys", Join({k.type, k.handle, k.rate, "BBS", "1",
+                                                   "A B", "AB", "10", "30", "1", "1"})));
+    EXPECT_EQ(CallerInfo.BaudText == "LOCAL", k.local) << k.type << " " << k.rate;
+    EXPECT_EQ(CallerInfo.ComPort == 0, k.local);
+    EXPECT_EQ(CallerInfo.CommType, platform::NumberOf(k.type));
+    EXPECT_EQ(CallerInfo.CommHandle, platform::NumberOf(k.handle));
+  }
+}
+
+TEST_F(Door32SysTest, Emulation) {
+  struct Case { const char* line; int ansi; };
+  const Case cases[] = {{"0", 0}, {"1", -1}, {"2", -1}, {"3", -1}, {"4", -1},
+                        {"ASCII", 0}, {"ANSI", -1}, {"", 0}};
+  for (const Case& k : cases) {
+    Door.AnsiMode = 5;
+    ASSERT_TRUE(ReadFile("/bbs/door32.sys", Join({"2", "5", "38400", "BBS", "1", "A B", "AB",
+                                                   "10", "30", k.line, "1"})));
+    EXPECT_EQ(Door.AnsiMode, k.ansi) << k.line;
+    EXPECT_EQ(Door.ColourMode, k.ansi) << k.line;
+  }
+}
+
+TEST_F(Door32SysTest, ShortAndLongFilesKeepTheirLines) {
+  // Ten lines (no node) as some BBSes write, and a longer one with lines
+  // of the BBS's own: line 9 changes, the rest comes back as read.
+  const std::vector<std::string> ten = {"2", "9", "57600", "Mystic 1.12", "3",
+                                        "Jane Roe", "jane", "20", "90", "1"};
+  Door.AnsiMode = 0;
+  CallerInfo.NodeNumber = 1;
+  ASSERT_TRUE(ReadFile("/mystic/temp1/door32.sys", Join(ten, "\n")));
+  EXPECT_EQ(CallerInfo.NodeNumber, 1);
+  EXPECT_EQ(Door.AnsiMode, -1);
+  ASSERT_TRUE(WriteBack(77));
+  std::vector<std::string> want = ten;
+  want[8] = "77";
+  EXPECT_EQ(fake.disk.Get("/mystic/temp1/door32.sys"), Join(want));
+
+  std::vector<std::string> longer = ten;
+  for (const char* extra : {"4", " x y ", "", "last"}) longer.push_back(extra);
+  ASSERT_TRUE(ReadFile("/bbs/DOOR32.SYS", Join(longer, "\r\n")));
+  EXPECT_EQ(CallerInfo.NodeNumber, 4);
+  ASSERT_TRUE(WriteBack(0));
+  longer[8] = "0";
+  EXPECT_EQ(fake.disk.Get("/bbs/DOOR32.SYS"), Join(longer));
+
+  // Three lines: read what is there, nothing else is touched.
+  CallerInfo = CallerInfoRecord{};
+  CallerInfo.CallerName = "kept";
+  ASSERT_TRUE(ReadFile("/bbs/DOOR32.SYS", "0\n0\n0"));
+  EXPECT_EQ(CallerInfo.BaudText, "LOCAL");
+  EXPECT_EQ(CallerInfo.CallerName, "kept");
+  ASSERT_TRUE(WriteBack(9));
+  EXPECT_EQ(fake.disk.Get("/bbs/DOOR32.SYS"), Join({"0", "0", "0"}));
+}
+
+}  // namespace
+}  // namespace door

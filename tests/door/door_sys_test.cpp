@@ -1,0 +1,141 @@
+// door_sys_test.cpp -- DOOR.SYS as BBSes of today lay it out: the fields of
+// a whole 52-line file, the short and long variants, the port lines, and
+// the exact lines its write-back gives.
+#include <gtest/gtest.h>
+
+#include "drop_fixture.h"
+
+namespace door {
+namespace {
+
+// A 52-line DOOR.SYS as Synchronet writes it for a native door (LF ends),
+// with the log-on time as hh:mm:ss.
+const std::vector<std::string> kDoorSys = {
+    "COM1:", "38400", "8", "2", "115200", "Y", "N", "Y", "N",
+    "John Doe", "Springfield, IL", "217-555-0100", "217-555-0199", "SECRET",
+    "100", "42", "03/14/2026", "3600", "60", "gr", "24", "N", "1,2,3", "1",
+    "12/31/2026", "7", "Z", "5", "12", "0", "9999", "01/01/1970",
+    "/sbbs/data/", "/sbbs/data/file/", "The Sysop", "Johnny", "00:00", "Y",
+    "N", "N", "7", "-3", "03/13/2026", "11:50:30", "10:00", "999", "0", "1",
+    "2", "Likes slots", "0", "0"};
+
+using DoorSysTest = DropTest;
+
+TEST_F(DoorSysTest, AWholeFileFillsEveryField) {
+  ASSERT_TRUE(ReadFile("/sbbs/node2/DOOR.SYS", Join(kDoorSys, "\n")));
+  const CallerInfoRecord& c = CallerInfo;
+  EXPECT_EQ(c.DropFileType, 3);
+  EXPECT_EQ(c.PortText, "COM1:");
+  EXPECT_EQ(c.BaudText, "38400");
+  EXPECT_EQ(c.ComPort, 1);
+  EXPECT_EQ(c.NodeNumber, 2);
+  EXPECT_EQ(c.PortSpeedText, "115200");
+  EXPECT_EQ(Door.LocalDisplay, -1);
+  EXPECT_EQ(c.PrinterOn, 0);
+  EXPECT_EQ(c.PageBell, -1);
+  EXPECT_EQ(c.CallerAlarm, 0);
+  EXPECT_EQ(c.CallerName, "John Doe");
+  EXPECT_EQ(c.City, "Springfield, IL");
+  EXPECT_EQ(c.HomePhone, "217-555-0100");
+  EXPECT_EQ(c.DataPhone, "217-555-0199");
+  EXPECT_EQ(c.Password, "SECRET");
+  EXPECT_EQ(c.SecurityLevel, 100);
+  EXPECT_EQ(c.TimesOn, 42);
+  EXPECT_EQ(c.LastCallDate, "03-14-26");
+  EXPECT_EQ(c.MinutesAllowed, 60);
+  EXPECT_EQ(c.GraphicsText, "GR");
+  EXPECT_EQ(Door.ColourMode, -1);
+  EXPECT_EQ(c.PageLength, 24);
+  EXPECT_EQ(c.ExpertMode, "N");
+  EXPECT_EQ(c.ExpireDate, "12/31/2026");
+  EXPECT_EQ(c.UserRecord, 7);
+  EXPECT_EQ(c.Protocol, "Z");
+  EXPECT_EQ(c.Uploads, 5);
+  EXPECT_EQ(c.Downloads, 12);
+  EXPECT_EQ(c.BirthDate, "01/01/1970");
+  EXPECT_EQ(c.AliasName, "Johnny");
+  EXPECT_EQ(c.ErrorCorrected, 1);
+  EXPECT_EQ(c.ScanDate, "03/13/2026");
+  EXPECT_EQ(c.LogonTime, "11:50:30");
+  EXPECT_EQ(c.LogonMinute, 11 * 60 + 50);  // hours and minutes of hh:mm:ss
+  EXPECT_EQ(c.Comment, "Likes slots");
+  EXPECT_EQ(c.CommType, -1);
+}
+
+TEST_F(DoorSysTest, WriteBackGivesTheLinesWithTheNewValues) {
+  ASSERT_TRUE(ReadFile("/sbbs/node2/DOOR.SYS", Join(kDoorSys, "\n")));
+  CallerInfo.SecurityLevel = 102;  // the sysop raised it
+  CallerInfo.PageBell = 0;
+  std::vector<std::string> want = kDoorSys;
+  want[7] = "N";
+  want[14] = "102";
+  want[16] = "03-14-26";
+  want[18] = "45";
+  want[19] = "GR";
+  ASSERT_TRUE(WriteBack(45));
+  EXPECT_EQ(fake.disk.Get("/sbbs/node2/DOOR.SYS"), Join(want));  // CR LF ends
+}
+
+TEST_F(DoorSysTest, ShortAndLongFilesComeBackAsLongAsTheyShould) {
+  struct Case { size_t lines, written; const char* logon; };
+  const Case cases[] = {{31, 32, "12:00"}, {32, 32, "12:00"}, {33, 33, "12:00"},
+                        {40, 52, "12:00"}, {52, 52, "11:50:30"}};
+  for (const Case& k : cases) {
+    CallerInfo = CallerInfoRecord{};
+    ASSERT_TRUE(ReadFile("/bbs/door.sys", Join(First(kDoorSys, k.lines)))) << k.lines;
+    EXPECT_EQ(CallerInfo.LogonTime, k.logon) << k.lines;  // from the clock when absent
+    ASSERT_TRUE(WriteBack(30));
+    std::vector<std::string> want = First(kDoorSys, k.lines);
+    want.resize(k.written);
+    want[16] = "03-14-26";
+    want[18] = "30";
+    want[19] = "GR";
+    if (k.written == 52) {
+      // What a short file lacks is written as empty texts and zeros, the
+      // log-on time as the door took it.
+      for (size_t n : {41, 42, 46, 47, 48, 49, 51, 52})
+        if (want[n - 1].empty()) want[n - 1] = "0";
+      want[37] = k.lines >= 38 ? "Y" : "N";
+      want[43] = k.logon;
+    }
+    if (k.lines < 32) want[31] = "";
+    EXPECT_EQ(fake.disk.Get("/bbs/door.sys"), Join(want)) << k.lines;
+  }
+}
+
+TEST_F(DoorSysTest, PortLines) {
+  struct Case { const char* port; const char* speed; int comPort; const char* baud; };
+  const Case cases[] = {
+      {"COM0:", "38400", 0, "LOCAL"},  {"COM16:", "38400", 0, "LOCAL"},
+      {"COM15:", "2400", 15, "2400"},  {"COM1", "19200", 1, "19200"},
+      {"1", "57600", 1, "57600"},      {"0", "57600", 0, "LOCAL"},
+      {"COM10:", "9600", 10, "9600"},  {"", "9600", 0, "LOCAL"},
+      {"COM1:", "LOCAL", 1, "LOCAL"},
+  };
+  for (const Case& k : cases) {
+    CallerInfo = CallerInfoRecord{};
+    ASSERT_TRUE(ReadFile("/bbs/DOOR.SYS", Join({k.port, k.speed}))) << k.port;
+    EXPECT_EQ(CallerInfo.ComPort, k.comPort) << k.port;
+    EXPECT_EQ(CallerInfo.BaudText, k.baud) << k.port;
+    EXPECT_EQ(CallerInfo.PortText, k.port);
+    ASSERT_TRUE(WriteBack(1));  // the speed line comes back as read
+    EXPECT_EQ(fake.disk.Get("/bbs/DOOR.SYS").rfind(Join({k.port, k.speed}), 0), 0u);
+  }
+}
+
+TEST_F(DoorSysTest, GraphicsAndDates) {
+  struct Case { const char* graphics; int colour; const char* date; const char* shown; };
+  const Case cases[] = {{"GR", -1, "03/14/88", "03-14-88"}, {"rip", -1, "03/14/1988", "03-14-88"},
+                        {"NG", 0, "3/4/88", "3/-/8-88"}, {"", 0, "", "--"}};
+  for (const Case& k : cases) {
+    std::vector<std::string> lines = First(kDoorSys, 31);
+    lines[19] = k.graphics;
+    lines[16] = k.date;
+    ASSERT_TRUE(ReadFile("/bbs/DOOR.SYS", Join(lines)));
+    EXPECT_EQ(Door.ColourMode, k.colour) << k.graphics;
+    EXPECT_EQ(CallerInfo.LastCallDate, k.shown) << k.date;
+  }
+}
+
+}  // namespace
+}  // namespace door

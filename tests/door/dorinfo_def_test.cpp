@@ -1,0 +1,87 @@
+// dorinfo_def_test.cpp -- DORINFOx.DEF as ENiGMA and WWIV write it: the
+// node from the name, the speed line, the port, and the write-back with
+// sign positions.
+#include <gtest/gtest.h>
+
+#include "drop_fixture.h"
+
+namespace door {
+namespace {
+
+const std::vector<std::string> kDorinfo = {
+    "Test BBS", "Joe", "Sysop", "COM1", "38400 BAUD,N,8,1", " 0", "JOHN", "DOE",
+    "Springfield, IL", "1", "100", "45", "-1"};
+
+using DorinfoDefTest = DropTest;
+
+TEST_F(DorinfoDefTest, FieldsAndWriteBack) {
+  ASSERT_TRUE(ReadFile("/enigma/drop/node1/DORINFO1.DEF", Join(kDorinfo)));
+  const CallerInfoRecord& c = CallerInfo;
+  EXPECT_EQ(c.DropFileType, 6);
+  EXPECT_EQ(c.PortText, "COM1");
+  EXPECT_EQ(c.ComPort, 1);
+  EXPECT_EQ(c.BaudText, "38400");
+  EXPECT_EQ(c.PortSpeedText, "38400");
+  EXPECT_EQ(c.FirstName, "JOHN");
+  EXPECT_EQ(c.LastName, "DOE");
+  EXPECT_EQ(c.CallerName, "JOHN DOE");
+  EXPECT_EQ(c.City, "Springfield, IL");
+  EXPECT_EQ(c.GraphicsText, "1");
+  EXPECT_EQ(Door.ColourMode, -1);
+  EXPECT_EQ(c.SecurityLevel, 100);
+  EXPECT_EQ(c.MinutesAllowed, 45);
+  EXPECT_EQ(c.NodeNumber, 1);
+  EXPECT_EQ(c.TimesOn, 1);
+  EXPECT_EQ(c.LastCallDate, "01-01-80");
+  EXPECT_EQ(c.LogonTime, "12:00");
+  EXPECT_EQ(Door.LocalDisplay, -1);
+
+  ASSERT_TRUE(WriteBack(45));
+  std::vector<std::string> want = kDorinfo;
+  want[5] = "0";  // kept lines come back trimmed
+  want[10] = " 100";
+  want[11] = " 45";
+  EXPECT_EQ(fake.disk.Get("/enigma/drop/node1/DORINFO1.DEF"), Join(want));
+
+  // Twelve lines come back as twelve; a local session writes COM0.
+  ASSERT_TRUE(ReadFile("/bbs/dorinfo1.def", Join(First(kDorinfo, 12), "\n")));
+  Door.LocalMode = 1;
+  CallerInfo.SecurityLevel = -5;
+  ASSERT_TRUE(WriteBack(0));
+  want = First(want, 12);
+  want[3] = "COM0";
+  want[10] = "-5";
+  want[11] = " 0";
+  EXPECT_EQ(fake.disk.Get("/bbs/dorinfo1.def"), Join(want));
+}
+
+TEST_F(DorinfoDefTest, NodeFromTheNameAndTheSpeedLine) {
+  struct Case { const char* path; int node; const char* port; const char* speed;
+                const char* baud; int comPort; };
+  const Case cases[] = {
+      {"/bbs/DORINFO2.DEF", 2, "COM2", "2400 BAUD,N,8,1", "2400", 2},
+      {"/bbs/DORINFO.DEF", 1, "COM1", "57600", "57600", 1},  // no blank: the whole line
+      {"DORINFO.DEF", 1, "COM1", "9600 BAUD", "9600", 1},
+      {"C:\\WC\\DORINFO3.DEF", 3, "COM0", "38400 BAUD,N,8,1", "LOCAL", 0},
+      {"/bbs/dorinfo9.def", 9, "COM16", "38400 BAUD", "LOCAL", 0},
+      {"/bbs/DORINFO0.DEF", 1, "2", "0 BAUD", "0", 2},
+  };
+  for (const Case& k : cases) {
+    CallerInfo = CallerInfoRecord{};
+    std::vector<std::string> lines = kDorinfo;
+    lines[3] = k.port;
+    lines[4] = k.speed;
+    ASSERT_TRUE(ReadFile(k.path, Join(lines, "\n"))) << k.path;
+    EXPECT_EQ(CallerInfo.NodeNumber, k.node) << k.path;
+    EXPECT_EQ(CallerInfo.BaudText, k.baud) << k.path;
+    EXPECT_EQ(CallerInfo.ComPort, k.comPort) << k.path;
+  }
+  // Graphics "0" is plain text.
+  std::vector<std::string> plain = kDorinfo;
+  plain[9] = "0";
+  ASSERT_TRUE(ReadFile("/bbs/DORINFO1.DEF", Join(plain)));
+  EXPECT_EQ(Door.ColourMode, 0);
+}
+
+}  // namespace
+}  // namespace door

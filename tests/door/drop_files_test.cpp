@@ -1,0 +1,164 @@
+// drop_files_test.cpp -- what every drop-file format shares: the choice by
+// the path's ending, the line ends of today's BBSes, the missing file, bad
+// input that must never crash, and a write-back that fails.
+#include <gtest/gtest.h>
+
+#include "door/dropfiles/dropfiles.h"
+#include "drop_fixture.h"
+
+namespace door {
+namespace {
+
+class DropFilesTest : public DropTest {
+ protected:
+  // Writing calls made on the fake disk so far.
+  int WritesSoFar() const {
+    int n = 0;
+    for (const std::string& entry : fake.disk.log)
+      for (const char* op : {"replace ", "append ", "writeat ", "remove "})
+        n += entry.rfind(op, 0) == 0;
+    return n;
+  }
+};
+
+TEST(DropFileTypeOf, ChosenByTheEndingWithoutCase) {
+  struct Case { const char* path; int type; };
+  const Case cases[] = {
+      {"/sbbs/node1/DOOR32.SYS", 11}, {"/mystic/temp1/door32.sys", 11},
+      {"C:\\PCB\\PCBOARD.SYS", 1},    {"C:\\PCB\\USERS.SYS", 2},
+      {"/bbs/node2/Door.Sys", 3},     {"/bbs/CALLINFO.BBS", 4},
+      {"/bbs/DORINFO1.DEF", 6},       {"/bbs/dorinfo.def", 6},
+      {"C:\\WC\\DORINFO3.DEF", 6},    {"/bbs/SFDOORS.DAT", 7},
+      {"/bbs/userinfo.dat", 8},       {"/bbs/GTUSER.BBS", 9},
+      {"/bbs/TRIBBS.SYS", 10},        {"/bbs/CHAIN.TXT", 0},
+      {"", 0},                        {"DOOR32.SYS.bak", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DropFileTypeOf(c.path), c.type) << c.path;
+}
+
+TEST_F(DropFilesTest, EveryLineEndOfTodaysBbses) {
+  // LF (Synchronet and Mystic natives), CR LF, a lone CR, and a last line
+  // without its end: line 4 is the node in each.
+  for (const std::string end : {"\n", "\r\n", "\r"}) {
+    std::string file = "COM1:" + end + "38400" + end + "8" + end + "3" + end + "38400";
+    ASSERT_TRUE(ReadFile("/bbs/DOOR.SYS", file)) << end.size();
+    EXPECT_EQ(CallerInfo.NodeNumber, 3);
+    EXPECT_EQ(CallerInfo.PortSpeedText, "38400");
+    EXPECT_EQ(CallerInfo.ComPort, 1);
+  }
+  // An empty line between stays a line.
+  ASSERT_TRUE(ReadFile("/bbs/DOOR.SYS", "COM1:\n\r\n\n4\n"));
+  EXPECT_EQ(CallerInfo.BaudText, "");
+  EXPECT_EQ(CallerInfo.NodeNumber, 4);
+}
+
+TEST_F(DropFilesTest, MissingFileShowsTheMessageWaitsAndTraps) {
+  struct Case { const char* path; int tag; };
+  for (const Case& c : {Case{"/bbs/DOOR.SYS", 30}, Case{"/bbs/DORINFO1.DEF", 40},
+                        Case{"/bbs/DOOR32.SYS", 32}}) {
+    Door.InErrorTrap = 0;
+    fake.disk.files.clear();
+    fake.clock.pausedMs = 0;
+    fake.console.Type("x");  // a key ends the wait early
+    EXPECT_FALSE(ReadPath(c.path));
+    EXPECT_TRUE(Logged(53, c.tag)) << c.path << fake.disk.Get("PORCHW.ERR");
+    EXPECT_NE(fake.console.written.find("\x1b[19;20H"), std::string::npos);
+    EXPECT_NE(fake.console.written.find("Error reading System File!!"), std::string::npos);
+    EXPECT_FALSE(fake.disk.Has(c.path));
+  }
+  // Without a key the wait is the whole 3 seconds (54 ticks) before the trap.
+  while (fake.console.ReadKey()) {
+  }
+  Door.InErrorTrap = 0;
+  fake.disk.files.clear();
+  fake.clock.pausedMs = 0;
+  EXPECT_FALSE(ReadPath("/bbs/DOOR.SYS"));
+  EXPECT_GE(fake.clock.pausedMs, 4900);  // and the trap's own 2 seconds
+  EXPECT_EQ(fake.port.sent, "");
+}
+
+TEST_F(DropFilesTest, BadInputNeverCrashes) {
+  std::string garbage;
+  for (int i = 0; i < 5000; ++i) garbage += static_cast<char>((i * 7919 + 13) % 256);
+  const std::string longLine(100000, '9');
+  const std::string nuls("COM1:\0\n38400\0\0\n\0\0\0\n", 17);
+  const std::vector<std::string> inputs = {garbage, longLine, "COM1:\n" + longLine + "\n",
+                                           nuls, "", "\r", "\n\n\n", "COM2:\n38"};
+  for (const char* path : {"/bbs/DOOR.SYS", "/bbs/DOOR32.SYS", "/bbs/DORINFO1.DEF"}) {
+    for (const std::string& bytes : inputs) {
+      Door.InErrorTrap = 0;
+      CallerInfo = CallerInfoRecord{};
+      const bool read = ReadFile(path, bytes);
+      if (!read) {
+        EXPECT_NE(fake.disk.Get("PORCHW.ERR"), "") << path;
+        continue;
+      }
+      // Whatever was read comes back without a crash, and no control byte
+      // reached a field shown to the sysop.
+      for (char c : CallerInfo.CallerName + CallerInfo.City + CallerInfo.BaudText)
+        EXPECT_FALSE(static_cast<unsigned char>(c) < 32) << path;
+      EXPECT_TRUE(WriteBack(10)) << path;
+    }
+  }
+}
+
+TEST_F(DropFilesTest, NumbersTooLargeForTheirFieldReachTheTrap) {
+  // Line 16 (times on) is 16-bit; line 15 (level) 32-bit.
+  std::vector<std::string> lines(20, "");
+  lines[0] = "COM1:";
+  lines[15] = "32768";
+  EXPECT_FALSE(ReadFile("/bbs/DOOR.SYS", Join(lines)));
+  EXPECT_TRUE(Logged(6, 30));
+  Door.InErrorTrap = 0;
+  fake.disk.Remove("PORCHW.ERR");
+  lines[15] = "32767";
+  lines[14] = "2147483648";
+  EXPECT_FALSE(ReadFile("/bbs/DOOR.SYS", Join(lines)));
+  EXPECT_TRUE(Logged(6, 30));
+  Door.InErrorTrap = 0;
+  lines[14] = "-2147483648";
+  EXPECT_TRUE(ReadFile("/bbs/DOOR.SYS", Join(lines)));
+  EXPECT_EQ(CallerInfo.SecurityLevel, INT32_MIN);
+  EXPECT_EQ(CallerInfo.TimesOn, 32767);
+}
+
+TEST_F(DropFilesTest, FailedWriteBackKeepsTheOldFileAndTraps) {
+  const std::string old = Join({"COM1:", "38400", "8", "1"});
+  for (const char* path : {"/bbs/DOOR.SYS", "/bbs/DOOR32.SYS", "/bbs/DORINFO1.DEF"}) {
+    Door.InErrorTrap = 0;
+    fake.disk.Remove("PORCHW.ERR");
+    ASSERT_TRUE(ReadFile(path, old));
+    // The next writing call fails with a full disk.
+    platform::FakeDisk& d = fake.disk;
+    d.failWrite = WritesSoFar() + 1;
+    EXPECT_FALSE(WriteBack(5)) << path;
+    EXPECT_EQ(d.Get(path), old) << path;
+    EXPECT_NE(fake.console.written.find("Disk Full"), std::string::npos);
+    d.failWrite = 0;
+  }
+}
+
+TEST_F(DropFilesTest, LeaveDoorWritesTheDropFileBackOnce) {
+  ASSERT_TRUE(ReadFile("/bbs/door32.sys", Join({"2", "5", "115200", "Synchronet 3.20",
+                                                 "7", "John Doe", "Johnny", "50", "60",
+                                                 "1", "2"}, "\n")));
+  Door.MinutesLeft = 42;
+  EXPECT_EQ(ExitCodeOf([] { LeaveDoor("N"); }), 0);
+  EXPECT_EQ(fake.disk.Get("/bbs/door32.sys"),
+            Join({"2", "5", "115200", "Synchronet 3.20", "7", "John Doe", "Johnny", "50",
+                  "42", "1", "2"}));
+  int replaces = 0;
+  for (const std::string& entry : fake.disk.log) replaces += entry.rfind("replace", 0) == 0;
+  EXPECT_EQ(replaces, 1);
+  EXPECT_EQ(fake.port.closes, 1);
+}
+
+TEST_F(DropFilesTest, LocalCommandLineLeavesTheDropFileAlone) {
+  ASSERT_TRUE(ReadFile("/bbs/DOOR.SYS", Join({"COM1:", "38400"})));
+  Door.CommandLine = "LOCAL";
+  EXPECT_EQ(ExitCodeOf([] { LeaveDoor("Y"); }), 0);
+  EXPECT_EQ(fake.disk.Get("/bbs/DOOR.SYS"), Join({"COM1:", "38400"}));
+}
+
+}  // namespace
+}  // namespace door

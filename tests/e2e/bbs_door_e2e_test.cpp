@@ -1,0 +1,317 @@
+// bbs_door_e2e_test.cpp -- the built door started as Linux BBSes start it:
+// a drop file in a BBS folder, the caller on a socket pair, a cooked
+// pseudo-terminal, a TCP socket with a real telnet client, or a COM port
+// named by SPFORT_COM1, and the sysop on another pseudo-terminal or none.
+// Each plays a few keys, hangs up or leaves, and the files are checked.
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/caller_line.h"
+#include "e2e/pty_session.h"
+#include "test_paths.h"
+
+namespace {
+
+constexpr int kWait = 10000;  // generous: a loaded machine
+
+// A 52-line DOOR.SYS as a BBS of today writes it: John Doe on COM1 at
+// 38400, 60 minutes left.
+std::string DoorSys(const std::string& port = "COM1:") {
+  const std::vector<std::string> lines = {
+      port, "38400", "8", "1", "38400", "Y", "N", "Y", "N", "John Doe",
+      "Springfield, IL", "217-555-0100", "217-555-0199", "SECRET", "100", "42",
+      "03/14/2026", "3600", "60", "GR", "24", "N", "1,2,3", "1", "12/31/2026",
+      "7", "Z", "5", "12", "0", "9999", "01/01/1970", "/bbs/data/", "/bbs/file/",
+      "The Sysop", "Johnny", "00:00", "Y", "N", "N", "7", "-3", "03/13/2026",
+      "10:00", "10:00", "999", "0", "1", "2", "Likes slots", "0", "0"};
+  std::string s;
+  for (const std::string& l : lines) s += l + "\r\n";
+  return s;
+}
+
+// DOOR32.SYS: comm type and handle, then the caller (60 minutes, ANSI).
+std::string Door32Sys(int commType, int handle) {
+  return std::to_string(commType) + "\n" + std::to_string(handle) +
+         "\n38400\nTest BBS 1.0\n7\nJohn Doe\nJohnny\n100\n60\n1\n1\n";
+}
+
+std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t end = bytes.find('\n', at);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
+
+class BbsDoorE2E : public ::testing::Test {
+ protected:
+  void SetUp() override { Lay(game, bbs); }
+
+  // A game directory made from data/ whose configuration names the drop
+  // file of node 2 of the BBS folder.
+  static void Lay(const e2e::TempDir& gameDir, const e2e::TempDir& bbsDir) {
+    gameDir.CopyFrom(test_paths::DataDir());
+    gameDir.Write("spfort.cfg", bbsDir.path() +
+                                    "/node%PCBNODE%/DOOR.SYS\r\nTest BBS\r\nThe\r\nSysop\r\n");
+    mkdir(bbsDir.Path("node2").c_str(), 0755);
+  }
+
+  // The door's end and the caller's end of a socket pair.
+  static std::pair<int, int> SocketPair() {
+    int sv[2];
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    fcntl(sv[1], F_SETFD, FD_CLOEXEC);
+    return {sv[0], sv[1]};
+  }
+
+  // The game's files are whole after any ending.
+  void ExpectGameFilesWhole() { ExpectGameFilesWhole(game); }
+  static void ExpectGameFilesWhole(const e2e::TempDir& game) {
+    const std::string players = game.Read("players.dat");
+    EXPECT_FALSE(players.empty());
+    EXPECT_EQ(players.size() % 62, 0u);
+    EXPECT_NE(game.Read("jackpot.dat").find("\r\n"), std::string::npos);
+    EXPECT_EQ(game.Read("sfhigh.dat").back(), '\n');
+    EXPECT_FALSE(game.Has("PORCHW.ERR")) << game.Read("PORCHW.ERR");
+  }
+
+  // Title screen passed, the first spin played.
+  template <typename Line>
+  void PlayASpin(Line& caller) {
+    ASSERT_TRUE(caller.WaitForText("more time(s) today!", kWait)) << caller.ScreenText();
+    caller.Send("\r");
+    ASSERT_TRUE(caller.WaitForText("$500", kWait)) << caller.ScreenText();
+    caller.Send("1");
+    ASSERT_TRUE(caller.WaitForText("Plays: 74", kWait)) << caller.ScreenText();
+  }
+
+  // To the end: Q, no other round, no top ten.
+  template <typename Line>
+  void Leave(Line& caller) {
+    caller.Send("q");
+    ASSERT_TRUE(caller.WaitForText("play another round??", kWait)) << caller.ScreenText();
+    caller.Send("n");
+    ASSERT_TRUE(caller.WaitForText("TOP TEN", kWait)) << caller.ScreenText();
+    caller.Send("n");
+  }
+
+  const std::vector<std::string> env_ = {"SPFORT_CLOCK=01-08-2024 10:00:00", "PCBNODE=2"};
+  e2e::TempDir game, bbs;
+};
+
+// Nothing meant for the sysop ever reaches the caller.
+void ExpectNothingOfTheSysop(const std::string& toCaller) {
+  EXPECT_EQ(toCaller.find("\x1b[?1049h"), std::string::npos);  // alternate screen
+  EXPECT_EQ(toCaller.find("HOME=Help"), std::string::npos);     // status rows
+  EXPECT_EQ(toCaller.find("\x1b" "7"), std::string::npos);      // cursor saves
+  EXPECT_EQ(toCaller.find("Carrier lost"), std::string::npos);
+}
+
+TEST_F(BbsDoorE2E, CallerOnASocketPairSysopOnATerminal) {
+  // The configuration names the drop file with a placeholder and in
+  // upper case; the BBS wrote it in lower case.
+  bbs.Write("node2/door.sys", DoorSys());
+  auto [door, caller] = SocketPair();
+  e2e::PtySession sysop(test_paths::SpfortBin(), {"SPFORT.CFG", "/FD"}, game.path(), env_,
+                        {{door, 0}, {door, 1}});
+  close(door);
+  e2e::CallerLine line(caller);
+  PlayASpin(line);
+  ASSERT_TRUE(sysop.WaitForText("HOME=Help", kWait)) << sysop.ScreenText();
+  EXPECT_NE(sysop.Row(24).find(") JOHN DOE"), std::string::npos) << sysop.Row(24);
+  EXPECT_TRUE(sysop.WaitForText("Plays: 74", kWait));
+  // The caller's bytes are never the sysop's keys: F8 would end the run.
+  line.Send("\x1b[19~");
+  line.HangUp();
+  EXPECT_EQ(sysop.WaitForExit(kWait), 0);
+  EXPECT_NE(sysop.ScreenText().find("Carrier lost ... Loading Test BBS"), std::string::npos)
+      << sysop.ScreenText();
+  ExpectNothingOfTheSysop(line.Output());
+
+  const std::vector<std::string> back = Lines(bbs.Read("node2/door.sys"));
+  ASSERT_EQ(back.size(), 52u);
+  EXPECT_EQ(back[0], "COM1:");
+  EXPECT_EQ(back[9], "JOHN DOE");
+  EXPECT_EQ(back[18], "60");  // minutes left
+  EXPECT_FALSE(bbs.Has("node2/DOOR.SYS.tmp"));
+  ExpectGameFilesWhole();
+  EXPECT_NE(game.Read("spfort.log").find("JOHN DOE entered door at 10:00:0"), std::string::npos);
+}
+
+TEST_F(BbsDoorE2E, CallerOnTheBbsCookedTerminalAsStdio) {
+  // As ENiGMA½ runs a door: argv [door, drop file, node], the caller on a
+  // cooked pseudo-terminal that is also the controlling terminal, no
+  // "/FD", DOOR32.SYS saying telnet with handle -1. The door plays
+  // headless there and a hang-up sends SIGHUP.
+  bbs.Write("node2/DOOR32.SYS", Door32Sys(2, -1));
+  e2e::PtySession caller(test_paths::SpfortBin(), {bbs.Path("node2/DOOR32.SYS"), "1"},
+                         game.path(), env_);
+  PlayASpin(caller);  // keys act at once: the terminal is raw now
+  EXPECT_EQ(caller.Output().find("\x1b[?1049h"), std::string::npos);
+  EXPECT_EQ(caller.ScreenText().find("HOME=Help"), std::string::npos);
+  EXPECT_EQ(caller.ScreenText().find("1$"), std::string::npos);  // no echo of the key
+  caller.Signal(SIGHUP);
+  EXPECT_EQ(caller.WaitForExit(kWait), 0);
+  ExpectNothingOfTheSysop(caller.Output());
+  const std::vector<std::string> back = Lines(bbs.Read("node2/DOOR32.SYS"));
+  ASSERT_GE(back.size(), 11u);
+  EXPECT_EQ(back[0], "2");
+  EXPECT_EQ(back[8], "60");
+  ExpectGameFilesWhole();
+}
+
+TEST_F(BbsDoorE2E, CallerOnATcpSocketHandedOverInDoor32SysWithARealTelnetClient) {
+  // A BBS that accepted a telnet caller and hands the socket over as
+  // descriptor 3; the door's standard input and output are /dev/null.
+  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof addr;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &size), 0);
+  // "-port": telnet negotiates its options at the start, as on port 23.
+  e2e::PtySession telnet("/usr/bin/telnet",
+                         {"--", "127.0.0.1", "-" + std::to_string(ntohs(addr.sin_port))});
+  const int bbsSide = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  close(listener);
+  ASSERT_GE(bbsSide, 0);
+  const int handed = dup(bbsSide);  // inherited by the door
+  bbs.Write("node2/DOOR32.SYS", Door32Sys(2, 3));
+  const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+  e2e::PtySession sysop(test_paths::SpfortBin(), {bbs.Path("node2/DOOR32.SYS")}, game.path(),
+                        env_, {{devNull, 0}, {devNull, 1}, {handed, 3}});
+  close(handed);
+  close(devNull);
+
+  ASSERT_TRUE(telnet.WaitForText("more time(s) today!", kWait)) << telnet.ScreenText();
+  telnet.Send("\r");  // in telnet's line mode: CR LF, one Enter
+  ASSERT_TRUE(telnet.WaitForText("$500", kWait)) << telnet.ScreenText();
+  // Character at a time from here; Enter is then CR NUL.
+  telnet.Send("\x1d");
+  ASSERT_TRUE(telnet.WaitForText("telnet>", kWait));
+  telnet.Send("mode character\r");
+  telnet.Pump(300);
+  telnet.Send("1");
+  ASSERT_TRUE(telnet.WaitForText("Plays: 74", kWait)) << telnet.ScreenText();
+  ASSERT_TRUE(sysop.WaitForText("HOME=Help", kWait)) << sysop.ScreenText();
+  Leave(telnet);
+  ASSERT_TRUE(telnet.WaitForText("Thank you for using Spinfortune!", kWait));
+  EXPECT_EQ(sysop.WaitForExit(kWait), 0);
+  // The door left the socket open: the BBS takes its caller back.
+  const char back[] = "\r\nBACK AT THE BBS MENU\r\n";
+  EXPECT_EQ(send(bbsSide, back, sizeof back - 1, MSG_NOSIGNAL),
+            static_cast<ssize_t>(sizeof back - 1));
+  EXPECT_TRUE(telnet.WaitForText("BACK AT THE BBS MENU", kWait)) << telnet.ScreenText();
+  close(bbsSide);
+  ExpectNothingOfTheSysop(telnet.Output());
+  EXPECT_EQ(Lines(bbs.Read("node2/DOOR32.SYS"))[8], "60");
+  ExpectGameFilesWhole();
+}
+
+TEST_F(BbsDoorE2E, CallerOnAPseudoTerminalNamedBySpfortCom1) {
+  bbs.Write("node2/DOOR.SYS", DoorSys("COM1:"));
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  const std::string device = ttyname(slave);
+  std::vector<std::string> env = env_;
+  env.push_back("SPFORT_COM1=" + device);
+  // No "/FD": the door opens COM1 itself.
+  e2e::PtySession sysop(test_paths::SpfortBin(), {"spfort.cfg"}, game.path(), env);
+  close(slave);
+  e2e::CallerLine line(master);
+  PlayASpin(line);
+  ASSERT_TRUE(sysop.WaitForText("HOME=Help", kWait)) << sysop.ScreenText();
+  line.HangUp();  // the line drops
+  EXPECT_EQ(sysop.WaitForExit(kWait), 0);
+  EXPECT_NE(sysop.ScreenText().find("Carrier lost"), std::string::npos) << sysop.ScreenText();
+  EXPECT_EQ(Lines(bbs.Read("node2/DOOR.SYS")).size(), 52u);
+  ExpectGameFilesWhole();
+}
+
+TEST_F(BbsDoorE2E, HeadlessWithAUtf8Caller) {
+  bbs.Write("node2/DOOR32.SYS", Door32Sys(0, -1));
+  auto [door, caller] = SocketPair();
+  std::vector<std::string> env = env_;
+  env.push_back("SPFORT_CONSOLE=none");
+  env.push_back("SPFORT_CALLER=utf8");
+  e2e::PtySession sysop(test_paths::SpfortBin(), {bbs.Path("node2/DOOR32.SYS"), "/FD"},
+                        game.path(), env, {{door, 0}, {door, 1}});
+  close(door);
+  e2e::CallerLine line(caller, true);
+  PlayASpin(line);
+  Leave(line);
+  EXPECT_TRUE(line.WaitForText("Thank you for using Spinfortune!", kWait)) << line.ScreenText();
+  EXPECT_EQ(sysop.WaitForExit(kWait), 0);
+  // The reels' block characters as UTF-8, never as code page 437 bytes.
+  EXPECT_NE(line.Output().find("\xe2\x96\x88"), std::string::npos);  // U+2588
+  EXPECT_EQ(line.Output().find("\xdb\xdb"), std::string::npos);
+  // Nothing at all on the terminal the door runs on.
+  EXPECT_EQ(sysop.ScreenText().find_first_not_of("\n "), std::string::npos) << sysop.ScreenText();
+  ExpectNothingOfTheSysop(line.Output());
+  EXPECT_EQ(Lines(bbs.Read("node2/DOOR32.SYS"))[8], "60");
+  ExpectGameFilesWhole();
+}
+
+TEST_F(BbsDoorE2E, AHangUpAtAnyMomentEndsTheRunInOrder) {
+  struct Moment {
+    const char* name;
+    int keysBefore;  // 0 at the title, 1 after a spin, 2 at the questions, 3 leaving
+    bool stopReading;  // the caller stops reading first (the door sends into a full buffer)
+  };
+  const Moment moments[] = {{"at the title", 0, false},
+                            {"after a spin", 1, false},
+                            {"while a screen is sent", 1, true},
+                            {"at the end-of-session question", 2, false},
+                            {"during the farewell", 3, false}};
+  for (const Moment& m : moments) {
+    SCOPED_TRACE(m.name);
+    e2e::TempDir gameDir, bbsDir;
+    Lay(gameDir, bbsDir);
+    bbsDir.Write("node2/door.sys", DoorSys());
+    auto [door, caller] = SocketPair();
+    const int small = 4096;
+    setsockopt(door, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    setsockopt(caller, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    e2e::PtySession sysop(test_paths::SpfortBin(), {"SPFORT.CFG", "/FD"}, gameDir.path(),
+                          env_, {{door, 0}, {door, 1}});
+    close(door);
+    e2e::CallerLine line(caller);
+    if (m.keysBefore == 0) {
+      ASSERT_TRUE(line.WaitForText("more time(s) today!", kWait));
+    } else {
+      PlayASpin(line);
+    }
+    if (m.keysBefore == 2) {
+      line.Send("q");
+      ASSERT_TRUE(line.WaitForText("play another round??", kWait));
+    }
+    if (m.keysBefore == 3) line.Send("qnn");
+    if (m.stopReading) line.Send("?");  // the help screen, never read
+    sysop.Pump(300);
+    line.HangUp();
+    EXPECT_EQ(sysop.WaitForExit(kWait), 0);
+    EXPECT_EQ(Lines(bbsDir.Read("node2/door.sys")).size(), 52u);
+    ExpectGameFilesWhole(gameDir);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// caller_line.cpp -- the caller's end: poll(), read, the screen model.
+#include "caller_line.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/platform.h"
+
+namespace e2e {
+namespace {
+
+int64_t NowMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+CallerLine::CallerLine(int fd, bool utf8)
+    : fd_(fd), utf8_(utf8), screen_(std::make_unique<platform::ScreenModel>()) {}
+
+CallerLine::~CallerLine() { HangUp(); }
+
+void CallerLine::HangUp() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+void CallerLine::Send(std::string_view bytes) {
+  while (!bytes.empty() && fd_ >= 0) {
+    ssize_t n = write(fd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+    } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+      ReadOnce(10);
+    } else {
+      return;
+    }
+  }
+}
+
+int CallerLine::ReadOnce(int timeoutMs) {
+  if (fd_ < 0 || ended_) return -1;
+  pollfd p{fd_, POLLIN, 0};
+  if (poll(&p, 1, timeoutMs) <= 0) return 0;
+  char buf[4096];
+  ssize_t got = read(fd_, buf, sizeof buf);
+  if (got > 0) {
+    std::string_view bytes(buf, static_cast<size_t>(got));
+    output_.append(bytes);
+    screen_->Feed(utf8_ ? std::string(bytes) : platform::Cp437ToUtf8(bytes));
+    return static_cast<int>(got);
+  }
+  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
+  ended_ = true;
+  return -1;
+}
+
+void CallerLine::Pump(int timeoutMs) {
+  const int64_t deadline = NowMs() + timeoutMs;
+  while (NowMs() < deadline)
+    if (ReadOnce(static_cast<int>(deadline - NowMs())) < 0) return;
+}
+
+std::string CallerLine::ScreenText() const {
+  std::string text;
+  for (int row = 1; row <= platform::ScreenModel::kRows; ++row) {
+    if (row > 1) text += '\n';
+    std::string line;
+    for (int col = 1; col <= platform::ScreenModel::kCols; ++col)
+      line += platform::Cp437Glyph(static_cast<unsigned char>(screen_->Cell(row, col) & 0xFF));
+    text += line.substr(0, line.find_last_not_of(' ') + 1);
+  }
+  return text;
+}
+
+bool CallerLine::WaitForText(std::string_view utf8, int timeoutMs) {
+  const int64_t deadline = NowMs() + timeoutMs;
+  for (;;) {
+    if (ScreenText().find(utf8) != std::string::npos) return true;
+    const int64_t left = deadline - NowMs();
+    if (left <= 0) return false;
+    if (ReadOnce(static_cast<int>(left)) < 0) return ScreenText().find(utf8) != std::string::npos;
+  }
+}
+
+}  // namespace e2e

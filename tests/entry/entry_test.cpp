@@ -1,0 +1,53 @@
+// entry_test.cpp -- the program's dispatch by its command line.
+#include <gtest/gtest.h>
+
+#include "door/door.h"
+#include "entry.h"
+#include "game/game.h"
+#include "platform/fakes.h"
+
+namespace entry {
+namespace {
+
+int RunTail(const std::string& tail) {
+  try {
+    RunProgram(tail);
+  } catch (const door::ProgramExit& exit) {
+    return exit.code;
+  } catch (const platform::StuckWaiting&) {
+    return -99;
+  }
+  return -1;
+}
+
+TEST(EntryTest, CommandLineWords) {
+  platform::FakePlatform fake;
+  door::ResetDoor();
+  EXPECT_EQ(NormaliseCommandLine("  utility"), "UTILITY");
+  EXPECT_EQ(NormaliseCommandLine(" local x/é"), "LOCAL X/é");
+  fake.console.Type("8\r");
+  EXPECT_EQ(RunTail("utility"), 0);  // lower case still starts the utility
+  EXPECT_NE(fake.console.written.find("Spinfortune! Utility Program Version 1.10"),
+            std::string::npos);
+  fake.console.written.clear();
+  door::ResetDoor();
+  EXPECT_EQ(RunTail("UTILITY X"), 0);  // not the word: a door start, not the utility
+  EXPECT_EQ(fake.console.written.find("Utility Program"), std::string::npos);
+}
+
+TEST(EntryTest, WhichRunsAreDoors) {
+  struct Case {
+    const char* tail;
+    bool door;
+  };
+  for (const Case& c : {Case{"UTILITY", false}, Case{"local", false},
+                        Case{"spfort.cfg LOCAL", false},
+                        Case{"/usr/local/bbs/spfort.cfg /FD", true},
+                        Case{"/bbs/LOCAL/door.sys", true}, Case{"spfort.cfg", true}}) {
+    door::ResetDoor();
+    EXPECT_EQ(IsDoorRun(c.tail), c.door) << c.tail;
+  }
+}
+
+}  // namespace
+}  // namespace entry
