@@ -202,7 +202,7 @@ int FakeClock::WaitForInput(int timeoutMs) {
            (port != nullptr && (port->ByteReady() || port->carrierLost) ? kPortInput : 0);
   };
   if (int now = ready(); now != 0) return now;
-  FakeMs until = now_ + std::max(timeoutMs, 0);
+  FakeMs until = timeoutMs >= 0 ? now_ + timeoutMs : giveUpAt + 1;
   for (std::optional<FakeMs> next :
        {console ? console->NextKeyTime() : std::nullopt,
         port ? port->NextByteTime() : std::nullopt}) {

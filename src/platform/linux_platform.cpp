@@ -122,7 +122,7 @@ void LinuxClock::Pause(int ticks, bool keyEndsIt) {
 
 int LinuxClock::WaitForInput(int timeoutMs) {
   if (console_ != nullptr) console_->Flush();
-  int timeout = timeoutMs > 0 ? timeoutMs : 0;
+  int timeout = timeoutMs >= 0 ? timeoutMs : -1;
   int found = 0;
   pollfd fds[2];
   nfds_t n = 0;
@@ -136,7 +136,7 @@ int LinuxClock::WaitForInput(int timeoutMs) {
     keys->AfterWait(false);
     if (keys->KeyWaiting(now)) return kKeyInput;
     int decision = keys->MsUntilDecision(now);
-    if (decision >= 0 && decision <= timeout) {
+    if (decision >= 0 && (timeout < 0 || decision <= timeout)) {
       timeout = decision;
       found |= kKeyInput;  // a held-back Esc is decided when the time is up
     }

@@ -115,7 +115,8 @@ class Clock {
   // waiting). Sleeps; never spins.
   virtual void Pause(int ticks, bool keyEndsIt) = 0;
   // Blocks, in one poll() over every input, until the local keyboard or
-  // the caller's port has input, or timeoutMs passes. The one place the
+  // the caller's port has input, or timeoutMs passes (a negative one
+  // never does). The one place the
   // door waits for a person. Returns which may have input (kKeyInput,
   // kPortInput; both after a signal, 0 when the time ran out): the others
   // need not be looked at before the next wait.
