@@ -112,10 +112,14 @@ void WriteBulletins(Currency score, std::string playerName,
   }
 
   // Every entry under the player's name takes his new score, even a lower
-  // one; a player not on the list competes from an eleventh slot.
+  // one; a player not on the list competes from an eleventh slot. The name
+  // is compared as the list keeps it (cut to 25, quotes made single), so a
+  // long or quoted name finds its own entry again.
+  const std::string listedName =
+      platform::Trim(game::QuotesMended(NameField(playerName)));
   bool listed = false;
   for (int k = 0; k < kEntries; ++k) {
-    if (platform::Trim(slots[k].name) == playerName) {
+    if (platform::Trim(slots[k].name) == listedName) {
       slots[k].score = score;
       listed = true;
     }

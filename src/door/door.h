@@ -102,6 +102,7 @@ struct DoorState {
   int TimeAdjust = 0;         // minutes taken by the sysop, less chat time
   int DoorStartMinute = 0;    // minute of the day at DoorStart
   int32_t LastKeyTime = 0;    // second of the day of the last accepted key
+  int AnswerTimedOut = 0;     // 1: the last LineInput ended by its time-out
   int MinutesInDoor = 0;
   int MinutesLeft = 0;        // never below 0
   int ChatActive = 0;         // the sysop chat runs

@@ -108,8 +108,11 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
                int promptBg, int row, int col, int echo) {
   Con().ShowCursor(true);
   Door.LastAnswer.clear();
-  Door.LastKeyTime = Clk().SecondOfDay();
-  const int startSecond = Door.LastKeyTime;
+  // A question asked again after its own time-out goes on counting the
+  // caller's idle time from his last key: only a key starts it afresh.
+  if (Door.AnswerTimedOut == 0) Door.LastKeyTime = Clk().SecondOfDay();
+  Door.AnswerTimedOut = 0;
+  const int startSecond = Clk().SecondOfDay();
   std::vector<std::string> earlier;
   int earlierTotal = 0;
   ColorPrint(prompt, promptFg, promptBg, 0, 0, row, col, 0, 0, 0, 1);
@@ -257,6 +260,7 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
 
     if (timeout != 0 && SecondsSince(startSecond) > limit) {
       Door.LastAnswer = "-1";
+      Door.AnswerTimedOut = 1;
       return;
     }
     if (!remote && !local) {

@@ -348,11 +348,15 @@ std::string NumberText(double value) {
   return PlainDecimal(shortest);
 }
 
-std::string QuotedText(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) out.push_back(c == '"' ? '\'' : c);
-  out.push_back('"');
+std::string QuotesMended(const std::string& text) {
+  std::string out = text;
+  for (char& c : out)
+    if (c == '"') c = '\'';
   return out;
+}
+
+std::string QuotedText(const std::string& text) {
+  return "\"" + QuotesMended(text) + "\"";
 }
 
 std::string QuotedLine(const std::vector<std::string>& items) {

@@ -44,6 +44,8 @@ std::string NumberText(double value);
 // A text item of the quoted form: in double quotes. A double quote inside
 // cannot be read back, so it is written as a single quote.
 std::string QuotedText(const std::string& text);
+// The text as a quoted item keeps it: its double quotes made single.
+std::string QuotesMended(const std::string& text);
 // One line of the quoted form from its items (already formatted), CR LF.
 std::string QuotedLine(const std::vector<std::string>& items);
 

@@ -12,6 +12,10 @@
 namespace game {
 namespace {
 
+// Widths of the places the game screen leaves for the totals and the
+// jackpot (columns 26-45 and 53-72 of row 3, 44-58 of row 5).
+constexpr int kTotalWidth = 20, kJackpotWidth = 15;
+
 // Where the session goes next.
 enum class Step { DrawScreen, Refresh, Prompt, Spin, End };
 
@@ -114,12 +118,17 @@ void StatusRefresh() {
     door::ClearScreen(0);
     return;
   }
+  // Each figure's place is emptied to its full width first: a total going
+  // from "$2.50" to "$3" would otherwise keep the old ".50" beside it, and
+  // a jackpot won at the ceiling is wider than the one that follows.
+  BlankAt(kTotalWidth, 12, 0, 3, 26);
   PrintAt(MoneyText(Game.TotalWon), 12, 0, 3, 26);
+  BlankAt(kTotalWidth, 12, 0, 3, 53);
   PrintAt(MoneyText(Game.TotalLost), 12, 0, 3, 53);
   BlankAt(19, 12, 0, 16, 40);
   PrintAt(MoneyText(Game.Wallet), 10, 0, 16, 40);
   GrowJackpot();
-  BlankAt(13, 12, 0, 5, 44);
+  BlankAt(kJackpotWidth, 12, 0, 5, 44);
   Game.JackpotText = MoneyText(Game.Jackpot);
   PrintAt(Game.JackpotText, 12, 0, 5, 44);
 }

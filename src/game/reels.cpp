@@ -34,7 +34,11 @@ Symbol SymbolOf(int stop) {
 
 void DrawGameScreen() {
   door::ShowFile(Game.PlayMode == 2 ? "sf5.dat" : "sf1.dat", 0, 1);
+  // A frame that could not be shown leaves the old screen standing: the
+  // figures' places are emptied first, as wherever a figure is printed over.
+  BlankAt(5, 12, 0, 3, 12);
   PrintAt(NumberText(Game.PlaysLeft), 12, 0, 3, 12);
+  BlankAt(19, 12, 0, 16, 40);
   PrintAt(MoneyText(Game.Wallet), 10, 0, 16, 40);
 }
 

@@ -127,7 +127,9 @@ void LoadSettings() {
 bool SessionStart() {
   if (door::Door.CommandLine == "LOCAL") LocalLogOn();
   door::CallerInfo.CallerName = platform::UpperCase(platform::Trim(door::CallerInfo.CallerName));
-  Game.Random.seed(static_cast<uint64_t>(Clk().SecondOfDay()));
+  // Not from the clock: the same second of any day would give the same
+  // reels, and a caller could time his start.
+  Game.Random.seed(platform::Sys().random->Seed());
   WeeklyMaintenance();
   LoadSettings();
   AppendFile("spfort.log",

@@ -338,6 +338,7 @@ FakePlatform::FakePlatform() : saved_(Sys()) {
   clock.console = &console;
   clock.port = &port;
   Sys() = Services{&console, &port, &clock, &shell, &disk};
+  Sys().random = &random;
 }
 
 FakePlatform::~FakePlatform() { Sys() = saved_; }

@@ -38,6 +38,9 @@ class FakeConsole : public Console {
   void Suspend() override { ++suspends; }
   void Resume() override { ++resumes; }
   int InputFd() const override { return -1; }
+  void SayOnExit(std::string_view cp437) override {
+    saidOnExit.emplace_back(cp437);
+  }
   std::pair<int, int> Size() const override { return size; }
 
   // Scripted keys, each available from moment `at` on.
@@ -55,6 +58,7 @@ class FakeConsole : public Console {
   bool cursorVisible = true;
   int regionTop = 1, regionBottom = 25;
   int suspends = 0, resumes = 0;
+  std::vector<std::string> saidOnExit;  // SayOnExit messages, in order
   std::pair<int, int> size{25, 80};  // rows, columns of the terminal
   FakeClock* clock = nullptr;
 
@@ -142,7 +146,19 @@ class FakeShell : public Shell {
   std::vector<std::string> commands;
 };
 
-// Files held in memory. Names match without regard to letter case.
+// Seeds counted up from `next`, so every session start gets another one.
+class FakeRandom : public RandomSource {
+ public:
+  uint64_t Seed() override {
+    ++seeds;
+    return next++;
+  }
+  uint64_t next = 1;
+  int seeds = 0;  // Seed calls
+};
+
+// Files held in memory. A path matches without regard to letter case (in
+// every part, as the Linux disk finds it), the exact name first.
 class FakeDisk : public Disk {
  public:
   std::optional<std::string> Find(const std::string& name) override;
@@ -184,6 +200,7 @@ struct FakePlatform {
   FakeClock clock;
   FakeShell shell;
   FakeDisk disk;
+  FakeRandom random;
 
  private:
   Services saved_;

@@ -94,7 +94,19 @@ std::string Sgr(int attr) {
 LinuxConsole::LinuxConsole()
     : saved_(std::make_unique<termios>()), screen_(std::make_unique<ScreenModel>()) {}
 
-LinuxConsole::~LinuxConsole() { Detach(); }
+// At the end of the run the terminal gets its normal screen back, with the
+// text of the last one printed on it, and any last words go to standard
+// error.
+LinuxConsole::~LinuxConsole() {
+  Flush();
+  if (present_ && !suspended_) {
+    Untake(slot_);
+    slot_ = -1;
+    if (!stalled_) ReprintLastScreen();
+  }
+  Detach();
+  WriteAll(STDERR_FILENO, lastWords_.data(), lastWords_.size());
+}
 
 bool LinuxConsole::Attach(int fd, bool own) {
   Detach();
@@ -144,6 +156,32 @@ std::pair<int, int> LinuxConsole::Size() const {
       ws.ws_col == 0)
     return {ScreenModel::kRows, ScreenModel::kCols};
   return {ws.ws_row, ws.ws_col};
+}
+
+void LinuxConsole::SayOnExit(std::string_view cp437) {
+  lastWords_ += Cp437ToUtf8(cp437) + "\n";
+}
+
+// The rows of the text region as plain text, from the first row that holds
+// anything to the last, trailing blanks dropped: what the run showed last
+// (the farewell, an error screen) stays readable after the alternate
+// screen is gone. A screen left blank prints nothing.
+void LinuxConsole::ReprintLastScreen() {
+  std::string out, blankRows;
+  for (int row = regionTop_; row <= regionBottom_; ++row) {
+    std::string line;
+    int end = ScreenModel::kCols;
+    while (end > 0 && (screen_->Cell(row, end) & 0xFF) == ' ') --end;
+    for (int col = 1; col <= end; ++col)
+      line += Cp437Glyph(static_cast<unsigned char>(screen_->Cell(row, col) & 0xFF));
+    if (line.empty()) {
+      if (!out.empty()) blankRows += "\n";
+      continue;
+    }
+    out += blankRows + line + "\n";  // the terminal's own line ends again
+    blankRows.clear();
+  }
+  WriteAll(fd_, out.data(), out.size(), own_ ? kStallMs : -1);
 }
 
 void LinuxConsole::Emit(const std::string& utf8) {

@@ -1,6 +1,8 @@
 // linux_disk.cpp -- the game's files on a Linux file system: names matched
 // part by part without regard to letter case, whole-file replacement through a
-// temporary file and rename, and errno turned into the error trap's codes.
+// temporary file and rename (through symbolic links, and in place in a folder
+// of the BBS's where no new file may be made), and errno turned into the
+// error trap's codes.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -76,6 +78,86 @@ mode_t NewFileMode() {
   mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;
+}
+
+// The file a path stands for, its symbolic links followed: a link the
+// sysop made (a bulletin in the BBS's text folder) is written through, so
+// the link stays and the file it points to changes. A link to nothing yet
+// gives the path it names. 0 or errno (ELOOP for a circle of links).
+int FollowLinks(const std::string& path, std::string* target) {
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      *target = current;
+      return 0;
+    }
+    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    ssize_t n = readlink(current.c_str(), link.data(), link.size());
+    if (n < 0) return errno;
+    if (static_cast<size_t>(n) >= link.size()) return ENAMETOOLONG;  // grew meanwhile
+    link.resize(static_cast<size_t>(n));
+    if (link.empty()) return ENOENT;
+    current = link[0] == '/' ? link : SplitPath(current).first + link;
+  }
+  return ELOOP;
+}
+
+// Whether the folder ("" for the current one) is the game directory.
+bool InGameDirectory(const std::string& dir) {
+  char* here = realpath(".", nullptr);
+  char* there = realpath(dir.empty() ? "." : dir.c_str(), nullptr);
+  const bool same = here != nullptr && there != nullptr &&
+                    std::string(here) == std::string(there);
+  std::free(here);
+  std::free(there);
+  return same;
+}
+
+// The new contents in a new file beside the old one, renamed over it, so a
+// failure never leaves half a file. `old` is the old file's status, or
+// null when there is none. 0 or errno.
+int ReplaceByRename(const std::string& target, const std::string& dir,
+                    const std::string& base, const struct stat* old,
+                    std::string_view bytes) {
+  std::string temp = dir + "." + base + ".XXXXXX";
+  Fd fd(mkostemp(temp.data(), O_CLOEXEC));
+  if (fd.get() < 0) return errno;
+  // Readers of the old file (a BBS showing a bulletin) keep their access:
+  // its group where the door may give it (else the door's own), and its
+  // permissions.
+  if (old != nullptr) {
+    [[maybe_unused]] const int grouped =
+        fchown(fd.get(), static_cast<uid_t>(-1), old->st_gid);
+  }
+  int err = fchmod(fd.get(), old != nullptr ? (old->st_mode & 07777) : NewFileMode()) == 0
+                ? 0
+                : errno;
+  if (err == 0) err = WriteAllAt(fd.get(), bytes, -1);
+  if (err == 0 && fsync(fd.get()) != 0) err = errno;
+  if (fd.Close() != 0 && err == 0) err = errno;
+  if (err == 0 && rename(temp.c_str(), target.c_str()) != 0) err = errno;
+  if (err != 0) {
+    unlink(temp.c_str());
+    return err;
+  }
+  // The rename itself reaches the disk with the directory.
+  Fd dirFd(open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dirFd.get() >= 0) fsync(dirFd.get());
+  return 0;
+}
+
+// The new contents written over the old file, which keeps its inode, owner
+// and permissions; cut to the new length afterwards, so a reader meanwhile
+// sees no empty file. 0 or errno.
+int WriteInPlace(const std::string& target, std::string_view bytes) {
+  Fd fd(open(target.c_str(), O_WRONLY | O_CLOEXEC));
+  if (fd.get() < 0) return errno;
+  int err = WriteAllAt(fd.get(), bytes, 0);
+  if (err == 0 && ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) err = errno;
+  if (err == 0 && fsync(fd.get()) != 0) err = errno;
+  if (fd.Close() != 0 && err == 0) err = errno;
+  return err;
 }
 
 }  // namespace
@@ -166,32 +248,22 @@ int LinuxDisk::Read(const std::string& name, std::string* bytes) {
 }
 
 int LinuxDisk::Replace(const std::string& name, std::string_view bytes) {
-  const std::string target = Resolve(name);
+  std::string target;
+  if (int err = FollowLinks(Resolve(name), &target)) return ErrorCode(err);
   auto [dir, base] = SplitPath(target);
   if (base.empty()) return fileerr::kBadName;
   struct stat st;
   bool existed = stat(target.c_str(), &st) == 0;
   if (existed && S_ISDIR(st.st_mode)) return ErrorCode(EISDIR);
 
-  std::string temp = dir + "." + base + ".XXXXXX";
-  Fd fd(mkostemp(temp.data(), O_CLOEXEC));
-  if (fd.get() < 0) return ErrorCode(errno);
-  // Readers of the old file (a BBS showing a bulletin) keep their access.
-  int err = fchmod(fd.get(), existed ? (st.st_mode & 07777) : NewFileMode()) == 0
-                ? 0
-                : errno;
-  if (err == 0) err = WriteAllAt(fd.get(), bytes, -1);
-  if (err == 0 && fsync(fd.get()) != 0) err = errno;
-  if (fd.Close() != 0 && err == 0) err = errno;
-  if (err == 0 && rename(temp.c_str(), target.c_str()) != 0) err = errno;
-  if (err != 0) {
-    unlink(temp.c_str());
-    return ErrorCode(err);
-  }
-  // The rename itself reaches the disk with the directory.
-  Fd dirFd(open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dirFd.get() >= 0) fsync(dirFd.get());
-  return fileerr::kOk;
+  int err = ReplaceByRename(target, dir, base, existed ? &st : nullptr, bytes);
+  // A folder of the BBS's where the door may not make a file (a bulletin
+  // in its text folder) still lets it write a file it may write: in place.
+  // The game's own files are only ever renamed into place.
+  if ((err == EACCES || err == EPERM) && existed && S_ISREG(st.st_mode) &&
+      !InGameDirectory(dir))
+    err = WriteInPlace(target, bytes);
+  return ErrorCode(err);
 }
 
 int LinuxDisk::Append(const std::string& name, std::string_view bytes) {

@@ -217,6 +217,7 @@ struct LinuxPlatform::Impl {
   LinuxClock clock{&console};
   LinuxShell shell{&console};
   LinuxDisk disk;
+  LinuxRandom random;
   LinuxLines lines{&console, &port};
   Services saved;
 };
@@ -225,7 +226,7 @@ LinuxPlatform::LinuxPlatform(bool door) : impl_(std::make_unique<Impl>()) {
   InstallSignalHandlers();
   impl_->saved = Sys();
   Sys() = Services{&impl_->console, &impl_->port, &impl_->clock, &impl_->shell,
-                   &impl_->disk, &impl_->lines};
+                   &impl_->disk, &impl_->lines, &impl_->random};
   if (door) return;
   // The program's own terminal: standard input when it is one, read and
   // written (a terminal opened for reading only is written on stdout).

@@ -18,7 +18,9 @@ class ScreenModel;
 
 // The sysop's terminal, once attached to one. Without one nothing is
 // written or read, but the screen model still follows what would have been
-// written.
+// written. At the end of the run the text of its last screen is printed
+// again on the normal screen, so the program's last words (a farewell, an
+// error) stay readable.
 class LinuxConsole : public Console {
  public:
   LinuxConsole();
@@ -38,6 +40,7 @@ class LinuxConsole : public Console {
   void Suspend() override;
   void Resume() override;
   int InputFd() const override;
+  void SayOnExit(std::string_view cp437) override;
   std::pair<int, int> Size() const override;
 
   // Takes the terminal on `fd` (raw mode, the alternate screen showing the
@@ -56,6 +59,7 @@ class LinuxConsole : public Console {
   void Emit(const std::string& utf8);  // gathered for the terminal and the model
   void FeedModel() const;              // the model catches up with what was gathered
   void Repaint();                      // the terminal from the model
+  void ReprintLastScreen();            // the model's text, on the normal screen
   bool EnterRawMode();
 
   int fd_ = -1;
@@ -71,6 +75,7 @@ class LinuxConsole : public Console {
   std::unique_ptr<KeyDecoder> keys_;
   std::string gathered_;               // UTF-8 not yet written
   mutable size_t fed_ = 0;             // how much of it the model has
+  std::string lastWords_;  // UTF-8, for standard error at the end
 };
 
 // The system's local time; waits block in poll() on the console (and the
@@ -96,6 +101,13 @@ class LinuxShell : public Shell {
 
  private:
   Console* console_;
+};
+
+// Seeds from the kernel's random source (getrandom). SPFORT_SEED, a
+// decimal number, fixes the seed instead, for runs that must repeat.
+class LinuxRandom : public RandomSource {
+ public:
+  uint64_t Seed() override;
 };
 
 // Files relative to the current directory (or absolute). The last

@@ -57,6 +57,10 @@ class Console {
   virtual void Resume() = 0;
   // File descriptor to wait on for keys, or -1.
   virtual int InputFd() const = 0;
+  // A message the program ends on (a failure of the utility, say): kept
+  // and written to standard error once the terminal is given back at the
+  // end of the run, where it stays readable.
+  virtual void SayOnExit(std::string_view cp437) = 0;
   // Rows and columns of the terminal.
   virtual std::pair<int, int> Size() const { return {25, 80}; }
 };
@@ -131,6 +135,15 @@ class Shell {
   virtual int Run(const std::string& command) = 0;
 };
 
+// Seeds for the game's random generator.
+class RandomSource {
+ public:
+  virtual ~RandomSource() = default;
+  // A seed no caller can foresee, from the system's random source; or the
+  // fixed seed a test asked for.
+  virtual uint64_t Seed() = 0;
+};
+
 // Error codes of the file system, as the error trap names them.
 namespace fileerr {
 constexpr int kOk = 0;
@@ -156,7 +169,10 @@ class Disk {
   bool Exists(const std::string& name) { return Find(name).has_value(); }
   virtual int Read(const std::string& name, std::string* bytes) = 0;
   // Replaces the whole file: written to a new file beside it and renamed
-  // over the old one, so a failure never leaves half a file.
+  // over the old one, so a failure never leaves half a file. A symbolic
+  // link is written through (the new file goes beside the file it points
+  // to). Outside the game directory, a writable file in a folder where no
+  // new file may be made is written in place.
   virtual int Replace(const std::string& name, std::string_view bytes) = 0;
   // Appends, creating the file when missing.
   virtual int Append(const std::string& name, std::string_view bytes) = 0;
@@ -187,6 +203,7 @@ struct Services {
   Shell* shell = nullptr;
   Disk* disk = nullptr;
   Lines* lines = nullptr;  // none in tests: the start-up leaves them be
+  RandomSource* random = nullptr;
 };
 Services& Sys();
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/data_files.h"
+#include "platform/text.h"
 #include "utility/utility_io.h"
 
 namespace utility {
@@ -33,6 +34,16 @@ std::array<std::string, 4> ReadSpfortCfg() {
 std::string PrintForm(double value) {
   if (value < 0) return game::NumberText(value) + " ";
   return " " + game::NumberText(value == 0 ? 0.0 : value) + " ";
+}
+
+// A bulletin path. An empty answer would leave the game no file to write
+// at the end of every session, so it is asked again: the screen has told
+// the sysop to enter NONE for no bulletins.
+std::string AskBulletinPath() {
+  for (;;) {
+    std::string path = AskWithoutComma("PATH ---> ");
+    if (!platform::Trim(path).empty()) return path;
+  }
 }
 
 }  // namespace
@@ -106,13 +117,13 @@ void EditSysopCfg() {
   SetColour(kBrightWhite);
   Line("Enter the complete PATH and FILENAME to your color bulletin:");
   SetColour(kGrey);
-  std::string colorPath = AskWithoutComma("PATH ---> ");
+  std::string colorPath = AskBulletinPath();
   BlankLines(1);
 
   SetColour(kBrightWhite);
   Line("Enter the complete PATH and FILENAME to your mono bulletin:");
   SetColour(kGrey);
-  std::string monoPath = AskWithoutComma("PATH ---> ");
+  std::string monoPath = AskBulletinPath();
   BlankLines(1);
 
   SetColour(kBrightWhite);

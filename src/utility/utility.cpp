@@ -99,9 +99,22 @@ void SetTimeout() {
 
 }  // namespace
 
+namespace {
+
+// The utility ends on a failure: the screen is left empty and the message
+// goes where it outlives the utility's screen, with exit code 1.
+int StopWith(const std::string& message) {
+  ClearScreen();
+  platform::Sys().console->SayOnExit(message);
+  return 1;
+}
+
+}  // namespace
+
 int RunUtility() {
   // Without a terminal nobody can answer the menu.
-  if (!platform::Sys().console->Present()) return 1;
+  if (!platform::Sys().console->Present())
+    return StopWith("spfort UTILITY needs a terminal.");
   try {
     for (;;) {
       ShowMenu();
@@ -126,20 +139,17 @@ int RunUtility() {
                      "Sysop status lines now OFF when user is in the door.",
                      "Sysop status lines now ON when user is in the door.");
       } else if (choice == 8) {
-        Write("\x1b[0m");
+        // Nothing of the utility's screen is left behind in the shell.
+        ClearScreen();
         return 0;
       }
     }
   } catch (const UtilityStop& stop) {
-    Write("\x1b[0m\r\n");
-    Line(stop.message);
-    return 1;
+    return StopWith(stop.message);
   } catch (const platform::FileError& error) {
-    Write("\x1b[0m\r\n");
-    Line(error.what.empty() ? "File error: " + FileErrorText(error.code)
-                            : "Error " + error.what + ": " +
-                                  FileErrorText(error.code));
-    return 1;
+    return StopWith(error.what.empty() ? "File error: " + FileErrorText(error.code)
+                                       : "Error " + error.what + ": " +
+                                             FileErrorText(error.code));
   }
 }
 

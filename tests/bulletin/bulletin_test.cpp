@@ -107,6 +107,25 @@ TEST_F(Bulletins, LongNameIsCutToTwentyFiveCharacters) {
             std::string::npos);
 }
 
+// The list keeps a name cut to 25 characters with its double quotes made
+// single; the player is matched in that form, so each keeps one entry.
+TEST_F(Bulletins, LongAndQuotedNamesKeepOneEntryOverSessions) {
+  const std::string names[] = {"ABCDEFGHIJKLMNOPQRSTUVWXYZ1234",
+                               "BIG \"AL\" CAPONE",
+                               "TWENTY FOUR CHARACTERS X Y"};  // blank at 25
+  for (const std::string& name : names) {
+    fake.disk.Put("spfort.bul", TopTen(WithNobodies({{"ANN", 300 * kDollar}})));
+    for (Currency score : {40 * kDollar, 500 * kDollar, 20 * kDollar})
+      WriteBulletins(score, name, "colour.ans", "mono.txt");
+    std::string stored = name.substr(0, 25);
+    for (char& c : stored)
+      if (c == '"') c = '\'';
+    EXPECT_EQ(List(), TopTen(WithNobodies({{"ANN", 300 * kDollar},
+                                           {stored, 20 * kDollar}})))
+        << name;
+  }
+}
+
 TEST_F(Bulletins, FailuresEndInAFileError) {
   struct Case {
     const char* name;

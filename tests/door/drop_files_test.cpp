@@ -9,6 +9,11 @@
 namespace door {
 namespace {
 
+const char* const kLineFormats[] = {"/bbs/DOOR.SYS",     "/bbs/DOOR32.SYS",
+                                    "/bbs/DORINFO1.DEF", "/bbs/CALLINFO.BBS",
+                                    "/bbs/SFDOORS.DAT",  "/bbs/USERINFO.DAT",
+                                    "/bbs/TRIBBS.SYS",   "/bbs/GTUSER.BBS"};
+
 class DropFilesTest : public DropTest {
  protected:
   // Writing calls made on the fake disk so far.
@@ -55,9 +60,13 @@ TEST_F(DropFilesTest, EveryLineEndOfTodaysBbses) {
 TEST_F(DropFilesTest, MissingFileShowsTheMessageWaitsAndTraps) {
   struct Case { const char* path; int tag; };
   for (const Case& c : {Case{"/bbs/DOOR.SYS", 30}, Case{"/bbs/DORINFO1.DEF", 40},
-                        Case{"/bbs/DOOR32.SYS", 32}}) {
+                        Case{"/bbs/DOOR32.SYS", 32}, Case{"/bbs/CALLINFO.BBS", 20},
+                        Case{"/bbs/SFDOORS.DAT", 120}, Case{"/bbs/TRIBBS.SYS", 73},
+                        Case{"/bbs/GTUSER.BBS", 45}, Case{"/bbs/USERINFO.DAT", 75}}) {
     Door.InErrorTrap = 0;
     fake.disk.files.clear();
+    fake.disk.Put("/bbs/door.sys", "COM1:\r\n");  // beside USERINFO.DAT
+    if (c.tag == 30) fake.disk.files.clear();
     fake.clock.pausedMs = 0;
     fake.console.Type("x");  // a key ends the wait early
     EXPECT_FALSE(ReadPath(c.path));
@@ -84,8 +93,9 @@ TEST_F(DropFilesTest, BadInputNeverCrashes) {
   const std::string nuls("COM1:\0\n38400\0\0\n\0\0\0\n", 17);
   const std::vector<std::string> inputs = {garbage, longLine, "COM1:\n" + longLine + "\n",
                                            nuls, "", "\r", "\n\n\n", "COM2:\n38"};
-  for (const char* path : {"/bbs/DOOR.SYS", "/bbs/DOOR32.SYS", "/bbs/DORINFO1.DEF"}) {
+  for (const char* path : kLineFormats) {
     for (const std::string& bytes : inputs) {
+      fake.disk.Put("/bbs/DOOR.SYS", bytes);  // beside USERINFO.DAT
       Door.InErrorTrap = 0;
       CallerInfo = CallerInfoRecord{};
       const bool read = ReadFile(path, bytes);
@@ -104,11 +114,20 @@ TEST_F(DropFilesTest, BadInputNeverCrashes) {
 
 TEST_F(DropFilesTest, NumbersTooLargeForTheirFieldReachTheTrap) {
   // Line 16 (times on) is 16-bit; line 15 (level) 32-bit.
-  std::vector<std::string> lines(20, "");
+  std::vector<std::string> lines(22, "");
   lines[0] = "COM1:";
   lines[15] = "32768";
   EXPECT_FALSE(ReadFile("/bbs/DOOR.SYS", Join(lines)));
   EXPECT_TRUE(Logged(6, 30));
+  Door.InErrorTrap = 0;
+  fake.disk.Remove("PORCHW.ERR");
+  for (const char* huge : {"99999999999999999999999", "1e999", "32767.5"}) {
+    Door.InErrorTrap = 0;
+    fake.disk.Remove("PORCHW.ERR");
+    lines[15] = huge;
+    EXPECT_FALSE(ReadFile("/bbs/DOOR.SYS", Join(lines))) << huge;
+    EXPECT_TRUE(Logged(6, 30)) << huge;
+  }
   Door.InErrorTrap = 0;
   fake.disk.Remove("PORCHW.ERR");
   lines[15] = "32767";
@@ -117,16 +136,22 @@ TEST_F(DropFilesTest, NumbersTooLargeForTheirFieldReachTheTrap) {
   EXPECT_TRUE(Logged(6, 30));
   Door.InErrorTrap = 0;
   lines[14] = "-2147483648";
+  lines[18] = "44.5";  // minutes: rounded half to even
+  lines[20] = "23.5";  // page length
   EXPECT_TRUE(ReadFile("/bbs/DOOR.SYS", Join(lines)));
   EXPECT_EQ(CallerInfo.SecurityLevel, INT32_MIN);
   EXPECT_EQ(CallerInfo.TimesOn, 32767);
+  EXPECT_EQ(CallerInfo.MinutesAllowed, 44);
+  EXPECT_EQ(CallerInfo.PageLength, 24);
 }
 
 TEST_F(DropFilesTest, FailedWriteBackKeepsTheOldFileAndTraps) {
   const std::string old = Join({"COM1:", "38400", "8", "1"});
-  for (const char* path : {"/bbs/DOOR.SYS", "/bbs/DOOR32.SYS", "/bbs/DORINFO1.DEF"}) {
+  for (const char* path : kLineFormats) {
+    if (DropFileTypeOf(path) == dropfile::kGtuserBbs) continue;  // never written
     Door.InErrorTrap = 0;
     fake.disk.Remove("PORCHW.ERR");
+    fake.disk.Put("/bbs/DOOR.SYS", old);
     ASSERT_TRUE(ReadFile(path, old));
     // The next writing call fails with a full disk.
     platform::FakeDisk& d = fake.disk;

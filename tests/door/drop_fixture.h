@@ -56,6 +56,22 @@ class DropTest : public DoorTest {
     }
     return true;
   }
+  // The lines of the drop file as written back (each must end in CR LF).
+  std::vector<std::string> WrittenLines() {
+    std::vector<std::string> lines;
+    const std::string bytes = fake.disk.Get(Door.DropFilePath);
+    size_t at = 0;
+    while (at < bytes.size()) {
+      size_t end = bytes.find("\r\n", at);
+      if (end == std::string::npos) {
+        ADD_FAILURE() << "a line without CR LF";
+        break;
+      }
+      lines.push_back(bytes.substr(at, end - at));
+      at = end + 2;
+    }
+    return lines;
+  }
   // The error log names this code and line reference.
   bool Logged(int code, int line) {
     const std::string log = fake.disk.Get("PORCHW.ERR");

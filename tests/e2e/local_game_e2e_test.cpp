@@ -44,8 +44,12 @@ TEST_F(LocalGameE2E, LogOnRunsMaintenanceLoadsSettingsAndLogs) {
   ASSERT_TRUE(door.WaitForText("TOP TEN", 5000));
   door.Send("n");
   EXPECT_EQ(door.WaitForExit(5000), 0);
-  EXPECT_NE(door.Output().find("Returning you to DOS"), std::string::npos);
   EXPECT_NE(door.Output().rfind("\x1b[?25h"), std::string::npos);  // cursor given back
+  // The last words are printed again on the normal screen, once the
+  // alternate one is gone.
+  const size_t restored = door.Output().rfind("\x1b[?1049l");
+  ASSERT_NE(restored, std::string::npos);
+  EXPECT_EQ(door.Output().substr(restored + 8), "Returning you to DOS\r\n");
   EXPECT_NE(dir.Read("spfort.bul").find("E2E PLAYER"), std::string::npos);
   EXPECT_TRUE(dir.Has("local.bul"));
 }

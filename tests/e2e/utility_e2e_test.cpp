@@ -3,6 +3,7 @@
 // the utility quits with exit code 0.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -45,6 +46,29 @@ TEST(UtilityEndToEnd, ResetsTheHighScoreAndQuits) {
   std::string sfhigh = dir.Read("sfhigh.dat");
   EXPECT_TRUE(sfhigh == SfhighOf(before) || sfhigh == SfhighOf(after))
       << sfhigh;
+}
+
+// A failing file operation ends the utility with exit code 1 and its
+// message on standard error, where it stays once the terminal is back.
+TEST(UtilityEndToEnd, FailureIsToldOnStandardErrorAfterTheScreenIsGone) {
+  e2e::TempDir dir;
+  dir.CopyFrom(test_paths::DataDir());
+  std::remove(dir.Path("display.dat").c_str());
+  const std::string errors = dir.Path("errors.txt");
+  e2e::PtySession session(
+      "/bin/sh",
+      {"-c", "exec \"$0\" UTILITY 2>\"$1\"", test_paths::SpfortBin(), errors},
+      dir.path());
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(session.WaitForText("Selection --->", 10000)) << session.ScreenText();
+  session.Send("5\r");
+  EXPECT_EQ(session.WaitForExit(10000), 1) << session.ScreenText();
+  EXPECT_EQ(dir.Read("errors.txt"), "Cannot read display.dat: File not found\n");
+  // The alternate screen was left, and nothing of the menu was printed again.
+  const std::string& out = session.Output();
+  const size_t restored = out.rfind("\x1b[?1049l");
+  ASSERT_NE(restored, std::string::npos);
+  EXPECT_EQ(out.find("Selection", restored), std::string::npos);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "e2e/pty_session.h"
 #include "game/data_files.h"
@@ -48,8 +50,54 @@ class WholeSessionE2E : public ::testing::Test {
     return 10;               // one
   }
 
+  // Starts a session with `env`, spins three $5 bets and returns what the
+  // reels showed, spin after spin.
+  std::vector<int> ThreeSpins(const std::vector<std::string>& env) {
+    e2e::TempDir game;
+    game.CopyFrom(dir.path());
+    e2e::PtySession door(test_paths::SpfortBin(), {"LOCAL"}, game.path(), env);
+    std::vector<int> shown;
+    if (!door.WaitForText("Logon Name (Real Name):", 10000)) return shown;
+    door.Send("Reel Tester\r");
+    if (!door.WaitForText("more time(s) today!", 10000)) return shown;
+    door.Send("\r");
+    // Each spin is over when the plays left are counted down and the
+    // command prompt has its cursor back.
+    auto spinDone = [&](int left) {
+      for (int waited = 0; waited < 10000; waited += 50) {
+        if (Field(door, 3, 12, 5) == std::to_string(left) &&
+            door.Cursor() == std::make_pair(22, 34))
+          return true;
+        door.Pump(50);
+      }
+      return false;
+    };
+    if (!spinDone(3)) return shown;
+    for (int left = 2; left >= 0; --left) {
+      door.Send("2");
+      if (!spinDone(left)) return shown;
+      for (int x : {16, 28, 40, 52}) shown.push_back(StopOnScreen(door, x));
+    }
+    return shown;
+  }
+
   e2e::TempDir dir;
 };
+
+// Two callers starting in the same second of the clock get reels of their
+// own; only an explicit seed repeats them.
+TEST_F(WholeSessionE2E, StartsInTheSameSecondSpinDifferentReels) {
+  const std::string sameSecond = "SPFORT_CLOCK=01-08-2024 10:00:00";
+  const std::vector<int> first = ThreeSpins({sameSecond});
+  const std::vector<int> second = ThreeSpins({sameSecond});
+  ASSERT_EQ(first.size(), 12u);
+  ASSERT_EQ(second.size(), 12u);
+  EXPECT_NE(first, second);
+
+  const std::vector<int> seeded = ThreeSpins({sameSecond, "SPFORT_SEED=42"});
+  ASSERT_EQ(seeded.size(), 12u);
+  EXPECT_EQ(ThreeSpins({"SPFORT_SEED=42"}), seeded);
+}
 
 TEST_F(WholeSessionE2E, SpinsPayByTheTableAndTheSessionIsStored) {
   e2e::PtySession door(test_paths::SpfortBin(), {"LOCAL"}, dir.path(),

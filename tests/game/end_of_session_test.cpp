@@ -95,6 +95,14 @@ TEST_F(EndOfSessionTest, ReplayQuestionWaitsForYOrN) {
   EXPECT_EQ(Count(kTopTen), 0);
 }
 
+TEST_F(EndOfSessionTest, IdleCallerAtTheReplayQuestionMeetsTheKeyboardTimeout) {
+  door::Door.IdleTimeout = 240;
+  fake.clock.giveUpAt = fake.clock.Now() + 3'600'000;
+  EXPECT_THROW(game::FinishSession(), door::ProgramExit);
+  EXPECT_TRUE(Sent("Keyboard timeout after 4.0 minutes . . ."));
+  EXPECT_EQ(Count(kTopTen), 0);
+}
+
 TEST_F(EndOfSessionTest, NoSessionsLeftSkipsTheReplayQuestion) {
   Game.PlaysLeftToday = 0;
   Type("n");

@@ -143,6 +143,17 @@ TEST_F(PayoutsTest, CustomEntryIdleAnswerStartsAgain) {
   EXPECT_EQ(CountSent(PrintBytes(std::string(19, ' '), 12, 0, 21, 34)), 2);
 }
 
+// The entry asked again after its 180-second answer time-out keeps
+// counting the caller's idle time, so the keyboard time-out ends the call.
+TEST_F(PayoutsTest, IdleCallerAtTheCustomEntryMeetsTheKeyboardTimeout) {
+  door::Door.IdleTimeout = 240;
+  Game.Wallet = Dollars(100);
+  fake.clock.giveUpAt = fake.clock.Now() + 3'600'000;
+  EXPECT_THROW(game::EnterCustomBet(), door::ProgramExit);
+  EXPECT_TRUE(Sent("Keyboard timeout after 4.0 minutes . . ."));
+  EXPECT_EQ(CountSent(PrintBytes(std::string(19, ' '), 12, 0, 21, 34)), 2);
+}
+
 TEST_F(PayoutsTest, RepeatBetShowsAValidBetInTheMoneyPicture) {
   Game.Wallet = Dollars(100);
   Game.Bet = Dollars(5);

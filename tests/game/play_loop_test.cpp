@@ -1,9 +1,12 @@
 // play_loop_test.cpp -- the command keys in both play modes, the spins a
 // session allows, running out of money, the idle caller, and the status
 // refresh.
+#include <algorithm>
+#include <functional>
 #include <string>
 
 #include "game_test_support.h"
+#include "platform/screen_model.h"
 
 namespace game_test {
 namespace {
@@ -161,14 +164,59 @@ TEST_F(PlayLoopTest, StatusRefreshPrintsTheFiguresInOrder) {
   game::StatusRefresh();
   const std::vector<std::string> expected = {
       PrintBytes(std::string(19, ' '), 12, 0, 21, 34),
+      PrintBytes(std::string(20, ' '), 12, 0, 3, 26),
       PrintBytes("$20", 12, 0, 3, 26),
+      PrintBytes(std::string(20, ' '), 12, 0, 3, 53),
       PrintBytes("$7", 12, 0, 3, 53),
       PrintBytes(std::string(19, ' '), 12, 0, 16, 40),
       PrintBytes("$1,513", 10, 0, 16, 40),
-      PrintBytes(std::string(13, ' '), 12, 0, 5, 44),
+      PrintBytes(std::string(15, ' '), 12, 0, 5, 44),
       PrintBytes("$1,000,000", 12, 0, 5, 44)};
   EXPECT_EQ(SentBytes(), Joined(expected));
   EXPECT_EQ(Game.JackpotText, "$1,000,000");
+}
+
+// Two lost 50-cent bets, then whole dollars: the totals read back from the
+// caller's and the sysop's screens show no cents left over from a wider
+// figure, and neither does the jackpot after a win at its ceiling.
+TEST_F(PlayLoopTest, FiguresPrintedOverLeaveNothingOfTheOldOnes) {
+  constexpr int kLose[4] = {6, 1, 1, 1}, kJackpot[4] = {9, 20, 9, 20};
+  struct Step {
+    Currency bet;
+    const int* stops;
+  };
+  const Step steps[] = {{Dollars(0, 50), kLose}, {Dollars(0, 50), kLose},
+                        {Dollars(1), kLose},     {Dollars(1), kLose},
+                        {Dollars(1), kJackpot}};
+  Game.PlayMode = 2;
+  Game.Wallet = Dollars(100);
+  Game.Jackpot = Dollars(10'000'000'000);
+  Game.JackpotStart = Dollars(1'000'000);
+  game::DrawGameScreen();
+  game::StatusRefresh();
+  for (const Step& step : steps) {
+    Game.Bet = step.bet;
+    std::copy(step.stops, step.stops + 4, Game.ReelStop);
+    game::EvaluateSpin();
+    game::StatusRefresh();
+  }
+  // The caller's screen, replayed, and the sysop's.
+  platform::ScreenModel caller;
+  caller.Feed(platform::Cp437ToUtf8(SentBytes()));
+  using CellOf = std::function<uint16_t(int, int)>;
+  const CellOf screens[] = {
+      [&](int row, int col) { return caller.Cell(row, col); },
+      [&](int row, int col) { return fake.console.CellAt(row, col); }};
+  for (const CellOf& cell : screens) {
+    auto field = [&](int row, int first, int last) {
+      std::string text;
+      for (int col = first; col <= last; ++col) text += char(cell(row, col) & 0xFF);
+      return text.substr(0, text.find_last_not_of(' ') + 1);
+    };
+    EXPECT_EQ(field(3, 53, 72), "$3");
+    EXPECT_EQ(field(3, 26, 45), "$10,000,000,000");
+    EXPECT_EQ(field(5, 44, 58), "$1,001,000");
+  }
 }
 
 }  // namespace

@@ -130,5 +130,19 @@ TEST_F(ReelsTest, GameScreenFrameFollowsThePlayMode) {
   }
 }
 
+// Without its frame file the game screen is drawn over the old one: the
+// plays left going from 10 to 9 leave no 0 behind.
+TEST_F(ReelsTest, AMissingFrameLeavesNoOldFigures) {
+  Game.PlaysLeft = 10;
+  Game.Wallet = Dollars(1000, 50);
+  game::DrawGameScreen();
+  fake.disk.Remove("sf1.dat");
+  Game.PlaysLeft = 9;
+  Game.Wallet = Dollars(7);
+  game::DrawGameScreen();
+  EXPECT_EQ(fake.console.RowText(3).substr(11), "9");
+  EXPECT_EQ(fake.console.RowText(16).substr(39), "$7");
+}
+
 }  // namespace
 }  // namespace game_test

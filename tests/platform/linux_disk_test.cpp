@@ -1,13 +1,23 @@
 // linux_disk_test.cpp -- the game's files in a real directory: names
-// without regard to case, whole-file replacement, record access and the
-// error codes of failures.
+// without regard to case, whole-file replacement (through links, and in
+// place in a folder without write permission), record access and the error
+// codes of failures.
 #include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +26,112 @@
 
 namespace platform {
 namespace {
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadBack(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The names in a folder, sorted, without "." and "..".
+std::vector<std::string> EntriesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return names;
+  while (dirent* e = readdir(d))
+    if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+      names.push_back(e->d_name);
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// What went wrong in a scenario that may run in another process.
+struct Failures {
+  std::string text;
+  void Expect(bool ok, const std::string& what) {
+    if (!ok) text += "failed: " + what + "\n";
+  }
+};
+
+using Scenario = std::function<std::string(const std::string& dir, LinuxDisk& disk)>;
+
+// What a scenario run as an ordinary user came to: `ran` false when it
+// could not run at all, `text` then the reason, else what failed.
+struct Outcome {
+  bool ran = false;
+  std::string text;
+};
+
+// The code of an outcome, as the child passes it through the pipe.
+constexpr char kRan = 'R', kCouldNot = 'N';
+
+// Runs the scenario in a fresh folder of its own.
+Outcome InFreshFolder(const Scenario& scenario) {
+  char templ[] = "/tmp/spf_user_XXXXXX";
+  if (mkdtemp(templ) == nullptr)
+    return {false, std::string("no folder of its own in /tmp: ") + std::strerror(errno)};
+  LinuxDisk disk;
+  Outcome outcome{true, scenario(templ, disk)};
+  std::error_code ignored;
+  std::filesystem::remove_all(templ, ignored);
+  return outcome;
+}
+
+// Folder permissions mean nothing to root, so a scenario about them runs as
+// an ordinary user: the tests' own, or, when the tests run as root, the
+// user nobody in a forked child.
+Outcome AsOrdinaryUser(const Scenario& scenario) {
+  if (geteuid() != 0) return InFreshFolder(scenario);
+  const passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr) return {false, "running as root, and there is no user nobody to become"};
+  const uid_t uid = nobody->pw_uid;
+  const gid_t gid = nobody->pw_gid;
+  int fds[2];
+  if (pipe(fds) != 0) return {false, std::string("pipe: ") + std::strerror(errno)};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    Outcome outcome;
+    if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
+      outcome.text = std::string("running as root, and cannot become nobody: ") +
+                     std::strerror(errno);
+    else
+      outcome = InFreshFolder(scenario);
+    const std::string result = (outcome.ran ? kRan : kCouldNot) + outcome.text;
+    size_t done = 0;
+    while (done < result.size()) {
+      ssize_t n = write(fds[1], result.data() + done, result.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    _exit(0);
+  }
+  close(fds[1]);
+  if (pid < 0) {
+    close(fds[0]);
+    return {false, std::string("fork: ") + std::strerror(errno)};
+  }
+  std::string result;
+  char buf[512];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    result.append(buf, static_cast<size_t>(n));
+  }
+  close(fds[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || result.empty())
+    return {true, "the child running as nobody ended abnormally: " + result};
+  return {result[0] == kRan, result.substr(1)};
+}
 
 class LinuxDiskTest : public testing::Test {
  protected:
@@ -37,6 +153,9 @@ class LinuxDiskTest : public testing::Test {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+  }
+  std::vector<std::string> EntriesOf(const std::string& name) const {
+    return EntriesIn(Path(name));
   }
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
@@ -150,12 +269,109 @@ TEST_F(LinuxDiskTest, RemoveAndErrorCodes) {
   EXPECT_EQ(disk_.Read(Path(std::string(300, 'n')), &bytes), fileerr::kBadName);
 }
 
+TEST_F(LinuxDiskTest, ReplaceWritesThroughLinks) {
+  // The BBS's text folder holds the bulletin; the game's folder links to it.
+  ASSERT_EQ(mkdir(Path("text").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(Path("game").c_str(), 0755), 0);
+  Make("text/spfort.ans", "old");
+  chmod(Path("text/spfort.ans").c_str(), 0640);
+  ASSERT_EQ(symlink("../text/spfort.ans", Path("game/spfort.ans").c_str()), 0);
+  ASSERT_EQ(symlink("spfort.ans", Path("game/chain.ans").c_str()), 0);
+  ASSERT_EQ(symlink(Path("text/later.asc").c_str(), Path("game/later.asc").c_str()), 0);
+  ASSERT_EQ(symlink("loop2", Path("game/loop1").c_str()), 0);
+  ASSERT_EQ(symlink("loop1", Path("game/loop2").c_str()), 0);
+
+  auto isLink = [&](const std::string& name) {
+    struct stat st;
+    return lstat(Path(name).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  };
+  EXPECT_EQ(disk_.Replace(Path("game/spfort.ans"), "new"), fileerr::kOk);
+  EXPECT_EQ(Contents("text/spfort.ans"), "new");
+  EXPECT_TRUE(isLink("game/spfort.ans"));
+  struct stat st;
+  ASSERT_EQ(stat(Path("text/spfort.ans").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+  EXPECT_EQ(disk_.Replace(Path("game/chain.ans"), "newer"), fileerr::kOk);
+  EXPECT_EQ(Contents("text/spfort.ans"), "newer");
+  EXPECT_TRUE(isLink("game/chain.ans"));
+  // A link to a file not made yet makes it where the link points.
+  EXPECT_EQ(disk_.Replace(Path("game/later.asc"), "made"), fileerr::kOk);
+  EXPECT_EQ(Contents("text/later.asc"), "made");
+  EXPECT_TRUE(isLink("game/later.asc"));
+  EXPECT_NE(disk_.Replace(Path("game/loop1"), "x"), fileerr::kOk);
+
+  EXPECT_EQ(EntriesOf("text"), (std::vector<std::string>{"later.asc", "spfort.ans"}));
+  for (const char* link : {"chain.ans", "later.asc", "loop1", "loop2", "spfort.ans"})
+    EXPECT_TRUE(isLink(std::string("game/") + link)) << link;
+  EXPECT_EQ(EntriesOf("game").size(), 5u);
+}
+
 TEST_F(LinuxDiskTest, ADirectoryWithoutPermissionIsDenied) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
-  ASSERT_EQ(mkdir(Path("locked").c_str(), 0500), 0);
-  EXPECT_EQ(disk_.Replace(Path("locked/x.dat"), "x"), fileerr::kDenied);
-  EXPECT_EQ(disk_.Append(Path("locked/x.dat"), "x"), fileerr::kDenied);
-  chmod(Path("locked").c_str(), 0700);
+  const Outcome outcome = AsOrdinaryUser([](const std::string& dir, LinuxDisk& disk) {
+    Failures f;
+    const std::string locked = dir + "/locked";
+    if (mkdir(locked.c_str(), 0500) != 0) return std::string("mkdir failed");
+    f.Expect(disk.Replace(locked + "/x.dat", "x") == fileerr::kDenied,
+             "Replace in a locked folder is denied");
+    f.Expect(disk.Append(locked + "/x.dat", "x") == fileerr::kDenied,
+             "Append in a locked folder is denied");
+    chmod(locked.c_str(), 0700);
+    return f.text;
+  });
+  if (!outcome.ran) GTEST_SKIP() << outcome.text;
+  EXPECT_EQ(outcome.text, "");
+}
+
+// A bulletin in a folder of the BBS's where the door may not make a file,
+// the file itself writable: written in place, keeping its inode. As a user
+// other than root, who could write anywhere.
+TEST_F(LinuxDiskTest, AWritableFileInAFolderWithoutPermissionIsWrittenInPlace) {
+  const Outcome outcome = AsOrdinaryUser([](const std::string& dir, LinuxDisk& disk) {
+    Failures f;
+    const std::string text = dir + "/text";
+    if (mkdir(text.c_str(), 0755) != 0) return std::string("mkdir failed");
+    WriteFile(text + "/spfort.asc", "old contents, longer than the new");
+    chmod((text + "/spfort.asc").c_str(), 0644);
+    WriteFile(text + "/readonly.asc", "keep");
+    chmod((text + "/readonly.asc").c_str(), 0444);
+    symlink((text + "/spfort.asc").c_str(), (dir + "/link.asc").c_str());
+    chmod(text.c_str(), 0555);
+    struct stat before, after;
+    stat((text + "/spfort.asc").c_str(), &before);
+
+    f.Expect(disk.Replace(text + "/spfort.asc", "new") == fileerr::kOk,
+             "the writable file is replaced");
+    f.Expect(ReadBack(text + "/spfort.asc") == "new", "it holds the new bytes");
+    stat((text + "/spfort.asc").c_str(), &after);
+    f.Expect(after.st_ino == before.st_ino, "in place, the same inode");
+    f.Expect(disk.Replace(dir + "/link.asc", "again") == fileerr::kOk &&
+                 ReadBack(text + "/spfort.asc") == "again",
+             "through a link into the folder, too");
+    f.Expect(disk.Replace(text + "/readonly.asc", "x") == fileerr::kDenied &&
+                 ReadBack(text + "/readonly.asc") == "keep",
+             "a read-only file is denied and kept");
+    f.Expect(disk.Replace(text + "/missing.asc", "x") == fileerr::kDenied,
+             "no new file is made there");
+    f.Expect(EntriesIn(text) ==
+                 std::vector<std::string>{"readonly.asc", "spfort.asc"},
+             "no temporary is left");
+
+    // The game's own directory keeps the rename: no file of it is
+    // ever half written.
+    const int back = open(".", O_RDONLY | O_DIRECTORY);
+    if (chdir(text.c_str()) == 0) {
+      f.Expect(disk.Replace("spfort.asc", "x") == fileerr::kDenied &&
+                   ReadBack("spfort.asc") == "again",
+               "in the game directory the rename is the only way");
+      if (fchdir(back) != 0) f.Expect(false, "back to the old directory");
+    }
+    close(back);
+    chmod(text.c_str(), 0755);
+    return f.text;
+  });
+  if (!outcome.ran) GTEST_SKIP() << outcome.text;
+  EXPECT_EQ(outcome.text, "");
 }
 
 TEST(LinuxDiskErrors, ErrnoBecomesTheTrapsCodes) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/fakes.h"
 #include "test_paths.h"
@@ -298,9 +299,9 @@ TEST_F(UtilityTest, FileFailureStopsWithAPlainMessage) {
     local.disk.failCode = c.failCode;
     local.console.Type(c.keys);
     EXPECT_EQ(utility::RunUtility(), 1) << c.message;
-    EXPECT_NE(local.console.written.find(std::string(c.message) + "\r\n"),
-              std::string::npos)
-        << local.console.written;
+    // Said when the terminal is back, not on the screen that goes with it.
+    EXPECT_EQ(local.console.saidOnExit, std::vector<std::string>{c.message});
+    EXPECT_EQ(local.console.written.find(c.message), std::string::npos);
     EXPECT_FALSE(local.console.KeyReady());
   }
 }
@@ -308,7 +309,8 @@ TEST_F(UtilityTest, FileFailureStopsWithAPlainMessage) {
 TEST_F(UtilityTest, SwitchFileThatIsNotAnIntegerStops) {
   fake.disk.Put("display.dat", "\"on\"\r\n");
   EXPECT_EQ(Run("5\r"), 1);
-  EXPECT_NE(Shown().find("Cannot read display.dat: "), std::string::npos);
+  ASSERT_EQ(fake.console.saidOnExit.size(), 1u);
+  EXPECT_EQ(fake.console.saidOnExit[0].rfind("Cannot read display.dat: ", 0), 0u);
   EXPECT_EQ(fake.disk.Get("display.dat"), "\"on\"\r\n");
 }
 
@@ -316,6 +318,8 @@ TEST_F(UtilityTest, WithoutATerminalItEndsAtOnce) {
   fake.console.present = false;
   EXPECT_EQ(utility::RunUtility(), 1);
   EXPECT_TRUE(fake.disk.files.empty());
+  EXPECT_EQ(fake.console.saidOnExit,
+            std::vector<std::string>{"spfort UTILITY needs a terminal."});
 }
 
 // ---- SPFORT.CFG editor -------------------------------------------------------
@@ -427,6 +431,13 @@ TEST_F(UtilityTest, BulletinPathWithACommaIsRefused) {
   EXPECT_EQ(Count(Shown(),
                   "A comma cannot be stored here; please enter it without one."),
             1);
+  EXPECT_NE(fake.disk.Get("sysop.cfg").find("\r\nC:\\AB.ANS\r\nNONE\r\n"),
+            std::string::npos);
+}
+
+TEST_F(UtilityTest, EmptyBulletinPathIsAskedAgain) {
+  EXPECT_EQ(Run("3\r1000000\r\r   \rC:\\AB.ANS\r\rNONE\r75\r500\r2\r3\r8\r"), 0);
+  EXPECT_EQ(Count(Shown(), "PATH ---> "), 5);
   EXPECT_NE(fake.disk.Get("sysop.cfg").find("\r\nC:\\AB.ANS\r\nNONE\r\n"),
             std::string::npos);
 }

@@ -31,30 +31,31 @@ void ReadDoor32Sys(const std::string& path) {
   CallerInfo.DropFileType = dropfile::kDoor32Sys;
   std::vector<std::string> raw = ReadLines(path, kTag, kMaxLines);
   const size_t count = raw.size();
-  auto line = [&](size_t n) { return n <= count ? Trim(raw[n - 1]) : std::string(); };
-  CallerInfo.CommType = Int16Of(line(1), kTag);
-  CallerInfo.CommHandle = Int32Of(line(2), kTag);
-  CallerInfo.BaudText = line(3);
-  CallerInfo.PortSpeedText = line(3);
+  Lines l{raw, kTag};
+  for (std::string& line : l.lines) line = Trim(line);
+  CallerInfo.CommType = l.Int16(1);
+  CallerInfo.CommHandle = l.Int32(2);
+  CallerInfo.BaudText = l.Line(3);
+  CallerInfo.PortSpeedText = l.Line(3);
   // Linux BBSes write comm type 0 for a remote caller on standard input and
   // output too, with his rate on line 3: only both 0 is a local session.
-  if (CallerInfo.CommType == 0 && NumberOf(line(3)) == 0) {
+  if (CallerInfo.CommType == 0 && NumberOf(l.Line(3)) == 0) {
     CallerInfo.BaudText = "LOCAL";
     CallerInfo.PortSpeedText = "LOCAL";
     CallerInfo.ComPort = 0;
   } else {
     CallerInfo.ComPort = 1;
   }
-  if (count >= 5) CallerInfo.UserRecord = Int16Of(line(5), kTag);
-  if (count >= 6) CallerInfo.CallerName = line(6);
-  if (count >= 7) CallerInfo.AliasName = line(7);
-  if (count >= 8) CallerInfo.SecurityLevel = Int32Of(line(8), kTag);
-  if (count >= 9) CallerInfo.MinutesAllowed = Int16Of(line(9), kTag);
+  if (count >= 5) CallerInfo.UserRecord = l.Int16(5);
+  if (count >= 6) CallerInfo.CallerName = l.Line(6);
+  if (count >= 7) CallerInfo.AliasName = l.Line(7);
+  if (count >= 8) CallerInfo.SecurityLevel = l.Int32(8);
+  if (count >= 9) CallerInfo.MinutesAllowed = l.Int16(9);
   if (count >= 10) {
-    Door.AnsiMode = FlagOf(!PlainText(line(10)));
+    Door.AnsiMode = FlagOf(!PlainText(l.Line(10)));
     Door.ColourMode = Door.AnsiMode;
   }
-  if (count >= 11) CallerInfo.NodeNumber = Int16Of(line(11), kTag);
+  if (count >= 11) CallerInfo.NodeNumber = l.Int16(11);
   CallerInfo.TimesOn = 1;
   CallerInfo.LastCallDate = TodayMmDdYy();
   LogonNow();

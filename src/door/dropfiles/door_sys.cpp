@@ -31,56 +31,53 @@ int Flag(const std::string& line) { return FlagOf(line == "Y"); }
 
 void ReadDoorSys(const std::string& path) {
   CallerInfo.DropFileType = dropfile::kDoorSys;
-  std::vector<std::string> l = ReadLineFile(path, kTag, kLines, true);
-  auto line = [&](size_t n) -> const std::string& { return l[n - 1]; };
-  auto int16 = [&](size_t n) { return Int16Of(line(n), kTag); };
-  auto int32 = [&](size_t n) { return Int32Of(line(n), kTag); };
-  CallerInfo.PortText = line(1);
-  CallerInfo.BaudText = line(2);
-  SetPort(PortOf(line(1), kTag));  // "COM0:" marks a local session
-  int16(3);
-  CallerInfo.NodeNumber = int16(4);
-  CallerInfo.PortSpeedText = line(5);
-  Door.LocalDisplay = Flag(line(6));
-  CallerInfo.PrinterOn = Flag(line(7));
-  CallerInfo.PageBell = Flag(line(8));
-  CallerInfo.CallerAlarm = Flag(line(9));
-  CallerInfo.CallerName = line(10);
-  CallerInfo.City = line(11);
-  CallerInfo.HomePhone = line(12);
-  CallerInfo.DataPhone = line(13);
-  CallerInfo.Password = line(14);
-  CallerInfo.SecurityLevel = int32(15);
-  CallerInfo.TimesOn = int16(16);
-  CallerInfo.LastCallDate = Left(line(17), 2) + "-" + Mid(line(17), 4, 2) + "-" +
-                            Right(line(17), 2);
-  CallerInfo.MinutesAllowed = int16(19);
-  CallerInfo.GraphicsText = UpperCase(line(20));
+  Lines l{ReadLineFile(path, kTag, kLines, true), kTag};
+  CallerInfo.PortText = l.Line(1);
+  CallerInfo.BaudText = l.Line(2);
+  SetPort(PortOf(l.Line(1), kTag));  // "COM0:" marks a local session
+  l.Int16(3);
+  CallerInfo.NodeNumber = l.Int16(4);
+  CallerInfo.PortSpeedText = l.Line(5);
+  Door.LocalDisplay = Flag(l.Line(6));
+  CallerInfo.PrinterOn = Flag(l.Line(7));
+  CallerInfo.PageBell = Flag(l.Line(8));
+  CallerInfo.CallerAlarm = Flag(l.Line(9));
+  CallerInfo.CallerName = l.Line(10);
+  CallerInfo.City = l.Line(11);
+  CallerInfo.HomePhone = l.Line(12);
+  CallerInfo.DataPhone = l.Line(13);
+  CallerInfo.Password = l.Line(14);
+  CallerInfo.SecurityLevel = l.Int32(15);
+  CallerInfo.TimesOn = l.Int16(16);
+  CallerInfo.LastCallDate = Left(l.Line(17), 2) + "-" + Mid(l.Line(17), 4, 2) + "-" +
+                            Right(l.Line(17), 2);
+  CallerInfo.MinutesAllowed = l.Int16(19);
+  CallerInfo.GraphicsText = UpperCase(l.Line(20));
   Door.ColourMode = FlagOf(CallerInfo.GraphicsText == "GR" || CallerInfo.GraphicsText == "RIP");
-  CallerInfo.PageLength = int16(21);
-  CallerInfo.ExpertMode = line(22);
-  CallerInfo.ExpireDate = line(25);
-  CallerInfo.UserRecord = int16(26);
-  CallerInfo.Protocol = line(27);
-  CallerInfo.Uploads = int32(28);
-  CallerInfo.Downloads = int32(29);
-  int32(30);
-  int32(31);
-  CallerInfo.BirthDate = line(32);
-  CallerInfo.AliasName = line(36);
-  CallerInfo.ErrorCorrected = line(38) == "Y" ? 1 : 0;
-  int16(41);
-  int16(42);
-  CallerInfo.ScanDate = line(43);
-  CallerInfo.LogonTime = line(44);
-  CallerInfo.LogonMinute = MinuteOfTime(line(44));
-  int16(46);
-  for (size_t n = 47; n <= 49; ++n) int32(n);
-  CallerInfo.Comment = line(50);
-  int16(51);
-  int16(52);
+  CallerInfo.PageLength = l.Int16(21);
+  CallerInfo.ExpertMode = l.Line(22);
+  CallerInfo.ExpireDate = l.Line(25);
+  CallerInfo.UserRecord = l.Int16(26);
+  CallerInfo.Protocol = l.Line(27);
+  CallerInfo.Uploads = l.Int32(28);
+  CallerInfo.Downloads = l.Int32(29);
+  l.Int32(30);
+  l.Int32(31);
+  CallerInfo.BirthDate = l.Line(32);
+  CallerInfo.AliasName = l.Line(36);
+  CallerInfo.ErrorCorrected = l.Line(38) == "Y" ? 1 : 0;
+  l.Int16(41);
+  l.Int16(42);
+  CallerInfo.ScanDate = l.Line(43);
+  CallerInfo.LogonTime = l.Line(44);
+  CallerInfo.LogonMinute = MinuteOfTime(l.Line(44));
+  l.Int16(46);
+  for (size_t n = 47; n <= 49; ++n) l.Int32(n);
+  CallerInfo.Comment = l.Line(50);
+  l.Int16(51);
+  l.Int16(52);
   if (CallerInfo.LogonTime.empty()) LogonNow();
-  CallerInfo.Kept.lines = std::move(l);
+  CallerInfo.Kept.lines = std::move(l.lines);
 }
 
 void WriteDoorSys() {

@@ -19,21 +19,20 @@ constexpr size_t kLines = 13;
 
 void ReadDorinfoDef(const std::string& path) {
   CallerInfo.DropFileType = dropfile::kDorinfoDef;
-  std::vector<std::string> l = ReadLineFile(path, kTag, kLines, true);
-  auto line = [&](size_t n) -> const std::string& { return l[n - 1]; };
-  CallerInfo.PortText = line(4);
+  Lines l{ReadLineFile(path, kTag, kLines, true), kTag};
+  CallerInfo.PortText = l.Line(4);
   // "2400 BAUD,N,8,1" gives "2400"; a bare "57600" gives itself.
-  const size_t blank = line(5).find(' ');
-  CallerInfo.BaudText = blank == std::string::npos ? line(5) : line(5).substr(0, blank);
-  SetPort(PortOf(line(4), kTag));
-  CallerInfo.FirstName = line(7);
-  CallerInfo.LastName = line(8);
-  CallerInfo.CallerName = line(7) + " " + line(8);
-  CallerInfo.City = line(9);
-  CallerInfo.GraphicsText = line(10);
-  Door.ColourMode = FlagOf(line(10) != "0");
-  CallerInfo.SecurityLevel = Int32Of(line(11), kTag);
-  CallerInfo.MinutesAllowed = Int16Of(line(12), kTag);
+  const size_t blank = l.Line(5).find(' ');
+  CallerInfo.BaudText = blank == std::string::npos ? l.Line(5) : l.Line(5).substr(0, blank);
+  SetPort(PortOf(l.Line(4), kTag));
+  CallerInfo.FirstName = l.Line(7);
+  CallerInfo.LastName = l.Line(8);
+  CallerInfo.CallerName = l.Line(7) + " " + l.Line(8);
+  CallerInfo.City = l.Line(9);
+  CallerInfo.GraphicsText = l.Line(10);
+  Door.ColourMode = FlagOf(l.Line(10) != "0");
+  CallerInfo.SecurityLevel = l.Int32(11);
+  CallerInfo.MinutesAllowed = l.Int16(12);
   // The digit after "DORINFO" in the name; DORINFO.DEF is node 1.
   CallerInfo.NodeNumber =
       std::max(1, static_cast<int>(NumberOf(Mid(Right(path, 12), 8, 1))));
@@ -42,7 +41,7 @@ void ReadDorinfoDef(const std::string& path) {
   LogonNow();
   CallerInfo.TimesOn = 1;
   CallerInfo.LastCallDate = "01-01-80";
-  CallerInfo.Kept.lines = std::move(l);
+  CallerInfo.Kept.lines = std::move(l.lines);
 }
 
 void WriteDorinfoDef() {

@@ -10,22 +10,26 @@ int DropFileTypeOf(const std::string& path) {
   struct Ending {
     const char* name;
     int type;
+    bool inLast12;  // anywhere in the last 12 characters: DORINFOx.DEF
   };
-  // DOOR32.SYS first; DORINFOx.DEF by its own rule below.
+  // DOOR32.SYS first, so that nothing else can claim it.
   static constexpr Ending kEndings[] = {
-      {"DOOR32.SYS", dropfile::kDoor32Sys},   {"PCBOARD.SYS", dropfile::kPcboardSys},
-      {"USERS.SYS", dropfile::kUsersSys},     {"DOOR.SYS", dropfile::kDoorSys},
-      {"CALLINFO.BBS", dropfile::kCallinfoBbs}, {"DORINFO", 0},
-      {"SFDOORS.DAT", dropfile::kSfdoorsDat}, {"USERINFO.DAT", dropfile::kUserinfoDat},
-      {"GTUSER.BBS", dropfile::kGtuserBbs},   {"TRIBBS.SYS", dropfile::kTribbsSys},
+      {"DOOR32.SYS", dropfile::kDoor32Sys, false},
+      {"PCBOARD.SYS", dropfile::kPcboardSys, false},
+      {"USERS.SYS", dropfile::kUsersSys, false},
+      {"DOOR.SYS", dropfile::kDoorSys, false},
+      {"CALLINFO.BBS", dropfile::kCallinfoBbs, false},
+      {"DORINFO", dropfile::kDorinfoDef, true},
+      {"SFDOORS.DAT", dropfile::kSfdoorsDat, false},
+      {"USERINFO.DAT", dropfile::kUserinfoDat, false},
+      {"GTUSER.BBS", dropfile::kGtuserBbs, false},
+      {"TRIBBS.SYS", dropfile::kTribbsSys, false},
   };
   for (const Ending& e : kEndings) {
-    if (e.type == 0) {
-      if (UpperCase(Right(path, 12)).find("DORINFO") != std::string::npos)
-        return dropfile::kDorinfoDef;
-    } else if (EndsWithNoCase(path, e.name)) {
-      return e.type;
-    }
+    const bool match = e.inLast12
+                           ? UpperCase(Right(path, 12)).find(e.name) != std::string::npos
+                           : EndsWithNoCase(path, e.name);
+    if (match) return e.type;
   }
   return dropfile::kNone;
 }
@@ -46,6 +50,17 @@ void ReadDropFile(int type) {
     case dropfile::kDoorSys: ReadDoorSys(path); break;
     case dropfile::kDoor32Sys: ReadDoor32Sys(path); break;
     case dropfile::kDorinfoDef: ReadDorinfoDef(path); break;
+    case dropfile::kCallinfoBbs: ReadCallinfoBbs(path); break;
+    case dropfile::kSfdoorsDat: ReadSfdoorsDat(path); break;
+    case dropfile::kUserinfoDat:
+      // The DOOR.SYS of the same directory first; USERINFO.DAT overrides.
+      ReadDoorSys(Left(path, path.size() - 12) + "DOOR.SYS");
+      ReadUserinfoDat(path);
+      break;
+    case dropfile::kTribbsSys: ReadTribbsSys(path); break;
+    case dropfile::kGtuserBbs: ReadGtuserBbs(path); break;
+    case dropfile::kPcboardSys: ReadPcboardSys(path); break;
+    case dropfile::kUsersSys: ReadUsersSys(path); break;
     default: break;
   }
 }
@@ -55,6 +70,12 @@ void WriteBackDropFile() {
     case dropfile::kDoorSys: WriteDoorSys(); break;
     case dropfile::kDoor32Sys: WriteDoor32Sys(); break;
     case dropfile::kDorinfoDef: WriteDorinfoDef(); break;
+    case dropfile::kCallinfoBbs: WriteCallinfoBbs(); break;
+    case dropfile::kSfdoorsDat: WriteSfdoorsDat(); break;
+    case dropfile::kUserinfoDat: WriteUserinfoDat(); break;
+    case dropfile::kTribbsSys: WriteTribbsSys(); break;
+    case dropfile::kPcboardSys: WritePcboardSys(); break;
+    case dropfile::kUsersSys: WriteUsersSys(); break;
     default: break;  // none read, or GTUSER.BBS, which is only read
   }
 }

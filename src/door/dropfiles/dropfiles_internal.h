@@ -22,6 +22,11 @@ std::vector<std::string> SplitLines(std::string_view bytes, size_t maxLines);
 // are, but with control bytes read as blanks. A file that cannot be read
 // ends in ErrorTrap with its code and the tag.
 std::vector<std::string> ReadLines(const std::string& path, int tag, size_t maxLines);
+// The same without the check, for the files beside a drop file.
+std::vector<std::string> ReadLinesOf(const std::string& path, int tag, size_t maxLines);
+// Control bytes as blanks: a name or a city holds none, and none of them
+// may act on the sysop's screen.
+std::string Clean(std::string text);
 // The same, giving exactly `count` lines (a shorter file gives empty ones),
 // each trimmed when `trim`.
 std::vector<std::string> ReadLineFile(const std::string& path, int tag,
@@ -31,6 +36,17 @@ std::vector<std::string> ReadLineFile(const std::string& path, int tag,
 // ends in ErrorTrap with its code and `ref`; the old file stays whole.
 void WriteLineFile(const std::string& path, const std::vector<std::string>& lines,
                    int ref);
+
+// The lines of a line file as a reader takes them: line n (1-based), and
+// NumberOf line n in a 16-bit or 32-bit field, a value that does not fit
+// ending in the trap with the reader's tag.
+struct Lines {
+  std::vector<std::string> lines;
+  int tag;
+  const std::string& Line(size_t n) const;
+  int Int16(size_t n) const;
+  int32_t Int32(size_t n) const;
+};
 
 // The path as it exists on disk (letter case of each part matched), or as
 // written when nothing matches.
@@ -78,13 +94,19 @@ void WriteRecord(const std::string& path, int64_t offset, const std::string& byt
                  int ref);
 // Field access inside a record; reads past the end give zeros or nothing.
 std::string Bytes(const std::string& rec, size_t offset, size_t width);
-std::string Text(const std::string& rec, size_t offset, size_t width);  // trimmed
+// Bytes with control bytes (NUL among them) as blanks, trimmed.
+std::string Text(const std::string& rec, size_t offset, size_t width);
 int Byte(const std::string& rec, size_t offset);
 int Int16At(const std::string& rec, size_t offset);       // little-endian, signed
 int32_t Int32At(const std::string& rec, size_t offset);
 void PutText(std::string* rec, size_t offset, size_t width, const std::string& text);
-void PutByte(std::string* rec, size_t offset, int value);
+void PutByte(std::string* rec, size_t offset, int64_t value);          // low 8 bits
 void PutInt16(std::string* rec, size_t offset, int64_t value);  // low 16 bits
+
+// A date yymmdd as the day count of the USERS.SYS expiry field: 365.25
+// days a year after 1900 (rounded down), the days of the months before,
+// the day (1 January 1900 is day 1; no leap day of the year itself).
+int DayCount1900(const std::string& yymmdd);
 
 // ---- the formats ------------------------------------------------------------
 void ReadDoorSys(const std::string& path);

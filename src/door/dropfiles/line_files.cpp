@@ -1,5 +1,6 @@
 // line_files.cpp -- reading and writing the line-based drop files and the
 // conversions their values share.
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -29,16 +30,22 @@ std::string OnDisk(const std::string& path) {
 
 std::vector<std::string> ReadLines(const std::string& path, int tag, size_t maxLines) {
   CheckDropFile(path, tag);
+  return ReadLinesOf(path, tag, maxLines);
+}
+
+std::vector<std::string> ReadLinesOf(const std::string& path, int tag, size_t maxLines) {
   std::string bytes;
   int err = Dsk().Read(path, &bytes);
   if (err != platform::fileerr::kOk) ErrorTrap(err, tag);
   std::vector<std::string> lines = SplitLines(bytes, maxLines);
-  // A name or a city holds no control bytes; read as blanks, none of them
-  // can act on the sysop's screen.
-  for (std::string& line : lines)
-    for (char& c : line)
-      if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+  for (std::string& line : lines) line = Clean(line);
   return lines;
+}
+
+std::string Clean(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+  return text;
 }
 
 std::vector<std::string> ReadLineFile(const std::string& path, int tag,
@@ -58,21 +65,29 @@ void WriteLineFile(const std::string& path, const std::vector<std::string>& line
   if (err != platform::fileerr::kOk) ErrorTrap(err, ref);
 }
 
-const std::string& Kept(size_t n) {
+namespace {
+const std::string& LineOf(const std::vector<std::string>& lines, size_t n) {
   static const std::string kEmpty;
-  const std::vector<std::string>& kept = CallerInfo.Kept.lines;
-  return n >= 1 && n <= kept.size() ? kept[n - 1] : kEmpty;
+  return n >= 1 && n <= lines.size() ? lines[n - 1] : kEmpty;
 }
+}  // namespace
+
+const std::string& Lines::Line(size_t n) const { return LineOf(lines, n); }
+int Lines::Int16(size_t n) const { return Int16Of(Line(n), tag); }
+int32_t Lines::Int32(size_t n) const { return Int32Of(Line(n), tag); }
+
+const std::string& Kept(size_t n) { return LineOf(CallerInfo.Kept.lines, n); }
 
 std::string KeptNumber(size_t n) { return Num(NumberOf(Kept(n))); }
 
 namespace {
 constexpr int kOverflow = 6;
 
+// Rounded as NumberOf rounds; a number of any size is seen to overflow.
 template <typename T>
 T FieldOf(const std::string& text, int ref) {
-  const int64_t v = NumberOf(text);
-  if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max())
+  const double v = std::nearbyint(platform::NumberValue(text));
+  if (!(v >= std::numeric_limits<T>::min() && v <= std::numeric_limits<T>::max()))
     ErrorTrap(kOverflow, ref);
   return static_cast<T>(v);
 }

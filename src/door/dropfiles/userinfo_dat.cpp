@@ -1,0 +1,50 @@
+// userinfo_dat.cpp -- USERINFO.DAT, 19 lines, read after the DOOR.SYS beside
+// it and overriding the fields it carries:
+//
+//   1 name                   8 minutes left        15 alias
+//   2 speed                  9 kept                16 kept
+//   3, 4 kept               10, 11 kept numbers    17, 18 kept numbers
+//   5 error-correcting Y/N  12 kept                19 last new-files scan
+//   6 kept, begins with the 13 kept number
+//     log-on time hh:mm     14 kept
+//   7 kept
+//
+// Only USERINFO.DAT is written back; the DOOR.SYS is left as it was.
+#include "door/dropfiles/dropfiles_internal.h"
+
+namespace door::drop {
+
+namespace {
+constexpr int kTag = 75;
+constexpr int kWriteRef = 76;
+constexpr size_t kLines = 19;
+}  // namespace
+
+void ReadUserinfoDat(const std::string& path) {
+  CallerInfoRecord& c = CallerInfo;
+  c.DropFileType = dropfile::kUserinfoDat;
+  Lines l{ReadLineFile(path, kTag, kLines, true), kTag};
+  c.CallerName = l.Line(1);
+  c.BaudText = l.Line(2);
+  c.ErrorCorrected = l.Line(5) == "Y" ? 1 : 0;
+  c.LogonTime = Trim(Left(l.Line(6), 5));
+  c.LogonMinute = MinuteOfTime(c.LogonTime);
+  c.MinutesAllowed = l.Int16(8);
+  for (size_t n : {10, 11, 13}) l.Int16(n);
+  c.AliasName = l.Line(15);
+  for (size_t n : {17, 18}) l.Int32(n);
+  c.ScanDate = l.Line(19);
+  c.Kept.lines = std::move(l.lines);
+}
+
+void WriteUserinfoDat() {
+  const CallerInfoRecord& c = CallerInfo;
+  std::vector<std::string> l = {
+      c.CallerName, c.BaudText, Kept(3), Kept(4), YesNo(c.ErrorCorrected == 1),
+      Kept(6), Kept(7), Num(Door.MinutesLeft), Kept(9), KeptNumber(10),
+      KeptNumber(11), Kept(12), KeptNumber(13), Kept(14), c.AliasName, Kept(16),
+      KeptNumber(17), KeptNumber(18), Trim(c.ScanDate)};
+  WriteLineFile(Door.DropFilePath, l, kWriteRef);
+}
+
+}  // namespace door::drop

@@ -1,0 +1,274 @@
+// line_formats_test.cpp -- CALLINFO.BBS, SFDOORS.DAT, USERINFO.DAT with its
+// DOOR.SYS, TRIBBS.SYS and GTUSER.BBS: the fields each fixture gives and
+// the exact lines its write-back produces.
+#include <gtest/gtest.h>
+
+#include "drop_fixture.h"
+
+namespace door {
+namespace {
+
+using LineFormatsTest = DropTest;
+
+// ---- CALLINFO.BBS -----------------------------------------------------------
+const std::vector<std::string> kCallinfo = {
+    "JOHN DOE", "3", "Springfield, IL", "100", "60", "COLOR", "SECRET", "7", "12",
+    "kept10", "11:50 03/14/26", "kept12", "1", "2", "3", "4", "217-555-0100",
+    "03/14/26 11:50", "N", "Z", "03/13/26", "42", "24", "kept24", "5", "12",
+    "kept27", "REMOTE", "COM2", "01/01/70", "38400", "kept32", "V.42bis MNP",
+    "kept34", "3", "kept36"};
+
+TEST_F(LineFormatsTest, CallinfoFieldsAndWriteBack) {
+  ASSERT_TRUE(ReadFile("/wc/CALLINFO.BBS", Join(kCallinfo)));
+  const CallerInfoRecord& c = CallerInfo;
+  EXPECT_EQ(c.DropFileType, 4);
+  EXPECT_EQ(c.CallerName, "JOHN DOE");
+  EXPECT_EQ(c.BaudText, "9600");
+  EXPECT_EQ(c.City, "Springfield, IL");
+  EXPECT_EQ(c.SecurityLevel, 100);
+  EXPECT_EQ(c.MinutesAllowed, 60);
+  EXPECT_EQ(Door.ColourMode, -1);
+  EXPECT_EQ(c.Password, "SECRET");
+  EXPECT_EQ(c.UserRecord, 7);
+  EXPECT_EQ(c.MinutesUsed, 12);
+  EXPECT_EQ(c.LogonTime, "11:50");
+  EXPECT_EQ(c.LogonMinute, 710);
+  EXPECT_EQ(c.HomePhone, "217-555-0100");
+  EXPECT_EQ(c.LastCallDate, "03-14-26");
+  EXPECT_EQ(c.ExpertMode, "N");
+  EXPECT_EQ(c.Protocol, "Z");
+  EXPECT_EQ(c.ScanDate, "03/13/26");
+  EXPECT_EQ(c.TimesOn, 42);
+  EXPECT_EQ(c.PageLength, 24);
+  EXPECT_EQ(c.Uploads, 5);
+  EXPECT_EQ(c.Downloads, 12);
+  EXPECT_EQ(c.PortText, "COM2");
+  EXPECT_EQ(c.ComPort, 2);
+  EXPECT_EQ(c.BirthDate, "01/01/70");
+  EXPECT_EQ(c.PortSpeedText, "38400");
+  EXPECT_EQ(c.ErrorCorrected, -1);
+  EXPECT_EQ(c.NodeNumber, 3);
+
+  CallerInfo.MinutesUsed = 20;
+  ASSERT_TRUE(WriteBack(40));
+  std::vector<std::string> want = kCallinfo;
+  want[4] = "40";
+  want[8] = "20";
+  EXPECT_EQ(fake.disk.Get("/wc/CALLINFO.BBS"), Join(want));
+}
+
+TEST_F(LineFormatsTest, CallinfoSpeedCodesAndNode) {
+  struct Case { const char* code; const char* baud; const char* written; const char* node;
+                int nodeNumber; };
+  const Case cases[] = {{"0", "2400", "0", "", 1},       {"1", "300", "1", "0", 1},
+                        {"2", "1200", "2", "2", 2},      {"4", "19200", "4", "", 1},
+                        {"5", "LOCAL", "5", "", 1},      {"6", "6", "6", "", 1},
+                        {"14400", "14400", "14400", "", 1}};
+  for (const Case& k : cases) {
+    std::vector<std::string> lines = kCallinfo;
+    lines[1] = k.code;
+    lines[34] = k.node;
+    ASSERT_TRUE(ReadFile("/wc/CALLINFO.BBS", Join(lines, "\n")));
+    EXPECT_EQ(CallerInfo.BaudText, k.baud) << k.code;
+    EXPECT_EQ(CallerInfo.NodeNumber, k.nodeNumber) << k.node;
+    ASSERT_TRUE(WriteBack(1));
+    EXPECT_EQ(WrittenLines()[1], k.written) << k.code;
+  }
+  // "LOCAL" on line 28 and a port out of range both make a local session.
+  std::vector<std::string> local = kCallinfo;
+  local[27] = "local";
+  ASSERT_TRUE(ReadFile("/wc/CALLINFO.BBS", Join(local)));
+  EXPECT_EQ(CallerInfo.BaudText, "LOCAL");
+  local = kCallinfo;
+  local[28] = "COM0";
+  ASSERT_TRUE(ReadFile("/wc/CALLINFO.BBS", Join(local)));
+  EXPECT_EQ(CallerInfo.BaudText, "LOCAL");
+  EXPECT_EQ(CallerInfo.ComPort, 0);
+}
+
+// ---- SFDOORS.DAT ------------------------------------------------------------
+const std::vector<std::string> kSfdoors = {
+    "7", "JOHN DOE", "SECRET", "JOHN", "38400", "1", "60", "100000", "kept9",
+    "TRUE", "100", "5", "12", "3", "3900", "70000", "k17", "k18", "k19", "k20",
+    "TRUE", "k22", "k23", "2", "1", "2", "3", "4", "5", "6", "217-555-0100",
+    "Springfield, IL", "k33"};
+
+TEST_F(LineFormatsTest, SfdoorsFieldsAndWriteBack) {
+  fake.clock.SetDate(2026, 3, 14);
+  Door.AnsiMode = 0;
+  Door.ColourMode = 0;
+  ASSERT_TRUE(ReadFile("/bbs/SFDOORS.DAT", Join(kSfdoors, "\n")));
+  const CallerInfoRecord& c = CallerInfo;
+  EXPECT_EQ(c.DropFileType, 7);
+  EXPECT_EQ(c.UserRecord, 7);
+  EXPECT_EQ(c.CallerName, "JOHN DOE");
+  EXPECT_EQ(c.Password, "SECRET");
+  EXPECT_EQ(c.FirstName, "JOHN");
+  EXPECT_EQ(c.BaudText, "38400");
+  EXPECT_EQ(c.ComPort, 1);
+  EXPECT_EQ(c.MinutesAllowed, 60);
+  EXPECT_EQ(Door.AnsiMode, -1);
+  EXPECT_EQ(Door.ColourMode, -1);
+  EXPECT_EQ(c.SecurityLevel, 100);
+  EXPECT_EQ(c.Uploads, 5);
+  EXPECT_EQ(c.Downloads, 12);
+  EXPECT_EQ(c.LogonTime, "1:5");      // 3900 seconds after midnight
+  EXPECT_EQ(c.LogonMinute, 720);      // the clock's
+  EXPECT_EQ(c.ErrorCorrected, 1);
+  EXPECT_EQ(c.NodeNumber, 2);
+  EXPECT_EQ(c.HomePhone, "217-555-0100");
+  EXPECT_EQ(c.City, "Springfield, IL");
+  EXPECT_EQ(c.LastCallDate, "03-14-26");
+  EXPECT_EQ(c.TimesOn, 1);
+
+  CallerInfo.ErrorCorrected = 0;
+  ASSERT_TRUE(WriteBack(33));
+  std::vector<std::string> want = kSfdoors;
+  want[6] = "33";
+  want[20] = "FALSE";
+  EXPECT_EQ(fake.disk.Get("/bbs/SFDOORS.DAT"), Join(want));
+
+  // Speed 0 is local and comes back as 0; no line 33, no line 33 written.
+  std::vector<std::string> local = First(kSfdoors, 32);
+  local[4] = "0";
+  local[5] = "0";
+  ASSERT_TRUE(ReadFile("/bbs/SFDOORS.DAT", Join(local)));
+  EXPECT_EQ(CallerInfo.BaudText, "LOCAL");
+  EXPECT_EQ(CallerInfo.ComPort, 0);
+  ASSERT_TRUE(WriteBack(33));
+  want = local;
+  want[6] = "33";
+  EXPECT_EQ(fake.disk.Get("/bbs/SFDOORS.DAT"), Join(want));
+}
+
+// ---- USERINFO.DAT -----------------------------------------------------------
+const std::vector<std::string> kUserinfo = {
+    "JOHN Q DOE", "14400", "k3", "k4", "Y", "11:45 03/14/26", "k7", "55", "k9",
+    "10", "11", "k12", "13", "k14", "Quincy", "k16", "100000", "200000", " 03/13/26"};
+
+TEST_F(LineFormatsTest, UserinfoAfterTheDoorSysBesideIt) {
+  const std::string doorSys = Join({"COM2:", "38400", "8", "4", "38400", "Y", "N", "N", "N",
+                                    "JOHN DOE", "Springfield"});
+  fake.disk.Put("/bbs/door.sys", doorSys);
+  ASSERT_TRUE(ReadFile("/bbs/USERINFO.DAT", Join(kUserinfo, "\n")));
+  const CallerInfoRecord& c = CallerInfo;
+  EXPECT_EQ(c.DropFileType, 8);
+  EXPECT_EQ(c.CallerName, "JOHN Q DOE");  // over the DOOR.SYS name
+  EXPECT_EQ(c.City, "Springfield");       // from the DOOR.SYS
+  EXPECT_EQ(c.NodeNumber, 4);
+  EXPECT_EQ(c.ComPort, 2);
+  EXPECT_EQ(c.BaudText, "14400");
+  EXPECT_EQ(c.ErrorCorrected, 1);
+  EXPECT_EQ(c.LogonTime, "11:45");
+  EXPECT_EQ(c.LogonMinute, 705);
+  EXPECT_EQ(c.MinutesAllowed, 55);
+  EXPECT_EQ(c.AliasName, "Quincy");
+  EXPECT_EQ(c.ScanDate, "03/13/26");
+
+  ASSERT_TRUE(WriteBack(50));
+  std::vector<std::string> want = kUserinfo;
+  want[7] = "50";
+  want[18] = "03/13/26";
+  EXPECT_EQ(fake.disk.Get("/bbs/USERINFO.DAT"), Join(want));
+  EXPECT_EQ(fake.disk.Get("/bbs/door.sys"), doorSys);  // left as it was
+
+  // Without the DOOR.SYS: the DOOR.SYS reader's missing-file message.
+  fake.disk.Remove("/bbs/door.sys");
+  Door.InErrorTrap = 0;
+  EXPECT_FALSE(ReadPath("/bbs/USERINFO.DAT"));
+  EXPECT_TRUE(Logged(53, 30));
+}
+
+// ---- TRIBBS.SYS -------------------------------------------------------------
+const std::vector<std::string> kTribbs = {
+    "7", "John Doe", "SECRET", "100", " N ", "Y", "60", "217-555-0100",
+    "Springfield, IL", "01/01/70", "2", "1", "38400", "0", "k15", " Y", "TriBBS Test",
+    " Joe Sysop "};
+
+TEST_F(LineFormatsTest, TribbsFieldsAndWriteBack) {
+  Door.SysopName = "From Config";
+  ASSERT_TRUE(ReadFile("/tribbs/TRIBBS.SYS", Join(kTribbs)));
+  const CallerInfoRecord& c = CallerInfo;
+  EXPECT_EQ(c.DropFileType, 10);
+  EXPECT_EQ(c.UserRecord, 7);
+  EXPECT_EQ(c.CallerName, "John Doe");
+  EXPECT_EQ(c.FirstName, "John");
+  EXPECT_EQ(c.SecurityLevel, 100);
+  EXPECT_EQ(c.ExpertMode, "N");
+  EXPECT_EQ(Door.AnsiMode, -1);
+  EXPECT_EQ(c.MinutesAllowed, 60);
+  EXPECT_EQ(c.NodeNumber, 2);
+  EXPECT_EQ(c.ComPort, 1);
+  EXPECT_EQ(c.BaudText, "38400");
+  EXPECT_EQ(c.PortSpeedText, "38400");  // "0": the same as the speed
+  EXPECT_EQ(c.ErrorCorrected, -1);
+  EXPECT_EQ(Door.SysopName, "Joe Sysop");
+  EXPECT_EQ(Door.SysopFirstName, "Joe");
+  EXPECT_EQ(Door.SysopLastName, "Sysop");
+  EXPECT_EQ(c.LastCallDate, "01-01-80");
+
+  ASSERT_TRUE(WriteBack(44));
+  std::vector<std::string> want = kTribbs;
+  want[4] = "N";
+  want[6] = "44";
+  want[13] = "38400";
+  want[15] = "Y";
+  want[17] = "Joe Sysop";
+  EXPECT_EQ(fake.disk.Get("/tribbs/TRIBBS.SYS"), Join(want));
+
+  // Speed 0 is local, and both speeds come back as 0.
+  std::vector<std::string> local = kTribbs;
+  local[12] = "0";
+  ASSERT_TRUE(ReadFile("/tribbs/TRIBBS.SYS", Join(local, "\n")));
+  EXPECT_EQ(CallerInfo.BaudText, "LOCAL");
+  EXPECT_EQ(CallerInfo.PortSpeedText, "LOCAL");
+  ASSERT_TRUE(WriteBack(44));
+  EXPECT_EQ(WrittenLines()[12], "0");
+  EXPECT_EQ(WrittenLines()[13], "0");
+}
+
+// ---- GTUSER.BBS -------------------------------------------------------------
+TEST_F(LineFormatsTest, GtuserLevelsNamesSpeedAndMinutes) {
+  fake.clock.SetTime(10, 20, 0);
+  struct Case { char letter; int level; };
+  for (const Case& k : {Case{'0', 62}, Case{'9', 53}, Case{'A', 52}, Case{'Z', 27},
+                        Case{'a', 26}, Case{'m', 14}, Case{'z', 1}, Case{'#', 63}}) {
+    const std::string line = std::string(1, k.letter) +
+                             " JOHN DOE X 38400,14400 ANSI 03-14-26 60 45 10:00";
+    Door.ColourMode = 0;
+    ASSERT_TRUE(ReadFile("/gt/GTUSER.BBS", line + "\r\n")) << k.letter;
+    EXPECT_EQ(CallerInfo.SecurityLevel, k.level) << k.letter;
+  }
+  const CallerInfoRecord& c = CallerInfo;
+  EXPECT_EQ(c.DropFileType, 9);
+  EXPECT_EQ(c.FirstName, "JOHN");
+  EXPECT_EQ(c.LastName, "DOE");
+  EXPECT_EQ(c.CallerName, "JOHN DOE");
+  EXPECT_EQ(c.PortSpeedText, "38400");
+  EXPECT_EQ(c.BaudText, "14400");
+  EXPECT_EQ(Door.ColourMode, -1);
+  EXPECT_EQ(c.LastCallDate, "03-14-26");
+  EXPECT_EQ(c.LogonTime, "10:00");
+  EXPECT_EQ(c.MinutesAllowed, 25);  // the smaller of 60 and 45, less 20 used
+
+  // No last name, a local speed, the allowed minutes the smaller.
+  ASSERT_TRUE(ReadFile("/gt/GTUSER.BBS", "a JOHN ; X LOCAL MONO 03-14-26 30 45 10:10\n"));
+  EXPECT_EQ(c.CallerName, "JOHN  ");
+  EXPECT_EQ(c.BaudText, "LOCAL");
+  EXPECT_EQ(c.MinutesAllowed, 20);
+  // Logged on before midnight, read after it.
+  fake.clock.SetTime(0, 5, 0);
+  ASSERT_TRUE(ReadFile("/gt/GTUSER.BBS", "a JOHN DOE X 2400 ANSI 03-14-26 60 60 23:55\n"));
+  EXPECT_EQ(c.MinutesAllowed, 50);
+  EXPECT_EQ(c.BaudText, "2400");
+
+  // Nothing is written back, and a line of fewer fields ends in the trap.
+  const std::string before = fake.disk.Get("/gt/GTUSER.BBS");
+  ASSERT_TRUE(WriteBack(3));
+  EXPECT_EQ(fake.disk.Get("/gt/GTUSER.BBS"), before);
+  EXPECT_FALSE(ReadFile("/gt/GTUSER.BBS", "a JOHN DOE X 2400 ANSI\n"));
+  EXPECT_TRUE(Logged(62, 45));
+}
+
+}  // namespace
+}  // namespace door

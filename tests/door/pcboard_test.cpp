@@ -1,0 +1,282 @@
+// pcboard_test.cpp -- PCBOARD.SYS and USERS.SYS with PCBOARD.DAT and the BBS
+// user file: the fields read, the records written back in place against
+// golden files (made by pcboard/make_fixtures.py), and every failure.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "door/dropfiles/dropfiles_internal.h"
+#include "drop_fixture.h"
+#include "test_paths.h"
+
+namespace door {
+namespace {
+
+std::string Fixture(const std::string& name) {
+  std::ifstream in(test_paths::TestDataDir() + "/door/pcboard/" + name, std::ios::binary);
+  EXPECT_TRUE(in.good()) << name;
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class PcboardTest : public DropTest {
+ protected:
+  void SetUp() override {
+    DropTest::SetUp();
+    unsetenv("PCBDAT");
+    fake.disk.Put("/pcb/node1/PCBOARD.SYS", Fixture("PCBOARD.SYS"));
+    fake.disk.Put("/pcb/node1/PCBOARD.DAT", Fixture("PCBOARD.DAT"));
+    fake.disk.Put("/pcb/main/users", Fixture("USERS"));  // PCBOARD.DAT says /PCB/MAIN/USERS
+  }
+  void TearDown() override { unsetenv("PCBDAT"); }
+
+  // The session of the golden files: the sysop raised the level to 300 and
+  // switched the page bell off, 27 minutes used, 33 left, 5 taken.
+  bool EndTheSession() {
+    CallerInfo.SecurityLevel = 300;
+    CallerInfo.PageBell = 0;
+    CallerInfo.MinutesUsed = 27;
+    Door.TimeAdjust = -5;
+    return WriteBack(33);
+  }
+  bool NothingWritten() const {
+    for (const std::string& entry : fake.disk.log)
+      if (entry.rfind("writeat", 0) == 0 || entry.rfind("replace", 0) == 0) return false;
+    return true;
+  }
+};
+
+TEST_F(PcboardTest, PcboardSysFieldsAndWriteBack) {
+  ASSERT_TRUE(ReadPath("/pcb/node1/PCBOARD.SYS"));
+  const CallerInfoRecord& c = CallerInfo;
+  EXPECT_EQ(c.DropFileType, 1);
+  EXPECT_EQ(Door.LocalDisplay, -1);
+  EXPECT_EQ(c.PrinterOn, 0);
+  EXPECT_EQ(c.PageBell, -1);
+  EXPECT_EQ(c.CallerAlarm, 0);
+  EXPECT_EQ(c.SysopFlag, "X");  // blank, and PCBOARD.DAT line 78 is -1
+  EXPECT_EQ(c.ErrorCorrected, 1);
+  EXPECT_EQ(c.GraphicsText, "Y");
+  EXPECT_EQ(Door.ColourMode, -1);
+  EXPECT_EQ(c.PortSpeedText, "38400");
+  EXPECT_EQ(c.BaudText, "28800");
+  EXPECT_EQ(c.UserRecord, 2);
+  EXPECT_EQ(c.FirstName, "JOHN");
+  EXPECT_EQ(c.Password, "SECRET");
+  EXPECT_EQ(c.LogonMinute, 710);
+  EXPECT_EQ(c.MinutesUsed, 5);
+  EXPECT_EQ(c.LogonTime, "11:50");
+  EXPECT_EQ(c.CallerName, "JOHN DOE");
+  EXPECT_EQ(c.MinutesAllowed, 60);
+  EXPECT_EQ(c.NodeNumber, 2);
+  EXPECT_EQ(c.ComPort, 1);
+  // From the user record.
+  EXPECT_EQ(c.City, "SPRINGFIELD, IL");
+  EXPECT_EQ(c.DataPhone, "217-555-0199");
+  EXPECT_EQ(c.HomePhone, "217-555-0100");
+  EXPECT_EQ(c.LastCallDate, "03-14-26");
+  EXPECT_EQ(c.ExpertMode, "N");
+  EXPECT_EQ(c.Protocol, "Z");
+  EXPECT_EQ(c.ScanDate, "260313");
+  EXPECT_EQ(c.SecurityLevel, 100);
+  EXPECT_EQ(c.TimesOn, 42);
+  EXPECT_EQ(c.PageLength, 24);
+  EXPECT_EQ(c.Uploads, 5);
+  EXPECT_EQ(c.Downloads, 12);
+  EXPECT_EQ(c.Comment, "Likes slots" + std::string(19, ' '));
+  EXPECT_EQ(c.ExpireDate, "991231");
+
+  ASSERT_TRUE(EndTheSession());
+  EXPECT_EQ(fake.disk.Get("/pcb/node1/PCBOARD.SYS"), Fixture("pcboard_sys.golden"));
+  EXPECT_EQ(fake.disk.Get("/pcb/main/users"), Fixture("users_type1.golden"));
+}
+
+TEST_F(PcboardTest, UsersSysOfEveryVersion) {
+  struct Case { const char* fixture; const char* golden; const char* alias; };
+  const Case cases[] = {
+      {"USERS258.SYS", "users258.golden", ""},                 // version 1400
+      {"USERS285.SYS", "users285.golden", "Johnny"},           // 1500 with the alias
+      {"USERS285_NOALIAS.SYS", "users285_noalias.golden", ""},  // alias flag "0"
+      {"USERS1500_SHORT.SYS", "users1500_short.golden", ""},   // 1500, short form
+  };
+  for (const Case& k : cases) {
+    SetUp();
+    CallerInfo.AliasName = "before";
+    ASSERT_TRUE(ReadFile("/pcb/node1/USERS.SYS", Fixture(k.fixture))) << k.fixture;
+    const CallerInfoRecord& c = CallerInfo;
+    EXPECT_EQ(c.DropFileType, 2);
+    EXPECT_EQ(c.AliasName, k.alias) << k.fixture;
+    EXPECT_EQ(c.CallerName, "JOHN DOE");
+    EXPECT_EQ(c.City, "SPRINGFIELD, IL");
+    EXPECT_EQ(c.Password, "SECRET");
+    EXPECT_EQ(c.DataPhone, "217-555-0199");
+    EXPECT_EQ(c.HomePhone, "217-555-0100");
+    EXPECT_EQ(c.ExpertMode, "Y");
+    EXPECT_EQ(c.Protocol, "Z");
+    EXPECT_EQ(c.SecurityLevel, 100);
+    EXPECT_EQ(c.TimesOn, 42);
+    EXPECT_EQ(c.PageLength, 24);
+    EXPECT_EQ(c.Uploads, 5);
+    EXPECT_EQ(c.Downloads, 12);
+    EXPECT_EQ(c.Comment, "Likes slots");
+    // From PCBOARD.SYS all but the password, time used and name; from the
+    // user record only the dates.
+    EXPECT_EQ(c.BaudText, "28800");
+    EXPECT_EQ(c.FirstName, "JOHN");
+    EXPECT_EQ(c.MinutesUsed, 0);
+    EXPECT_EQ(c.LastCallDate, "03-14-26");
+    EXPECT_EQ(c.ExpireDate, "991231");
+
+    ASSERT_TRUE(EndTheSession());
+    EXPECT_EQ(fake.disk.Get("/pcb/node1/USERS.SYS"), Fixture(k.golden)) << k.fixture;
+    EXPECT_EQ(fake.disk.Get("/pcb/node1/PCBOARD.SYS"), Fixture("pcboard_sys.golden"));
+    EXPECT_EQ(fake.disk.Get("/pcb/main/users"), Fixture("users_type2.golden"));
+  }
+}
+
+TEST_F(PcboardTest, LocalSpeedSysopFlagAndPcbdat) {
+  std::string pcb = Fixture("PCBOARD.SYS");
+  pcb.replace(18, 5, "Local");
+  pcb[8] = 'N';
+  ASSERT_TRUE(ReadFile("/pcb/node1/PCBOARD.SYS", pcb));
+  EXPECT_EQ(CallerInfo.BaudText, "LOCAL");
+  EXPECT_EQ(CallerInfo.SysopFlag, "N");  // not blank: line 78 leaves it
+
+  // Line 78 "0" leaves a blank flag blank; PCBDAT names another PCBOARD.DAT.
+  std::string dat = Fixture("PCBOARD.DAT");
+  dat.replace(dat.find("\r\n-1\r\n"), 6, "\r\n0\r\n");
+  fake.disk.Put("/etc/pcb/pcboard.dat", dat);
+  setenv("PCBDAT", "/etc/pcb/pcboard.dat", 1);
+  fake.disk.Remove("/pcb/node1/PCBOARD.DAT");
+  ASSERT_TRUE(ReadFile("/pcb/node1/PCBOARD.SYS", Fixture("PCBOARD.SYS")));
+  EXPECT_EQ(CallerInfo.SysopFlag, "");
+
+  // The level byte holds 0 to 255: a level taken below 0 is written as 0.
+  CallerInfo.SecurityLevel = -3;
+  ASSERT_TRUE(WriteBack(1));
+  EXPECT_EQ(fake.disk.Get("/pcb/main/users")[400 + 107], '\0');
+}
+
+TEST_F(PcboardTest, FieldsNothingChangedKeepTheirBytes) {
+  // A user file padded with NULs, not blanks: the city and comment come
+  // back as they were, NULs and all; the level byte changes alone.
+  std::string users = Fixture("USERS");
+  users.replace(400 + 25, 24, std::string("SPRINGFIELD, IL") + std::string(9, '\0'));
+  users.replace(400 + 123, 30, std::string("Likes slots") + std::string(19, '\0'));
+  fake.disk.Put("/pcb/main/users", users);
+  ASSERT_TRUE(ReadPath("/pcb/node1/PCBOARD.SYS"));
+  EXPECT_EQ(CallerInfo.City, "SPRINGFIELD, IL");
+  CallerInfo.SecurityLevel = 101;
+  ASSERT_TRUE(WriteBack(10));
+  std::string want = users;
+  want[400 + 107] = 101;
+  EXPECT_EQ(fake.disk.Get("/pcb/main/users"), want);
+}
+
+TEST_F(PcboardTest, AnEmptySpeedEndsTheRunWithoutAMessage) {
+  std::string pcb = Fixture("PCBOARD.SYS");
+  pcb.replace(18, 5, "     ");
+  EXPECT_FALSE(ReadFile("/pcb/node1/PCBOARD.SYS", pcb));
+  EXPECT_FALSE(fake.disk.Has("PORCHW.ERR"));
+  EXPECT_TRUE(NothingWritten());
+}
+
+TEST_F(PcboardTest, FailuresReachTheTrapAndNothingIsWritten) {
+  const std::string dat = Fixture("PCBOARD.DAT");
+  std::string shortDat = dat.substr(0, dat.find("PCBoard line 119"));  // 118 lines
+  struct Case {
+    const char* what;
+    std::function<void(platform::FakeDisk&)> change;
+    const char* path;
+    int code, line;
+  };
+  const Case cases[] = {
+      {"no PCBOARD.SYS", [](platform::FakeDisk& d) { d.Remove("/pcb/node1/PCBOARD.SYS"); },
+       "/pcb/node1/PCBOARD.SYS", 53, 50},
+      {"short PCBOARD.SYS",
+       [](platform::FakeDisk& d) { d.Put("/pcb/node1/PCBOARD.SYS", std::string(100, '-')); },
+       "/pcb/node1/PCBOARD.SYS", 62, 50},
+      {"no PCBOARD.DAT", [](platform::FakeDisk& d) { d.Remove("/pcb/node1/PCBOARD.DAT"); },
+       "/pcb/node1/PCBOARD.SYS", 53, 51},
+      {"118-line PCBOARD.DAT",
+       [&](platform::FakeDisk& d) { d.Put("/pcb/node1/PCBOARD.DAT", shortDat); },
+       "/pcb/node1/PCBOARD.SYS", 62, 51},
+      {"no user file", [](platform::FakeDisk& d) { d.Remove("/pcb/main/users"); },
+       "/pcb/node1/PCBOARD.SYS", 53, 52},
+      {"short user record",
+       [](platform::FakeDisk& d) { d.Put("/pcb/main/users", std::string(799, 'x')); },
+       "/pcb/node1/PCBOARD.SYS", 62, 52},
+      {"no PCBOARD.SYS beside USERS.SYS",
+       [](platform::FakeDisk& d) { d.Remove("/pcb/node1/PCBOARD.SYS"); },
+       "/pcb/node1/USERS.SYS", 53, 55},
+      {"short USERS.SYS",
+       [](platform::FakeDisk& d) { d.Put("/pcb/node1/USERS.SYS", std::string(257, 'x')); },
+       "/pcb/node1/USERS.SYS", 62, 55},
+      {"no USERS.SYS", [](platform::FakeDisk& d) { d.Remove("/pcb/node1/USERS.SYS"); },
+       "/pcb/node1/USERS.SYS", 53, 55},
+  };
+  for (const Case& k : cases) {
+    SetUp();
+    Door.InErrorTrap = 0;
+    fake.disk.Remove("PORCHW.ERR");
+    fake.disk.Put("/pcb/node1/USERS.SYS", Fixture("USERS285.SYS"));
+    k.change(fake.disk);
+    fake.disk.log.clear();
+    EXPECT_FALSE(ReadPath(k.path)) << k.what;
+    EXPECT_TRUE(Logged(k.code, k.line)) << k.what << ": " << fake.disk.Get("PORCHW.ERR");
+    EXPECT_TRUE(NothingWritten()) << k.what;
+  }
+}
+
+TEST_F(PcboardTest, UsersSysWithAShortPcboardSysBesideIt) {
+  fake.disk.Put("/pcb/node1/PCBOARD.SYS", std::string(127, ' '));
+  fake.disk.Put("/pcb/node1/USERS.SYS", Fixture("USERS285.SYS"));
+  EXPECT_FALSE(ReadPath("/pcb/node1/USERS.SYS"));
+  EXPECT_EQ(fake.console.beeps, 1);
+  EXPECT_NE(fake.console.written.find("Error reading PCBOARD.SYS"), std::string::npos);
+  EXPECT_FALSE(fake.disk.Has("PORCHW.ERR"));
+  EXPECT_GE(fake.clock.pausedMs, 3900);
+}
+
+TEST_F(PcboardTest, FailedWriteBackTraps) {
+  ASSERT_TRUE(ReadPath("/pcb/node1/PCBOARD.SYS"));
+  fake.disk.failWrite = 1;
+  fake.disk.failCode = platform::fileerr::kDenied;
+  EXPECT_FALSE(EndTheSession());
+  EXPECT_EQ(fake.disk.Get("/pcb/main/users"), Fixture("USERS"));
+  EXPECT_EQ(fake.disk.Get("/pcb/node1/PCBOARD.SYS"), Fixture("PCBOARD.SYS"));
+  EXPECT_TRUE(Logged(70, 57));
+}
+
+TEST_F(PcboardTest, GarbageRecordsNeverCrash) {
+  for (int seed = 1; seed <= 40; ++seed) {
+    SetUp();
+    Door.InErrorTrap = 0;
+    std::string junk;
+    for (int i = 0; i < 128 + seed * 7; ++i) junk += static_cast<char>((i * seed * 131 + seed) % 256);
+    junk[23] = static_cast<char>(seed % 4);  // now and then a usable record number
+    junk[24] = 0;
+    fake.disk.Put("/pcb/node1/PCBOARD.SYS", junk);
+    fake.disk.Put("/pcb/node1/USERS.SYS", junk + junk);
+    for (const char* path : {"/pcb/node1/PCBOARD.SYS", "/pcb/node1/USERS.SYS"}) {
+      Door.InErrorTrap = 0;
+      if (ReadPath(path)) {
+        EXPECT_TRUE(WriteBack(1)) << seed;
+      }
+    }
+  }
+}
+
+TEST(DayCount1900, Dates) {
+  struct Case { const char* date; int days; };
+  const Case cases[] = {{"991231", 36524}, {"000101", 1}, {"880314", 32215},
+                        {"261301", 9497}, {"", 0}};
+  for (const Case& k : cases) EXPECT_EQ(drop::DayCount1900(k.date), k.days) << k.date;
+}
+
+}  // namespace
+}  // namespace door
