@@ -195,7 +195,7 @@ void LinuxConsole::FeedModel() const {
 }
 
 void LinuxConsole::Flush() {
-  if (gathered_.empty()) return;
+  if (gathered_.empty() && !stalled_) return;
   FeedModel();
   std::string utf8;
   utf8.swap(gathered_);
@@ -300,6 +300,10 @@ void LinuxConsole::Repaint() {
   out += cursorVisible_ ? "\x1b[?25h" : "\x1b[?25l";
   if (!WriteAll(fd_, out.data(), out.size(), own_ ? kStallMs : -1) && own_)
     stalled_ = true;
+}
+
+int LinuxConsole::StalledFd() const {
+  return present_ && !suspended_ && stalled_ ? fd_ : -1;
 }
 
 int LinuxConsole::InputFd() const {

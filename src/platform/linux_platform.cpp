@@ -124,10 +124,10 @@ int LinuxClock::WaitForInput(int timeoutMs) {
   if (console_ != nullptr) console_->Flush();
   int timeout = timeoutMs >= 0 ? timeoutMs : -1;
   int found = 0;
-  pollfd fds[2];
+  pollfd fds[3];
   nfds_t n = 0;
   KeyDecoder* keys = nullptr;
-  int keysAt = -1, portAt = -1;
+  int keysAt = -1, portAt = -1, stalledAt = -1;
   if (console_ != nullptr && console_->InputFd() >= 0) {
     keys = console_->Keys();
     int64_t now = KeyDecoder::NowMs();
@@ -152,7 +152,23 @@ int LinuxClock::WaitForInput(int timeoutMs) {
   } else {
     found |= kPortInput;  // a port without a descriptor is asked each time
   }
-  const int r = poll(fds, n, timeout);
+  if (console_ != nullptr && console_->StalledFd() >= 0) {
+    stalledAt = static_cast<int>(n);
+    fds[n++] = pollfd{console_->StalledFd(), POLLOUT, 0};
+  }
+  // A hang-up that came before the wait ends it at once, one that comes
+  // during it wakes it: SIGHUP is let through only inside ppoll().
+  sigset_t hangup, others;
+  sigemptyset(&hangup);
+  sigaddset(&hangup, SIGHUP);
+  sigprocmask(SIG_BLOCK, &hangup, &others);
+  if (HangupSeen()) {
+    sigprocmask(SIG_SETMASK, &others, nullptr);
+    return kAnyInput;
+  }
+  timespec limit{timeout / 1000, (timeout % 1000) * 1000000L};
+  const int r = ppoll(fds, n, timeout >= 0 ? &limit : nullptr, &others);
+  sigprocmask(SIG_SETMASK, &others, nullptr);
   // A signal (a hang-up, say): everything is looked at. Bytes still in the
   // terminal wake the next wait at once.
   if (r < 0) return kAnyInput;
@@ -161,6 +177,15 @@ int LinuxClock::WaitForInput(int timeoutMs) {
     found |= kKeyInput;
   }
   if (portAt >= 0 && fds[portAt].revents != 0) found |= kPortInput;
+  // The sysop's terminal takes output again: it is drawn afresh now. One
+  // that is gone is let go, and the door goes on without it.
+  if (stalledAt >= 0) {
+    if (fds[stalledAt].revents & POLLOUT) {
+      console_->Flush();
+    } else if (fds[stalledAt].revents != 0) {
+      console_->Detach();
+    }
+  }
   return found;
 }
 

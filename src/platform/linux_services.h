@@ -54,6 +54,9 @@ class LinuxConsole : public Console {
   // in one feed: before every wait and when a few kilobytes have gathered
   // (the model is fed before it is read, too).
   void Flush();
+  // The terminal's descriptor while it is left behind (-1 otherwise): a
+  // wait also ends when it takes output again, and Flush() then redraws it.
+  int StalledFd() const;
 
  private:
   void Emit(const std::string& utf8);  // gathered for the terminal and the model
