@@ -1,7 +1,8 @@
 // caller_stream_test.cpp -- the compact caller stream shows the caller
 // what the full stream shows. Whole scripted runs (both play modes, the
 // help and pay screens, the high-score view, another round, the top-ten
-// view, leaving) are played once with each stream; each stream goes to its
+// view, the out-of-money screen, the idle time-outs, leaving) are played
+// once with each stream; each stream goes to its
 // own 80x25 terminal, and the two screens must be the same, cell by cell
 // and cursor, at every moment the door waits.
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ struct Script {
   int mode;
   int spins;
   const char* keys;
+  const char* shows = "Thank you for using";  // a text the run must send
 };
 
 // Unknown keys at the command prompt only show it again, so a spare Enter
@@ -34,6 +36,17 @@ const Script kScripts[] = {
      // a bet with cents; the end of the spins; no other round; no top ten.
      "\r" "E25\r" "S" "E9999\r3\r" "H\r" "P\r" "V\r" "E2.50\r" "SS"
      "N" "N"},
+    {"all in", 2, 6,
+     // the whole wallet, again and again: won, then lost to the
+     // out-of-money screen.
+     "\r" "E500\r" "SSSS" "\r" "N" "N"},
+    {"stuck at the bet", 2, 6,
+     // a bet the caller never finishes: the idle time-out's message.
+     "\r" "E5", "Keyboard timeout after 5.0 minutes"},
+    {"idle", 1, 8,
+     // two spins, then the caller leaves the keyboard: the idle time-out
+     // and the farewell scroll the screen.
+     "\r" "12", "Please wait while"},
 };
 
 std::string CellText(uint16_t cell) {
@@ -53,8 +66,9 @@ TEST(CallerStream, CompactShowsWhatTheFullStreamShowsAtEveryWait) {
     const scripted::Run compact =
         scripted::Play(test_paths::DataDir(), settings, s.keys, true);
     ASSERT_EQ(full.waits.size(), compact.waits.size());
-    ASSERT_GT(full.waits.size(), 20u);
-    // The script went all the way: the farewell was sent.
+    ASSERT_GT(full.waits.size(), 8u);
+    // The script went where it should.
+    EXPECT_NE(full.sent.find(s.shows), std::string::npos);
     EXPECT_NE(full.sent.find("Thank you for using"), std::string::npos);
 
     platform::ScreenModel a, b;
