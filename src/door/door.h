@@ -4,6 +4,7 @@
 // error trap, working on two run-long records: CallerInfo and Door.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -147,7 +148,8 @@ void ClearToEol(int row, int col, int bg);
 // Sends to the caller unless LocalMode is on; a carrier drop while sending
 // runs CarrierLost when the signal is on.
 void SendToCaller(const std::string& bytes);
-// Writes to the local console when LocalDisplay is on.
+// Writes to the local console when LocalDisplay is on; when it is off only
+// the screen model follows, so the caller's screen can be shown again.
 void WriteLocal(const std::string& bytes);
 // Sends what is waiting for the caller; every wait runs it first.
 void FlushOutput();
@@ -179,8 +181,23 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
 void TimeCheck(int32_t lastKeyTime);
 void UpdateTime();
 [[noreturn]] void CarrierLost();
-// The sysop key handler: code = first byte + 256 * second byte.
+// ---- The sysop at the keyboard ---------------------------------------------
+// The sysop key handler: code = first byte + 256 * second byte. Only keys
+// of the local keyboard come here, and none when there is no terminal.
 void SysopKey(int code);
+// The 80 x 25 cells of the local screen, row by row: the CP437 character in
+// the low byte, the PC attribute in the high byte (foreground bits 0-3,
+// background bits 4-6, blink bit 7).
+using SavedScreen = std::array<uint16_t, 80 * 25>;
+SavedScreen SaveScreen();
+// Sends rows 1 to 23 of a saved screen to the caller (and the local
+// screen), one ColorPrint per run of cells of one colour.
+void RedrawScreen(const SavedScreen& screen);
+// The sysop talks with the caller until he presses Esc; the minutes are
+// given back to the caller.
+void SysopChat();
+// The sysop's shell on the local terminal while the caller waits.
+void SysopShell();
 
 // ---- Display files and prompts ---------------------------------------------
 void ShowFile(const std::string& fileName, int pauseAfter, int mode);

@@ -72,7 +72,8 @@ void TimeCheck(int32_t lastKeyTime) {
     PauseSeconds(3, false);
     LeaveDoor("Y");
   }
-  if (Door.MinutesLeft < 2) {
+  // The minutes of a chat are given back when it ends: it is not cut off.
+  if (Door.MinutesLeft < 2 && Door.ChatActive == 0) {
     NewLines(1);
     ColorPrint("Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
     LeaveDoor("Y");
@@ -96,13 +97,6 @@ void CarrierLost() {
   LeaveDoor("N");
 }
 
-void SysopKey(int code) {
-  // Every local key arrives here as first byte + 256 x second byte. HOME
-  // switches the status rows to the key help and back; ordinary keys need
-  // nothing.
-  if (code == 256 * platform::scan::kHome) StatusHelp();
-}
-
 void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
                int autoEnter, const std::string& prompt, int promptFg,
                int promptBg, int row, int col, int echo) {
@@ -112,7 +106,7 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
   // caller's idle time from his last key: only a key starts it afresh.
   if (Door.AnswerTimedOut == 0) Door.LastKeyTime = Clk().SecondOfDay();
   Door.AnswerTimedOut = 0;
-  const int startSecond = Clk().SecondOfDay();
+  int startSecond = Clk().SecondOfDay();
   std::vector<std::string> earlier;
   int earlierTotal = 0;
   ColorPrint(prompt, promptFg, promptBg, 0, 0, row, col, 0, 0, 0, 1);
@@ -185,9 +179,8 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
           --Door.CurRow;
           Door.CurCol = 80;
         }
-        if (Door.LocalDisplay == -1)
-          Con().Write(At(Door.CurRow, Door.CurCol) + " " +
-                      At(Door.CurRow, Door.CurCol));
+        WriteLocal(At(Door.CurRow, Door.CurCol) + " " +
+                   At(Door.CurRow, Door.CurCol));
         SendToCaller("\b \b");
       }
       if (answer.empty() && !earlier.empty()) {
@@ -250,8 +243,11 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
     }
 
     if (local) {
-      Door.LastKeyTime = Clk().SecondOfDay();
+      const int keyAt = Clk().SecondOfDay();
+      Door.LastKeyTime = keyAt;
       SysopKey(local->first + 256 * local->second);
+      // A chat or a shell is no time the caller took to answer.
+      startSecond = (startSecond + SecondsSince(keyAt)) % kSecondsPerDay;
       if (Door.ChatActive != 0 && localChar && local->first == 27) {
         Door.LastAnswer = "\x1b";
         return;

@@ -189,7 +189,11 @@ void FlushOutput() {
 }
 
 void WriteLocal(const std::string& bytes) {
-  if (Door.LocalDisplay != 0) Con().Write(bytes);
+  if (Door.LocalDisplay != 0) {
+    Con().Write(bytes);
+  } else {
+    Con().Shadow(bytes);
+  }
 }
 
 void ColorPrint(const std::string& text, int fg, int bg, int blink, int beep,
@@ -230,8 +234,7 @@ void ColorPrint(const std::string& text, int fg, int bg, int blink, int beep,
     out = p;
   }
   // The caller's position sequence places the text locally too.
-  if (Door.LocalDisplay != 0)
-    Con().Write(Door.AnsiMode != 0 ? out : At(Door.CurRow, Door.CurCol) + out);
+  WriteLocal(Door.AnsiMode != 0 ? out : At(Door.CurRow, Door.CurCol) + out);
   if (Door.LocalMode == 0) SendToCaller(beep ? out + "\a" : out);
 
   Door.CurCol = std::min(80, Door.CurCol + static_cast<int>(p.size()));
@@ -268,16 +271,11 @@ void ClearScreen(int colour) {
   }
   const std::string s = ColourSeq(15, colour) + kEsc + "[2J";
   SendToCaller(Door.AnsiMode != 0 ? s : std::string("\f"));
-  if (Door.LocalDisplay != 0) {
-    if (Door.AnsiMode != 0) {
-      // The cursor is put back at the top left afterwards: a line break
-      // here would leave the local screen one row below the caller's.
-      Con().Write(At(1, 1) + s + At(1, 1));
-    } else {
-      Con().Write(ClearTextArea() + At(1, 1));
-    }
-    StatusLine();
-  }
+  // The cursor is put back at the top left afterwards: a line break here
+  // would leave the local screen one row below the caller's.
+  WriteLocal(Door.AnsiMode != 0 ? At(1, 1) + s + At(1, 1)
+                                : ClearTextArea() + At(1, 1));
+  if (Door.LocalDisplay != 0) StatusLine();
 }
 
 void ClearToEol(int row, int col, int bg) {

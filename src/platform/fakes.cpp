@@ -61,23 +61,43 @@ FakeMs TicksToMs(int ticks) {
 
 // ---- console ----------------------------------------------------------------
 
-FakeConsole::FakeConsole() : screen_(std::make_unique<ScreenModel>()) {}
+FakeConsole::FakeConsole()
+    : screen_(std::make_unique<ScreenModel>()),
+      terminal_(std::make_unique<ScreenModel>()) {}
 FakeConsole::~FakeConsole() = default;
+
+void FakeConsole::Emit(const std::string& utf8) {
+  screen_->Feed(utf8);
+  terminal_->Feed(utf8);
+}
 
 void FakeConsole::Write(std::string_view cp437) {
   written.append(cp437);
+  Emit(Cp437ToUtf8(cp437));
+}
+
+void FakeConsole::Shadow(std::string_view cp437) {
+  shadowed.append(cp437);
   screen_->FeedCp437(cp437);
 }
 
-void FakeConsole::MoveCursor(int row, int col) {
-  screen_->Feed(CursorTo(row, col));
+void FakeConsole::Blank() {
+  ++blanks;
+  terminal_->Feed("\x1b[r\x1b[0m\x1b[H\x1b[2J\x1b[?25l");
 }
+
+void FakeConsole::Repaint() {
+  ++repaints;
+  terminal_->Feed(screen_->Redraw(regionTop, regionBottom, cursorVisible));
+}
+
+void FakeConsole::MoveCursor(int row, int col) { Emit(CursorTo(row, col)); }
 
 void FakeConsole::SetTextRegion(int top, int bottom) {
   regionTop = top;
   regionBottom = bottom;
-  screen_->Feed("\x1b" "7\x1b[" + std::to_string(top) + ";" +
-                std::to_string(bottom) + "r\x1b" "8");
+  Emit("\x1b" "7\x1b[" + std::to_string(top) + ";" + std::to_string(bottom) +
+       "r\x1b" "8");
 }
 
 std::optional<Key> FakeConsole::ReadKey() {
@@ -106,7 +126,7 @@ bool FakeConsole::KeyReady() const { return FrontReady(keys_, clock); }
 std::optional<FakeMs> FakeConsole::NextKeyTime() const { return FrontTime(keys_); }
 
 std::string FakeConsole::RowText(int row) const {
-  return screen_->RowText(row);
+  return terminal_->RowText(row);
 }
 
 // ---- port -------------------------------------------------------------------

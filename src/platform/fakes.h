@@ -37,6 +37,9 @@ class FakeConsole : public Console {
   std::pair<int, int> CursorPosition() const override;
   void Suspend() override { ++suspends; }
   void Resume() override { ++resumes; }
+  void Shadow(std::string_view cp437) override;
+  void Blank() override;
+  void Repaint() override;
   int InputFd() const override { return -1; }
   void SayOnExit(std::string_view cp437) override {
     saidOnExit.emplace_back(cp437);
@@ -48,8 +51,9 @@ class FakeConsole : public Console {
   void Type(std::string_view text, FakeMs at = kNow);  // ordinary keys
   bool KeyReady() const;                // a key is available now
   std::optional<FakeMs> NextKeyTime() const;
-  // The characters of one row of the screen model (CP437), trailing blanks
-  // removed.
+  // The characters of one row as the terminal shows them (CP437), trailing
+  // blanks removed. The terminal is the screen model except after Blank,
+  // until Repaint: CellAt reads the model.
   std::string RowText(int row) const;
 
   bool present = true;
@@ -58,17 +62,22 @@ class FakeConsole : public Console {
   bool cursorVisible = true;
   int regionTop = 1, regionBottom = 25;
   int suspends = 0, resumes = 0;
+  int blanks = 0, repaints = 0;
+  std::string shadowed;  // every byte that reached the model only
   std::vector<std::string> saidOnExit;  // SayOnExit messages, in order
   std::pair<int, int> size{25, 80};  // rows, columns of the terminal
   FakeClock* clock = nullptr;
 
  private:
+  void Emit(const std::string& utf8);  // to the model and the terminal
+
   struct Pending {
     Key key;
     FakeMs at;
   };
   std::deque<Pending> keys_;
   std::unique_ptr<ScreenModel> screen_;
+  std::unique_ptr<ScreenModel> terminal_;
 };
 
 class FakePort : public Port {

@@ -27,6 +27,8 @@ constexpr char kRestore[] = "\x1b[r\x1b[0m\x1b[?25h\x1b[?1049l";
 constexpr char kEnter[] = "\x1b[?1049h\x1b[0m\x1b[H\x1b[2J";
 // Past this much gathered output the console writes without waiting.
 constexpr size_t kWriteAtBytes = 4096;
+// The whole screen as the region, grey on black, cleared, cursor hidden.
+constexpr char kBlank[] = "\x1b[r\x1b[0m\x1b[H\x1b[2J\x1b[?25l";
 
 // Writes everything, waiting out a full terminal buffer and signals. Gives
 // up (dropping the rest) when the terminal is gone, or, with a limit, when
@@ -73,21 +75,6 @@ termios RawMode(const termios& saved) {
 // A sysop terminal that takes nothing for this long is left behind until
 // it takes output again; the caller never waits for it longer.
 constexpr int kStallMs = 2000;
-
-constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-std::string Sgr(int attr) {
-  int fg = attr & 15, bg = (attr >> 4) & 7;
-  std::string s = "\x1b[0;";
-  if (fg > 7) s += "1;";
-  if (attr & 0x80) s += "5;";
-  s += '3';
-  s += static_cast<char>('0' + kPcToAnsi[fg & 7]);
-  s += ";4";
-  s += static_cast<char>('0' + kPcToAnsi[bg]);
-  s += 'm';
-  return s;
-}
 
 }  // namespace
 
@@ -253,17 +240,21 @@ std::pair<int, int> LinuxConsole::CursorPosition() const {
   return screen_->Cursor();
 }
 
+// The shell gets the terminal in the mode it had before, and blocking (a
+// terminal the console opened itself is written without blocking).
 void LinuxConsole::Suspend() {
   Flush();
   if (!present_ || suspended_) return;
   suspended_ = true;
   Untake(slot_);
   slot_ = -1;
+  if (own_) fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 }
 
 void LinuxConsole::Resume() {
   if (!present_ || !suspended_) return;
   suspended_ = false;
+  if (own_) fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
   if (!EnterRawMode()) {
     Detach();
     return;
@@ -271,33 +262,29 @@ void LinuxConsole::Resume() {
   Repaint();
 }
 
-// After the shell the alternate screen starts blank; it gets back what the
-// model holds, with the text region, cursor and its visibility as they were.
+void LinuxConsole::Shadow(std::string_view cp437) {
+  FeedModel();  // after what was written before it
+  screen_->Feed(Cp437ToUtf8(cp437));
+}
+
+void LinuxConsole::Blank() {
+  Flush();
+  if (present_ && !suspended_ && !stalled_)
+    WriteAll(fd_, kBlank, sizeof kBlank - 1, own_ ? kStallMs : -1);
+}
+
+// After the shell the alternate screen starts blank, and after the display
+// was switched off the terminal is: it gets back what the model holds, with
+// the text region, cursor and its visibility as they were.
 void LinuxConsole::Repaint() {
   // What was gathered is in the model, and so in what is drawn now.
   FeedModel();
   gathered_.clear();
   fed_ = 0;
+  if (!present_ || suspended_) return;
   // CAN first ends any sequence a stalled write cut short.
-  std::string out = "\x18\x1b[r";
-  int attr = -1;
-  for (int row = 1; row <= ScreenModel::kRows; ++row) {
-    out += "\x1b[" + std::to_string(row) + ";1H";
-    for (int col = 1; col <= ScreenModel::kCols; ++col) {
-      uint16_t cell = screen_->Cell(row, col);
-      if ((cell >> 8) != attr) {
-        attr = cell >> 8;
-        out += Sgr(attr);
-      }
-      out += Cp437Glyph(static_cast<unsigned char>(cell & 0xFF));
-    }
-  }
-  out += "\x1b[0m\x1b[" + std::to_string(regionTop_) + ";" +
-         std::to_string(regionBottom_) + "r";
-  std::pair<int, int> cursor = screen_->Cursor();
-  out += "\x1b[" + std::to_string(cursor.first) + ";" +
-         std::to_string(cursor.second) + "H";
-  out += cursorVisible_ ? "\x1b[?25h" : "\x1b[?25l";
+  const std::string out =
+      "\x18" + screen_->Redraw(regionTop_, regionBottom_, cursorVisible_);
   if (!WriteAll(fd_, out.data(), out.size(), own_ ? kStallMs : -1) && own_)
     stalled_ = true;
 }
@@ -305,6 +292,9 @@ void LinuxConsole::Repaint() {
 int LinuxConsole::StalledFd() const {
   return present_ && !suspended_ && stalled_ ? fd_ : -1;
 }
+
+int LinuxConsole::TerminalIn() const { return present_ ? fd_ : -1; }
+int LinuxConsole::TerminalOut() const { return present_ ? fd_ : -1; }
 
 int LinuxConsole::InputFd() const {
   return present_ && !suspended_ ? fd_ : -1;

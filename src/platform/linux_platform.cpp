@@ -192,6 +192,10 @@ int LinuxClock::WaitForInput(int timeoutMs) {
 // ---- shell ------------------------------------------------------------------
 
 int LinuxShell::Run(const std::string& command) {
+  const int in = console_ != nullptr ? console_->TerminalIn() : -1;
+  const int out = console_ != nullptr ? console_->TerminalOut() : -1;
+  // Without a terminal there is nobody to type into an interactive shell.
+  if (command.empty() && (in < 0 || out < 0)) return -1;
   if (console_ != nullptr) console_->Suspend();
   // Like system(): the keys that interrupt the shell's programs must not
   // end the door waiting for it.
@@ -210,6 +214,15 @@ int LinuxShell::Run(const std::string& command) {
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(sig, &dfl, nullptr);
+    if (in >= 0 && out >= 0) {
+      if ((in != STDIN_FILENO && dup2(in, STDIN_FILENO) < 0) ||
+          (out != STDOUT_FILENO && dup2(out, STDOUT_FILENO) < 0) ||
+          dup2(out, STDERR_FILENO) < 0)
+        _exit(127);
+    }
+    // Nothing else of the door's goes with it: not the caller's socket, not
+    // the files it holds.
+    close_range(3, ~0U, 0);
     if (command.empty()) {
       const char* shell = std::getenv("SHELL");
       if (shell == nullptr || *shell == '\0') shell = "/bin/sh";

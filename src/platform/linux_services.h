@@ -39,6 +39,9 @@ class LinuxConsole : public Console {
   std::pair<int, int> CursorPosition() const override;
   void Suspend() override;
   void Resume() override;
+  void Shadow(std::string_view cp437) override;
+  void Blank() override;
+  void Repaint() override;
   int InputFd() const override;
   void SayOnExit(std::string_view cp437) override;
   std::pair<int, int> Size() const override;
@@ -57,11 +60,14 @@ class LinuxConsole : public Console {
   // The terminal's descriptor while it is left behind (-1 otherwise): a
   // wait also ends when it takes output again, and Flush() then redraws it.
   int StalledFd() const;
+  // The sysop's terminal, for the shell's standard input, output and
+  // error; -1 without one.
+  int TerminalIn() const;
+  int TerminalOut() const;
 
  private:
   void Emit(const std::string& utf8);  // gathered for the terminal and the model
   void FeedModel() const;              // the model catches up with what was gathered
-  void Repaint();                      // the terminal from the model
   void ReprintLastScreen();            // the model's text, on the normal screen
   bool EnterRawMode();
 
@@ -99,11 +105,14 @@ class LinuxClock : public Clock {
 
 class LinuxShell : public Shell {
  public:
-  explicit LinuxShell(Console* console) : console_(console) {}
+  explicit LinuxShell(LinuxConsole* console) : console_(console) {}
+  // The shell's standard input, output and error are the sysop's terminal,
+  // never the descriptors the program was started with (in a door those
+  // may be the caller's connection).
   int Run(const std::string& command) override;
 
  private:
-  Console* console_;
+  LinuxConsole* console_;
 };
 
 // Seeds from the kernel's random source (getrandom). SPFORT_SEED, a

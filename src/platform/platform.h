@@ -55,6 +55,13 @@ class Console {
   // Back to the terminal's normal mode (for the sysop's shell) and again.
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
+  // While the sysop has the display switched off: Shadow feeds the screen
+  // model only, so it goes on holding the caller's screen; Blank clears the
+  // terminal (scroll region, colours, cursor hidden) and leaves the model
+  // alone; Repaint draws the terminal afresh from the model.
+  virtual void Shadow(std::string_view cp437) = 0;
+  virtual void Blank() = 0;
+  virtual void Repaint() = 0;
   // File descriptor to wait on for keys, or -1.
   virtual int InputFd() const = 0;
   // A message the program ends on (a failure of the utility, say): kept

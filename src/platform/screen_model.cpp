@@ -24,6 +24,21 @@ int PcColour(const VTermColor& c, int fallback) {
   return fallback;
 }
 
+// The SGR sequence of a PC attribute.
+std::string Sgr(int attr) {
+  constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  int fg = attr & 15, bg = (attr >> 4) & 7;
+  std::string s = "\x1b[0;";
+  if (fg > 7) s += "1;";
+  if (attr & 0x80) s += "5;";
+  s += '3';
+  s += static_cast<char>('0' + kPcToAnsi[fg & 7]);
+  s += ";4";
+  s += static_cast<char>('0' + kPcToAnsi[bg]);
+  s += 'm';
+  return s;
+}
+
 // libvterm wants somewhere to put its answers to terminal queries; nothing
 // reads them.
 void DiscardOutput(const char*, size_t, void*) {}
@@ -88,6 +103,30 @@ std::string ScreenModel::RowText(int row) const {
   size_t end = text.find_last_not_of(' ');
   text.resize(end == std::string::npos ? 0 : end + 1);
   return text;
+}
+
+std::string ScreenModel::Redraw(int regionTop, int regionBottom,
+                                bool cursorVisible) const {
+  std::string out = "\x1b[r";
+  int attr = -1;
+  for (int row = 1; row <= kRows; ++row) {
+    out += "\x1b[" + std::to_string(row) + ";1H";
+    for (int col = 1; col <= kCols; ++col) {
+      uint16_t cell = Cell(row, col);
+      if ((cell >> 8) != attr) {
+        attr = cell >> 8;
+        out += Sgr(attr);
+      }
+      out += Cp437Glyph(static_cast<unsigned char>(cell & 0xFF));
+    }
+  }
+  out += "\x1b[0m\x1b[" + std::to_string(regionTop) + ";" +
+         std::to_string(regionBottom) + "r";
+  std::pair<int, int> cursor = Cursor();
+  out += "\x1b[" + std::to_string(cursor.first) + ";" +
+         std::to_string(cursor.second) + "H";
+  out += cursorVisible ? "\x1b[?25h" : "\x1b[?25l";
+  return out;
 }
 
 }  // namespace platform

@@ -29,6 +29,9 @@ class ScreenModel {
   std::pair<int, int> Cursor() const;  // 1-based row, col
   // The CP437 characters of a row, trailing blanks removed.
   std::string RowText(int row) const;
+  // UTF-8 that draws every cell afresh on a terminal, then sets the scroll
+  // region, puts the cursor where the model has it and shows or hides it.
+  std::string Redraw(int regionTop, int regionBottom, bool cursorVisible) const;
 
   static constexpr int kRows = 25;
   static constexpr int kCols = 80;

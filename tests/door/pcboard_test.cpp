@@ -278,5 +278,24 @@ TEST(DayCount1900, Dates) {
   for (const Case& k : cases) EXPECT_EQ(drop::DayCount1900(k.date), k.days) << k.date;
 }
 
+TEST_F(PcboardTest, SysopKeysReachPcboardSysAndTheUserRecord) {
+  ASSERT_TRUE(ReadPath("/pcb/node1/PCBOARD.SYS"));
+  ASSERT_EQ(CallerInfo.SysopFlag, "X");
+  UpdateTime();
+  CallerInfo.SecurityLevel = 254;
+  namespace scan = platform::scan;
+  // Alt-X blanks the X, Alt-N sets N, Alt-X X again and then a blank; the
+  // level goes past what the record's byte holds; F8 ends the session.
+  for (unsigned char k : {scan::kAltX, scan::kAltN, scan::kAltX, scan::kAltX, scan::kRight,
+                          scan::kRight, scan::kRight, scan::kF8})
+    fake.console.PushKey(platform::Key{0, k});
+  EXPECT_EQ(ExitCodeOf([&] { LineInput(1, 0, 15, 0, 1, "", 0, 0, 0, 0, 1); }), 0);
+  EXPECT_EQ(CallerInfo.SecurityLevel, 257);  // not clamped in the door
+  EXPECT_EQ(fake.disk.Get("/pcb/node1/PCBOARD.SYS").substr(8, 1), " ");
+  const std::string users = fake.disk.Get("/pcb/main/users");
+  ASSERT_GE(users.size(), 800u);
+  EXPECT_EQ(static_cast<unsigned char>(users[(CallerInfo.UserRecord - 1) * 400 + 107]), 255);
+}
+
 }  // namespace
 }  // namespace door

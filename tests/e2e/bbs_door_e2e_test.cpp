@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -312,6 +313,105 @@ TEST_F(BbsDoorE2E, AHangUpAtAnyMomentEndsTheRunInOrder) {
     EXPECT_EQ(Lines(bbsDir.Read("node2/door.sys")).size(), 52u);
     ExpectGameFilesWhole(gameDir);
   }
+}
+
+// ---- The sysop at the keyboard of a remote session ---------------------------
+
+TEST_F(BbsDoorE2E, SysopKeysChangeTheWrittenBackDropFile) {
+  bbs.Write("node2/door.sys", DoorSys());
+  auto [door, caller] = SocketPair();
+  e2e::PtySession sysop(test_paths::SpfortBin(), {"SPFORT.CFG", "/FD"}, game.path(), env_,
+                        {{door, 0}, {door, 1}});
+  close(door);
+  e2e::CallerLine line(caller);
+  ASSERT_TRUE(line.WaitForText("more time(s) today!", kWait)) << line.ScreenText();
+  ASSERT_TRUE(sysop.WaitForText("HOME=Help", kWait)) << sysop.ScreenText();
+  // Ten minutes more, three levels up, printer on, page bell off, alarm on.
+  sysop.Send("\x1b[A\x1b[A\x1b[C\x1b[C\x1b[C");
+  ASSERT_TRUE(sysop.WaitForText("Sec(0)=103", kWait)) << sysop.Row(25);
+  ASSERT_TRUE(sysop.WaitForText("HOME=Help   70", kWait)) << sysop.Row(25);
+  sysop.Send("\x1bOR\x1bOS\x1b[18~");
+  ASSERT_TRUE(sysop.WaitForText("F3=Print[Y]  F4=Page[N]  F5=Shell  F7=Alarm[Y]", kWait))
+      << sysop.Row(25);
+  sysop.Send("\x1b[19~");  // F8: back to the BBS
+  ASSERT_TRUE(line.WaitForText("Thank you for using Spinfortune!", kWait)) << line.ScreenText();
+  EXPECT_EQ(sysop.WaitForExit(kWait), 0);
+  ExpectNothingOfTheSysop(line.Output());
+  const std::vector<std::string> back = Lines(bbs.Read("node2/door.sys"));
+  ASSERT_EQ(back.size(), 52u);
+  EXPECT_EQ(back[6], "Y");    // printer
+  EXPECT_EQ(back[7], "N");    // page bell
+  EXPECT_EQ(back[8], "Y");    // caller alarm
+  EXPECT_EQ(back[14], "103");  // security level
+  EXPECT_EQ(back[18], "70");   // minutes left
+}
+
+TEST_F(BbsDoorE2E, ChatLinesReachBothSidesAndTheShellStaysOnTheSysopsTerminal) {
+  bbs.Write("node2/door.sys", DoorSys());
+  game.Write("shell.sh", "#!/bin/sh\necho 'in the sysop shell'\nread line\necho \"$line\" > shell.ran\n");
+  chmod(game.Path("shell.sh").c_str(), 0700);
+  auto [door, caller] = SocketPair();
+  std::vector<std::string> env = env_;
+  env.push_back("SHELL=" + game.Path("shell.sh"));
+  e2e::PtySession sysop(test_paths::SpfortBin(), {"SPFORT.CFG", "/FD"}, game.path(), env,
+                        {{door, 0}, {door, 1}});
+  close(door);
+  e2e::CallerLine line(caller);
+  // Both screens are read while either is waited for, as a sysop's
+  // terminal and a caller's client read all the time.
+  auto callerSees = [&](const std::string& text) {
+    for (int i = 0; i < kWait / 50; ++i) {
+      if (line.WaitForText(text, 40)) return true;
+      sysop.Pump(10);
+    }
+    return false;
+  };
+  auto sysopSees = [&](const std::string& text) {
+    for (int i = 0; i < kWait / 50; ++i) {
+      if (sysop.WaitForText(text, 40)) return true;
+      line.Pump(10);
+    }
+    return false;
+  };
+  ASSERT_TRUE(callerSees("more time(s) today!")) << line.ScreenText();
+  ASSERT_TRUE(sysopSees("HOME=Help")) << sysop.ScreenText();
+
+  sysop.Send("\x1b[21~");  // F10
+  ASSERT_TRUE(callerSees("Sysop CHAT active at 10:00")) << line.ScreenText();
+  sysop.Send("hello caller\r");
+  ASSERT_TRUE(callerSees("hello caller")) << line.ScreenText();
+  // His keys wait for the sysop's Enter: a key from each side in the same
+  // moment keeps only the sysop's.
+  for (int i = 0; i < kWait / 10 && sysop.Cursor() != std::make_pair(4, 1); ++i) sysop.Pump(10);
+  line.Send("hi sysop\x1b\r");  // his Esc ends nothing
+  ASSERT_TRUE(sysopSees("hi sysop")) << sysop.ScreenText();
+  line.Send("still here\r");
+  ASSERT_TRUE(sysopSees("still here")) << sysop.ScreenText();
+  EXPECT_EQ(line.ScreenText().find("CHAT ended"), std::string::npos);
+  sysop.Send("\x1b");
+  ASSERT_TRUE(callerSees("Sysop CHAT ended at 10:0")) << line.ScreenText();
+  line.Send("\r");  // the Enter prompt after the chat
+  ASSERT_TRUE(callerSees("more time(s) today!")) << line.ScreenText();
+  EXPECT_EQ(line.ScreenText().find("hello caller"), std::string::npos);  // his screen back
+
+  // The shell: on the sysop's terminal, the caller told to wait; what he
+  // types meanwhile never reaches it.
+  sysop.Send("\x1b[15~");  // F5
+  ASSERT_TRUE(callerSees("Sysop has exited to DOS ...")) << line.ScreenText();
+  ASSERT_TRUE(sysopSees("in the sysop shell")) << sysop.ScreenText();
+  line.Send("from the caller");
+  line.Pump(300);
+  sysop.Send("from the sysop\r");
+  ASSERT_TRUE(callerSees("I'm back. Thanks for waiting!")) << line.ScreenText();
+  EXPECT_EQ(game.Read("shell.ran"), "from the sysop\n");
+  EXPECT_EQ(line.Output().find("in the sysop shell"), std::string::npos);
+  line.Send("\r");
+  ASSERT_TRUE(callerSees("more time(s) today!")) << line.ScreenText();
+  line.HangUp();
+  EXPECT_EQ(sysop.WaitForExit(kWait), 0);
+  ExpectNothingOfTheSysop(line.Output());
+  EXPECT_EQ(Lines(bbs.Read("node2/door.sys")).size(), 52u);
+  ExpectGameFilesWhole();
 }
 
 }  // namespace

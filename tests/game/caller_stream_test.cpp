@@ -1,7 +1,8 @@
 // caller_stream_test.cpp -- the compact caller stream shows the caller
 // what the full stream shows. Whole scripted runs (both play modes, the
 // help and pay screens, the high-score view, another round, the top-ten
-// view, the out-of-money screen, the idle time-outs, leaving) are played
+// view, the out-of-money screen, the idle time-outs, a sysop's chat,
+// leaving) are played
 // once with each stream; each stream goes to its
 // own 80x25 terminal, and the two screens must be the same, cell by cell
 // and cursor, at every moment the door waits.
@@ -21,7 +22,20 @@ struct Script {
   int spins;
   const char* keys;
   const char* shows = "Thank you for using";  // a text the run must send
+  std::vector<scripted::SysopKey> sysop = {};
 };
+
+// The sysop's keys of a chat: F10 at `from` seconds, a line, and Esc at
+// `to`.
+std::vector<scripted::SysopKey> Chat(double from, double to) {
+  std::vector<scripted::SysopKey> keys = {{from, {0, platform::scan::kF10}}};
+  const std::string line = "Hello there, how is the game?\r";
+  for (size_t i = 0; i < line.size(); ++i)
+    keys.push_back({from + 1 + 0.1 * static_cast<double>(i),
+                    {static_cast<unsigned char>(line[i]), 0}});
+  keys.push_back({to, {27, 0}});
+  return keys;
+}
 
 // Unknown keys at the command prompt only show it again, so a spare Enter
 // never throws a script out of step.
@@ -47,6 +61,10 @@ const Script kScripts[] = {
      // two spins, then the caller leaves the keyboard: the idle time-out
      // and the farewell scroll the screen.
      "\r" "12", "Please wait while"},
+    {"chat", 1, 8,
+     // a spin; the sysop breaks in for a chat and the caller answers;
+     // Enter after it, another spin, and out.
+     "\r" "1" "fine\r" "\r" "2" "Q" "N" "N", "Sysop CHAT ended", Chat(25, 75)},
 };
 
 std::string CellText(uint16_t cell) {
@@ -62,9 +80,9 @@ TEST(CallerStream, CompactShowsWhatTheFullStreamShowsAtEveryWait) {
     SCOPED_TRACE(s.what);
     const std::string settings = scripted::Settings(s.spins, s.mode);
     const scripted::Run full =
-        scripted::Play(test_paths::DataDir(), settings, s.keys, false);
+        scripted::Play(test_paths::DataDir(), settings, s.keys, false, s.sysop);
     const scripted::Run compact =
-        scripted::Play(test_paths::DataDir(), settings, s.keys, true);
+        scripted::Play(test_paths::DataDir(), settings, s.keys, true, s.sysop);
     ASSERT_EQ(full.waits.size(), compact.waits.size());
     ASSERT_GT(full.waits.size(), 8u);
     // The script went where it should.

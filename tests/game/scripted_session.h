@@ -23,10 +23,17 @@ struct Run {
   std::vector<std::string> asked;  // what the door waited in (for messages)
 };
 
+// A key of the sysop's, `at` seconds after the start.
+struct SysopKey {
+  double at;
+  platform::Key key;
+};
+
 // `keys` are the caller's, each byte one key. With `compact` the caller
 // gets the compact stream, else the full one.
 inline Run Play(const std::string& dataDir, const std::string& sysopCfg,
-                const std::string& keys, bool compact) {
+                const std::string& keys, bool compact,
+                const std::vector<SysopKey>& sysopKeys = {}) {
   platform::FakePlatform fake;
   for (const auto& entry : std::filesystem::directory_iterator(dataDir)) {
     std::ifstream in(entry.path(), std::ios::binary);
@@ -60,6 +67,8 @@ inline Run Play(const std::string& dataDir, const std::string& sysopCfg,
   for (size_t i = 0; i < keys.size(); ++i)
     fake.port.Push(keys.substr(i, 1),
                    fake.clock.Now() + static_cast<platform::FakeMs>(i + 1) * 10000);
+  for (const SysopKey& k : sysopKeys)
+    fake.console.PushKey(k.key, fake.clock.Now() + static_cast<platform::FakeMs>(k.at * 1000));
   Run run;
   fake.clock.onWait = [&] {
     run.waits.push_back(fake.port.sent.size());

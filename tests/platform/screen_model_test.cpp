@@ -78,5 +78,22 @@ TEST(ScreenModel, TextRegionScrollsAndStatusRowsStay) {
   EXPECT_EQ(screen.Cursor(), std::make_pair(23, 1));
 }
 
+TEST(ScreenModel, RedrawGivesAnotherTerminalTheSameCells) {
+  ScreenModel screen;
+  screen.FeedCp437("\x1b[2;5H\x1b[1;33;44mJackpot\x1b[5;31;40m!\x1b[0m\x1b[25;80H\xdb");
+  screen.Feed("\x1b[1;23r\x1b[7;9H");
+  ScreenModel copy;
+  copy.FeedCp437("\x1b[2Jleft over");
+  copy.Feed(screen.Redraw(1, 23, true));
+  for (int row = 1; row <= ScreenModel::kRows; ++row)
+    for (int col = 1; col <= ScreenModel::kCols; ++col)
+      ASSERT_EQ(copy.Cell(row, col), screen.Cell(row, col)) << row << "," << col;
+  EXPECT_EQ(copy.Cursor(), std::make_pair(7, 9));
+  // The region is set again: a line feed on row 23 scrolls rows 1 to 23.
+  copy.Feed("\x1b[23;1H\n");
+  EXPECT_EQ(copy.RowText(1), "    Jackpot!");
+  EXPECT_EQ(copy.RowText(25), std::string(79, ' ') + "\xdb");
+}
+
 }  // namespace
 }  // namespace platform
