@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -67,7 +66,12 @@ Played Play(const std::string& baud, const std::vector<std::string>& extraEnv) {
 // The full stream places every print with ESC [ row ; col f; the compact
 // one never does.
 bool FullStream(const std::string& output) {
-  return std::regex_search(output, std::regex("\x1b\\[[0-9]+;[0-9]+f"));
+  for (size_t at = output.find("\x1b["); at != std::string::npos;
+       at = output.find("\x1b[", at + 1)) {
+    const size_t end = output.find_first_not_of("0123456789;", at + 2);
+    if (end != std::string::npos && end > at + 2 && output[end] == 'f') return true;
+  }
+  return false;
 }
 
 TEST(CompactCallerE2E, AModemLineGetsTheCompactStreamUnlessTheSysopSaysFull) {
