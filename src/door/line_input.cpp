@@ -253,6 +253,12 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
         return;
       }
     }
+    // A chat whose sysop has lost his terminal (a watcher gone) ends as his
+    // Esc would end it: nobody else can.
+    if (Door.ChatActive != 0 && !Con().Present()) {
+      Door.LastAnswer = "\x1b";
+      return;
+    }
 
     if (timeout != 0 && SecondsSince(startSecond) > limit) {
       Door.LastAnswer = "-1";

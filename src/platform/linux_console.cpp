@@ -1,7 +1,8 @@
-// linux_console.cpp -- the sysop's console on a terminal: raw mode and the
-// alternate screen while the door runs, CP437 shown as UTF-8, keys through
-// the key decoder, the terminal given back in its normal mode on every way
-// out, and a terminal that stops reading left behind rather than waited for.
+// linux_console.cpp -- the sysop's console on a terminal (its own, or one a
+// watcher lent it): raw mode and the alternate screen while the door runs,
+// CP437 shown as UTF-8, keys through the key decoder, the terminal given
+// back in its normal mode on every way out, and a terminal that stops
+// reading left behind rather than waited for.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -17,6 +18,7 @@
 #include "platform/linux_services.h"
 #include "platform/linux_terminal.h"
 #include "platform/screen_model.h"
+#include "platform/watch_socket.h"
 
 namespace platform {
 namespace {
@@ -82,8 +84,8 @@ LinuxConsole::LinuxConsole()
     : saved_(std::make_unique<termios>()), screen_(std::make_unique<ScreenModel>()) {}
 
 // At the end of the run the terminal gets its normal screen back, with the
-// text of the last one printed on it, and any last words go to standard
-// error.
+// text of the last one printed on it (a watcher's too, before it is told),
+// and any last words go to standard error.
 LinuxConsole::~LinuxConsole() {
   Flush();
   if (present_ && !suspended_) {
@@ -91,6 +93,8 @@ LinuxConsole::~LinuxConsole() {
     slot_ = -1;
     if (!stalled_) ReprintLastScreen();
   }
+  GiveBack("the session has ended");
+  watch_.reset();
   Detach();
   WriteAll(STDERR_FILENO, lastWords_.data(), lastWords_.size());
 }
@@ -225,9 +229,17 @@ void LinuxConsole::Beep() {
   if (present_ && !suspended_ && !stalled_) Emit("\a");
 }
 
+// On a lent terminal Alt-D gives the terminal back, and so does its end
+// (the watcher's terminal hung up).
 std::optional<Key> LinuxConsole::ReadKey() {
   if (!present_ || suspended_) return std::nullopt;
-  return keys_->ReadKey();
+  std::optional<Key> key = keys_->ReadKey();
+  if (lent_ && key && key->first == 0 && key->second == scan::kAltD) {
+    GiveBack("the sysop pressed Alt-D");
+    return std::nullopt;
+  }
+  if (lent_ && !key && keys_->AtEnd()) GiveBack("the terminal hung up");
+  return key;
 }
 
 uint16_t LinuxConsole::CellAt(int row, int col) const {
@@ -256,6 +268,7 @@ void LinuxConsole::Resume() {
   suspended_ = false;
   if (own_) fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
   if (!EnterRawMode()) {
+    if (lent_) GiveBack("the terminal could not be used again");
     Detach();
     return;
   }
@@ -299,5 +312,66 @@ int LinuxConsole::TerminalOut() const { return present_ ? fd_ : -1; }
 int LinuxConsole::InputFd() const {
   return present_ && !suspended_ ? fd_ : -1;
 }
+
+// ---- a terminal lent by a watcher ---------------------------------------------
+
+bool LinuxConsole::Lend(int fd, const std::string& term) {
+  const int flags = fd >= 0 ? fcntl(fd, F_GETFL) : -1;
+  if (present_ || flags < 0) {
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  if (!Attach(fd, true)) return false;
+  lent_ = true;
+  lentFlags_ = flags;
+  if (!term.empty()) keys_ = std::make_unique<KeyDecoder>(fd_, term.c_str());
+  return true;
+}
+
+void LinuxConsole::GiveBack(const char* why) {
+  if (!lent_) return;
+  lent_ = false;
+  // Its normal mode first, written without blocking; then the watcher's
+  // own file flags.
+  Suspend();
+  fcntl(fd_, F_SETFL, lentFlags_);
+  Detach();
+  if (watch_) watch_->EndWatch(why);
+}
+
+void LinuxConsole::OfferToWatchers(int node, const std::string& caller,
+                                   int minutesInDoor) {
+  if (!watch_) {
+    if (present_ || offerFailed_) return;
+    watch_ = std::make_unique<WatchServer>(this);
+    if (!watch_->Listen(node)) {
+      watch_.reset();
+      offerFailed_ = true;
+      return;
+    }
+  }
+  watch_->SetInfo(caller, minutesInDoor);
+}
+
+int LinuxConsole::WatchFds(int* fds, int room) const {
+  return watch_ ? watch_->Fds(fds, room) : 0;
+}
+
+void LinuxConsole::ServiceWatch() {
+  if (watch_) watch_->Service();
+}
+
+int LinuxConsole::RunWatcherShell() {
+  Suspend();
+  const int status = watch_ ? watch_->RunShell() : -1;
+  if (!watch_ || !watch_->Watched()) {
+    GiveBack("the watcher has gone");
+    return status;
+  }
+  Resume();
+  return status;
+}
+
+void ResetTerminalScreen(int fd) { WriteAll(fd, kRestore, sizeof kRestore - 1, 1000); }
 
 }  // namespace platform

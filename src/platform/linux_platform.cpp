@@ -18,6 +18,7 @@
 #include "platform/linux_lines.h"
 #include "platform/linux_services.h"
 #include "platform/linux_terminal.h"
+#include "platform/watch_socket.h"
 
 namespace platform {
 namespace {
@@ -124,7 +125,7 @@ int LinuxClock::WaitForInput(int timeoutMs) {
   if (console_ != nullptr) console_->Flush();
   int timeout = timeoutMs >= 0 ? timeoutMs : -1;
   int found = 0;
-  pollfd fds[3];
+  pollfd fds[3 + kMaxWatchFds];
   nfds_t n = 0;
   KeyDecoder* keys = nullptr;
   int keysAt = -1, portAt = -1, stalledAt = -1;
@@ -156,6 +157,11 @@ int LinuxClock::WaitForInput(int timeoutMs) {
     stalledAt = static_cast<int>(n);
     fds[n++] = pollfd{console_->StalledFd(), POLLOUT, 0};
   }
+  // The sockets where sysops ask to watch the session.
+  int watch[kMaxWatchFds];
+  const int watchAt = static_cast<int>(n);
+  const int watching = console_ != nullptr ? console_->WatchFds(watch, kMaxWatchFds) : 0;
+  for (int i = 0; i < watching; ++i) fds[n++] = pollfd{watch[i], POLLIN, 0};
   // A hang-up that came before the wait ends it at once, one that comes
   // during it wakes it: SIGHUP is let through only inside ppoll().
   sigset_t hangup, others;
@@ -177,6 +183,14 @@ int LinuxClock::WaitForInput(int timeoutMs) {
     found |= kKeyInput;
   }
   if (portAt >= 0 && fds[portAt].revents != 0) found |= kPortInput;
+  for (int i = 0; i < watching; ++i) {
+    if (fds[watchAt + i].revents != 0) {
+      // A watcher may have taken the terminal over: its keys are looked at.
+      console_->ServiceWatch();
+      found |= kKeyInput;
+      break;
+    }
+  }
   // The sysop's terminal takes output again: it is drawn afresh now. One
   // that is gone is let go, and the door goes on without it.
   if (stalledAt >= 0) {
@@ -192,11 +206,20 @@ int LinuxClock::WaitForInput(int timeoutMs) {
 // ---- shell ------------------------------------------------------------------
 
 int LinuxShell::Run(const std::string& command) {
+  // The interactive shell of a watched door runs where the sysop is.
+  if (command.empty() && console_ != nullptr && console_->Lent())
+    return console_->RunWatcherShell();
   const int in = console_ != nullptr ? console_->TerminalIn() : -1;
   const int out = console_ != nullptr ? console_->TerminalOut() : -1;
   // Without a terminal there is nobody to type into an interactive shell.
   if (command.empty() && (in < 0 || out < 0)) return -1;
   if (console_ != nullptr) console_->Suspend();
+  int status = RunShellProcess(command, in, out);
+  if (console_ != nullptr) console_->Resume();
+  return status;
+}
+
+int RunShellProcess(const std::string& command, int in, int out) {
   // Like system(): the keys that interrupt the shell's programs must not
   // end the door waiting for it.
   struct sigaction ignore, oldInt, oldQuit;
@@ -213,7 +236,8 @@ int LinuxShell::Run(const std::string& command) {
     std::memset(&dfl, 0, sizeof dfl);
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
-    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(sig, &dfl, nullptr);
+    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE})
+      sigaction(sig, &dfl, nullptr);
     if (in >= 0 && out >= 0) {
       if ((in != STDIN_FILENO && dup2(in, STDIN_FILENO) < 0) ||
           (out != STDOUT_FILENO && dup2(out, STDOUT_FILENO) < 0) ||
@@ -243,7 +267,6 @@ int LinuxShell::Run(const std::string& command) {
 
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);
-  console_->Resume();
   return status;
 }
 

@@ -28,7 +28,7 @@ constexpr unsigned char kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63,
                         kF6 = 64, kF7 = 65, kF8 = 66, kF9 = 67, kF10 = 68;
 constexpr unsigned char kHome = 71, kUp = 72, kLeft = 75, kRight = 77,
                         kEnd = 79, kDown = 80;
-constexpr unsigned char kAltN = 49, kAltX = 45;
+constexpr unsigned char kAltN = 49, kAltX = 45, kAltD = 32;
 }  // namespace scan
 
 // The sysop's terminal. Text is code page 437 bytes with ANSI sequences;
@@ -70,6 +70,11 @@ class Console {
   virtual void SayOnExit(std::string_view cp437) = 0;
   // Rows and columns of the terminal.
   virtual std::pair<int, int> Size() const { return {25, 80}; }
+  // A console without a terminal of its own offers the session to the
+  // sysop's `spfort WATCH` as node `node`; called again, it brings the
+  // caller's name and minutes in the door up to date. Elsewhere a no-op.
+  virtual void OfferToWatchers(int /*node*/, const std::string& /*caller*/,
+                               int /*minutesInDoor*/) {}
 };
 
 // The caller's connection.
