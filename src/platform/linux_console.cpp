@@ -27,6 +27,8 @@ namespace {
 constexpr char kRestore[] = "\x1b[r\x1b[0m\x1b[?25h\x1b[?1049l";
 // The alternate screen, cleared and homed.
 constexpr char kEnter[] = "\x1b[?1049h\x1b[0m\x1b[H\x1b[2J";
+// Past this much gathered output the console writes without waiting.
+constexpr size_t kWriteAtBytes = 4096;
 // The whole screen as the region, grey on black, cleared, cursor hidden.
 constexpr char kBlank[] = "\x1b[r\x1b[0m\x1b[H\x1b[2J\x1b[?25l";
 
@@ -85,6 +87,7 @@ LinuxConsole::LinuxConsole()
 // text of the last one printed on it (a watcher's too, before it is told),
 // and any last words go to standard error.
 LinuxConsole::~LinuxConsole() {
+  Flush();
   if (present_ && !suspended_) {
     Untake(slot_);
     slot_ = -1;
@@ -118,6 +121,7 @@ bool LinuxConsole::Attach(int fd, bool own) {
 }
 
 void LinuxConsole::Detach() {
+  Flush();
   if (fd_ < 0) return;
   Untake(slot_);
   slot_ = -1;
@@ -172,7 +176,21 @@ void LinuxConsole::ReprintLastScreen() {
 }
 
 void LinuxConsole::Emit(const std::string& utf8) {
-  screen_->Feed(utf8);
+  gathered_ += utf8;
+  if (gathered_.size() > kWriteAtBytes) Flush();
+}
+
+void LinuxConsole::FeedModel() const {
+  if (fed_ < gathered_.size()) screen_->Feed(std::string_view(gathered_).substr(fed_));
+  fed_ = gathered_.size();
+}
+
+void LinuxConsole::Flush() {
+  if (gathered_.empty() && !stalled_) return;
+  FeedModel();
+  std::string utf8;
+  utf8.swap(gathered_);
+  fed_ = 0;
   if (!present_ || suspended_) return;
   if (stalled_) {
     // Left behind: nothing is written until the terminal takes output
@@ -208,7 +226,7 @@ void LinuxConsole::ShowCursor(bool visible) {
 }
 
 void LinuxConsole::Beep() {
-  if (present_ && !suspended_ && !stalled_) WriteAll(fd_, "\a", 1, own_ ? kStallMs : -1);
+  if (present_ && !suspended_ && !stalled_) Emit("\a");
 }
 
 // On a lent terminal Alt-D gives the terminal back, and so does its end
@@ -225,16 +243,19 @@ std::optional<Key> LinuxConsole::ReadKey() {
 }
 
 uint16_t LinuxConsole::CellAt(int row, int col) const {
+  FeedModel();
   return screen_->Cell(row, col);
 }
 
 std::pair<int, int> LinuxConsole::CursorPosition() const {
+  FeedModel();
   return screen_->Cursor();
 }
 
 // The shell gets the terminal in the mode it had before, and blocking (a
 // terminal the console opened itself is written without blocking).
 void LinuxConsole::Suspend() {
+  Flush();
   if (!present_ || suspended_) return;
   suspended_ = true;
   Untake(slot_);
@@ -255,10 +276,12 @@ void LinuxConsole::Resume() {
 }
 
 void LinuxConsole::Shadow(std::string_view cp437) {
+  FeedModel();  // after what was written before it
   screen_->Feed(Cp437ToUtf8(cp437));
 }
 
 void LinuxConsole::Blank() {
+  Flush();
   if (present_ && !suspended_ && !stalled_)
     WriteAll(fd_, kBlank, sizeof kBlank - 1, own_ ? kStallMs : -1);
 }
@@ -267,12 +290,20 @@ void LinuxConsole::Blank() {
 // was switched off the terminal is: it gets back what the model holds, with
 // the text region, cursor and its visibility as they were.
 void LinuxConsole::Repaint() {
+  // What was gathered is in the model, and so in what is drawn now.
+  FeedModel();
+  gathered_.clear();
+  fed_ = 0;
   if (!present_ || suspended_) return;
   // CAN first ends any sequence a stalled write cut short.
   const std::string out =
       "\x18" + screen_->Redraw(regionTop_, regionBottom_, cursorVisible_);
   if (!WriteAll(fd_, out.data(), out.size(), own_ ? kStallMs : -1) && own_)
     stalled_ = true;
+}
+
+int LinuxConsole::StalledFd() const {
+  return present_ && !suspended_ && stalled_ ? fd_ : -1;
 }
 
 int LinuxConsole::TerminalIn() const { return present_ ? fd_ : -1; }

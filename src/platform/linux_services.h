@@ -57,6 +57,13 @@ class LinuxConsole : public Console {
   void Detach();
   // For the clock's waits: keys are decoded (and Esc held back) here.
   KeyDecoder* Keys() { return keys_.get(); }
+  // What was written goes to the terminal in one write, and to the model
+  // in one feed: before every wait and when a few kilobytes have gathered
+  // (the model is fed before it is read, too).
+  void Flush();
+  // The terminal's descriptor while it is left behind (-1 otherwise): a
+  // wait also ends when it takes output again, and Flush() then redraws it.
+  int StalledFd() const;
   // The sysop's terminal, for the shell's standard input, output and
   // error; -1 without one.
   int TerminalIn() const;
@@ -80,7 +87,8 @@ class LinuxConsole : public Console {
   int RunWatcherShell();
 
  private:
-  void Emit(const std::string& utf8);  // to the terminal and the model
+  void Emit(const std::string& utf8);  // gathered for the terminal and the model
+  void FeedModel() const;              // the model catches up with what was gathered
   void ReprintLastScreen();            // the model's text, on the normal screen
   bool EnterRawMode();
 
@@ -99,6 +107,8 @@ class LinuxConsole : public Console {
   int regionTop_ = 1, regionBottom_ = 25;
   std::unique_ptr<ScreenModel> screen_;
   std::unique_ptr<KeyDecoder> keys_;
+  std::string gathered_;               // UTF-8 not yet written
+  mutable size_t fed_ = 0;             // how much of it the model has
   std::string lastWords_;  // UTF-8, for standard error at the end
 };
 
@@ -110,8 +120,9 @@ class LinuxClock : public Clock {
   std::string DateText() override;
   std::string TimeText() override;
   int SecondOfDay() override;
+  int MsOfDay() override;
   void Pause(int ticks, bool keyEndsIt) override;
-  void WaitForInput(int timeoutMs) override;
+  int WaitForInput(int timeoutMs) override;
 
  private:
   LinuxConsole* console_;

@@ -96,6 +96,9 @@ class Port {
 };
 constexpr int kDriverPresent = 0x1954;
 
+// What Clock::WaitForInput found.
+constexpr int kKeyInput = 1, kPortInput = 2, kAnyInput = 3;
+
 // Where the caller and the sysop are, as start-up learns it from the
 // command line and the drop file.
 struct LineRequest {
@@ -122,13 +125,19 @@ class Clock {
   virtual std::string TimeText() = 0;  // hh:mm:ss
   virtual int SecondOfDay() = 0;       // hours*3600 + minutes*60 + seconds
   int MinuteOfDay() { return SecondOfDay() / 60; }
+  // Milliseconds since midnight; SecondOfDay() is this divided by 1000.
+  virtual int MsOfDay() { return SecondOfDay() * 1000; }
   // A pause of `ticks` ticks of the PC timer (18.2 per second). With
   // keyEndsIt a key on the local keyboard ends it early (the key stays
   // waiting). Sleeps; never spins.
   virtual void Pause(int ticks, bool keyEndsIt) = 0;
-  // Blocks until the local keyboard or the caller's port has input, or
-  // timeoutMs passes. The one place the door waits for a person.
-  virtual void WaitForInput(int timeoutMs) = 0;
+  // Blocks, in one poll() over every input, until the local keyboard or
+  // the caller's port has input, or timeoutMs passes (a negative one
+  // never does). The one place the
+  // door waits for a person. Returns which may have input (kKeyInput,
+  // kPortInput; both after a signal, 0 when the time ran out): the others
+  // need not be looked at before the next wait.
+  virtual int WaitForInput(int timeoutMs) = 0;
 };
 
 class Shell {

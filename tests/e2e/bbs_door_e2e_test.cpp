@@ -127,7 +127,9 @@ TEST_F(BbsDoorE2E, CallerOnASocketPairSysopOnATerminal) {
   PlayASpin(line);
   ASSERT_TRUE(sysop.WaitForText("HOME=Help", kWait)) << sysop.ScreenText();
   EXPECT_TRUE(sysop.WaitForText("Plays: 74", kWait));
-  EXPECT_NE(sysop.Row(24).find(") JOHN DOE"), std::string::npos) << sysop.Row(24);
+  // Nobody read the sysop's terminal while the caller played: it may have
+  // been left behind and be drawn afresh now.
+  EXPECT_TRUE(sysop.WaitForText(") JOHN DOE", kWait)) << sysop.Row(24);
   // The caller's bytes are never the sysop's keys (F8 would end the run)
   // and never reach the sysop's terminal as control sequences: a flood of
   // escapes, telnet commands and high bytes changes nothing.

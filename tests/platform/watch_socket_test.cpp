@@ -243,6 +243,7 @@ TEST_F(WatchSocketTest, AWatcherSeesTheScreenTypesAndLeavesWithAltD) {
   // The screen so far, drawn again from the model, as UTF-8.
   EXPECT_TRUE(Shows("before the watch \u2588")) << seen_;
   console_->Write("during");
+  console_->Flush();  // as before every wait
   EXPECT_TRUE(Shows("during"));
   std::optional<Key> key = KeyFromTerminal("x");
   ASSERT_TRUE(key);
