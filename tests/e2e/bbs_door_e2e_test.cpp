@@ -530,20 +530,34 @@ TEST_F(BbsDoorE2E, AHostileCallerAtEveryPromptCannotCrashHangOrReachTheSysop) {
                         {{door, 0}, {door, 1}});
   close(door);
   e2e::CallerLine line(caller);
+  // A door that hangs up while the test still writes fails the checks
+  // below rather than killing the test.
+  signal(SIGPIPE, SIG_IGN);
   std::mt19937 rng(20261224);
   // Everything at once: each hostile sequence with noise between, then a
   // flood of noise in pieces as a fast line delivers it.
+  // Both ends are read between pieces, as the caller's and the sysop's
+  // terminals do, so the door never waits on either.
+  auto send = [&](const std::string& bytes) {
+    for (size_t at = 0; at < bytes.size(); at += 512) {
+      line.Send(std::string_view(bytes).substr(at, 512));
+      line.Pump(0);
+      sysop.Pump(1);
+    }
+  };
   auto attack = [&](size_t flood, bool sequences = true) {
     for (std::string_view h : kHostile)
-      if (sequences) line.Send(std::string(h) + Noise(rng, rng() % 40));
-    for (size_t sent = 0; sent < flood; sent += 4096) {
-      line.Send(Noise(rng, 4096));
-      line.Pump(0);
-    }
-    sysop.Pump(0);
+      if (sequences) send(std::string(h) + Noise(rng, rng() % 40));
+    send(Noise(rng, flood));
   };
+  // The sysop's terminal is read all along, as a terminal does, so the
+  // door never waits on it.
   auto expect = [&](const char* text) {
-    return line.WaitForText(text, 4 * kWait);
+    for (int waited = 0; waited < 4 * kWait; waited += 50) {
+      if (line.WaitForText(text, 25)) return true;
+      sysop.Pump(25);
+    }
+    return false;
   };
 
   ASSERT_TRUE(expect("more time(s) today!")) << line.ScreenText();
