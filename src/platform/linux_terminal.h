@@ -23,6 +23,9 @@ void Untake(int slot);
 // SIGINT until HangupIsCarrier(true), and from then on only marks the
 // hang-up for HangupSeen, so the door ends its run in order.
 void InstallSignalHandlers();
+// The file (a watch socket) that exit() and those signals remove too; ""
+// for none.
+void RemoveAtExit(const char* path);
 void HangupIsCarrier(bool on);
 bool HangupSeen();
 
