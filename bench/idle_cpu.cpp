@@ -87,10 +87,8 @@ int main(int argc, char** argv) {
   if (write(door, "\r", 1) != 1) return 1;
   Drain(door, 1000);  // now waiting at the command prompt
 
-  char* sleepArgs[] = {const_cast<char*>("/bin/sleep"),
-                       const_cast<char*>(std::to_string(seconds).c_str()), nullptr};
   std::string sleepSeconds = std::to_string(seconds);
-  sleepArgs[1] = sleepSeconds.data();
+  char* sleepArgs[] = {const_cast<char*>("/bin/sleep"), sleepSeconds.data(), nullptr};
   pid_t floorPid = Spawn("/bin/sleep", sleepArgs, &floor);
 
   const double doorBefore = CpuSeconds(doorPid);

@@ -12,13 +12,19 @@ the art lands where the game's figures go. Rows 23 to 25 are never drawn: row
     python3 scripts/make_screens.py            # writes data/
     python3 scripts/make_screens.py --check    # fails if data/ is stale
     python3 scripts/make_screens.py --out DIR  # writes elsewhere
+    python3 scripts/make_screens.py --png docs # pictures for the README
 
-Python 3 standard library only.
+Python 3 standard library only; --png runs ansilove (Debian: apt-get install
+ansilove) on the files in data/ and on the colour bulletin the bulletin test
+pins, and makes sure ansilove draws each screen file as a terminal shows it.
 """
 
 import argparse
 import os
+import shutil
+import subprocess
 import sys
+import tempfile
 
 # The PC text palette.
 BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, GREY = range(8)
@@ -124,6 +130,25 @@ class Screen:
         lines[0] = f"{ESC}[0m{ESC}[s" + lines[0]
         lines[-1] += f"{ESC}[0m"
         return ("\r\n".join(lines) + "\r\n").encode("cp437")
+
+
+    def rows_in_order(self):
+        """The drawing once more, with no cursor moves: every row written
+        out cell by cell from column 1 (what a terminal shows after the
+        file, as plain sequential ANSI)."""
+        last = max(row for row, _ in self.cells)
+        lines = []
+        for row in range(1, last + 1):
+            out = []
+            current = None
+            for col in range(1, COLS):
+                ch, fg, bg = self.cells.get((row, col), (" ", GREY, BLACK))
+                if (fg, bg) != current:
+                    out.append(sgr(fg, bg))
+                    current = (fg, bg)
+                out.append(ch)
+            lines.append("".join(out))
+        return (f"{ESC}[0m" + "\r\n".join(lines) + f"{ESC}[0m\r\n").encode("cp437")
 
 
 def sgr(fg, bg):
@@ -629,6 +654,52 @@ def all_screens():
     ]
 
 
+# The pictures: screen file (or bulletin) and the PNG drawn from it.
+PICTURES = [
+    ("sf2.dat", "title.png"),
+    ("sf1.dat", "game-standard.png"),
+    ("sf4.dat", "help-standard.png"),
+    ("sf11.dat", "hall-of-fame.png"),
+]
+BULLETIN = ("tests/bulletin/golden/colour.ans", "bulletin-colour.png")
+
+
+def ansilove(source, target):
+    subprocess.run(["ansilove", "-q", "-t", "ans", "-o", target, source], check=True,
+                   stdout=subprocess.DEVNULL)
+    with open(target, "rb") as f:
+        return f.read()
+
+
+def write_pictures(data_dir, png_dir):
+    """PNGs of the title, the STANDARD game and help screens, the hall of
+    fame and the colour bulletin. Each screen file is drawn twice, as
+    shipped (cursor moves and all) and row by row from the drawing; the two
+    pictures must be the same, or ansilove would show a sysop something a
+    caller never sees (the --check run ties the files to the drawing)."""
+    if shutil.which("ansilove") is None:
+        print("ansilove is not installed (apt-get install ansilove)", file=sys.stderr)
+        return 1
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    screens = {screen.name: screen for screen in all_screens()}
+    os.makedirs(png_dir, exist_ok=True)
+    wrong = []
+    with tempfile.TemporaryDirectory() as tmp:
+        for name, png in PICTURES:
+            shipped = ansilove(os.path.join(data_dir, name), os.path.join(png_dir, png))
+            plain = os.path.join(tmp, name)
+            with open(plain, "wb") as f:
+                f.write(screens[name].rows_in_order())
+            if ansilove(plain, plain + ".png") != shipped:
+                wrong.append(name)
+    source, png = BULLETIN
+    ansilove(os.path.join(root, source), os.path.join(png_dir, png))
+    if wrong:
+        print("ansilove draws these otherwise than row by row: " + ", ".join(wrong), file=sys.stderr)
+        return 1
+    return 0
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description="Draws the game's screen files.")
@@ -636,7 +707,11 @@ def main():
                         help="folder to write the files to (default: data/)")
     parser.add_argument("--check", action="store_true",
                         help="write nothing; fail if a file in the folder differs")
+    parser.add_argument("--png", metavar="DIR",
+                        help="draw PNG pictures of the screens in the folder into DIR")
     args = parser.parse_args()
+    if args.png:
+        return write_pictures(args.out, args.png)
 
     stale = []
     for screen in all_screens():

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Spinfortune! and runs every test: once in a normal build, once
-# with the address and undefined-behaviour sanitizers; and checks that the
-# screen files are those their script draws.
+# with the address and undefined-behaviour sanitizers; checks that the
+# screen files are those their script draws; and builds the program as
+# scripts/play.sh does. A compiler warning in any of the builds fails it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
@@ -10,8 +11,14 @@ bash "$root/scripts/install-deps.sh"
 jobs=$(nproc)
 for variant in build-test:OFF build-asan:ON; do
   dir=$root/${variant%%:*}
+  # Warnings are errors in both builds, whatever an earlier run cached.
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DSPFORT_SANITIZE="${variant##*:}" >/dev/null
+        -DSPFORT_SANITIZE="${variant##*:}" -DSPFORT_WERROR=ON >/dev/null
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && ctest --output-on-failure -j "$jobs")
 done
+# The program as scripts/play.sh builds it for a sysop: further optimised,
+# which brings compiler reports of its own; it too builds without a warning.
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DBUILD_TESTING=OFF -DSPFORT_WERROR=ON >/dev/null
+cmake --build "$root/build" -j "$jobs" --target spfort

@@ -191,6 +191,7 @@ void SettleLines() {
   request.stdio = Door.UseFossil == 1;
   request.commType = CallerInfo.CommType;
   request.commHandle = CallerInfo.CommHandle;
+  request.comPort = CallerInfo.ComPort;
   request.local = CallerInfo.BaudText == "LOCAL";
   if (CallerInfo.DropFileType == 0) {
     // Before the drop file is read: a caller who may be on standard input

@@ -97,6 +97,7 @@ int StreamPort::Open(int, int, bool) {
   if (isatty(in_) && tcgetattr(in_, &saved) == 0) {
     termios raw = saved;
     MakeRaw(&raw);
+    KeepLine(&saved);
     slot_ = TakeTerminal(in_, saved, raw, nullptr);
   }
   HangupIsCarrier(true);
@@ -197,6 +198,10 @@ void SerialPort::MakeRaw(termios* mode) const {
   mode->c_cflag &= ~static_cast<tcflag_t>(HUPCL);
 }
 
+void SerialPort::KeepLine(termios* mode) const {
+  mode->c_cflag &= ~static_cast<tcflag_t>(HUPCL);
+}
+
 bool SerialPort::CarrierLost() {
   if (StreamPort::CarrierLost()) return true;
   termios mode;
@@ -241,7 +246,8 @@ LinePlan PlanLines(const LineRequest& request, const LineFacts& facts) {
   // BBS that runs the door on a pseudo-terminal makes it so).
   const bool callersLine =
       (plan.caller == Caller::kStdio && facts.ttyIsStdio) ||
-      (plan.caller == Caller::kHandle && facts.handleIsTty);
+      (plan.caller == Caller::kHandle && facts.handleIsTty) ||
+      (plan.caller == Caller::kComPort && facts.comPortIsTty);
   if (facts.ttyOpens && !callersLine) plan.console = "/dev/tty";
   return plan;
 }
@@ -255,14 +261,30 @@ LineFacts GatherLineFacts(const LineRequest& request) {
     facts.handleIsSocket = IsSocket(handle);
     facts.handleIsTerminal = isatty(handle) != 0;
   }
+  // A controlling terminal on which the door is not in the foreground
+  // (a BBS started in the background of a shell) would stop it at the
+  // first write: it is not the sysop's then.
   int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (tty >= 0) {
+  if (tty >= 0 && tcgetpgrp(tty) == getpgrp()) {
     facts.ttyOpens = true;
     facts.ttyIsStdio =
         IsControllingTerminal(STDIN_FILENO) || IsControllingTerminal(STDOUT_FILENO);
     facts.handleIsTty = facts.handleOpen && IsControllingTerminal(handle);
-    close(tty);
+    // The COM port is compared by its device number, never opened here:
+    // opening and closing a serial line can drop DTR and hang up.
+    if (!request.local && !request.stdio && request.commType < 0) {
+      const std::string device = ComPortDevice(request.comPort);
+      struct stat com;
+      if (!device.empty() && stat(device.c_str(), &com) == 0 && S_ISCHR(com.st_mode)) {
+        for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+          struct stat st;
+          if (IsControllingTerminal(fd) && fstat(fd, &st) == 0 && st.st_rdev == com.st_rdev)
+            facts.comPortIsTty = true;
+        }
+      }
+    }
   }
+  if (tty >= 0) close(tty);
   return facts;
 }
 
@@ -311,7 +333,6 @@ int LinuxPort::Open(int comPort, int irq, bool fossil) {
 void LinuxPort::Close() {
   if (line_) line_->Close();
   line_.reset();
-  HangupIsCarrier(false);
 }
 
 bool LinuxPort::Send(std::string_view bytes) { return line_ ? line_->Send(bytes) : true; }
@@ -329,6 +350,9 @@ int LinuxPort::InputFd() const { return line_ ? line_->InputFd() : -1; }
 void LinuxLines::Settle(const LineRequest& request) {
   const LinePlan plan = PlanLines(request, GatherLineFacts(request));
   port_->plan = plan;
+  // A hang-up ends a session with a caller in order; without one (a
+  // session local by its drop file) it ends the program as elsewhere.
+  HangupIsCarrier(plan.caller != LinePlan::Caller::kNone);
   if (plan.console == consoleDevice_) return;
   consoleDevice_ = plan.console;
   console_->Detach();

@@ -39,6 +39,8 @@ class StreamPort : public Port {
  protected:
   // Raw mode for a terminal `fd`; the serial port adds its line settings.
   virtual void MakeRaw(termios* mode) const;
+  // The mode the terminal is given back at Close.
+  virtual void KeepLine(termios*) const {}
   void LoseCarrier() { lost_ = true; }
   int in_, out_;
 
@@ -65,6 +67,7 @@ class SerialPort : public StreamPort {
 
  protected:
   void MakeRaw(termios* mode) const override;
+  void KeepLine(termios* mode) const override;  // HUPCL stays off
 };
 
 // What start-up knows about the connection, from the command line and the
@@ -74,7 +77,8 @@ struct LineFacts {
   bool handleIsSocket = false;
   bool handleIsTerminal = false;
   bool handleIsTty = false;     // and is the controlling terminal
-  bool ttyOpens = false;        // the process has a controlling terminal
+  bool comPortIsTty = false;    // the COM port's device is the controlling terminal
+  bool ttyOpens = false;        // a controlling terminal, the door in its foreground
   bool ttyIsStdio = false;      // which is standard input's or output's
   std::string consoleEnv;       // SPFORT_CONSOLE; empty when unset
 };

@@ -182,7 +182,7 @@ int LinuxShell::Run(const std::string& command) {
 
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);
-  if (console_ != nullptr) console_->Resume();
+  console_->Resume();
   return status;
 }
 
@@ -204,6 +204,9 @@ LinuxPlatform::LinuxPlatform(bool door) : impl_(std::make_unique<Impl>()) {
   impl_->saved = Sys();
   Sys() = Services{&impl_->console, &impl_->port, &impl_->clock, &impl_->shell,
                    &impl_->disk, &impl_->lines, &impl_->random};
+  // In a door run a hang-up is the caller's from the start: the run then
+  // ends in order as soon as the door looks at its connection.
+  HangupIsCarrier(door);
   if (door) return;
   // The program's own terminal: standard input when it is one, read and
   // written (a terminal opened for reading only is written on stdout).

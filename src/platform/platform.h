@@ -99,6 +99,7 @@ struct LineRequest {
                          // 2 telnet); -1 for the other drop files
   int commHandle = -1;   // DOOR32.SYS line 2
   bool local = false;    // nobody is on the line: the session is the sysop's
+  int comPort = 0;       // the drop file's COM port
 };
 
 // Settles the caller's connection (which the port then opens) and the

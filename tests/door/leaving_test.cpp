@@ -57,6 +57,8 @@ TEST_F(LeavingTest, ErrorTrapShowsLogsAndEnds) {
   EXPECT_EQ(fake.disk.Get("porchw.err"),
             "Porchwerk: ERROR #  53  in Line 30  ON 01-08-2024 AT 09:05:08\r\n");
   EXPECT_EQ(fake.console.RowText(20).substr(19), "File not found  Aborting.......");
+  EXPECT_EQ(fake.console.CellAt(20, 20) >> 8, 0x8C);  // the failure: blinking light red
+  EXPECT_EQ(fake.console.CellAt(20, 36) >> 8, 0x0F);  // "Aborting": bright white, steady
   EXPECT_EQ(fake.console.RowText(8).substr(19, 7), "#######");  // the top of the E
   EXPECT_EQ(fake.console.CellAt(8, 20) >> 8, 0xCF);             // blinking bright white on red
   EXPECT_EQ(fake.console.beeps, 1);

@@ -134,10 +134,18 @@ TEST_F(BbsDoorE2E, CallerOnASocketPairSysopOnATerminal) {
   e2e::CallerLine line(caller);
   PlayASpin(line);
   ASSERT_TRUE(sysop.WaitForText("HOME=Help", kWait)) << sysop.ScreenText();
-  EXPECT_NE(sysop.Row(24).find(") JOHN DOE"), std::string::npos) << sysop.Row(24);
   EXPECT_TRUE(sysop.WaitForText("Plays: 74", kWait));
-  // The caller's bytes are never the sysop's keys: F8 would end the run.
-  line.Send("\x1b[19~");
+  EXPECT_NE(sysop.Row(24).find(") JOHN DOE"), std::string::npos) << sysop.Row(24);
+  // The caller's bytes are never the sysop's keys (F8 would end the run)
+  // and never reach the sysop's terminal as control sequences: a flood of
+  // escapes, telnet commands and high bytes changes nothing.
+  std::string flood = "\x1b[19~\x1b]0;PWNED\x07\x1b[2J\x1b[?1049l\xff\xfb\x01";
+  for (int i = 0; i < 20000; ++i) flood += static_cast<char>(128 + i % 128);
+  line.Send(flood);
+  line.Pump(500);
+  EXPECT_EQ(sysop.Output().find("PWNED"), std::string::npos);
+  EXPECT_EQ(sysop.Output().find("\x1b[?1049l"), std::string::npos);
+  EXPECT_TRUE(sysop.WaitForText("HOME=Help", kWait));  // its letters were the caller's keys
   line.HangUp();
   EXPECT_EQ(sysop.WaitForExit(kWait), 0);
   EXPECT_NE(sysop.ScreenText().find("Carrier lost ... Loading Test BBS"), std::string::npos)
@@ -174,6 +182,78 @@ TEST_F(BbsDoorE2E, CallerOnTheBbsCookedTerminalAsStdio) {
   EXPECT_EQ(back[0], "2");
   EXPECT_EQ(back[8], "60");
   ExpectGameFilesWhole();
+}
+
+// Each door entry of the README's "Door start" table, started the same
+// way: the command line as the BBS runs it, its drop file where and as it
+// writes it, the caller on the BBS's cooked pseudo-terminal, and the
+// BBS's hang-up.
+TEST_F(BbsDoorE2E, EachBbsDoorEntryOfTheReadme) {
+  struct Entry {
+    const char* bbs;
+    const char* dropName;   // in the node folder
+    std::string drop;
+    std::string command;    // argv split at blanks, or for the shell named
+                            // first; GAME, NODE and BIN filled in
+    bool sighup;            // the BBS signals; else it closes its side
+  };
+  const Entry entries[] = {
+      {"Synchronet (Standard I/O)", "DOOR32.SYS", Door32Sys(0, -1), "BIN NODE/DOOR32.SYS /FD",
+       true},
+      {"Mystic (D3)", "door32.sys", Door32Sys(2, 0),
+       "/bin/sh -c cd GAME && exec BIN NODE/door32.sys /FD", false},
+      {"ENiGMA (abracadabra, stdio)", "DOOR.SYS", DoorSys(), "BIN NODE/DOOR.SYS /FD", true},
+      {"WWIV (STDIO)", "door32.sys", Door32Sys(0, 0),
+       "/bin/bash -c cd GAME && exec BIN NODE/door32.sys /FD", false},
+      {"Talisman (RUNDOOR script)", "door.sys", DoorSys(), "NODE/spfort.sh 2", false},
+  };
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(e.bbs);
+    e2e::TempDir gameDir, bbsDir;
+    Lay(gameDir, bbsDir);
+    bbsDir.Write(std::string("node2/") + e.dropName, e.drop);
+    auto fill = [&](std::string text) {
+      for (auto [mark, value] : {std::pair<std::string, std::string>{"GAME", gameDir.path()},
+                                 {"NODE", bbsDir.Path("node2")},
+                                 {"BIN", test_paths::SpfortBin()}})
+        for (size_t at; (at = text.find(mark)) != std::string::npos;)
+          text.replace(at, mark.size(), value);
+      return text;
+    };
+    // Talisman's script gets the node number.
+    bbsDir.Write("node2/spfort.sh",
+                 fill("#!/bin/sh\ncd GAME && exec BIN " + bbsDir.path() + "/node$1/door.sys /FD\n"));
+    chmod(bbsDir.Path("node2/spfort.sh").c_str(), 0755);
+    std::vector<std::string> argv;
+    const std::string command = fill(e.command);
+    if (command.find(" -c ") != std::string::npos) {
+      const size_t c = command.find(" -c ");
+      argv = {command.substr(0, c), "-c", command.substr(c + 4)};
+    } else {
+      for (size_t at = 0; at < command.size();) {
+        size_t end = command.find(' ', at);
+        if (end == std::string::npos) end = command.size();
+        argv.push_back(command.substr(at, end - at));
+        at = end + 1;
+      }
+    }
+    const std::string program = argv.front();
+    argv.erase(argv.begin());
+    e2e::PtySession caller(program, argv, gameDir.path(), env_);
+    PlayASpin(caller);
+    EXPECT_EQ(caller.ScreenText().find("HOME=Help"), std::string::npos);
+    if (e.sighup) {
+      caller.Signal(SIGHUP);
+    } else {
+      caller.CloseTerminal();
+    }
+    EXPECT_EQ(caller.WaitForExit(kWait), 0);
+    ExpectNothingOfTheSysop(caller.Output());
+    const std::vector<std::string> back = Lines(bbsDir.Read(std::string("node2/") + e.dropName));
+    EXPECT_GE(back.size(), 11u);
+    EXPECT_EQ(back[0], e.drop.substr(0, e.drop.find_first_of("\r\n")));
+    ExpectGameFilesWhole(gameDir);
+  }
 }
 
 TEST_F(BbsDoorE2E, CallerOnATcpSocketHandedOverInDoor32SysWithARealTelnetClient) {

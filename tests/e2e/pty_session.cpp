@@ -116,6 +116,12 @@ void PtySession::Send(std::string_view bytes) {
   }
 }
 
+void PtySession::CloseTerminal() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+  outputEnded_ = true;
+}
+
 void PtySession::Signal(int sig) {
   if (pid_ > 0 && !exited_) kill(pid_, sig);
 }

@@ -39,6 +39,9 @@ class PtySession {
   void Send(std::string_view bytes);
   // Sends a signal to the program (SIGTERM, SIGHUP ...).
   void Signal(int sig);
+  // Closes the terminal's master side, as a BBS does when its caller
+  // hangs up: the program's terminal is hung up.
+  void CloseTerminal();
   // Reads output for up to timeoutMs (less when the program ends).
   void Pump(int timeoutMs);
   // True as soon as `utf8` appears on the screen, matched against the

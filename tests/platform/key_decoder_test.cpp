@@ -1,10 +1,13 @@
-// key_decoder_test.cpp -- terminal key sequences through a pipe, decoded
-// into the PC's keys, one row per sequence.
+// key_decoder_test.cpp -- terminal key sequences decoded into the PC's
+// keys: each key in each terminal's form, cut at every byte; bytes that
+// are no key; random bytes; and the same through a pipe, with the wait
+// for the rest of a sequence.
 #include "platform/key_decoder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -132,6 +135,214 @@ TEST(KeyDecoder, EndOfInputIsNoticed) {
   EXPECT_EQ(decoder.ReadKey(0)->first, 'q');
   EXPECT_FALSE(decoder.ReadKey(0));
   EXPECT_TRUE(decoder.AtEnd());
+}
+
+using Keys = std::vector<std::pair<int, int>>;
+
+Keys ToPairs(const std::deque<Key>& keys) {
+  Keys pairs;
+  for (const Key& k : keys) pairs.emplace_back(k.first, k.second);
+  return pairs;
+}
+
+// The keys of `bytes` fed as two reads, cut before byte `cut`, with what is
+// still held decided at the end.
+Keys ParseCut(KeyParser& parser, const std::string& bytes, size_t cut) {
+  std::deque<Key> out;
+  parser.Feed(std::string_view(bytes).substr(0, cut), out);
+  parser.Feed(std::string_view(bytes).substr(cut), out);
+  parser.Flush(out);
+  return ToPairs(out);
+}
+
+struct Form {
+  const char* bytes;
+  std::pair<int, int> key;
+};
+
+struct Terminal {
+  const char* name;
+  std::vector<Form> forms;
+};
+
+constexpr std::pair<int, int> kUp{0, 72}, kDown{0, 80}, kLeft{0, 75},
+    kRight{0, 77}, kHome{0, 71}, kEnd{0, 79}, kF1{0, 59}, kF2{0, 60},
+    kF3{0, 61}, kF4{0, 62}, kF5{0, 63}, kF6{0, 64}, kF7{0, 65}, kF8{0, 66},
+    kF9{0, 67}, kF10{0, 68}, kAltX{0, 45}, kAltN{0, 49}, kEscKey{27, 0},
+    kBackspace{8, 0}, kEnter{13, 0};
+
+std::vector<Form> Join(std::vector<Form> own,
+                       std::initializer_list<const std::vector<Form>*> more) {
+  for (const std::vector<Form>* m : more) own.insert(own.end(), m->begin(), m->end());
+  return own;
+}
+
+// What each terminal sends for the keys the door uses (cursor keys in
+// normal and in application mode where the terminal has both).
+const std::vector<Terminal>& Terminals() {
+  static const std::vector<Form> shared = {
+      {"\x1b", kEscKey}, {"\x7f", kBackspace}, {"\x08", kBackspace},
+      {"\r", kEnter},    {"\x1bx", kAltX},     {"\x1bX", kAltX},
+      {"\x1bn", kAltN},  {"\x1b[17~", kF6},    {"\x1b[18~", kF7},
+      {"\x1b[19~", kF8}, {"\x1b[20~", kF9},    {"\x1b[21~", kF10},
+  };
+  static const std::vector<Form> ansiCursor = {
+      {"\x1b[A", kUp}, {"\x1b[B", kDown}, {"\x1b[D", kLeft}, {"\x1b[C", kRight}};
+  static const std::vector<Form> appCursor = {
+      {"\x1bOA", kUp}, {"\x1bOB", kDown}, {"\x1bOD", kLeft}, {"\x1bOC", kRight}};
+  static const std::vector<Terminal> terminals = {
+      {"xterm", Join({{"\x1b[H", kHome}, {"\x1bOH", kHome}, {"\x1b[F", kEnd},
+                      {"\x1bOF", kEnd}, {"\x1bOP", kF1}, {"\x1bOQ", kF2},
+                      {"\x1bOR", kF3}, {"\x1bOS", kF4}, {"\x1b[15~", kF5}},
+                     {&shared, &ansiCursor, &appCursor})},
+      {"linux", Join({{"\x1b[1~", kHome}, {"\x1b[4~", kEnd}, {"\x1b[[A", kF1},
+                      {"\x1b[[B", kF2}, {"\x1b[[C", kF3}, {"\x1b[[D", kF4},
+                      {"\x1b[[E", kF5}},
+                     {&shared, &ansiCursor})},
+      {"rxvt", Join({{"\x1b[7~", kHome}, {"\x1b[8~", kEnd}, {"\x1b[11~", kF1},
+                     {"\x1b[12~", kF2}, {"\x1b[13~", kF3}, {"\x1b[14~", kF4},
+                     {"\x1b[15~", kF5}},
+                    {&shared, &ansiCursor, &appCursor})},
+      {"screen", Join({{"\x1b[1~", kHome}, {"\x1b[4~", kEnd}, {"\x1bOP", kF1},
+                       {"\x1bOQ", kF2}, {"\x1bOR", kF3}, {"\x1bOS", kF4},
+                       {"\x1b[15~", kF5}},
+                      {&shared, &ansiCursor, &appCursor})},
+      {"tmux", Join({{"\x1b[1~", kHome}, {"\x1b[4~", kEnd}, {"\x1bOP", kF1},
+                     {"\x1b[15~", kF5}},
+                    {&shared, &ansiCursor, &appCursor})},
+      {"vt220", Join({{"\x1b[1~", kHome}, {"\x1b[4~", kEnd}, {"\x1bOP", kF1},
+                      {"\x1bOS", kF4}},
+                     {&shared, &ansiCursor, &appCursor})},
+  };
+  return terminals;
+}
+
+// Every terminal's keys are known whatever TERM names (a terminal without
+// a terminfo entry and none at all included), and a key cut into two
+// reads at any byte is still that key.
+TEST(KeyParser, EveryTerminalsKeysUnderEveryTermCutAtEveryByte) {
+  std::vector<const char*> terms = {"no-such-terminal", "", "sun"};
+  for (const Terminal& t : Terminals()) terms.push_back(t.name);
+  for (const char* term : terms) {
+    KeyParser parser(term);
+    for (const Terminal& t : Terminals())
+      for (const Form& f : t.forms) {
+        const std::string bytes = f.bytes;
+        for (size_t cut = 0; cut <= bytes.size(); ++cut)
+          ASSERT_EQ(ParseCut(parser, bytes, cut), Keys{f.key})
+              << "TERM=" << term << ", " << t.name << "'s "
+              << testing::PrintToString(bytes) << " cut at " << cut;
+      }
+  }
+}
+
+TEST(KeyParser, TheTerminfoEntryAddsItsOwnSequences) {
+  KeyParser sun("sun"), xterm("xterm");
+  EXPECT_EQ(ParseCut(sun, "\x1b[224z\x1b[214z\x1b[220z", 3), (Keys{kF1, kHome, kEnd}));
+  EXPECT_EQ(ParseCut(xterm, "\x1b[224z\x1b[214z\x1b[220z", 3), Keys{});
+}
+
+// Sequences that are no key the door uses are dropped whole, however they
+// are built; what follows them is read as usual.
+TEST(KeyParser, UnknownAndMalformedSequencesAreDroppedWhole) {
+  const std::string many(300, '1');
+  const Keys q = {{'q', 0}};
+  const struct {
+    std::string bytes;
+    Keys keys;
+  } cases[] = {
+      {"\x1b[(Sq", q},                          // an intermediate byte
+      {"\x1b[<0;1;1Mq", q},                     // an SGR mouse report
+      {"\x1b[;2uq", q},                         // CSI u without a key code
+      {"\x1b[" + many + "~q", q},               // 300 parameter bytes
+      {"\x1b[" + many + ";" + many + "Aq", q},
+      {"\x1b[(1Sq", q},                         // a parameter after an intermediate
+      {"\x1b[1;5A\x1b[1;3A\x1b[24~q", q},       // Ctrl-Up, Alt-Up, F12
+      {"\x1b[?1;2c\x1b[12;40Rq", q},            // terminal answers
+      {"\x1b[M !!q", q},                        // an X10 mouse report
+      {"\x1b[23$q", q},                         // rxvt's Shift-F1
+      {"\x1bO2Pq", q},                          // Shift-F1 of an old xterm
+      {"\x1b" "1\x1b\x7fq", q},                 // Alt-1, Alt-Backspace
+      {"\x1b[1\rq", {kEnter, {'q', 0}}},        // broken off by Enter
+      {"\x1b[\x1b[A", {kUp}},                   // broken off by a new sequence
+      {"\x1b\x1b[A", {kEscKey, kUp}},           // Esc, then Up
+      {"\x1b\x1b", {kEscKey, kEscKey}},
+      {"\x1b\r", {kEscKey, kEnter}},
+      {std::string("a\0b", 3), {{'a', 0}, {'b', 0}}},  // NUL is no key
+      {"\xc3\xa9\xe2\x82\xac\xff\xc3(", {{0x82, 0}, {'(', 0}}},  // é, € and bad UTF-8
+      {"\xe0\x80\xa0q", q},                     // an overlong UTF-8 form
+  };
+  for (const auto& c : cases) {
+    KeyParser parser("xterm");
+    for (size_t cut = 0; cut <= c.bytes.size(); ++cut)
+      ASSERT_EQ(ParseCut(parser, c.bytes, cut), c.keys)
+          << testing::PrintToString(c.bytes) << " cut at " << cut;
+  }
+}
+
+// A sequence broken off by the end of the input (or the end of the wait)
+// counts as the bytes it is, never as a key it might have become.
+TEST(KeyParser, AnIncompleteSequenceIsItsBytes) {
+  const struct {
+    std::string bytes;
+    Keys keys;
+  } cases[] = {
+      {"\x1b", {kEscKey}},
+      {"\x1bO", {{0, 24}}},  // Alt-O
+      {"\x1b[", {kEscKey, {'[', 0}}},
+      {"\x1b[?", {kEscKey, {'[', 0}, {'?', 0}}},
+      {"\x1b[1;5", {kEscKey, {'[', 0}, {'1', 0}, {';', 0}, {'5', 0}}},
+      {"\x1b[" + std::string(300, '1'), {}},  // too long to be anything
+      {"\x1b[(1", {}},                         // malformed already
+      {"\x1b[M !", {}},                        // most of a mouse report
+      {"\xe2\x82", {}},                        // most of a UTF-8 character
+  };
+  for (const auto& c : cases) {
+    KeyParser parser("xterm");
+    std::deque<Key> out;
+    parser.Feed(c.bytes, out);
+    EXPECT_TRUE(parser.Pending()) << testing::PrintToString(c.bytes);
+    parser.Flush(out);
+    EXPECT_FALSE(parser.Pending());
+    parser.Feed("q", out);
+    Keys expected = c.keys;
+    expected.emplace_back('q', 0);
+    EXPECT_EQ(ToPairs(out), expected) << testing::PrintToString(c.bytes);
+  }
+}
+
+// Random bytes, rich in the bytes of escape sequences, cut into random
+// reads: the parser survives, yields only keys a PC keyboard has, and is
+// ready for the next key afterwards.
+TEST(KeyParser, RandomBytesNeverBreakIt) {
+  std::mt19937 rng(20261224);
+  const std::string alphabet =
+      "\x1b\x1b\x1b[[[OO0123456789;;:<=>?  !\"#$%&'()*+,-./"
+      "@AHMPSZ[\\]^_`auz{|}~\x7f\x08\r\n\x01\x18\x1a";
+  std::uniform_int_distribution<int> length(0, 80), any(0, 255), pick(0, 3);
+  KeyParser parser("xterm");
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes;
+    for (int n = length(rng); n > 0; --n)
+      bytes += pick(rng) == 0 ? static_cast<char>(any(rng))
+                              : alphabet[static_cast<size_t>(any(rng)) % alphabet.size()];
+    std::deque<Key> out;
+    for (size_t at = 0; at < bytes.size();) {
+      size_t n = std::uniform_int_distribution<size_t>(1, bytes.size() - at)(rng);
+      parser.Feed(std::string_view(bytes).substr(at, n), out);
+      at += n;
+    }
+    parser.Flush(out);
+    for (const Key& k : out) {
+      ASSERT_FALSE(k.first == 0 && k.second == 0) << testing::PrintToString(bytes);
+      const bool pcKey = k.first != 0 || (k.second >= 16 && k.second <= 50) ||
+                         (k.second >= 59 && k.second <= 83);
+      ASSERT_TRUE(pcKey) << int(k.second) << " from " << testing::PrintToString(bytes);
+    }
+    out.clear();
+    parser.Feed("\x1b[A", out);
+    ASSERT_EQ(ToPairs(out), Keys{kUp}) << "after " << testing::PrintToString(bytes);
+  }
 }
 
 }  // namespace

@@ -55,6 +55,13 @@ TEST(LinePlanTest, Table) {
        Caller::kHandle, "/dev/tty"},
       {"DOOR32 1 whose handle is the controlling terminal", {false, 1, 0, false},
        ptyHandle, Caller::kHandle, ""},
+      {"COM port that is the controlling terminal", {false, -1, -1, false, 1},
+       [] {
+         LineFacts f;
+         f.ttyOpens = f.ttyIsStdio = f.comPortIsTty = true;
+         return f;
+       }(),
+       Caller::kComPort, ""},
       {"no terminal: headless", {true, -1, -1, false}, none, Caller::kStdio, ""},
       {"SPFORT_CONSOLE names one", {true, -1, -1, false}, named, Caller::kStdio,
        "/dev/pts/9"},

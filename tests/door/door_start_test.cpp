@@ -1,0 +1,188 @@
+// door_start_test.cpp -- the door's start-up: the command line's words,
+// the configuration file and its placeholders, a drop file named directly,
+// the GTUSER.BBS lines, the error screens, and what start-up asks of the
+// platform about the caller's connection.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "drop_fixture.h"
+
+namespace door {
+namespace {
+
+// A 31-line DOOR.SYS of a caller on COM2 with 45 minutes.
+std::string DoorSys() {
+  std::string s = "COM2:\r\n19200\r\n8\r\n3\r\n19200\r\nY\r\nN\r\nY\r\nN\r\nAnn Smith\r\n";
+  for (const char* l : {"Town", "1", "2", "pw", "50", "3", "01-02-24", "100", "45", "GR",
+                        "24", "N", "", "", "", "1", "Z", "0", "0", "0", "0"})
+    s += std::string(l) + "\r\n";
+  return s;
+}
+
+class DoorStartTest : public DropTest {
+ protected:
+  void SetUp() override {
+    DropTest::SetUp();
+    Door = DoorState{};
+    Door.FileStem = "SPFORT";
+    CallerInfo = CallerInfoRecord{};
+  }
+  // DoorStart with this command tail; false when it ended the run.
+  bool Start(const std::string& tail) {
+    Door.CommandTail = tail;
+    Door.CommandLine = platform::UpperCase(tail);
+    try {
+      DoorStart();
+    } catch (const ProgramExit&) {
+      return false;
+    }
+    return true;
+  }
+};
+
+TEST_F(DoorStartTest, ConfigurationPlaceholdersAndCaseOfThePath) {
+  setenv("PCBNODE", "2", 1);
+  setenv("PCBDRIVE", "/bbs", 1);
+  unsetenv("PCBDIR");
+  // The first of each placeholder, without regard to case; the path keeps
+  // its case and the lookup finds the file as the BBS wrote it.
+  fake.disk.Put("/bbs/Node2/door.sys", DoorSys());
+  fake.disk.Put("/etc/Spfort.cfg",
+                "  %pcbdrive%/Node%PCBNODE%%PCBDIR%/DOOR.SYS  \r\n My BBS \r\nJane\r\n Roe \r\n");
+  ASSERT_TRUE(Start("/etc/Spfort.cfg /FD"));
+  EXPECT_EQ(Door.DropFilePath, "/bbs/Node2/DOOR.SYS");
+  EXPECT_EQ(Door.BbsName, "My BBS");
+  EXPECT_EQ(Door.SysopName, "Jane Roe");
+  EXPECT_EQ(Door.UseFossil, 1);
+  EXPECT_EQ(CallerInfo.CallerName, "Ann Smith");
+  EXPECT_EQ(CallerInfo.ComPort, 2);
+  EXPECT_EQ(Door.LocalMode, 0);
+  EXPECT_EQ(fake.port.opens, 1);
+  unsetenv("PCBNODE");
+  unsetenv("PCBDRIVE");
+}
+
+TEST_F(DoorStartTest, WordsCountOnlyOnTheirOwnAfterThePath) {
+  struct Case {
+    const char* tail;
+    bool local;
+    int fossil;
+    int irq;
+  };
+  fake.disk.Put("/usr/local/bbs/spfort.cfg", "/usr/local/bbs/DOOR.SYS\r\nB\r\nS\r\nO\r\n");
+  fake.disk.Put("/usr/local/bbs/DOOR.SYS", DoorSys());
+  const Case cases[] = {
+      {"/usr/local/bbs/spfort.cfg /FD", false, 1, 0},  // "local" inside the path
+      {"/usr/local/bbs/spfort.cfg", false, 0, 0},
+      {"/usr/local/bbs/spfort.cfg /5", false, 0, 5},
+      {"/usr/local/bbs/spfort.cfg *", false, 0, 0},
+      {"SPFORT.CFG LOCAL", true, 0, 0},
+      {"local", true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    fake.port.opens = 0;
+    ASSERT_TRUE(Start(c.tail)) << c.tail;
+    EXPECT_EQ(Door.LocalMode == 1, c.local) << c.tail;
+    EXPECT_EQ(Door.UseFossil, c.fossil) << c.tail;
+    EXPECT_EQ(Door.PortIrq, c.irq) << c.tail;
+    if (c.local) {
+      EXPECT_EQ(CallerInfo.CallerName, "SysOp") << c.tail;
+      EXPECT_EQ(CallerInfo.DropFileType, 0) << c.tail;
+    } else {
+      EXPECT_EQ(CallerInfo.DropFileType, 3) << c.tail;
+    }
+  }
+  setenv("IRQ", "7", 1);
+  SetUp();
+  ASSERT_TRUE(Start("/usr/local/bbs/spfort.cfg / %IRQ%"));
+  EXPECT_EQ(Door.PortIrq, 7);
+  unsetenv("IRQ");
+}
+
+TEST_F(DoorStartTest, ADropFileNamedFirstIsReadDirectly) {
+  fake.disk.Put("/bbs/temp/1/DOOR32.SYS",
+                "2\n-1\n38400\nBBS\n7\nBob Jones\nBob\n100\n30\n1\n1\n");
+  ASSERT_TRUE(Start("/bbs/temp/1/DOOR32.SYS 1"));  // as ENiGMA passes it
+  EXPECT_EQ(CallerInfo.DropFileType, 11);
+  EXPECT_EQ(Door.BbsName, "");  // no SPFORT.CFG in the game directory
+  EXPECT_EQ(Door.SysopName, "");
+  // With one, its names (its first line is not used).
+  SetUp();
+  fake.disk.Put("SPFORT.CFG", "C:\\PCB\\PCBOARD.SYS\r\nThe BBS\r\nSy\r\nSop\r\n");
+  ASSERT_TRUE(Start("/bbs/temp/1/door32.sys"));
+  EXPECT_EQ(Door.DropFilePath, "/bbs/temp/1/door32.sys");
+  EXPECT_EQ(Door.BbsName, "The BBS");
+  EXPECT_EQ(Door.SysopName, "Sy Sop");
+}
+
+TEST_F(DoorStartTest, GtuserPortAndNodeFromTheConfiguration) {
+  struct Case {
+    const char* extra;
+    int port, node;
+  };
+  const Case cases[] = {{"", 1, 1}, {"3\r\n", 3, 1}, {"2\r\n4\r\n", 2, 4}, {"0\r\n-2\r\n", 1, 1}};
+  for (const Case& c : cases) {
+    SetUp();
+    fake.disk.Put("GTUSER.BBS", "");
+    fake.disk.Put("spfort.cfg", std::string("GTUSER.BBS\r\nB\r\nS\r\nO\r\n") + c.extra);
+    try {
+      Door.CommandTail = "spfort.cfg";
+      Door.CommandLine = "SPFORT.CFG";
+      DoorStart();
+    } catch (const ProgramExit&) {
+      // The empty drop file itself may end the run; the lines were read.
+    }
+    EXPECT_EQ(CallerInfo.ComPort, c.port) << c.extra;
+    EXPECT_EQ(CallerInfo.NodeNumber, c.node) << c.extra;
+  }
+}
+
+TEST_F(DoorStartTest, ErrorScreensEndTheRunTouchingNothing) {
+  // No path at all.
+  EXPECT_FALSE(Start(""));
+  EXPECT_EQ(fake.console.RowText(20).substr(19), "No Configuration file has been specified!");
+  EXPECT_EQ(fake.console.RowText(8).substr(19, 7), "#######");
+  // A path of none of the kinds.
+  SetUp();
+  fake.disk.Put("spfort.cfg", "/bbs/CHAIN.TXT\r\nB\r\nS\r\nO\r\n");
+  EXPECT_FALSE(Start("spfort.cfg"));
+  EXPECT_NE(fake.console.written.find(
+                "Configuration error!  You must specify the path to one of the following:"),
+            std::string::npos);
+  EXPECT_NE(fake.console.written.find("DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS."),
+            std::string::npos);
+  EXPECT_EQ(fake.port.opens, 0);
+  EXPECT_FALSE(fake.disk.Has("PORCHW.ERR"));
+  // A configuration file that is not there: the error trap.
+  SetUp();
+  EXPECT_FALSE(Start("missing.cfg /FD"));
+  EXPECT_TRUE(Logged(53, 4201));
+  EXPECT_EQ(fake.port.sent, "");
+}
+
+TEST_F(DoorStartTest, TheDriverMessageWhenTheConnectionIsNotUsable) {
+  fake.disk.Put("DOOR.SYS", DoorSys());
+  fake.port.openStatus = 0;
+  ASSERT_TRUE(Start("DOOR.SYS /FD"));
+  EXPECT_EQ(Door.FossilStatus, 0);
+  EXPECT_NE(fake.console.RowText(10).find("Fossil driver not initialized!"), std::string::npos);
+}
+
+TEST_F(DoorStartTest, ACarrierLostDuringTheFarewellWritesTheDropFileOnce) {
+  fake.disk.Put("DOOR.SYS", DoorSys());
+  ASSERT_TRUE(Start("DOOR.SYS /FD"));
+  Door.AnsiMode = -1;
+  fake.port.dropCarrierOnSend = fake.port.opens + 2;  // inside the farewell
+  fake.disk.log.clear();
+  EXPECT_EQ(ExitCodeOf([] { LeaveDoor("Y"); }), 0);
+  int writes = 0;
+  for (const std::string& entry : fake.disk.log)
+    if (entry == "replace DOOR.SYS") ++writes;
+  EXPECT_EQ(writes, 1);
+  EXPECT_NE(fake.console.RowText(10).find("Carrier lost"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace door

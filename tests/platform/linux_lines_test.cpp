@@ -1,0 +1,124 @@
+// linux_lines_test.cpp -- the Linux connections on real descriptors: a
+// stream port on a socket pair (carrier, sending into a slow caller,
+// reading never blocks), a pseudo-terminal switched to raw mode and given
+// back, and a sysop terminal that stops reading.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/linux_lines.h"
+#include "platform/linux_services.h"
+
+namespace platform {
+namespace {
+
+std::string Drain(int fd) {
+  std::string got;
+  char buf[65536];
+  pollfd p{fd, POLLIN, 0};
+  while (poll(&p, 1, 200) > 0) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+  }
+  return got;
+}
+
+TEST(LinuxLinesTest, StreamOnASocketPair) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  {
+    StreamPort port(sv[0], sv[0], true);
+    ASSERT_EQ(port.Open(1, 0, true), kDriverPresent);
+    EXPECT_FALSE(port.Read().has_value());  // nothing waiting: at once
+    EXPECT_FALSE(port.CarrierLost());
+    ASSERT_EQ(write(sv[1], "ab", 2), 2);
+    EXPECT_EQ(port.Read(), 'a');
+    EXPECT_EQ(port.Read(), 'b');
+    // A send larger than the buffers waits while the caller reads.
+    const std::string big(1 << 20, 'x');
+    std::string got;
+    if (fork() == 0) {
+      // The caller, reading slowly in a child.
+      close(sv[0]);
+      std::string all = Drain(sv[1]);
+      _exit(all.size() == big.size() ? 0 : 1);
+    }
+    EXPECT_TRUE(port.Send(big));
+    close(sv[1]);  // the caller hangs up (the child still reads to the end)
+    int status = 0;
+    wait(&status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(port.Read().has_value());  // the end of the input
+    EXPECT_TRUE(port.CarrierLost());
+    EXPECT_FALSE(port.Send("more"));  // EPIPE, not SIGPIPE
+  }
+}
+
+TEST(LinuxLinesTest, ACallersTerminalIsRawWhileOpenAndGivenBack) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios before;
+  ASSERT_EQ(tcgetattr(slave, &before), 0);
+  ASSERT_TRUE(before.c_lflag & ICANON);
+  {
+    StreamPort port(slave, slave, false);
+    ASSERT_EQ(port.Open(0, 0, true), kDriverPresent);
+    termios during;
+    tcgetattr(slave, &during);
+    EXPECT_FALSE(during.c_lflag & (ICANON | ECHO | ISIG));
+    EXPECT_FALSE(during.c_oflag & OPOST);
+    ASSERT_EQ(write(master, "k", 1), 1);  // no Enter needed
+    pollfd p{slave, POLLIN, 0};
+    poll(&p, 1, 2000);
+    EXPECT_EQ(port.Read(), 'k');
+    EXPECT_TRUE(port.Send("\r\n"));
+    EXPECT_EQ(Drain(master), "\r\n");  // nothing added
+    port.Close();
+  }
+  termios after;
+  tcgetattr(slave, &after);
+  EXPECT_TRUE(after.c_lflag & ICANON);
+  EXPECT_TRUE(after.c_lflag & ECHO);
+  // The line drops: the master closed.
+  StreamPort port(slave, slave, false);
+  ASSERT_EQ(port.Open(0, 0, true), kDriverPresent);
+  close(master);
+  EXPECT_TRUE(port.CarrierLost() || !port.Read().has_value());
+  EXPECT_TRUE(port.CarrierLost());
+  port.Close();
+  close(slave);
+}
+
+TEST(LinuxLinesTest, ASysopTerminalThatStopsReadingIsLeftBehind) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  LinuxConsole console;
+  ASSERT_TRUE(console.Attach(slave, true));  // as the door opens /dev/tty
+  // Far more than a terminal buffers, and nobody reads: each write returns
+  // (bounded), the screen model still follows.
+  std::string screenful;
+  for (int row = 1; row <= 25; ++row) screenful += "\x1b[" + std::to_string(row) + ";1H" + std::string(80, 'A' + row % 26);
+  for (int i = 0; i < 200; ++i) console.Write(screenful);
+  console.Write("\x1b[3;1HLATEST");
+  EXPECT_EQ(console.CellAt(3, 1) & 0xFF, 'L');
+  // The terminal reads again: the next write brings it the whole screen.
+  Drain(master);
+  console.Write("\x1b[4;1HNEWER");
+  const std::string shown = Drain(master);
+  EXPECT_NE(shown.find("LATEST"), std::string::npos);
+  EXPECT_NE(shown.find("NEWER"), std::string::npos);
+  console.Detach();
+  close(master);
+}
+
+}  // namespace
+}  // namespace platform
