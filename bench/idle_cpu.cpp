@@ -1,8 +1,9 @@
 // idle_cpu.cpp -- how much processor time the door burns while a caller
 // sits at a prompt. Starts `spfort LOCAL` in a pseudo-terminal in a scratch
 // copy of the game directory, logs on, leaves it waiting at the command
-// prompt, and prints its CPU seconds per minute of waiting beside those of
-// `sleep` over the same time (the floor).
+// prompt, and prints its CPU milliseconds per minute of waiting beside
+// those, over the same time, of a process that only blocks in poll() on a
+// pseudo-terminal of its own (the floor; its start-up is not counted).
 //
 //   idle_cpu <spfort> <data-dir> [seconds]
 #include <poll.h>
@@ -87,14 +88,19 @@ int main(int argc, char** argv) {
   if (write(door, "\r", 1) != 1) return 1;
   Drain(door, 1000);  // now waiting at the command prompt
 
-  std::string sleepSeconds = std::to_string(seconds);
-  char* sleepArgs[] = {const_cast<char*>("/bin/sleep"), sleepSeconds.data(), nullptr};
-  pid_t floorPid = Spawn("/bin/sleep", sleepArgs, &floor);
+  winsize size{25, 80, 0, 0};
+  pid_t floorPid = forkpty(&floor, nullptr, nullptr, &size);
+  if (floorPid == 0) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    for (;;) poll(&p, 1, -1);
+  }
+  Drain(floor, 200);  // settled into its poll()
 
   const double doorBefore = CpuSeconds(doorPid);
+  const double floorBefore = CpuSeconds(floorPid);
   Drain(door, seconds * 1000);
   const double doorUsed = CpuSeconds(doorPid) - doorBefore;
-  const double floorUsed = CpuSeconds(floorPid);
+  const double floorUsed = CpuSeconds(floorPid) - floorBefore;
 
   kill(doorPid, SIGTERM);
   kill(floorPid, SIGTERM);
@@ -104,8 +110,8 @@ int main(int argc, char** argv) {
 
   const double perMinute = 60.0 / seconds;
   std::printf("waiting at a prompt for %d s\n", seconds);
-  std::printf("spfort LOCAL: %.4f CPU s per minute of waiting\n", doorUsed * perMinute);
-  std::printf("sleep:        %.4f CPU s per minute (the floor)\n", floorUsed * perMinute);
-  std::printf("target:       at most 0.020 CPU s per minute\n");
+  std::printf("spfort LOCAL: %.3f CPU ms per minute of waiting\n", doorUsed * perMinute * 1000);
+  std::printf("poll() only:  %.3f CPU ms per minute (the floor)\n", floorUsed * perMinute * 1000);
+  std::printf("target:       at most 0.5 CPU ms per minute\n");
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "door/door.h"
 #include "entry.h"
 #include "platform/linux_platform.h"
+#include "platform/watch_socket.h"
 
 int main(int argc, char** argv) {
   // The arguments joined by single blanks are the command tail.
@@ -13,6 +14,11 @@ int main(int argc, char** argv) {
     if (i > 1) tail += ' ';
     tail += argv[i];
   }
+  // WATCH lends this terminal to a running door: it must not be taken as
+  // a console of its own first.
+  if (argc > 1 && platform::UpperCase(argv[1]) == "WATCH")
+    return platform::RunWatcher(tail.substr(tail.find(' ') == std::string::npos
+                                                ? tail.size() : tail.find(' ')));
   try {
     platform::LinuxPlatform linux(entry::IsDoorRun(tail));
     entry::RunProgram(tail);

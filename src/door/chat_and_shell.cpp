@@ -81,6 +81,7 @@ void SysopShell() {
   const std::string clear = kEsc + "[0m" + kEsc + "[2J" + At(1, 1);
   Con().SetTextRegion(1, 25);
   Con().Write(clear);
+  FlushOutput();  // the caller reads why he waits before the shell starts
   platform::Sys().shell->Run("");
   Con().Write(clear);
   Con().SetTextRegion(1, 23);

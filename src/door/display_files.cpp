@@ -72,7 +72,7 @@ void ShowFile(const std::string& fileName, int pauseAfter, int mode) {
   if (!found) {
     NewLines(1);
     ColorPrint("File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
-    Clk().Pause(36, false);
+    PauseSeconds(2, false);
     return;
   }
   if (mode == 1) {

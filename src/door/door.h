@@ -98,6 +98,7 @@ struct DoorState {
   int RawNext = 0;            // one-shot: next ColorPrint ignores markup
   int CurRow = 1;             // 1..23, where the next text goes
   int CurCol = 1;             // 1..80
+  int CompactStream = 0;      // -1: the caller gets the compact stream
 
   int TimeAdjust = 0;         // minutes taken by the sysop, less chat time
   int DoorStartMinute = 0;    // minute of the day at DoorStart
@@ -150,6 +151,13 @@ void SendToCaller(const std::string& bytes);
 // Writes to the local console when LocalDisplay is on; when it is off only
 // the screen model follows, so the caller's screen can be shown again.
 void WriteLocal(const std::string& bytes);
+// Sends what is waiting for the caller; every wait runs it first.
+void FlushOutput();
+// The compact caller stream is on with SPFORT_OUTPUT=compact, or for a
+// modem line (a connection speed of 19200 or less) unless
+// SPFORT_OUTPUT=full. Run once the drop file is read.
+void ChooseCallerStream();
+void UseCompactStream(bool on);  // from here on; the caller's screen unknown
 
 // ---- Start-up --------------------------------------------------------------
 // Reads the command line's switches and, for LOCAL, fills in the local

@@ -232,6 +232,7 @@ void DoorStart() {
       CallerInfo.FirstName = CallerInfo.CallerName.substr(0, blank);
   }
   Door.LocalMode = CallerInfo.BaudText == "LOCAL" ? 1 : 0;
+  ChooseCallerStream();
   StatusLine();
   auto [row, col] = Con().CursorPosition();
   Door.CurRow = std::clamp(row, 1, 23);

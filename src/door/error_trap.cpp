@@ -67,6 +67,7 @@ void ErrorTrap(int errorCode, int lineReference) {
   // A failure inside the trap itself ends the run without a second report.
   if (Door.InErrorTrap != 0) throw ProgramExit{0};
   Door.InErrorTrap = 1;
+  FlushOutput();
   Con().Write(ClearTextArea());
   Con().Beep();
   DrawErrorBanner();
@@ -74,7 +75,7 @@ void ErrorTrap(int errorCode, int lineReference) {
               ErrorText(errorCode) + kEsc + "[0m" + LocalColourSeq(15, 0) +
               "  Aborting......." +
               kEsc + "[0m");
-  Clk().Pause(36, true);
+  PauseSeconds(2, true);
   const std::string line = "Porchwerk: ERROR # " + PrintForm(errorCode) +
                            " in Line" + PrintForm(lineReference) + " ON " +
                            Clk().DateText() + " AT " + Clk().TimeText() + kCrLf;

@@ -40,7 +40,10 @@ void Farewell() {
 
 }  // namespace
 
-void PauseSeconds(int n, bool keyEndsIt) { Clk().Pause(n * 18, keyEndsIt); }
+void PauseSeconds(int n, bool keyEndsIt) {
+  FlushOutput();
+  Clk().Pause(n * 18, keyEndsIt);
+}
 
 void LeaveDoor(const std::string& mode) {
   if (LocalCommand()) {
@@ -50,6 +53,7 @@ void LeaveDoor(const std::string& mode) {
     throw ProgramExit{0};
   }
   if (UpperCase(mode) == "Y") Farewell();
+  FlushOutput();
   WriteBackDropFile();  // nothing when no drop file was read
   if (Door.LocalMode == 0) CallerPort().Close();
   throw ProgramExit{0};

@@ -1,6 +1,7 @@
 // line_input.cpp -- reading the caller's and the sysop's keys, and the
 // watches that run while the door waits: the idle time-out, the time limit,
 // the carrier and the 30-second status refresh.
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -12,9 +13,16 @@ namespace {
 
 constexpr int kSecondsPerDay = 24 * 3600;
 constexpr int kMaxEarlierLines = 20;  // lines a wrapped answer may keep
-// How long one pass may wait for input. Well under a second, so no second
-// of the day (and no 30-second mark) passes unseen.
-constexpr int kPassMs = 500;
+
+// Milliseconds from now until second `second` of the day has begun (a few
+// more, so the clock is surely there); a moment just passed is due at once.
+int MsUntilSecond(int second) {
+  constexpr int kDayMs = kSecondsPerDay * 1000;
+  int ms = ((second % kSecondsPerDay) * 1000 - Clk().MsOfDay()) % kDayMs;
+  if (ms < 0) ms += kDayMs;
+  if (ms > kDayMs / 2) return 1;
+  return ms + 5;
+}
 
 }  // namespace
 
@@ -105,8 +113,21 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
   // The answer starts where the prompt ended.
   const int startCol = Door.CurCol;
   const int32_t limit = std::abs(timeout);
-  bool refreshed = false;  // the status refresh ran at this 30-second mark
+  int refreshedAt = -1;  // the 30-second mark the status refresh last ran at
   std::string answer;
+  // What the last wait found may have input; the first pass looks at both.
+  int ready = platform::kAnyInput;
+
+  // The next moment anything is due: the 30-second status refresh, the
+  // idle time-out, the own time-out. (The time limit is looked at by the
+  // refresh; a sysop key that changes it is a key.)
+  auto msUntilDue = [&] {
+    const int now = Clk().SecondOfDay();
+    int ms = MsUntilSecond((now / 30 + 1) * 30);
+    ms = std::min(ms, MsUntilSecond(Door.LastKeyTime + Door.IdleTimeout + 1));
+    if (timeout != 0) ms = std::min(ms, MsUntilSecond(startSecond + limit + 1));
+    return ms;
+  };
 
   auto finish = [&] {
     if (Door.SkipAnswerBreak == 1) {
@@ -125,21 +146,20 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
 
   for (;;) {
     TimeCheck(Door.LastKeyTime);
-    if (Clk().SecondOfDay() % 30 == 0) {
-      if (!refreshed) StatusLine();
-      refreshed = true;
-    } else {
-      refreshed = false;
+    if (const int second = Clk().SecondOfDay(); second % 30 == 0 && second != refreshedAt) {
+      StatusLine();
+      refreshedAt = second;
     }
 
     std::optional<unsigned char> remote;
-    if (Door.LocalMode == 0) {
+    if (Door.LocalMode == 0 && (ready & platform::kPortInput) != 0) {
       if (CallerPort().CarrierLost()) CarrierLost();
       remote = CallerPort().Read();
       if (remote && Door.UseFossil == 1 && *remote == '*') remote.reset();
       if (remote && *remote == 0) remote.reset();
     }
-    std::optional<platform::Key> local = Con().ReadKey();
+    std::optional<platform::Key> local;
+    if ((ready & platform::kKeyInput) != 0) local = Con().ReadKey();
     const bool localChar = local && local->second == 0 && local->first != 0;
 
     // Terminals of today send DEL for their backspace key.
@@ -233,13 +253,24 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
         return;
       }
     }
+    // A chat whose sysop has lost his terminal (a watcher gone) ends as his
+    // Esc would end it: nobody else can.
+    if (Door.ChatActive != 0 && !Con().Present()) {
+      Door.LastAnswer = "\x1b";
+      return;
+    }
 
     if (timeout != 0 && SecondsSince(startSecond) > limit) {
       Door.LastAnswer = "-1";
       Door.AnswerTimedOut = 1;
       return;
     }
-    if (!remote && !local) Clk().WaitForInput(kPassMs);
+    if (!remote && !local) {
+      FlushOutput();
+      ready = Clk().WaitForInput(msUntilDue());
+    } else {
+      ready = platform::kAnyInput;
+    }
   }
 }
 

@@ -2,7 +2,9 @@
 // colour sequences, ColorPrint with its in-line colour markup, and the
 // screen primitives ClearScreen, NewLines and ClearToEol.
 #include <algorithm>
+#include <cstdlib>
 
+#include "door/compact_stream.h"
 #include "door/door_internal.h"
 
 namespace door {
@@ -122,11 +124,68 @@ AnsiPair AnsiColor(int fg, int bg) {
   return AnsiPair{seq.substr(0, 7), seq.substr(7)};
 }
 
-void SendToCaller(const std::string& bytes) {
-  if (Door.LocalMode != 0) return;
+namespace {
+
+// What the caller is sent is gathered and goes out in one write when the
+// door next waits, or once this much is ready.
+constexpr size_t kSendAtBytes = 4096;
+std::string gGathered;     // the full stream
+CompactEncoder gCompact;   // or the compact one
+
+void Send(std::string& gathered) {
+  if (gathered.empty()) return;
+  std::string bytes;
+  bytes.swap(gathered);
   if (!CallerPort().Send(bytes) && Door.CarrierSignal != 0 &&
       Door.InCarrierLost == 0)
     CarrierLost();
+}
+
+// A connection speed of 19200 or less: the whole text a number.
+bool ModemSpeed(const std::string& baud) {
+  const std::string speed = Trim(baud);
+  if (speed.empty() || speed.size() > 9 ||
+      speed.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  const long value = std::atol(speed.c_str());
+  return value > 0 && value <= 19200;
+}
+
+}  // namespace
+
+void ChooseCallerStream() {
+  const char* env = std::getenv("SPFORT_OUTPUT");
+  const std::string wanted = env == nullptr ? "" : UpperCase(Trim(env));
+  UseCompactStream(wanted == "COMPACT" ||
+                   (wanted != "FULL" && ModemSpeed(CallerInfo.BaudText)));
+}
+
+void UseCompactStream(bool on) {
+  FlushOutput();
+  Door.CompactStream = on ? -1 : 0;
+  gCompact.Forget();
+}
+
+void SendToCaller(const std::string& bytes) {
+  if (Door.LocalMode != 0) return;
+  if (Door.CompactStream == 0) {
+    gGathered += bytes;
+    if (gGathered.size() > kSendAtBytes) Send(gGathered);
+    return;
+  }
+  gCompact.Put(bytes);
+  if (gCompact.ReadyBytes() > kSendAtBytes) {
+    std::string ready = gCompact.TakeReady();
+    Send(ready);
+  }
+}
+
+void FlushOutput() {
+  Send(gGathered);
+  if (Door.CompactStream != 0) {
+    std::string taken = gCompact.Take();
+    Send(taken);
+  }
 }
 
 void WriteLocal(const std::string& bytes) {
@@ -174,7 +233,8 @@ void ColorPrint(const std::string& text, int fg, int bg, int blink, int beep,
   } else {
     out = p;
   }
-  WriteLocal(At(Door.CurRow, Door.CurCol) + out);
+  // The caller's position sequence places the text locally too.
+  WriteLocal(Door.AnsiMode != 0 ? out : At(Door.CurRow, Door.CurCol) + out);
   if (Door.LocalMode == 0) SendToCaller(beep ? out + "\a" : out);
 
   Door.CurCol = std::min(80, Door.CurCol + static_cast<int>(p.size()));

@@ -64,6 +64,10 @@ bool Shown() {
 
 void StatusLine() {
   UpdateTime();
+  // A door without a terminal of its own can be watched: who is on, and
+  // for how long, for the sysop's list.
+  Con().OfferToWatchers(CallerInfo.NodeNumber, CallerInfo.CallerName,
+                        Door.MinutesInDoor);
   if (!Shown()) return;
   Door.HelpShown = 0;
   int col = 1;

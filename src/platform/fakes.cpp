@@ -196,11 +196,12 @@ std::string FakeClock::TimeText() {
   return buf;
 }
 
-int FakeClock::SecondOfDay() {
-  return static_cast<int>(now_ % kDayMs / 1000);
-}
+int FakeClock::SecondOfDay() { return MsOfDay() / 1000; }
+
+int FakeClock::MsOfDay() { return static_cast<int>(now_ % kDayMs); }
 
 void FakeClock::Pause(int ticks, bool keyEndsIt) {
+  if (onWait) onWait();
   ++pauses;
   FakeMs until = now_ + TicksToMs(ticks);
   if (keyEndsIt && console != nullptr) {
@@ -212,11 +213,16 @@ void FakeClock::Pause(int ticks, bool keyEndsIt) {
   now_ = until;
 }
 
-void FakeClock::WaitForInput(int timeoutMs) {
+int FakeClock::WaitForInput(int timeoutMs) {
+  if (onWait) onWait();
   ++waits;
-  if (console != nullptr && console->KeyReady()) return;
-  if (port != nullptr && port->ByteReady()) return;
-  FakeMs until = now_ + std::max(timeoutMs, 0);
+  // A line that dropped wakes the wait, as a hang-up does.
+  auto ready = [this] {
+    return (console != nullptr && console->KeyReady() ? kKeyInput : 0) |
+           (port != nullptr && (port->ByteReady() || port->carrierLost) ? kPortInput : 0);
+  };
+  if (int now = ready(); now != 0) return now;
+  FakeMs until = timeoutMs >= 0 ? now_ + timeoutMs : giveUpAt + 1;
   for (std::optional<FakeMs> next :
        {console ? console->NextKeyTime() : std::nullopt,
         port ? port->NextByteTime() : std::nullopt}) {
@@ -225,6 +231,7 @@ void FakeClock::WaitForInput(int timeoutMs) {
   if (until > giveUpAt) throw StuckWaiting{};
   waitedMs += until - now_;
   now_ = until;
+  return ready();
 }
 
 void FakeClock::SetDate(int year, int month, int day) {

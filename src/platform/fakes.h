@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -116,8 +117,9 @@ class FakeClock : public Clock {
   std::string DateText() override;
   std::string TimeText() override;
   int SecondOfDay() override;
+  int MsOfDay() override;
   void Pause(int ticks, bool keyEndsIt) override;
-  void WaitForInput(int timeoutMs) override;
+  int WaitForInput(int timeoutMs) override;
 
   void SetDate(int year, int month, int day);
   void SetTime(int hour, int minute, int second);
@@ -131,6 +133,9 @@ class FakeClock : public Clock {
   // A WaitForInput that would pass this moment with no input at all throws
   // StuckWaiting, so a test whose script ran dry ends instead of looping.
   FakeMs giveUpAt = 7LL * 24 * 3600 * 1000;
+  // Run as every Pause and WaitForInput begins: what the program shows
+  // while it waits can be looked at there.
+  std::function<void()> onWait;
   FakeConsole* console = nullptr;
   FakePort* port = nullptr;
 

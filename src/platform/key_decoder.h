@@ -109,6 +109,12 @@ class KeyDecoder {
 
   static int64_t NowMs();
 
+  // What the last wait found: with `bytes` false the descriptor is not
+  // read until the next wait says it may be; with true it is read once
+  // without asking (and then not until the next wait). Never told, each
+  // read first asks poll() whether anything is there.
+  void AfterWait(bool bytes) { hint_ = bytes ? Hint::Bytes : Hint::None; }
+
  private:
   static constexpr int kWaitMs = 50;
   void Pump(int64_t nowMs);  // reads what is there and decodes what it can
@@ -118,6 +124,7 @@ class KeyDecoder {
   KeyParser parser_;
   std::deque<Key> ready_;
   bool atEnd_ = false;
+  enum class Hint { Ask, None, Bytes } hint_ = Hint::Ask;
 };
 
 }  // namespace platform

@@ -1,7 +1,8 @@
-// linux_console.cpp -- the sysop's console on a terminal: raw mode and the
-// alternate screen while the door runs, CP437 shown as UTF-8, keys through
-// the key decoder, the terminal given back in its normal mode on every way
-// out, and a terminal that stops reading left behind rather than waited for.
+// linux_console.cpp -- the sysop's console on a terminal (its own, or one a
+// watcher lent it): raw mode and the alternate screen while the door runs,
+// CP437 shown as UTF-8, keys through the key decoder, the terminal given
+// back in its normal mode on every way out, and a terminal that stops
+// reading left behind rather than waited for.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -17,6 +18,7 @@
 #include "platform/linux_services.h"
 #include "platform/linux_terminal.h"
 #include "platform/screen_model.h"
+#include "platform/watch_socket.h"
 
 namespace platform {
 namespace {
@@ -25,6 +27,8 @@ namespace {
 constexpr char kRestore[] = "\x1b[r\x1b[0m\x1b[?25h\x1b[?1049l";
 // The alternate screen, cleared and homed.
 constexpr char kEnter[] = "\x1b[?1049h\x1b[0m\x1b[H\x1b[2J";
+// Past this much gathered output the console writes without waiting.
+constexpr size_t kWriteAtBytes = 4096;
 // The whole screen as the region, grey on black, cleared, cursor hidden.
 constexpr char kBlank[] = "\x1b[r\x1b[0m\x1b[H\x1b[2J\x1b[?25l";
 
@@ -80,14 +84,17 @@ LinuxConsole::LinuxConsole()
     : saved_(std::make_unique<termios>()), screen_(std::make_unique<ScreenModel>()) {}
 
 // At the end of the run the terminal gets its normal screen back, with the
-// text of the last one printed on it, and any last words go to standard
-// error.
+// text of the last one printed on it (a watcher's too, before it is told),
+// and any last words go to standard error.
 LinuxConsole::~LinuxConsole() {
+  Flush();
   if (present_ && !suspended_) {
     Untake(slot_);
     slot_ = -1;
     if (!stalled_) ReprintLastScreen();
   }
+  GiveBack("the session has ended");
+  watch_.reset();
   Detach();
   WriteAll(STDERR_FILENO, lastWords_.data(), lastWords_.size());
 }
@@ -114,6 +121,7 @@ bool LinuxConsole::Attach(int fd, bool own) {
 }
 
 void LinuxConsole::Detach() {
+  Flush();
   if (fd_ < 0) return;
   Untake(slot_);
   slot_ = -1;
@@ -168,7 +176,21 @@ void LinuxConsole::ReprintLastScreen() {
 }
 
 void LinuxConsole::Emit(const std::string& utf8) {
-  screen_->Feed(utf8);
+  gathered_ += utf8;
+  if (gathered_.size() > kWriteAtBytes) Flush();
+}
+
+void LinuxConsole::FeedModel() const {
+  if (fed_ < gathered_.size()) screen_->Feed(std::string_view(gathered_).substr(fed_));
+  fed_ = gathered_.size();
+}
+
+void LinuxConsole::Flush() {
+  if (gathered_.empty() && !stalled_) return;
+  FeedModel();
+  std::string utf8;
+  utf8.swap(gathered_);
+  fed_ = 0;
   if (!present_ || suspended_) return;
   if (stalled_) {
     // Left behind: nothing is written until the terminal takes output
@@ -204,25 +226,36 @@ void LinuxConsole::ShowCursor(bool visible) {
 }
 
 void LinuxConsole::Beep() {
-  if (present_ && !suspended_ && !stalled_) WriteAll(fd_, "\a", 1, own_ ? kStallMs : -1);
+  if (present_ && !suspended_ && !stalled_) Emit("\a");
 }
 
+// On a lent terminal Alt-D gives the terminal back, and so does its end
+// (the watcher's terminal hung up).
 std::optional<Key> LinuxConsole::ReadKey() {
   if (!present_ || suspended_) return std::nullopt;
-  return keys_->ReadKey();
+  std::optional<Key> key = keys_->ReadKey();
+  if (lent_ && key && key->first == 0 && key->second == scan::kAltD) {
+    GiveBack("the sysop pressed Alt-D");
+    return std::nullopt;
+  }
+  if (lent_ && !key && keys_->AtEnd()) GiveBack("the terminal hung up");
+  return key;
 }
 
 uint16_t LinuxConsole::CellAt(int row, int col) const {
+  FeedModel();
   return screen_->Cell(row, col);
 }
 
 std::pair<int, int> LinuxConsole::CursorPosition() const {
+  FeedModel();
   return screen_->Cursor();
 }
 
 // The shell gets the terminal in the mode it had before, and blocking (a
 // terminal the console opened itself is written without blocking).
 void LinuxConsole::Suspend() {
+  Flush();
   if (!present_ || suspended_) return;
   suspended_ = true;
   Untake(slot_);
@@ -235,6 +268,7 @@ void LinuxConsole::Resume() {
   suspended_ = false;
   if (own_) fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
   if (!EnterRawMode()) {
+    if (lent_) GiveBack("the terminal could not be used again");
     Detach();
     return;
   }
@@ -242,10 +276,12 @@ void LinuxConsole::Resume() {
 }
 
 void LinuxConsole::Shadow(std::string_view cp437) {
+  FeedModel();  // after what was written before it
   screen_->Feed(Cp437ToUtf8(cp437));
 }
 
 void LinuxConsole::Blank() {
+  Flush();
   if (present_ && !suspended_ && !stalled_)
     WriteAll(fd_, kBlank, sizeof kBlank - 1, own_ ? kStallMs : -1);
 }
@@ -254,6 +290,10 @@ void LinuxConsole::Blank() {
 // was switched off the terminal is: it gets back what the model holds, with
 // the text region, cursor and its visibility as they were.
 void LinuxConsole::Repaint() {
+  // What was gathered is in the model, and so in what is drawn now.
+  FeedModel();
+  gathered_.clear();
+  fed_ = 0;
   if (!present_ || suspended_) return;
   // CAN first ends any sequence a stalled write cut short.
   const std::string out =
@@ -262,11 +302,76 @@ void LinuxConsole::Repaint() {
     stalled_ = true;
 }
 
+int LinuxConsole::StalledFd() const {
+  return present_ && !suspended_ && stalled_ ? fd_ : -1;
+}
+
 int LinuxConsole::TerminalIn() const { return present_ ? fd_ : -1; }
 int LinuxConsole::TerminalOut() const { return present_ ? fd_ : -1; }
 
 int LinuxConsole::InputFd() const {
   return present_ && !suspended_ ? fd_ : -1;
 }
+
+// ---- a terminal lent by a watcher ---------------------------------------------
+
+bool LinuxConsole::Lend(int fd, const std::string& term) {
+  const int flags = fd >= 0 ? fcntl(fd, F_GETFL) : -1;
+  if (present_ || flags < 0) {
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  if (!Attach(fd, true)) return false;
+  lent_ = true;
+  lentFlags_ = flags;
+  if (!term.empty()) keys_ = std::make_unique<KeyDecoder>(fd_, term.c_str());
+  return true;
+}
+
+void LinuxConsole::GiveBack(const char* why) {
+  if (!lent_) return;
+  lent_ = false;
+  // Its normal mode first, written without blocking; then the watcher's
+  // own file flags.
+  Suspend();
+  fcntl(fd_, F_SETFL, lentFlags_);
+  Detach();
+  if (watch_) watch_->EndWatch(why);
+}
+
+void LinuxConsole::OfferToWatchers(int node, const std::string& caller,
+                                   int minutesInDoor) {
+  if (!watch_) {
+    if (present_ || offerFailed_) return;
+    watch_ = std::make_unique<WatchServer>(this);
+    if (!watch_->Listen(node)) {
+      watch_.reset();
+      offerFailed_ = true;
+      return;
+    }
+  }
+  watch_->SetInfo(caller, minutesInDoor);
+}
+
+int LinuxConsole::WatchFds(int* fds, int room) const {
+  return watch_ ? watch_->Fds(fds, room) : 0;
+}
+
+void LinuxConsole::ServiceWatch() {
+  if (watch_) watch_->Service();
+}
+
+int LinuxConsole::RunWatcherShell() {
+  Suspend();
+  const int status = watch_ ? watch_->RunShell() : -1;
+  if (!watch_ || !watch_->Watched()) {
+    GiveBack("the watcher has gone");
+    return status;
+  }
+  Resume();
+  return status;
+}
+
+void ResetTerminalScreen(int fd) { WriteAll(fd, kRestore, sizeof kRestore - 1, 1000); }
 
 }  // namespace platform

@@ -309,16 +309,21 @@ int64_t KeyDecoder::NowMs() {
 }
 
 void KeyDecoder::ReadAvailable(int64_t nowMs) {
-  if (fd_ < 0 || atEnd_) return;
-  // One poll and one read per call: the bytes of a burst that are left
-  // over are read on the next call.
-  pollfd p{fd_, POLLIN, 0};
-  int n = poll(&p, 1, 0);
-  if (n <= 0) return;
-  if (p.revents & POLLNVAL) {
-    atEnd_ = true;
-    return;
+  if (fd_ < 0 || atEnd_ || hint_ == Hint::None) return;
+  // One read per call: the bytes of a burst that are left over are read on
+  // the next call, or after the next wait (which finds them at once) when
+  // a wait told of these. Unless a wait found bytes, poll() is asked first.
+  const Hint hint = hint_;
+  if (hint == Hint::Ask) {
+    pollfd p{fd_, POLLIN, 0};
+    int n = poll(&p, 1, 0);
+    if (n <= 0) return;
+    if (p.revents & POLLNVAL) {
+      atEnd_ = true;
+      return;
+    }
   }
+  hint_ = hint == Hint::Bytes ? Hint::None : Hint::Ask;
   char buf[256];
   ssize_t got = read(fd_, buf, sizeof buf);
   if (got > 0) {

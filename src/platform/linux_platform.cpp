@@ -18,6 +18,7 @@
 #include "platform/linux_lines.h"
 #include "platform/linux_services.h"
 #include "platform/linux_terminal.h"
+#include "platform/watch_socket.h"
 
 namespace platform {
 namespace {
@@ -42,10 +43,14 @@ time_t ClockOffset() {
   return offset;
 }
 
-tm LocalNow() {
-  time_t t = time(nullptr) + ClockOffset();
+// The local time, and the milliseconds into its second.
+tm LocalNow(int* ms = nullptr) {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  time_t t = now.tv_sec + ClockOffset();
   tm local;
   localtime_r(&t, &local);
+  if (ms != nullptr) *ms = static_cast<int>(now.tv_nsec / 1000000);
   return local;
 }
 
@@ -79,13 +84,17 @@ std::string LinuxClock::TimeText() {
   return buf;
 }
 
-int LinuxClock::SecondOfDay() {
-  tm t = LocalNow();
+int LinuxClock::SecondOfDay() { return MsOfDay() / 1000; }
+
+int LinuxClock::MsOfDay() {
+  int ms = 0;
+  tm t = LocalNow(&ms);
   // A leap second counts as the last second of its minute.
-  return t.tm_hour * 3600 + t.tm_min * 60 + (t.tm_sec > 59 ? 59 : t.tm_sec);
+  return (t.tm_hour * 3600 + t.tm_min * 60 + (t.tm_sec > 59 ? 59 : t.tm_sec)) * 1000 + ms;
 }
 
 void LinuxClock::Pause(int ticks, bool keyEndsIt) {
+  if (console_ != nullptr) console_->Flush();
   int64_t deadline = KeyDecoder::NowMs() +
                      (ticks > 0 ? static_cast<int64_t>(ticks * 1000.0 / 18.2) : 0);
   KeyDecoder* keys = console_ != nullptr && console_->InputFd() >= 0
@@ -95,6 +104,7 @@ void LinuxClock::Pause(int ticks, bool keyEndsIt) {
     SleepUntil(deadline);
     return;
   }
+  keys->AfterWait(false);  // keys already read; bytes wake the poll
   for (;;) {
     int64_t now = KeyDecoder::NowMs();
     if (keys->KeyWaiting(now)) return;
@@ -107,35 +117,109 @@ void LinuxClock::Pause(int ticks, bool keyEndsIt) {
     int decision = keys->MsUntilDecision(now);
     if (decision >= 0 && decision < left) left = decision;
     pollfd p{console_->InputFd(), POLLIN, 0};
-    poll(&p, 1, static_cast<int>(left));
+    keys->AfterWait(poll(&p, 1, static_cast<int>(left)) > 0);
   }
 }
 
-void LinuxClock::WaitForInput(int timeoutMs) {
-  int timeout = timeoutMs > 0 ? timeoutMs : 0;
-  pollfd fds[2];
+int LinuxClock::WaitForInput(int timeoutMs) {
+  if (console_ != nullptr) console_->Flush();
+  int timeout = timeoutMs >= 0 ? timeoutMs : -1;
+  int found = 0;
+  pollfd fds[3 + kMaxWatchFds];
   nfds_t n = 0;
+  KeyDecoder* keys = nullptr;
+  int keysAt = -1, portAt = -1, stalledAt = -1;
   if (console_ != nullptr && console_->InputFd() >= 0) {
-    KeyDecoder* keys = console_->Keys();
+    keys = console_->Keys();
     int64_t now = KeyDecoder::NowMs();
-    if (keys->KeyWaiting(now)) return;
+    // Only keys already read count here: bytes still in the terminal wake
+    // the poll below at once.
+    keys->AfterWait(false);
+    if (keys->KeyWaiting(now)) return kKeyInput;
     int decision = keys->MsUntilDecision(now);
-    if (decision >= 0 && decision < timeout) timeout = decision;
-    if (!keys->AtEnd()) fds[n++] = pollfd{console_->InputFd(), POLLIN, 0};
+    if (decision >= 0 && (timeout < 0 || decision <= timeout)) {
+      timeout = decision;
+      found |= kKeyInput;  // a held-back Esc is decided when the time is up
+    }
+    if (!keys->AtEnd()) {
+      keysAt = static_cast<int>(n);
+      fds[n++] = pollfd{console_->InputFd(), POLLIN, 0};
+    }
   }
-  if (Sys().port != nullptr && Sys().port->InputFd() >= 0)
-    fds[n++] = pollfd{Sys().port->InputFd(), POLLIN, 0};
-  poll(fds, n, timeout);  // input, time-out or a signal: all end the wait
+  Port* port = Sys().port;
+  if (port != nullptr && port->InputFd() >= 0) {
+    portAt = static_cast<int>(n);
+    fds[n++] = pollfd{port->InputFd(), POLLIN, 0};
+  } else {
+    found |= kPortInput;  // a port without a descriptor is asked each time
+  }
+  if (console_ != nullptr && console_->StalledFd() >= 0) {
+    stalledAt = static_cast<int>(n);
+    fds[n++] = pollfd{console_->StalledFd(), POLLOUT, 0};
+  }
+  // The sockets where sysops ask to watch the session.
+  int watch[kMaxWatchFds];
+  const int watchAt = static_cast<int>(n);
+  const int watching = console_ != nullptr ? console_->WatchFds(watch, kMaxWatchFds) : 0;
+  for (int i = 0; i < watching; ++i) fds[n++] = pollfd{watch[i], POLLIN, 0};
+  // A hang-up that came before the wait ends it at once, one that comes
+  // during it wakes it: SIGHUP is let through only inside ppoll().
+  sigset_t hangup, others;
+  sigemptyset(&hangup);
+  sigaddset(&hangup, SIGHUP);
+  sigprocmask(SIG_BLOCK, &hangup, &others);
+  if (HangupSeen()) {
+    sigprocmask(SIG_SETMASK, &others, nullptr);
+    return kAnyInput;
+  }
+  timespec limit{timeout / 1000, (timeout % 1000) * 1000000L};
+  const int r = ppoll(fds, n, timeout >= 0 ? &limit : nullptr, &others);
+  sigprocmask(SIG_SETMASK, &others, nullptr);
+  // A signal (a hang-up, say): everything is looked at. Bytes still in the
+  // terminal wake the next wait at once.
+  if (r < 0) return kAnyInput;
+  if (keysAt >= 0 && fds[keysAt].revents != 0) {
+    keys->AfterWait(true);
+    found |= kKeyInput;
+  }
+  if (portAt >= 0 && fds[portAt].revents != 0) found |= kPortInput;
+  for (int i = 0; i < watching; ++i) {
+    if (fds[watchAt + i].revents != 0) {
+      // A watcher may have taken the terminal over: its keys are looked at.
+      console_->ServiceWatch();
+      found |= kKeyInput;
+      break;
+    }
+  }
+  // The sysop's terminal takes output again: it is drawn afresh now. One
+  // that is gone is let go, and the door goes on without it.
+  if (stalledAt >= 0) {
+    if (fds[stalledAt].revents & POLLOUT) {
+      console_->Flush();
+    } else if (fds[stalledAt].revents != 0) {
+      console_->Detach();
+    }
+  }
+  return found;
 }
 
 // ---- shell ------------------------------------------------------------------
 
 int LinuxShell::Run(const std::string& command) {
+  // The interactive shell of a watched door runs where the sysop is.
+  if (command.empty() && console_ != nullptr && console_->Lent())
+    return console_->RunWatcherShell();
   const int in = console_ != nullptr ? console_->TerminalIn() : -1;
   const int out = console_ != nullptr ? console_->TerminalOut() : -1;
   // Without a terminal there is nobody to type into an interactive shell.
   if (command.empty() && (in < 0 || out < 0)) return -1;
   if (console_ != nullptr) console_->Suspend();
+  int status = RunShellProcess(command, in, out);
+  if (console_ != nullptr) console_->Resume();
+  return status;
+}
+
+int RunShellProcess(const std::string& command, int in, int out) {
   // Like system(): the keys that interrupt the shell's programs must not
   // end the door waiting for it.
   struct sigaction ignore, oldInt, oldQuit;
@@ -152,7 +236,8 @@ int LinuxShell::Run(const std::string& command) {
     std::memset(&dfl, 0, sizeof dfl);
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
-    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(sig, &dfl, nullptr);
+    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE})
+      sigaction(sig, &dfl, nullptr);
     if (in >= 0 && out >= 0) {
       if ((in != STDIN_FILENO && dup2(in, STDIN_FILENO) < 0) ||
           (out != STDOUT_FILENO && dup2(out, STDOUT_FILENO) < 0) ||
@@ -182,7 +267,6 @@ int LinuxShell::Run(const std::string& command) {
 
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);
-  console_->Resume();
   return status;
 }
 

@@ -15,12 +15,14 @@ namespace platform {
 
 class KeyDecoder;
 class ScreenModel;
+class WatchServer;
 
 // The sysop's terminal, once attached to one. Without one nothing is
 // written or read, but the screen model still follows what would have been
-// written. At the end of the run the text of its last screen is printed
-// again on the normal screen, so the program's last words (a farewell, an
-// error) stay readable.
+// written, and a watcher may lend the console a terminal for a while
+// (watch_socket.h). At the end of the run the text of its last screen is
+// printed again on the normal screen, so the program's last words (a
+// farewell, an error) stay readable.
 class LinuxConsole : public Console {
  public:
   LinuxConsole();
@@ -45,6 +47,8 @@ class LinuxConsole : public Console {
   int InputFd() const override;
   void SayOnExit(std::string_view cp437) override;
   std::pair<int, int> Size() const override;
+  void OfferToWatchers(int node, const std::string& caller,
+                       int minutesInDoor) override;
 
   // Takes the terminal on `fd` (raw mode, the alternate screen showing the
   // model); `own` marks a descriptor the console opened itself, closed at
@@ -53,13 +57,38 @@ class LinuxConsole : public Console {
   void Detach();
   // For the clock's waits: keys are decoded (and Esc held back) here.
   KeyDecoder* Keys() { return keys_.get(); }
+  // What was written goes to the terminal in one write, and to the model
+  // in one feed: before every wait and when a few kilobytes have gathered
+  // (the model is fed before it is read, too).
+  void Flush();
+  // The terminal's descriptor while it is left behind (-1 otherwise): a
+  // wait also ends when it takes output again, and Flush() then redraws it.
+  int StalledFd() const;
   // The sysop's terminal, for the shell's standard input, output and
   // error; -1 without one.
   int TerminalIn() const;
   int TerminalOut() const;
 
+  // A terminal a watcher handed over: the console takes `fd` (closing it
+  // when done) as its terminal, drawing the screen model on it. False,
+  // with fd closed, when it is no terminal or the console has one. `term`
+  // names its terminal type ("" for $TERM).
+  bool Lend(int fd, const std::string& term);
+  // The lent terminal back in its normal mode; the console goes on
+  // without one and tells the watcher why.
+  void GiveBack(const char* why);
+  bool Lent() const { return lent_; }
+  // The watch socket's descriptors (at most `room`), for the clock's
+  // waits, and the work on them once one is ready. Never blocks.
+  int WatchFds(int* fds, int room) const;
+  void ServiceWatch();
+  // The sysop's shell on the watcher's side, in its own session on its
+  // own terminal; the exit status, or -1.
+  int RunWatcherShell();
+
  private:
-  void Emit(const std::string& utf8);  // to the terminal and the model
+  void Emit(const std::string& utf8);  // gathered for the terminal and the model
+  void FeedModel() const;              // the model catches up with what was gathered
   void ReprintLastScreen();            // the model's text, on the normal screen
   bool EnterRawMode();
 
@@ -68,12 +97,18 @@ class LinuxConsole : public Console {
   int slot_ = -1;                      // in the raw-terminal registry
   std::unique_ptr<termios> saved_;     // its mode before
   bool stalled_ = false;               // output dropped until it drains
+  bool lent_ = false;                  // fd_ is a watcher's terminal
+  int lentFlags_ = -1;                 // its file flags before
+  bool offerFailed_ = false;           // no watch socket could be made
+  std::unique_ptr<WatchServer> watch_;
   bool present_ = false;
   bool suspended_ = false;
   bool cursorVisible_ = true;
   int regionTop_ = 1, regionBottom_ = 25;
   std::unique_ptr<ScreenModel> screen_;
   std::unique_ptr<KeyDecoder> keys_;
+  std::string gathered_;               // UTF-8 not yet written
+  mutable size_t fed_ = 0;             // how much of it the model has
   std::string lastWords_;  // UTF-8, for standard error at the end
 };
 
@@ -85,8 +120,9 @@ class LinuxClock : public Clock {
   std::string DateText() override;
   std::string TimeText() override;
   int SecondOfDay() override;
+  int MsOfDay() override;
   void Pause(int ticks, bool keyEndsIt) override;
-  void WaitForInput(int timeoutMs) override;
+  int WaitForInput(int timeoutMs) override;
 
  private:
   LinuxConsole* console_;
@@ -103,6 +139,17 @@ class LinuxShell : public Shell {
  private:
   LinuxConsole* console_;
 };
+
+// Runs $SHELL (or `command` through /bin/sh) and waits for it, the keys
+// that interrupt its programs ignored meanwhile, as system() does. Its
+// standard input, output and error are `in` and `out` (-1: the program's
+// own); nothing else of the program's goes with it. The exit status
+// (128 + signal), or -1.
+int RunShellProcess(const std::string& command, int in = -1, int out = -1);
+
+// The normal screen back on a terminal the door may have left in the
+// alternate one: scrolling region, colours, cursor.
+void ResetTerminalScreen(int fd);
 
 // Seeds from the kernel's random source (getrandom). SPFORT_SEED, a
 // decimal number, fixes the seed instead, for runs that must repeat.

@@ -22,6 +22,7 @@ struct Taken {
 };
 // The console and the caller's line; a spare for a console moved at start.
 Taken gTaken[4];
+char gRemovePath[256];  // "" for none
 volatile sig_atomic_t gHangupIsCarrier = 0;
 volatile sig_atomic_t gHangup = 0;
 
@@ -36,8 +37,10 @@ void GiveBack(Taken& t) {
   tcsetattr(t.fd, TCSADRAIN, &t.saved);
 }
 
+// Async-signal-safe too: unlink() besides.
 void GiveBackAll() {
   for (Taken& t : gTaken) GiveBack(t);
+  if (gRemovePath[0] != '\0') unlink(gRemovePath);
 }
 
 // The signal is blocked while this runs, so the re-raised one is delivered
@@ -99,6 +102,14 @@ void InstallSignalHandlers() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+void RemoveAtExit(const char* path) {
+  InstallSignalHandlers();
+  gRemovePath[0] = '\0';
+  const size_t n = std::strlen(path);
+  if (n >= sizeof gRemovePath) return;
+  std::memcpy(gRemovePath, path, n + 1);
 }
 
 void HangupIsCarrier(bool on) { gHangupIsCarrier = on ? 1 : 0; }

@@ -24,6 +24,9 @@ void Untake(int slot);
 // (what BBSes send a door whose caller hung up) only mark the hang-up for
 // HangupSeen, so the door ends its run in order.
 void InstallSignalHandlers();
+// The file (a watch socket) that exit() and those signals remove too; ""
+// for none.
+void RemoveAtExit(const char* path);
 void HangupIsCarrier(bool on);
 bool HangupSeen();
 

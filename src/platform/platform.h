@@ -28,7 +28,7 @@ constexpr unsigned char kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63,
                         kF6 = 64, kF7 = 65, kF8 = 66, kF9 = 67, kF10 = 68;
 constexpr unsigned char kHome = 71, kUp = 72, kLeft = 75, kRight = 77,
                         kEnd = 79, kDown = 80;
-constexpr unsigned char kAltN = 49, kAltX = 45;
+constexpr unsigned char kAltN = 49, kAltX = 45, kAltD = 32;
 }  // namespace scan
 
 // The sysop's terminal. Text is code page 437 bytes with ANSI sequences;
@@ -70,6 +70,11 @@ class Console {
   virtual void SayOnExit(std::string_view cp437) = 0;
   // Rows and columns of the terminal.
   virtual std::pair<int, int> Size() const { return {25, 80}; }
+  // A console without a terminal of its own offers the session to the
+  // sysop's `spfort WATCH` as node `node`; called again, it brings the
+  // caller's name and minutes in the door up to date. Elsewhere a no-op.
+  virtual void OfferToWatchers(int /*node*/, const std::string& /*caller*/,
+                               int /*minutesInDoor*/) {}
 };
 
 // The caller's connection.
@@ -90,6 +95,9 @@ class Port {
   virtual int InputFd() const = 0;
 };
 constexpr int kDriverPresent = 0x1954;
+
+// What Clock::WaitForInput found.
+constexpr int kKeyInput = 1, kPortInput = 2, kAnyInput = 3;
 
 // Where the caller and the sysop are, as start-up learns it from the
 // command line and the drop file.
@@ -117,13 +125,19 @@ class Clock {
   virtual std::string TimeText() = 0;  // hh:mm:ss
   virtual int SecondOfDay() = 0;       // hours*3600 + minutes*60 + seconds
   int MinuteOfDay() { return SecondOfDay() / 60; }
+  // Milliseconds since midnight; SecondOfDay() is this divided by 1000.
+  virtual int MsOfDay() { return SecondOfDay() * 1000; }
   // A pause of `ticks` ticks of the PC timer (18.2 per second). With
   // keyEndsIt a key on the local keyboard ends it early (the key stays
   // waiting). Sleeps; never spins.
   virtual void Pause(int ticks, bool keyEndsIt) = 0;
-  // Blocks until the local keyboard or the caller's port has input, or
-  // timeoutMs passes. The one place the door waits for a person.
-  virtual void WaitForInput(int timeoutMs) = 0;
+  // Blocks, in one poll() over every input, until the local keyboard or
+  // the caller's port has input, or timeoutMs passes (a negative one
+  // never does). The one place the
+  // door waits for a person. Returns which may have input (kKeyInput,
+  // kPortInput; both after a signal, 0 when the time ran out): the others
+  // need not be looked at before the next wait.
+  virtual int WaitForInput(int timeoutMs) = 0;
 };
 
 class Shell {

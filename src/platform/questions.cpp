@@ -12,7 +12,7 @@ Key NextKey() {
   Services& sys = Sys();
   for (;;) {
     if (std::optional<Key> key = sys.console->ReadKey()) return *key;
-    sys.clock->WaitForInput(1000);
+    sys.clock->WaitForInput(-1);  // nothing is due but the sysop's key
   }
 }
 

@@ -67,9 +67,11 @@ TEST_F(DisplayFilesTest, CursorMovingFileGoesInOneSend) {
   fake.disk.Put("sf1.dat", E + "[s" + E + "[1;1Htop\r\n" + E + "[2;5Hnext\r\n" + E + "[3;1H\r\n");
   TakeSent();
   ShowFile("  SF1.DAT  ", 0, 1);  // blanks around, other letter case
-  ASSERT_EQ(fake.port.sends.size(), 2u);  // the clear, then the file
-  EXPECT_EQ(fake.port.sends[1],
-            E + "[s" + E + "[1;1Htop" + E + "[2;5Hnext" + E + "[3;1H" + std::string(1, '\0'));
+  FlushOutput();
+  ASSERT_EQ(fake.port.sends.size(), 1u);  // the clear and the file, gathered
+  const std::string file =
+      E + "[s" + E + "[1;1Htop" + E + "[2;5Hnext" + E + "[3;1H" + std::string(1, '\0');
+  EXPECT_EQ(fake.port.sends[0], E + "[1;37;40m" + E + "[2J" + file);
   EXPECT_EQ(Door.CurRow, 3);
   EXPECT_EQ(fake.console.RowText(2), "    next");
 }

@@ -38,8 +38,10 @@ class DoorTest : public ::testing::Test {
     UpdateTime();
   }
 
-  // What the caller received since the last call, and forget it.
+  // What the caller received since the last call, and forget it. What the
+  // door gathered for him goes out first, as at its next wait.
   std::string TakeSent() {
+    FlushOutput();
     std::string s = fake.port.sent;
     fake.port.sent.clear();
     fake.port.sends.clear();

@@ -174,7 +174,9 @@ TEST_F(DoorStartTest, ACarrierLostDuringTheFarewellWritesTheDropFileOnce) {
   fake.disk.Put("DOOR.SYS", DoorSys());
   ASSERT_TRUE(Start("DOOR.SYS /FD"));
   Door.AnsiMode = -1;
-  fake.port.dropCarrierOnSend = fake.port.opens + 2;  // inside the farewell
+  // The farewell goes out in one write, gathered: it is the one that fails.
+  FlushOutput();
+  fake.port.dropCarrierOnSend = static_cast<int>(fake.port.sends.size()) + 1;
   fake.disk.log.clear();
   EXPECT_EQ(ExitCodeOf([] { LeaveDoor("Y"); }), 0);
   int writes = 0;

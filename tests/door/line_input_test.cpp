@@ -24,7 +24,7 @@ class LineInputTest : public DoorTest {
 TEST_F(LineInputTest, MaxLengthWithAndWithoutAutoEnter) {
   fake.port.Push("abcd\r");
   EXPECT_EQ(Answer(3), "abc");
-  EXPECT_NE(fake.port.sent.find("\a"), std::string::npos);  // d only beeps
+  EXPECT_NE(TakeSent().find("\a"), std::string::npos);  // d only beeps
   fake.port.Push("xy\by\r");
   EXPECT_EQ(Answer(2), "xy");  // backspace still works at the limit
   fake.port.Push("qz");
@@ -40,7 +40,7 @@ TEST_F(LineInputTest, EchoGoesToBothScreensAndEnterBreaksTheLine) {
   fake.console.Type("ok\r");
   EXPECT_EQ(Answer(10), "ok");
   EXPECT_EQ(fake.console.RowText(5), std::string(9, ' ') + "ok");
-  EXPECT_NE(fake.port.sent.find(E + "[5;10f" + E + "[1;37;40mo" + E + "[0m"), std::string::npos);
+  EXPECT_NE(TakeSent().find(E + "[5;10f" + E + "[1;37;40mo" + E + "[0m"), std::string::npos);
   EXPECT_EQ(Door.CurRow, 6);
   Door.SkipAnswerBreak = 1;
   fake.port.Push("\r");
@@ -161,7 +161,11 @@ TEST_F(LineInputTest, MinutesAcrossMidnight) {
 }
 
 TEST_F(LineInputTest, CarrierLossWhileWaitingEndsTheRun) {
-  fake.port.dropCarrierOnRead = 3;
+  // The line drops during the third wait (and wakes it, as a hang-up does).
+  int waits = 0;
+  fake.clock.onWait = [&] {
+    if (++waits == 3) fake.port.carrierLost = true;
+  };
   EXPECT_EQ(ExitCodeOf([&] { Answer(5); }), 0);
   EXPECT_EQ(fake.console.RowText(10).substr(19), "Carrier lost ... Loading Test BBS");
   EXPECT_EQ(fake.port.sent.find("Thank you"), std::string::npos);  // no farewell
@@ -188,9 +192,9 @@ TEST_F(LineInputTest, StatusRefreshOncePerThirtySecondMarkAndNoSpinning) {
   fake.console.Type("\r", In(95));
   Answer(5);
   // Marks at :30, 1:00 and 1:30: the clock text of the status row shows
-  // each refresh; the passes in between only wait.
+  // each refresh. The door wakes only for them and for the key: four waits.
   EXPECT_EQ(fake.console.RowText(25).substr(74), "12:01");
-  EXPECT_LE(fake.clock.waits, 2 * 95 + 2);
+  EXPECT_EQ(fake.clock.waits, 4);
   EXPECT_GE(fake.clock.waitedMs, 94 * kSecond);
 }
 

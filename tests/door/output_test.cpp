@@ -182,10 +182,15 @@ TEST_F(OutputTest, ClearToEolOnTheLastRowDoesNotScrollTheLocalScreen) {
   EXPECT_EQ(fake.console.RowText(23), "row");
 }
 
+// The carrier is found gone when what was gathered goes out.
 TEST_F(OutputTest, CarrierDropWhileSendingEndsTheRun) {
   Door.CarrierSignal = 1;
   fake.port.dropCarrierOnSend = 1;
-  EXPECT_EQ(ExitCodeOf([] { ColorPrint("bye", 15, 0, 0, 0, 1, 1, 0, 0, 0, 0); }), 0);
+  EXPECT_EQ(ExitCodeOf([] {
+              ColorPrint("bye", 15, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+              FlushOutput();
+            }),
+            0);
   EXPECT_EQ(fake.console.RowText(10).substr(19), "Carrier lost ... Loading Test BBS");
 }
 

@@ -23,8 +23,11 @@ Key Ext(unsigned char code) { return Key{0, code}; }
 class SysopKeysTest : public DoorTest {
  protected:
   // Waits for an answer of up to 20 characters, as the game's prompts do.
+  // What the door gathered for the caller then goes out, as at its next
+  // wait.
   std::string Answer() {
     LineInput(20, 0, 15, 0, 0, "", 0, 0, 0, 0, 1);
+    FlushOutput();
     return Door.LastAnswer;
   }
   // The local keys, then Enter; the answer typed.
@@ -365,7 +368,11 @@ TEST_F(SysopKeysTest, ChatWithTheDisplayOffRestoresTheCallersScreen) {
 TEST_F(SysopKeysTest, HangUpDuringChatEndsTheRun) {
   fake.console.PushKey(Ext(scan::kF10));
   fake.console.Type("hi", In(1));
-  fake.port.dropCarrierOnRead = 20;
+  // The line drops during the chat's third wait (and wakes it).
+  int waits = 0;
+  fake.clock.onWait = [&] {
+    if (++waits == 3) fake.port.carrierLost = true;
+  };
   EXPECT_EQ(ExitCodeOf([&] { Answer(); }), 0);
   EXPECT_NE(fake.console.written.find("Carrier lost"), std::string::npos);
 }

@@ -45,19 +45,7 @@ std::string Door32Sys(int commType, int handle) {
          "\n38400\nTest BBS 1.0\n7\nJohn Doe\nJohnny\n100\n60\n1\n1\n";
 }
 
-std::vector<std::string> Lines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < bytes.size()) {
-    size_t end = bytes.find('\n', at);
-    if (end == std::string::npos) end = bytes.size();
-    std::string line = bytes.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    at = end + 1;
-  }
-  return lines;
-}
+using e2e::Lines;
 
 class BbsDoorE2E : public ::testing::Test {
  protected:
@@ -135,7 +123,9 @@ TEST_F(BbsDoorE2E, CallerOnASocketPairSysopOnATerminal) {
   PlayASpin(line);
   ASSERT_TRUE(sysop.WaitForText("HOME=Help", kWait)) << sysop.ScreenText();
   EXPECT_TRUE(sysop.WaitForText("Plays: 74", kWait));
-  EXPECT_NE(sysop.Row(24).find(") JOHN DOE"), std::string::npos) << sysop.Row(24);
+  // Nobody read the sysop's terminal while the caller played: it may have
+  // been left behind and be drawn afresh now.
+  EXPECT_TRUE(sysop.WaitForText(") JOHN DOE", kWait)) << sysop.Row(24);
   // The caller's bytes are never the sysop's keys (F8 would end the run)
   // and never reach the sysop's terminal as control sequences: a flood of
   // escapes, telnet commands and high bytes changes nothing.

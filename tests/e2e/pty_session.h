@@ -74,6 +74,9 @@ class PtySession {
   std::unique_ptr<platform::ScreenModel> screen_;
 };
 
+// The lines of a text file (a drop file written back), CR LF or LF ended.
+std::vector<std::string> Lines(const std::string& bytes);
+
 // A fresh directory under /tmp, removed with everything in it afterwards.
 class TempDir {
  public:

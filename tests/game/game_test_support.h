@@ -89,6 +89,7 @@ class GameTest : public ::testing::Test {
 
   // Forgets what was sent and shown so far.
   void Forget() {
+    door::FlushOutput();
     fake.port.sent.clear();
     fake.port.sends.clear();
     logStart_ = static_cast<long>(fake.disk.log.size());
@@ -96,7 +97,20 @@ class GameTest : public ::testing::Test {
 
   // True when some send holds `text`.
   bool Sent(const std::string& text) const {
+    door::FlushOutput();  // as at the door's next wait
     return fake.port.sent.find(text) != std::string::npos;
+  }
+
+  // Everything the caller was sent, with what the door had gathered for
+  // him (as at its next wait).
+  const std::string& SentBytes() const {
+    door::FlushOutput();
+    return fake.port.sent;
+  }
+  static std::string Joined(const std::vector<std::string>& prints) {
+    std::string all;
+    for (const std::string& p : prints) all += p;
+    return all;
   }
 
   // The bytes one plain print (every switch off) sends to the caller.

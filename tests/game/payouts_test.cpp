@@ -19,8 +19,11 @@ class PayoutsTest : public GameTest {
     Game.ReelStop[3] = d;
   }
   int CountSent(const std::string& bytes) const {
+    const std::string& sent = SentBytes();
     int n = 0;
-    for (const auto& send : fake.port.sends) n += send == bytes;
+    for (size_t at = sent.find(bytes); at != std::string::npos;
+         at = sent.find(bytes, at + bytes.size()))
+      ++n;
     return n;
   }
 };
@@ -55,7 +58,7 @@ TEST_F(PayoutsTest, SpinPaysWholeDollarsOnTopOrTakesTheBet) {
     if (c.winText == nullptr) {
       EXPECT_EQ(Game.TotalLost, c.bet) << c.what;
       EXPECT_EQ(Game.TotalWon, 0) << c.what;
-      EXPECT_TRUE(fake.port.sends.empty()) << c.what;
+      EXPECT_EQ(SentBytes(), "") << c.what;
       continue;
     }
     EXPECT_EQ(Game.SpinWin, c.win) << c.what;
@@ -65,7 +68,7 @@ TEST_F(PayoutsTest, SpinPaysWholeDollarsOnTopOrTakesTheBet) {
         PrintBytes(c.winText, 14, 0, 14, 34),
         PrintBytes(std::string(15, ' '), 14, 0, 16, 40),
         PrintBytes(c.walletText, 10, 0, 16, 40)};
-    EXPECT_EQ(fake.port.sends, shown) << c.what;
+    EXPECT_EQ(SentBytes(), Joined(shown)) << c.what;
   }
 }
 
@@ -159,7 +162,7 @@ TEST_F(PayoutsTest, RepeatBetShowsAValidBetInTheMoneyPicture) {
       PrintBytes("  ", 12, 0, 22, 34),
       PrintBytes(std::string(19, ' '), 12, 0, 21, 34),
       PrintBytes(game::MoneyPicture(Dollars(5)).substr(1), 12, 0, 21, 34)};
-  EXPECT_EQ(fake.port.sends, expected);
+  EXPECT_EQ(SentBytes(), Joined(expected));
   EXPECT_EQ(Game.Bet, Dollars(5));
 }
 

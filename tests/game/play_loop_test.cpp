@@ -172,7 +172,7 @@ TEST_F(PlayLoopTest, StatusRefreshPrintsTheFiguresInOrder) {
       PrintBytes("$1,513", 10, 0, 16, 40),
       PrintBytes(std::string(15, ' '), 12, 0, 5, 44),
       PrintBytes("$1,000,000", 12, 0, 5, 44)};
-  EXPECT_EQ(fake.port.sends, expected);
+  EXPECT_EQ(SentBytes(), Joined(expected));
   EXPECT_EQ(Game.JackpotText, "$1,000,000");
 }
 
@@ -202,7 +202,7 @@ TEST_F(PlayLoopTest, FiguresPrintedOverLeaveNothingOfTheOldOnes) {
   }
   // The caller's screen, replayed, and the sysop's.
   platform::ScreenModel caller;
-  caller.Feed(platform::Cp437ToUtf8(fake.port.sent));
+  caller.Feed(platform::Cp437ToUtf8(SentBytes()));
   using CellOf = std::function<uint16_t(int, int)>;
   const CellOf screens[] = {
       [&](int row, int col) { return caller.Cell(row, col); },

@@ -31,7 +31,7 @@ TEST_F(ReelsTest, CherryIsPaintedPrintByPrintInItsColours) {
       PrintBytes(b1, 2, 7, 7, 21),      PrintBytes(b5, 4, 7, 8, 19),
       PrintBytes(b7, 4, 7, 9, 18),      PrintBytes(b7, 4, 7, 10, 18),
       PrintBytes(b5, 4, 7, 11, 19),     PrintBytes("Cherry", 4, 7, 12, 18)};
-  EXPECT_EQ(fake.port.sends, expected);
+  EXPECT_EQ(SentBytes(), Joined(expected));
 }
 
 TEST_F(ReelsTest, EverySymbolHasItsPicture) {
@@ -81,11 +81,10 @@ TEST_F(ReelsTest, SpinBlanksFieldsAndWindowsThenPaintsFourReels) {
       expected.push_back(PrintBytes(std::string(11, ' '), 12, 7, row, left));
     }
   }
-  const auto& sends = fake.port.sends;
-  ASSERT_GT(sends.size(), expected.size());
-  EXPECT_EQ(std::vector<std::string>(sends.begin(),
-                                     sends.begin() + expected.size()),
-            expected);
+  const std::string& sent = SentBytes();
+  const std::string blanks = Joined(expected);
+  ASSERT_GT(sent.size(), blanks.size());
+  EXPECT_EQ(sent.substr(0, blanks.size()), blanks);
   for (int reel = 1; reel <= 4; ++reel) {
     const int stop = Game.ReelStop[reel - 1];
     EXPECT_GE(stop, 1);
@@ -108,8 +107,8 @@ TEST_F(ReelsTest, StopsComeFromTheGenerator) {
 TEST_F(ReelsTest, FourJackPotsRingTheCallerFourTimesAndNotTheSysop) {
   SeedFor([](const int s[4]) { return game::WinMultiplier(s) == -1; });
   game::SpinReels();
-  EXPECT_EQ(std::count(fake.port.sent.begin(), fake.port.sent.end(), '\x07'),
-            4);
+  const std::string& sent = SentBytes();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), '\x07'), 4);
   EXPECT_EQ(fake.console.beeps, 0);
 }
 

@@ -110,9 +110,11 @@ TEST(LinuxLinesTest, ASysopTerminalThatStopsReadingIsLeftBehind) {
   for (int i = 0; i < 200; ++i) console.Write(screenful);
   console.Write("\x1b[3;1HLATEST");
   EXPECT_EQ(console.CellAt(3, 1) & 0xFF, 'L');
-  // The terminal reads again: the next write brings it the whole screen.
+  // The terminal reads again: the next write (gathered until the door
+  // waits) brings it the whole screen.
   Drain(master);
   console.Write("\x1b[4;1HNEWER");
+  console.Flush();
   const std::string shown = Drain(master);
   EXPECT_NE(shown.find("LATEST"), std::string::npos);
   EXPECT_NE(shown.find("NEWER"), std::string::npos);
