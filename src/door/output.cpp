@@ -250,7 +250,11 @@ void NewLines(int count) {
     WriteLocal(At(Door.CurRow, Door.CurCol) + kCrLf);
     ++Door.CurRow;
     if (Door.CurRow > 23) {
-      if (Door.LastAnswer != "\r") SendToCaller(kCrLf);
+      // One line scrolled off the caller's screen. A line break from row
+      // 24 does that only on a screen of 24 rows; callers have 25 and
+      // more, so the break is made from his bottom row, wherever it is.
+      if (Door.LastAnswer != "\r")
+        SendToCaller(Door.AnsiMode != 0 ? kEsc + "[255B" + kCrLf : kCrLf);
       Door.CurRow = 23;
     }
   }

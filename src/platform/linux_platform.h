@@ -12,8 +12,8 @@ namespace platform {
 // the utility and the local game (door false) the console is the program's
 // terminal; for a door run, the start-up settles it (Lines) with the
 // caller's connection. Terminals are in raw mode meanwhile; the destructor,
-// exit(), SIGINT, SIGTERM and (outside a remote session) SIGHUP give them
-// back their normal mode.
+// exit(), SIGINT and (outside a remote session) SIGTERM and SIGHUP give
+// them back their normal mode.
 class LinuxPlatform {
  public:
   explicit LinuxPlatform(bool door);

@@ -47,7 +47,7 @@ void GiveBackAll() {
 // with the default action as soon as the handler returns.
 extern "C" void EndOnSignal(int sig) {
   int saved = errno;
-  if (sig == SIGHUP && gHangupIsCarrier) {
+  if ((sig == SIGHUP || sig == SIGTERM) && gHangupIsCarrier) {
     gHangup = 1;
     errno = saved;
     return;

@@ -20,8 +20,9 @@ void Untake(int slot);
 // Installs the handlers once: SIGINT and SIGTERM give the terminals back
 // and end the program by the signal; SIGPIPE is ignored (a write to a
 // closed connection fails with EPIPE instead); SIGHUP does the same as
-// SIGINT until HangupIsCarrier(true), and from then on only marks the
-// hang-up for HangupSeen, so the door ends its run in order.
+// SIGINT until HangupIsCarrier(true). From then on SIGHUP and SIGTERM
+// (what BBSes send a door whose caller hung up) only mark the hang-up for
+// HangupSeen, so the door ends its run in order.
 void InstallSignalHandlers();
 // The file (a watch socket) that exit() and those signals remove too; ""
 // for none.

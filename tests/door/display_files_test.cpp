@@ -98,7 +98,7 @@ TEST_F(DisplayFilesTest, PressEnterAtTheBottomScrollsFirstAndRestoresThePlace) {
   fake.port.Push("anything\r");
   PressEnter();
   const std::string sent = TakeSent();
-  EXPECT_EQ(sent.substr(0, 4), "\r\n\r\n");  // the scroll, and its extra break
+  EXPECT_EQ(sent.substr(0, 10), "\r\n" + E + "[255B\r\n");  // the scroll from the bottom row
   EXPECT_NE(sent.find(E + "[23;26f"), std::string::npos);  // prompt at column 26
   EXPECT_EQ(sent.find("anything"), std::string::npos);    // nothing echoed
   EXPECT_EQ(Door.CurRow, 23);

@@ -4,6 +4,7 @@
 
 #include "door/door.h"
 #include "door_fixture.h"
+#include "platform/screen_model.h"
 
 namespace door {
 namespace {
@@ -130,12 +131,35 @@ TEST_F(OutputTest, NewLinesAtTheBottomSendExtraLineBreaks) {
   NewLines(3);
   EXPECT_EQ(Door.CurRow, 23);
   EXPECT_EQ(Door.CurCol, 1);
-  EXPECT_EQ(TakeSent(), "\r\n\r\n\r\n\r\n\r\n");
+  // Past row 23 the caller's screen scrolls one line from its bottom row,
+  // whatever his terminal's height; without ANSI a plain line break.
+  const std::string scroll = E + "[255B\r\n";
+  EXPECT_EQ(TakeSent(), "\r\n\r\n" + scroll + "\r\n" + scroll);
   Door.LastAnswer = "\r";
   NewLines(2);
   EXPECT_EQ(TakeSent(), "\r\n\r\n");
   NewLines(0);
   EXPECT_EQ(TakeSent(), "");
+  Door.LastAnswer.clear();
+  Door.AnsiMode = 0;
+  NewLines(1);
+  EXPECT_EQ(TakeSent(), "\r\n\r\n");
+}
+
+// Lines printed one under the other past row 23 (a chat, the farewell
+// after "time has expired") scroll on the caller's 80x25 screen as on the
+// sysop's text area: the last two stay readable on rows 22 and 23.
+TEST_F(OutputTest, LinesPastTheBottomScrollTheCallersScreenOf25Rows) {
+  for (int i = 1; i <= 30; ++i) {
+    ColorPrint("line " + std::to_string(i), 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    NewLines(1);
+  }
+  platform::ScreenModel caller;
+  caller.FeedCp437(TakeSent());
+  EXPECT_EQ(caller.RowText(21), "line 29");
+  EXPECT_EQ(caller.RowText(22), "line 30");
+  EXPECT_EQ(caller.RowText(23), "");
+  EXPECT_EQ(caller.RowText(24), "");
 }
 
 TEST_F(OutputTest, ClearToEolMovesTheCallersCursorAndErases) {

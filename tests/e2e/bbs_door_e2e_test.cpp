@@ -178,6 +178,31 @@ TEST_F(BbsDoorE2E, CallerOnTheBbsCookedTerminalAsStdio) {
   ExpectGameFilesWhole();
 }
 
+// BBSes end a door whose caller hung up with a signal: SIGHUP (ENiGMA½,
+// Synchronet first), SIGTERM (the Maximus fork at once, Synchronet five
+// seconds later). Either ends the run as the hang-up it is: the drop file
+// written back, exit code 0, the sysop's terminal given back.
+TEST_F(BbsDoorE2E, TheBbsSignalAtAHangUpEndsTheRunInOrder) {
+  for (int sig : {SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    e2e::TempDir gameDir, bbsDir;
+    Lay(gameDir, bbsDir);
+    bbsDir.Write("node2/DOOR32.SYS", Door32Sys(0, -1));
+    auto [door, caller] = SocketPair();
+    e2e::PtySession sysop(test_paths::SpfortBin(), {bbsDir.Path("node2/DOOR32.SYS"), "/FD"},
+                          gameDir.path(), env_, {{door, 0}, {door, 1}});
+    close(door);
+    e2e::CallerLine line(caller);
+    PlayASpin(line);
+    sysop.Signal(sig);
+    EXPECT_EQ(sysop.WaitForExit(kWait), 0);
+    // Written back (with CR LF, where the BBS wrote LF).
+    EXPECT_EQ(bbsDir.Read("node2/DOOR32.SYS").substr(0, 3), "0\r\n");
+    EXPECT_NE(sysop.Output().find("\x1b[?1049l"), std::string::npos);  // the screen given back
+    ExpectGameFilesWhole(gameDir);
+  }
+}
+
 // Each door entry of the README's "Door start" table, started the same
 // way: the command line as the BBS runs it, its drop file where and as it
 // writes it, the caller on the BBS's cooked pseudo-terminal, and the
