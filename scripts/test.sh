@@ -11,13 +11,16 @@ bash "$root/scripts/install-deps.sh"
 # The screen files in data/ must be what their script draws.
 /usr/bin/python3 "$root/scripts/make_screens.py" --check
 jobs=$(nproc)
+passed=0
 for variant in build-test:OFF build-asan:ON; do
   dir=$root/${variant%%:*}
   # Warnings are errors in both builds, whatever an earlier run cached.
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DSPFORT_SANITIZE="${variant##*:}" -DSPFORT_WERROR=ON >/dev/null
   cmake --build "$dir" -j "$jobs"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs")
+  (cd "$dir" && ctest --output-on-failure -j "$jobs") | tee "$dir/ctest.out"
+  # A failed test has already ended the script (pipefail); count the passes.
+  passed=$((passed + $(grep -c ' Passed ' "$dir/ctest.out")))
 done
 # The program as scripts/play.sh builds it for a sysop: further optimised,
 # which brings compiler reports of its own; it too builds without a warning.
@@ -26,3 +29,4 @@ cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$root/build" -j "$jobs" --target spfort
 # A short run of every fuzz target (scripts/fuzz.sh 60 is the longer one).
 bash "$root/scripts/fuzz.sh" 5
+echo "test.sh: $passed passed, 0 failed"
