@@ -158,9 +158,9 @@ class LinuxRandom : public RandomSource {
   uint64_t Seed() override;
 };
 
-// Files relative to the current directory (or absolute). The last
-// component of a name matches without regard to ASCII letter case, the
-// exact name first; existing files keep the name they have.
+// Files relative to the current directory (or absolute). A name that does
+// not exist as written is matched part by part without regard to ASCII
+// letter case; existing files keep the name they have.
 class LinuxDisk : public Disk {
  public:
   std::optional<std::string> Find(const std::string& name) override;
