@@ -157,6 +157,12 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
       remote = CallerPort().Read();
       if (remote && Door.UseFossil == 1 && *remote == '*') remote.reset();
       if (remote && *remote == 0) remote.reset();
+      // Enter is CR, CR LF or CR NUL, or a lone LF from a plain Unix client.
+      if (remote) {
+        const bool cr = *remote == 13;
+        if (*remote == 10) remote = Door.CallerCr ? std::nullopt : std::optional<unsigned char>(13);
+        Door.CallerCr = cr;
+      }
     }
     std::optional<platform::Key> local;
     if ((ready & platform::kKeyInput) != 0) local = Con().ReadKey();

@@ -34,6 +34,20 @@ TEST_F(LineInputTest, MaxLengthWithAndWithoutAutoEnter) {
   EXPECT_EQ(Answer(0), "z");
 }
 
+// Callers' terminals end a line with CR, CR LF, CR NUL or a lone LF
+// (plain Unix clients): each is one Enter, and the LF of a CR LF split
+// across two answers never answers the second.
+TEST_F(LineInputTest, EveryLineEndIsOneEnter) {
+  const std::string ends[] = {"\r", "\r\n", std::string("\r\0", 2), "\n"};
+  for (const std::string& end : ends) {
+    fake.port.Push("ab" + end + "c" + end);
+    EXPECT_EQ(Answer(0), "ab") << end.size();
+    EXPECT_EQ(Answer(0), "c") << end.size();
+    fake.port.Push(end);
+    EXPECT_EQ(Answer(0), "") << end.size();
+  }
+}
+
 TEST_F(LineInputTest, EchoGoesToBothScreensAndEnterBreaksTheLine) {
   Door.CurRow = 5;
   Door.CurCol = 10;
