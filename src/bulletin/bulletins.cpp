@@ -22,7 +22,7 @@ constexpr size_t kNameWidth = 25;
 namespace where {
 constexpr int kHighRead = 300, kHighItem = 301, kTopTenRead = 302,
               kTopTenItem = 303, kTopTenWrite = 304, kColourWrite = 305,
-              kLocalWrite = 306, kMonoWrite = 307;
+              kLocalWrite = 306, kMonoWrite = 307, kLock = 308;
 }  // namespace where
 
 struct Slot {
@@ -99,6 +99,9 @@ std::string MonoLayout(const Slot (&slots)[kEntries + 1],
 
 void WriteBulletins(Currency score, std::string playerName,
                     std::string colourPath, std::string monoPath) {
+  // Reading the list, sorting it and writing it and the bulletins is one
+  // step under the nodes' lock: two nodes finishing at once both count.
+  game::DataLock lock(where::kLock);
   game::ListReader high(game::ReadFile(kHighFile, where::kHighRead), kHighFile);
   const std::string highName = high.Text(where::kHighItem);
   const Currency highScore = high.Money(where::kHighItem);

@@ -594,4 +594,25 @@ void RemoveFile(const std::string& name, int line) {
 
 bool FileExists(const std::string& name) { return TheDisk().Exists(name); }
 
+// ---- Several nodes -----------------------------------------------------------
+
+namespace {
+int lockDepth = 0;  // guards alive in this copy; the outermost one holds
+}  // namespace
+
+DataLock::DataLock(int line) {
+  platform::FileLock* lock = platform::Sys().lock;
+  if (lockDepth == 0 && lock != nullptr) {
+    int code = lock->Acquire(kLockFile, kLockWaitMs);
+    if (code != platform::fileerr::kOk)
+      Fail(code, line, std::string("locking ") + kLockFile);
+  }
+  ++lockDepth;
+}
+
+DataLock::~DataLock() {
+  if (--lockDepth == 0 && platform::Sys().lock != nullptr)
+    platform::Sys().lock->Release();
+}
+
 }  // namespace game

@@ -107,4 +107,22 @@ void AppendFile(const std::string& name, const std::string& bytes, int line);
 void RemoveFile(const std::string& name, int line);
 bool FileExists(const std::string& name);
 
+// ---- Several nodes -----------------------------------------------------------
+// Holds the game directory's lock (spfort.lck) for one read-modify-write
+// step of the data files, so copies of the game on the nodes of one BBS
+// take turns: finding or adding a player's record, writing it back, the
+// all-time high, the weekly maintenance, the jackpot, the top ten. A guard
+// inside another guard's step shares its hold. A step never waits for a
+// person while it holds the lock. A lock not had within kLockWaitMs throws
+// platform::FileError 70 (permission denied) with `line`.
+constexpr const char* kLockFile = "spfort.lck";
+constexpr int kLockWaitMs = 5000;
+class DataLock {
+ public:
+  explicit DataLock(int line);
+  ~DataLock();
+  DataLock(const DataLock&) = delete;
+  DataLock& operator=(const DataLock&) = delete;
+};
+
 }  // namespace game

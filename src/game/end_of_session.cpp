@@ -20,6 +20,18 @@ std::string AskKey() {
   return platform::UpperCase(door::Door.LastAnswer);
 }
 
+// The all-time high as it stands on disk now: another node may have set
+// it, or run the weekly reset, since this session read it.
+void ReloadHighScore() {
+  if (!FileExists("sfhigh.dat")) return;
+  ListReader high(ReadFile("sfhigh.dat", where::kHighRead), "sfhigh.dat");
+  Game.HighName = high.Text(where::kHighRead);
+  Game.HighScore = high.Money(where::kHighRead);
+  Game.HighDate = high.Text(where::kHighRead);
+  Game.LastWinnerName = high.Text(where::kHighRead);
+  Game.LastWinnerScore = high.Money(where::kHighRead);
+}
+
 void SaveHighScore() {
   ReplaceFile("sfhigh.dat",
               QuotedLine({QuotedText(Game.HighName),
@@ -37,21 +49,25 @@ bool FinishSession() {
   PrintCentred("Your final score is " + MoneyText(Game.Wallet), 14, 1, false);
   PrintCentred("^--^ Checking Scores ^--^", 14, 2, true);
 
-  Game.Player.Money = Game.Wallet;
-  const int position = Game.RecordPosition > 0
-                           ? Game.RecordPosition
-                           : static_cast<int>(Game.RecordNumber);
-  WritePlayer(position, Game.Player, where::kPlayerBack);
+  WritePlayerBack();
 
-  // An equal score leaves the holder as he is.
-  if (Game.Wallet > Game.HighScore) {
+  // An equal score leaves the holder as he is. The comparison and the
+  // rewrite are one step under the nodes' lock, against the file as it is.
+  bool newHigh = false;
+  {
+    DataLock lock(where::kHighLock);
+    ReloadHighScore();
+    if (Game.Wallet > Game.HighScore) {
+      Game.HighName = callerName;
+      Game.HighScore = Game.Wallet;
+      Game.HighDate = platform::Sys().clock->DateText();
+      SaveHighScore();
+      newHigh = true;
+    }
+  }
+  if (newHigh)
     PrintCentred("^--^ A NEW HIGH SCORE!! CONGRATULATIONS!! ^--^", 10, 4,
                  true);
-    Game.HighName = callerName;
-    Game.HighScore = Game.Wallet;
-    Game.HighDate = platform::Sys().clock->DateText();
-    SaveHighScore();
-  }
 
   PrintCentred("^--^ Generating Bulletins ^--^", 15, 5, true);
   bulletin::WriteBulletins(Game.Wallet, callerName, Game.ColorBulletinPath,

@@ -30,6 +30,7 @@ struct GameState {
   Currency TotalWon = 0;
   Currency TotalLost = 0;
   Currency Jackpot = 0;
+  Currency JackpotLoaded = 0;    // jackpot.dat as this session read it
   Currency JackpotStep = 0;      // growth at each status refresh
   std::string JackpotText;       // money text of the jackpot, last shown
   float PlaysLeft = 0;           // spins left in this session
@@ -79,6 +80,11 @@ void LoadSettings();
 
 // ---- Players ---------------------------------------------------------------
 void FindOrCreatePlayer();  // may end the run through a refusal
+// Writes the session's record back with the wallet as its money: where it
+// was found, unless another node's weekly reset or the sysop's has moved
+// the records meanwhile; then where the caller's name is now, or, when it
+// is gone, as a new record at the end.
+void WritePlayerBack();
 void TitleScreen();
 
 // ---- Screen and reels ------------------------------------------------------
@@ -96,6 +102,10 @@ void RepeatBet();
 int WinMultiplier(const int stops[4]);
 void EvaluateSpin();
 void GrowJackpot();
+// The jackpot of a jackpot win, taken from the pot all nodes share, which
+// restarts at JackpotStart on disk at once.
+Currency TakeJackpot();
+// Adds this session's growth of the jackpot to jackpot.dat.
 void SaveJackpot();
 
 // ---- Play loop and end of session ------------------------------------------
@@ -114,7 +124,9 @@ constexpr int kMaintRead = 100, kMaintWrite = 101, kLogAppend = 102,
               kHighRead = 106, kHighWrite = 107, kDisplay = 110,
               kTimeout = 111, kNoStatus = 112, kSysopCfg = 113,
               kJackpotRead = 114, kJackpotWrite = 115, kPlayersRead = 120,
-              kPlayersWrite = 121, kPlayerBack = 130, kHighNew = 131;
+              kPlayersWrite = 121, kPlayerBack = 130, kHighNew = 131,
+              kMaintLock = 140, kPlayersLock = 141, kPlayerBackLock = 142,
+              kHighLock = 143, kJackpotLock = 144;
 }  // namespace where
 
 }  // namespace game

@@ -143,8 +143,7 @@ void EvaluateSpin() {
     return;
   }
   if (multiplier < 0) {
-    Game.SpinWin = Game.Jackpot;
-    Game.Jackpot = Game.JackpotStart;
+    Game.SpinWin = TakeJackpot();
   } else {
     Game.SpinWin = WinOf(Game.Bet, multiplier);
   }
@@ -152,6 +151,9 @@ void EvaluateSpin() {
   // bet is not taken.
   Game.TotalWon = SaturatingAdd(Game.TotalWon, Game.SpinWin);
   Game.Wallet = SaturatingAdd(Game.Wallet, Game.SpinWin);
+  // The jackpot has left the shared pot for good, so the winner's record
+  // holds it at once, whatever becomes of the call.
+  if (multiplier < 0) WritePlayerBack();
   PrintAt(MoneyText(Game.SpinWin), 14, 0, 14, 34);
   BlankAt(15, 14, 0, 16, 40);
   PrintAt(MoneyText(Game.Wallet), 10, 0, 16, 40);
@@ -164,9 +166,43 @@ void GrowJackpot() {
   if (Game.Jackpot > kJackpotCeiling) Game.Jackpot = kJackpotCeiling;
 }
 
-void SaveJackpot() {
-  ReplaceFile("jackpot.dat", QuotedLine({CurrencyText(Game.Jackpot)}),
+namespace {
+
+// jackpot.dat as it stands with this session's unsaved change (its growth
+// since it read the file) added: the jackpot all nodes share.
+Currency SharedJackpot() {
+  const Currency change = SaturatingSub(Game.Jackpot, Game.JackpotLoaded);
+  if (!FileExists("jackpot.dat")) return Game.Jackpot;
+  ListReader file(ReadFile("jackpot.dat", where::kJackpotRead), "jackpot.dat");
+  Currency jackpot = SaturatingAdd(file.Money(where::kJackpotRead), change);
+  return jackpot > kJackpotCeiling ? kJackpotCeiling : jackpot;
+}
+
+void StoreJackpot(Currency jackpot) {
+  ReplaceFile("jackpot.dat", QuotedLine({CurrencyText(jackpot)}),
               where::kJackpotWrite);
+  Game.Jackpot = jackpot;
+  Game.JackpotLoaded = jackpot;
+}
+
+}  // namespace
+
+// A win takes the shared jackpot as it stands, other nodes' saved growth
+// included, and restarts it on disk in the same step, so no other node can
+// pay the same jackpot again.
+Currency TakeJackpot() {
+  DataLock lock(where::kJackpotLock);
+  const Currency won = SharedJackpot();
+  StoreJackpot(Game.JackpotStart);
+  return won;
+}
+
+// Other nodes save their sessions' growth meanwhile, so this session's
+// growth is added to the file as it stands now rather than this session's
+// total written over theirs.
+void SaveJackpot() {
+  DataLock lock(where::kJackpotLock);
+  StoreJackpot(SharedJackpot());
 }
 
 }  // namespace game

@@ -45,45 +45,63 @@ bool NameMatches(const std::string& stored, const std::string& callerName) {
 // Whole number as text, no leading blank.
 std::string WholeText(double value) { return NumberText(std::floor(value)); }
 
+// The position of the first record whose name matches, from `from` on; 0
+// when there is none.
+int FindPlayer(const std::string& name, int from, int count,
+               PlayerRecord* record, int line) {
+  for (int position = from; position <= count; ++position) {
+    *record = ReadPlayer(position, line);
+    if (NameMatches(record->Name, name)) return position;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void FindOrCreatePlayer() {
   const std::string& callerName = door::CallerInfo.CallerName;
   const std::string today = platform::Sys().clock->DateText();
-  const int count = PlayerCount(where::kPlayersRead);
 
+  // Finding the record and adding a new one is one step under the nodes'
+  // lock, so two new callers on two nodes never get the same position; the
+  // lock is let go before a refusal's screen waits for the caller.
   int found = 0;
-  for (int position = 1; position <= count && found == 0; ++position) {
-    PlayerRecord record = ReadPlayer(position, where::kPlayersRead);
-    if (!NameMatches(record.Name, callerName)) continue;
-    if (record.PlayDate != today) {
-      record.PlayDate = today;
-      record.PlaysToday = 0;
-    }
-    // A damaged count at the top of the range stays there rather than wrap.
-    if (record.PlaysToday < std::numeric_limits<int32_t>::max()) {
-      ++record.PlaysToday;
-    }
-    if (record.PlaysToday > Game.PlaysPerDay) Refuse("sf8.dat");
-    Game.Wallet = record.Money;
-    if (Game.Wallet <= 0) Refuse("sf9.dat");
-    Game.Player = record;
-    found = position;
-  }
-
-  if (found == 0) {
-    // The new record goes right after the whole records counted above, over
-    // a partial tail if there is one, and reaches the disk at once.
+  const char* refusal = nullptr;
+  {
+    DataLock lock(where::kPlayersLock);
+    const int count = PlayerCount(where::kPlayersRead);
     PlayerRecord record;
-    record.Name = RecordName(callerName);
-    record.PlayDate = today;
-    record.PlaysToday = 1;
-    record.Money = Game.StartingMoney;
-    found = count + 1;
-    WritePlayer(found, record, where::kPlayersWrite);
-    Game.Player = record;
-    Game.Wallet = Game.StartingMoney;
+    found = FindPlayer(callerName, 1, count, &record, where::kPlayersRead);
+    if (found != 0) {
+      if (record.PlayDate != today) {
+        record.PlayDate = today;
+        record.PlaysToday = 0;
+      }
+      // A damaged count at the top of the range stays there rather than wrap.
+      if (record.PlaysToday < std::numeric_limits<int32_t>::max()) {
+        ++record.PlaysToday;
+      }
+      if (record.PlaysToday > Game.PlaysPerDay) {
+        refusal = "sf8.dat";
+      } else {
+        Game.Wallet = record.Money;
+        if (Game.Wallet <= 0) refusal = "sf9.dat";
+      }
+      if (refusal == nullptr) Game.Player = record;
+    } else {
+      // The new record goes right after the whole records counted above,
+      // over a partial tail if there is one, and reaches the disk at once.
+      record.Name = RecordName(callerName);
+      record.PlayDate = today;
+      record.PlaysToday = 1;
+      record.Money = Game.StartingMoney;
+      found = count + 1;
+      WritePlayer(found, record, where::kPlayersWrite);
+      Game.Player = record;
+      Game.Wallet = Game.StartingMoney;
+    }
   }
+  if (refusal != nullptr) Refuse(refusal);
   Game.RecordPosition = found;
   Game.RecordNumber = static_cast<float>(found);
 
@@ -91,6 +109,24 @@ void FindOrCreatePlayer() {
   Game.PlaysLeftToday = static_cast<float>(
       std::floor(double{Game.PlaysPerDay} - Game.Player.PlaysToday));
   Game.PlaysLeftTodayText = WholeText(Game.PlaysLeftToday);
+}
+
+void WritePlayerBack() {
+  Game.Player.Money = Game.Wallet;
+  DataLock lock(where::kPlayerBackLock);
+  const int count = PlayerCount(where::kPlayerBack);
+  int position = Game.RecordPosition > 0 ? Game.RecordPosition
+                                         : static_cast<int>(Game.RecordNumber);
+  PlayerRecord stored;
+  if (position < 1 || position > count ||
+      FindPlayer(Game.Player.Name, position, position, &stored,
+                 where::kPlayerBack) == 0) {
+    position = FindPlayer(Game.Player.Name, 1, count, &stored, where::kPlayerBack);
+    if (position == 0) position = count + 1;
+  }
+  WritePlayer(position, Game.Player, where::kPlayerBack);
+  Game.RecordPosition = position;
+  Game.RecordNumber = static_cast<float>(position);
 }
 
 void TitleScreen() {

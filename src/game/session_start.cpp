@@ -65,7 +65,11 @@ void LocalLogOn() {
 
 }  // namespace
 
+// The whole check is one step under the nodes' lock: the first node to
+// start on a day runs it (and the reset when it is due); the others then
+// find maint.dat checked today and leave everything as it is.
 void WeeklyMaintenance() {
+  DataLock lock(where::kMaintLock);
   const double today = Today();
   if (!FileExists("maint.dat")) WriteMaint(NextMonday(today), today, where::kMaintWrite);
   ListReader maint(ReadFile("maint.dat", where::kMaintRead), "maint.dat");
@@ -115,6 +119,7 @@ void LoadSettings() {
 
   ListReader jackpot(ReadFile("jackpot.dat", where::kJackpotRead), "jackpot.dat");
   Game.Jackpot = jackpot.Money(where::kJackpotRead);
+  Game.JackpotLoaded = Game.Jackpot;
 
   ListReader high(ReadFile("sfhigh.dat", where::kHighRead), "sfhigh.dat");
   Game.HighName = high.Text(where::kHighRead);

@@ -203,6 +203,7 @@ int FakeClock::MsOfDay() { return static_cast<int>(now_ % kDayMs); }
 void FakeClock::Pause(int ticks, bool keyEndsIt) {
   if (onWait) onWait();
   ++pauses;
+  if (lock != nullptr && lock->held) ++lock->waitsWhileHeld;
   FakeMs until = now_ + TicksToMs(ticks);
   if (keyEndsIt && console != nullptr) {
     if (console->KeyReady()) return;
@@ -216,6 +217,7 @@ void FakeClock::Pause(int ticks, bool keyEndsIt) {
 int FakeClock::WaitForInput(int timeoutMs) {
   if (onWait) onWait();
   ++waits;
+  if (lock != nullptr && lock->held) ++lock->waitsWhileHeld;
   // A line that dropped wakes the wait, as a hang-up does.
   auto ready = [this] {
     return (console != nullptr && console->KeyReady() ? kKeyInput : 0) |
@@ -350,6 +352,24 @@ void FakeDisk::Put(const std::string& name, std::string_view bytes) {
     it->second = std::string(bytes);
 }
 
+// ---- lock ---------------------------------------------------------------------
+
+int FakeFileLock::Acquire(const std::string& lockName, int timeoutMs) {
+  name = lockName;
+  lastTimeoutMs = timeoutMs;
+  if (heldElsewhere) return fileerr::kDenied;
+  ++acquires;
+  held = true;
+  if (onAcquire) onAcquire();
+  return fileerr::kOk;
+}
+
+void FakeFileLock::Release() {
+  if (!held) return;
+  ++releases;
+  held = false;
+}
+
 // ---- the whole platform -----------------------------------------------------
 
 FakePlatform::FakePlatform() : saved_(Sys()) {
@@ -357,8 +377,10 @@ FakePlatform::FakePlatform() : saved_(Sys()) {
   port.clock = &clock;
   clock.console = &console;
   clock.port = &port;
+  clock.lock = &lock;
   Sys() = Services{&console, &port, &clock, &shell, &disk};
   Sys().random = &random;
+  Sys().lock = &lock;
 }
 
 FakePlatform::~FakePlatform() { Sys() = saved_; }

@@ -17,6 +17,7 @@ namespace platform {
 
 class ScreenModel;
 class FakeClock;
+class FakeFileLock;
 
 // Milliseconds on the fake clock's time line (day 0 is the date set last).
 using FakeMs = int64_t;
@@ -138,6 +139,7 @@ class FakeClock : public Clock {
   std::function<void()> onWait;
   FakeConsole* console = nullptr;
   FakePort* port = nullptr;
+  FakeFileLock* lock = nullptr;
 
  private:
   int year_ = 2024, month_ = 1, day_ = 8;  // a Monday
@@ -199,6 +201,25 @@ class FakeDisk : public Disk {
   std::map<std::string, std::string>::iterator Lookup(const std::string& name);
 };
 
+// The nodes' lock of one copy. Another node's hold can be staged; every
+// wait for a person (WaitForInput, Pause) made while the lock is held is
+// counted, since a step never holds it across one.
+class FakeFileLock : public FileLock {
+ public:
+  int Acquire(const std::string& name, int timeoutMs) override;
+  void Release() override;
+
+  bool held = false;
+  bool heldElsewhere = false;  // Acquire fails as if another node held it
+  std::string name;            // the lock file of the last Acquire
+  int acquires = 0, releases = 0;
+  int lastTimeoutMs = 0;
+  int waitsWhileHeld = 0;      // counted by the fake clock
+  // Runs inside every successful Acquire: a test's stand-in for what other
+  // nodes changed on disk while this one was between steps.
+  std::function<void()> onAcquire;
+};
+
 // All fakes wired together and installed in Sys() for the lifetime of the
 // object; the previous services come back afterwards.
 struct FakePlatform {
@@ -210,6 +231,7 @@ struct FakePlatform {
   FakeShell shell;
   FakeDisk disk;
   FakeRandom random;
+  FakeFileLock lock;
 
  private:
   Services saved_;

@@ -279,6 +279,7 @@ struct LinuxPlatform::Impl {
   LinuxShell shell{&console};
   LinuxDisk disk;
   LinuxRandom random;
+  LinuxFileLock lock;
   LinuxLines lines{&console, &port};
   Services saved;
 };
@@ -287,7 +288,7 @@ LinuxPlatform::LinuxPlatform(bool door) : impl_(std::make_unique<Impl>()) {
   InstallSignalHandlers();
   impl_->saved = Sys();
   Sys() = Services{&impl_->console, &impl_->port, &impl_->clock, &impl_->shell,
-                   &impl_->disk, &impl_->lines, &impl_->random};
+                   &impl_->disk, &impl_->lines, &impl_->random, &impl_->lock};
   // In a door run a hang-up is the caller's from the start: the run then
   // ends in order as soon as the door looks at its connection.
   HangupIsCarrier(door);

@@ -181,4 +181,19 @@ class LinuxDisk : public Disk {
   std::string Resolve(const std::string& name);  // found name, else name
 };
 
+// The nodes' lock as an fcntl record lock on a file; held from Acquire to
+// Release (or the end of the process).
+class LinuxFileLock : public FileLock {
+ public:
+  LinuxFileLock() = default;
+  ~LinuxFileLock() override;
+  LinuxFileLock(const LinuxFileLock&) = delete;
+  LinuxFileLock& operator=(const LinuxFileLock&) = delete;
+  int Acquire(const std::string& name, int timeoutMs) override;
+  void Release() override;
+
+ private:
+  int fd_ = -1;
+};
+
 }  // namespace platform

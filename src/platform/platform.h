@@ -199,6 +199,21 @@ class Disk {
   virtual int Remove(const std::string& name) = 0;
 };
 
+// The lock that copies of the program on several nodes of one BBS take
+// turns with: each read-modify-write step of the game's data files holds it
+// (an advisory lock on a file of the game directory, so it holds on a
+// network file system too). Within one copy, nesting is the caller's
+// business: the lock is either held or not.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+  // Takes the lock on the file `name` (made when missing), waiting at most
+  // timeoutMs for another copy to let it go. 0, or a fileerr code:
+  // kDenied when it was not had in time.
+  virtual int Acquire(const std::string& name, int timeoutMs) = 0;
+  virtual void Release() = 0;
+};
+
 // A file operation that failed: the code above and the line reference of
 // the place that failed. Thrown by the modules that read and write files;
 // the game hands it to its error trap, the utility prints it plainly.
@@ -217,6 +232,7 @@ struct Services {
   Disk* disk = nullptr;
   Lines* lines = nullptr;  // none in tests: the start-up leaves them be
   RandomSource* random = nullptr;
+  FileLock* lock = nullptr;  // none: nothing to take turns with
 };
 Services& Sys();
 

@@ -45,10 +45,106 @@ void DiscardOutput(const char*, size_t, void*) {}
 
 }  // namespace
 
+namespace {
+
+// Two faults of libvterm that a display file may reach: it overruns its
+// table of CSI parameters on a sequence with many sub-parameters (ESC [
+// followed by many ':'), and loops for ever on REP (CSI n b) where there
+// is no character to repeat. So each CSI (ESC, any intermediates, '[' --
+// libvterm starts one there too -- or the C1 CSI, U+009B) is held until
+// its final byte: separators past the 15th are left out, and REP is
+// dropped whole (the door never sends it, and such a sequence means
+// nothing to the model). Everything else passes as it is. A sequence may
+// run on from one Feed into the next.
+class CsiGuard {
+ public:
+  std::string Filter(std::string_view in) {
+    std::string out;
+    out.reserve(in.size() + pending_.size());
+    for (char ch : in) {
+      const unsigned char c = static_cast<unsigned char>(ch);
+      const bool control = c < 0x20 && c != 0x1B && c != 0x18 && c != 0x1A;
+      if (state_ == State::kEsc || state_ == State::kCsi) {
+        // Controls act within a sequence, as on a terminal.
+        if (control || c == 0x7F) {
+          out.push_back(ch);
+          continue;
+        }
+        const bool csi = state_ == State::kCsi;
+        if (!csi && c >= 0x20 && c <= 0x2F) {  // intermediates
+          pending_ += ch;
+          continue;
+        }
+        if (!csi && c == '[') {
+          StartCsi(ch);
+          continue;
+        }
+        if (!csi && c >= 0x30 && c <= 0x7E) {  // an escape sequence's end
+          out += pending_ + ch;
+          Clear();
+          continue;
+        }
+        if (csi && (c == ';' || c == ':')) {
+          if (++separators_ <= kMaxSeparators) pending_ += ch;
+          continue;
+        }
+        if (csi && c >= 0x20 && c <= 0x3F) {  // parameters, intermediates
+          pending_ += ch;
+          continue;
+        }
+        if (csi && c >= 0x40 && c <= 0x7E) {  // the final byte
+          pending_ += ch;
+          if (c != 'b') out += pending_;
+          Clear();
+          continue;
+        }
+        // ESC, CAN, SUB or a byte of text cut the sequence off: a terminal
+        // drops it, and so it never reaches the model.
+        Clear();
+      } else if (state_ == State::kC2) {
+        const bool c1Csi = c == 0x9B;
+        if (!c1Csi) out += pending_;
+        Clear();
+        if (c1Csi) {
+          pending_.assign(1, '\xC2');
+          StartCsi(ch);
+          continue;
+        }
+      }
+      if (c == 0x1B || c == 0xC2) {
+        pending_.assign(1, ch);
+        state_ = c == 0x1B ? State::kEsc : State::kC2;
+        continue;
+      }
+      out.push_back(ch);
+    }
+    return out;
+  }
+
+ private:
+  enum class State { kText, kEsc, kC2, kCsi };
+  void StartCsi(char ch) {
+    pending_ += ch;
+    separators_ = 0;
+    state_ = State::kCsi;
+  }
+  void Clear() {
+    pending_.clear();
+    state_ = State::kText;
+  }
+  static constexpr int kMaxSeparators = 15;
+  State state_ = State::kText;
+  std::string pending_;  // an escape or a CSI not yet ended
+  int separators_ = 0;   // ';' and ':' of the pending CSI
+};
+
+}  // namespace
+
 struct ScreenModel::Impl {
   VTerm* vt = nullptr;
   VTermScreen* screen = nullptr;
   VTermState* state = nullptr;
+  CsiGuard csi;
 };
 
 ScreenModel::ScreenModel() : impl_(std::make_unique<Impl>()) {
@@ -63,7 +159,8 @@ ScreenModel::ScreenModel() : impl_(std::make_unique<Impl>()) {
 ScreenModel::~ScreenModel() { vterm_free(impl_->vt); }
 
 void ScreenModel::Feed(std::string_view utf8) {
-  if (!utf8.empty()) vterm_input_write(impl_->vt, utf8.data(), utf8.size());
+  const std::string safe = impl_->csi.Filter(utf8);
+  if (!safe.empty()) vterm_input_write(impl_->vt, safe.data(), safe.size());
 }
 
 void ScreenModel::FeedCp437(std::string_view cp437) {

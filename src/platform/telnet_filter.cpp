@@ -6,6 +6,11 @@ namespace {
 
 constexpr unsigned char kIac = 255, kSb = 250, kSe = 240;
 constexpr unsigned char kWill = 251, kDont = 254;  // WILL WONT DO DONT
+// A sub-negotiation a door could want (window size, terminal type) is a
+// few dozen bytes. One that runs past this never had its IAC SE (a broken
+// client, line noise): it is given up, so the caller's keys count again
+// instead of vanishing until he is timed out.
+constexpr int kMaxSubLength = 512;
 
 }  // namespace
 
@@ -35,6 +40,7 @@ std::string TelnetFilter::Input(std::string_view received) {
           state_ = State::kOption;
         } else if (b == kSb) {
           state_ = State::kSub;
+          subLength_ = 0;
         } else {
           state_ = State::kData;  // a two-byte command: NOP, AYT, GA ...
         }
@@ -43,7 +49,11 @@ std::string TelnetFilter::Input(std::string_view received) {
         state_ = State::kData;
         break;
       case State::kSub:
-        if (b == kIac) state_ = State::kSubIac;
+        if (b == kIac) {
+          state_ = State::kSubIac;
+        } else if (++subLength_ > kMaxSubLength) {
+          state_ = State::kData;
+        }
         break;
       case State::kSubIac:
         state_ = b == kSe ? State::kData : State::kSub;

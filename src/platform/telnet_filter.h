@@ -18,6 +18,7 @@ class TelnetFilter {
  private:
   enum class State { kData, kIac, kOption, kSub, kSubIac, kCr };
   State state_ = State::kData;
+  int subLength_ = 0;  // bytes of the sub-negotiation so far
 };
 
 // `bytes` with every 255 sent as IAC IAC.

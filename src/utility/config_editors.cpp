@@ -2,8 +2,8 @@
 // four-field editor of spfort.cfg (the door's drop-file path, BBS and sysop
 // names) and the questionnaire that writes sysop.cfg (the game's settings)
 // and, on the way, jackpot.dat.
-#include <array>
 #include <string>
+#include <vector>
 
 #include "game/data_files.h"
 #include "platform/text.h"
@@ -17,16 +17,17 @@ constexpr char kSpfortCfg[] = "spfort.cfg";
 constexpr char kSysopCfg[] = "sysop.cfg";
 
 // The lines of spfort.cfg, as the door reads them whole. A file with fewer
-// than four lines leaves the rest empty, so the editor can repair it.
-std::array<std::string, 4> ReadSpfortCfg() {
-  std::array<std::string, 4> fields;
-  if (!game::FileExists(kSpfortCfg)) return fields;
-  game::ListReader reader(ReadGameFile(kSpfortCfg), kSpfortCfg);
-  for (std::string& field : fields) {
-    if (reader.AtEnd()) break;
-    field = reader.Line(0);
+// than four lines leaves the rest empty, so the editor can repair it; the
+// lines after the fourth (a GTUSER.BBS's port and node, added by hand)
+// are kept as they are.
+std::vector<std::string> ReadSpfortCfg() {
+  std::vector<std::string> lines;
+  if (game::FileExists(kSpfortCfg)) {
+    game::ListReader reader(ReadGameFile(kSpfortCfg), kSpfortCfg);
+    while (!reader.AtEnd()) lines.push_back(reader.Line(0));
   }
-  return fields;
+  if (lines.size() < 4) lines.resize(4);
+  return lines;
 }
 
 // A number in print form: a blank or the minus sign, the shortest decimal,
@@ -49,7 +50,7 @@ std::string AskBulletinPath() {
 }  // namespace
 
 void EditSpfortCfg() {
-  std::array<std::string, 4> fields = ReadSpfortCfg();
+  std::vector<std::string> fields = ReadSpfortCfg();
   struct Question {
     const char* heading;
     const char* prompt;
@@ -104,8 +105,12 @@ void EditSysopCfg() {
   Line("amount!");
   SetColour(kGrey);
   game::Currency jackpot = AskMoney("Jackpot ---> ");
-  // The jackpot starts now, whether or not the questionnaire is finished.
-  WriteGameFile("jackpot.dat", game::QuotedLine({game::CurrencyText(jackpot)}));
+  // The jackpot starts now, whether or not the questionnaire is finished;
+  // nodes playing meanwhile add their sessions' growth to it.
+  {
+    NodesLock lock;
+    WriteGameFile("jackpot.dat", game::QuotedLine({game::CurrencyText(jackpot)}));
+  }
 
   ClearScreen();
   SetColour(kGrey);

@@ -46,16 +46,20 @@ void ShowMenu() {
 void ResetGame() {
   ClearScreen();
   SetColour(kGrey);
-  Line("Resetting LOG FILE ---");
-  WriteGameFile("spfort.log", "Log reset on " + Today() + "\r\n");
-  Line("Resetting PLAYER RECORDS ---");
-  RemoveGameFile("players.dat");
-  RemoveGameFile("maint.dat");
-  Line("Deleting BULLETIN FILE ---");
-  std::string topTen;
-  for (int i = 0; i < 10; ++i)
-    topTen += game::QuotedLine({game::QuotedText("NOBODY"), "0"});
-  WriteGameFile("spfort.bul", topTen);
+  {
+    // Nodes playing meanwhile see the reset whole or not at all.
+    NodesLock lock;
+    Line("Resetting LOG FILE ---");
+    WriteGameFile("spfort.log", "Log reset on " + Today() + "\r\n");
+    Line("Resetting PLAYER RECORDS ---");
+    RemoveGameFile("players.dat");
+    RemoveGameFile("maint.dat");
+    Line("Deleting BULLETIN FILE ---");
+    std::string topTen;
+    for (int i = 0; i < 10; ++i)
+      topTen += game::QuotedLine({game::QuotedText("NOBODY"), "0"});
+    WriteGameFile("spfort.bul", topTen);
+  }
   Line("Done!");
   Write("PRESS [ENTER] TO CONTINUE");
   WaitForEnter();
@@ -66,9 +70,12 @@ void ResetHighScore() {
   SetColour(kGrey);
   Line("Resetting ALL TIME HIGH SCORE ---");
   std::string nobody = game::QuotedText("Nobody");
-  WriteGameFile("sfhigh.dat", game::QuotedLine({nobody, "0",
-                                                game::QuotedText(Today()),
-                                                nobody, "0"}));
+  {
+    NodesLock lock;
+    WriteGameFile("sfhigh.dat", game::QuotedLine({nobody, "0",
+                                                  game::QuotedText(Today()),
+                                                  nobody, "0"}));
+  }
   Write("PRESS [ENTER] TO CONTINUE");
   WaitForEnter();
 }

@@ -185,6 +185,14 @@ void RemoveGameFile(const std::string& name) {
   }
 }
 
+NodesLock::NodesLock() {
+  try {
+    lock_.emplace(0);
+  } catch (const platform::FileError& error) {
+    Stop("lock", game::kLockFile, error);
+  }
+}
+
 int ReadSwitchFile(const std::string& name) {
   std::string bytes = ReadGameFile(name);
   try {

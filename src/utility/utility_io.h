@@ -4,6 +4,7 @@
 // message that stops the utility.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,16 @@ std::string FileErrorText(int code);
 std::string ReadGameFile(const std::string& name);
 void WriteGameFile(const std::string& name, const std::string& bytes);
 void RemoveGameFile(const std::string& name);
+// The nodes' lock (game::DataLock) held for one of the resets, so copies of
+// the game playing meanwhile see it whole; a lock not had ends the utility
+// with its plain message.
+class NodesLock {
+ public:
+  NodesLock();
+
+ private:
+  std::optional<game::DataLock> lock_;
+};
 // The one 16-bit integer of a switch file (display.dat, nostatus.dat).
 int ReadSwitchFile(const std::string& name);
 

@@ -103,6 +103,30 @@ TEST_F(DoorSysTest, ShortAndLongFilesComeBackAsLongAsTheyShould) {
   }
 }
 
+// Its length, not what lines 33 and 34 hold, says how long it comes back:
+// a BBS without DOS directories leaves them empty in a whole file.
+TEST_F(DoorSysTest, EmptyDirectoryLinesNeverShortenTheWriteBack) {
+  for (size_t count : {33, 34, 52}) {
+    CallerInfo = CallerInfoRecord{};
+    std::vector<std::string> lines = First(kDoorSys, count);
+    lines[32] = "";
+    if (count > 33) lines[33] = "";
+    ASSERT_TRUE(ReadFile("/bbs/door.sys", Join(lines))) << count;
+    ASSERT_TRUE(WriteBack(30));
+    std::vector<std::string> want = lines;
+    want.resize(count == 33 ? 33 : 52);
+    want[16] = "03-14-26";
+    want[18] = "30";
+    want[19] = "GR";
+    if (count == 34) {
+      for (size_t n : {41, 42, 46, 47, 48, 49, 51, 52}) want[n - 1] = "0";
+      want[37] = "N";
+      want[43] = "12:00";
+    }
+    EXPECT_EQ(fake.disk.Get("/bbs/door.sys"), Join(want)) << count;
+  }
+}
+
 TEST_F(DoorSysTest, PortLines) {
   struct Case { const char* port; const char* speed; int comPort; const char* baud; };
   const Case cases[] = {

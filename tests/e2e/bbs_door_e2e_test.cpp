@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "e2e/caller_line.h"
@@ -21,6 +23,8 @@
 #include "test_paths.h"
 
 namespace {
+
+using namespace std::literals;
 
 constexpr int kWait = 10000;  // generous: a loaded machine
 
@@ -507,6 +511,122 @@ TEST_F(BbsDoorE2E, ChatLinesReachBothSidesAndTheShellStaysOnTheSysopsTerminal) {
   ExpectNothingOfTheSysop(line.Output());
   EXPECT_EQ(Lines(bbs.Read("node2/door.sys")).size(), 52u);
   ExpectGameFilesWhole();
+}
+
+// What a hostile caller sends: escape sequences for the sysop's terminal
+// (window title, device attributes, reset, APC and PM strings, C1 CSI,
+// mouse reports, colour), the sysop's own keys (F8, F10, Alt-X, Home,
+// Ctrl-Left) and telnet commands of every shape. None holds a byte that
+// acts at a prompt (see Noise), so the session goes where the test leads.
+// (string views: some hold NUL bytes)
+constexpr std::string_view kHostile[] = {
+    "\x1b]0;**\x07"sv, "\x1b]2;**\x1b\\"sv, "\x1b[c"sv, "\x1b[>c"sv, "\x1b" "c"sv, "\x1b_**\x1b\\"sv,
+    "\x1b^**\x1b\\"sv, "\x9b" "2J"sv, "\x1b[?1000;1006l"sv, "\x1b[31m**"sv, "\x1b[19~"sv, "\x1b[21~"sv,
+    "\x1bx"sv, "\x1b[1~"sv, "\x1b[1;5D"sv, "\xff\xfb\x01"sv, "\xff\xfd\x22"sv,
+    "\xff\xfa\x18\x00**\xff\xf0"sv, "\xff\xf6"sv, "\xff\xf1"sv, "\xff\xff"sv, "\x00\x00\x00"sv,
+    "\x08\x08\x7f\x7f"sv};
+
+// Random bytes that none of the prompts acts on (no Enter, no command
+// letter, no digit or sign of a bet, no IAC, which would swallow what
+// follows).
+std::string Noise(std::mt19937& rng, size_t count) {
+  const std::string acting = "\r\n0123456789.-+eEqQsShHpPrRvVyYnN";
+  std::string out;
+  while (out.size() < count) {
+    const char c = static_cast<char>(rng() & 0xFF);
+    if (static_cast<unsigned char>(c) != 0xFF && acting.find(c) == std::string::npos)
+      out += c;
+  }
+  return out;
+}
+
+TEST_F(BbsDoorE2E, AHostileCallerAtEveryPromptCannotCrashHangOrReachTheSysop) {
+  // CUSTOM play, so the bet entry is one of the prompts.
+  const std::vector<std::string> cfg = Lines(game.Read("sysop.cfg"));
+  std::string custom;
+  for (size_t i = 0; i < cfg.size(); ++i) custom += (i == 3 ? "2" : cfg[i]) + "\r\n";
+  game.Write("sysop.cfg", custom);
+  bbs.Write("node2/door.sys", DoorSys());
+  // A telnet line, as a BBS's telnet server hands it over.
+  std::vector<std::string> env = env_;
+  env.push_back("SPFORT_TELNET=1");
+  auto [door, caller] = SocketPair();
+  e2e::PtySession sysop(test_paths::SpfortBin(), {"SPFORT.CFG", "/FD"}, game.path(), env,
+                        {{door, 0}, {door, 1}});
+  close(door);
+  e2e::CallerLine line(caller);
+  // A door that hangs up while the test still writes fails the checks
+  // below rather than killing the test.
+  signal(SIGPIPE, SIG_IGN);
+  std::mt19937 rng(20261224);
+  // Everything at once: each hostile sequence with noise between, then a
+  // flood of noise in pieces as a fast line delivers it.
+  // Both ends are read between pieces, as the caller's and the sysop's
+  // terminals do, so the door never waits on either.
+  auto send = [&](const std::string& bytes) {
+    for (size_t at = 0; at < bytes.size(); at += 512) {
+      line.Send(std::string_view(bytes).substr(at, 512));
+      line.Pump(0);
+      sysop.Pump(1);
+    }
+  };
+  auto attack = [&](size_t flood, bool sequences = true) {
+    for (std::string_view h : kHostile)
+      if (sequences) send(std::string(h) + Noise(rng, rng() % 40));
+    send(Noise(rng, flood));
+  };
+  // The sysop's terminal is read all along, as a terminal does, so the
+  // door never waits on it.
+  auto expect = [&](const char* text) {
+    for (int waited = 0; waited < 4 * kWait; waited += 50) {
+      if (line.WaitForText(text, 25)) return true;
+      sysop.Pump(25);
+    }
+    return false;
+  };
+
+  ASSERT_TRUE(expect("more time(s) today!")) << line.ScreenText();
+  attack(64 * 1024);  // at the title's press-Enter prompt
+  line.Send("\r");
+  ASSERT_TRUE(expect("$500")) << line.ScreenText();
+  attack(16 * 1024);  // at the command prompt
+  line.Send("e");     // the bet entry: noise is no bet, so it asks again
+  attack(4096, false);  // (the sequences hold digits, which would be one)
+  line.Send("\r5\r");
+  ASSERT_TRUE(expect("Plays: 74")) << line.ScreenText();
+  for (const char* screen : {"h", "p", "v"}) {  // each ends in press-Enter
+    line.Send(screen);
+    attack(4096);
+    line.Send("\r");
+  }
+  line.Send("q");
+  ASSERT_TRUE(expect("play another round??")) << line.ScreenText();
+  attack(4096);
+  line.Send("n");
+  ASSERT_TRUE(expect("TOP TEN")) << line.ScreenText();
+  attack(4096);
+  line.Send("y");  // the top ten, then press-Enter
+  attack(4096);
+  line.Send("\r");
+  // No crash (a signal would give 128 and more) and no hang.
+  EXPECT_EQ(sysop.WaitForExit(4 * kWait), 0) << line.ScreenText();
+
+  // Not one of the caller's sequences reached the sysop's terminal as a
+  // control sequence, nor a telnet command, nor a raw byte 255.
+  const std::string& local = sysop.Output();
+  for (std::string_view h : kHostile) {
+    const std::string seq(h);
+    if (seq[0] == '\x1b') {
+      EXPECT_EQ(local.find(seq), std::string::npos) << "reached the sysop: " << seq.substr(1);
+    }
+  }
+  EXPECT_EQ(local.find("\x1b]"), std::string::npos);  // no title was set
+  EXPECT_EQ(local.find('\xff'), std::string::npos);
+  EXPECT_TRUE(line.WaitForText("Thank you for using Spinfortune!", kWait)) << line.ScreenText();
+  ExpectNothingOfTheSysop(line.Output());
+  ExpectGameFilesWhole();
+  EXPECT_EQ(Lines(game.Read("spfort.bul")).size(), 10u);
+  EXPECT_NE(game.Read("spfort.bul").find("JOHN DOE"), std::string::npos);
 }
 
 }  // namespace

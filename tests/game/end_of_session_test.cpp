@@ -64,7 +64,9 @@ TEST_F(EndOfSessionTest, OnlyAHigherScoreBecomesTheHighScore) {
   } cases[] = {{Dollars(750), false}, {Dollars(749), true}};
   for (const auto& c : cases) {
     Forget();
-    const std::string before = "\"ANN\",0,\"01-01-2024\",\"BOB\",12.5\r\n";
+    // The file is what counts: another node may have raised it.
+    const std::string before = "\"ANN\"," + game::CurrencyText(c.high) +
+                               ",\"01-01-2024\",\"BOB\",12.5\r\n";
     fake.disk.Put("sfhigh.dat", before);
     Game.HighName = "ANN";
     Game.HighScore = c.high;

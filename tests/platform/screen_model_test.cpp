@@ -78,6 +78,32 @@ TEST(ScreenModel, TextRegionScrollsAndStatusRowsStay) {
   EXPECT_EQ(screen.Cursor(), std::make_pair(23, 1));
 }
 
+// A display file with a colour sequence of many sub-parameters once
+// overran libvterm's parameter table (found by display_file_fuzz).
+TEST(ScreenModel, ASequenceOfManyParametersIsHarmless) {
+  ScreenModel screen;
+  for (const std::string& separators : {std::string(40, ':'), std::string(40, ';')}) {
+    // After an intermediate, '[' starts a CSI in libvterm as well.
+    screen.FeedCp437("\x1b#[" + separators + "m");
+    screen.FeedCp437("\x1b[2;1H\x1b[1" + separators + "1mAfter");
+    // Split across two writes, as a sequence may come.
+    screen.FeedCp437("\x1b[3;1H\x1b[" + separators);
+    screen.FeedCp437(separators + "mNext");
+    EXPECT_EQ(screen.RowText(2), "After");
+    EXPECT_EQ(screen.RowText(3), "Next");
+  }
+  // REP with nothing to repeat once hung libvterm (display_file_fuzz).
+  screen.FeedCp437("\x1b[1;1H\x1b[1b\x1b[4;1HStill here\x1b[");
+  screen.FeedCp437("3bX");
+  EXPECT_EQ(screen.RowText(4), "Still hereX");
+  // A CSI cut off by another never leaves libvterm inside the first.
+  screen.FeedCp437("\x1b[6;1H\x1b[\x1b[2bbbb");
+  EXPECT_EQ(screen.RowText(6), "bbb");
+  // Ordinary sequences are untouched.
+  screen.FeedCp437("\x1b[1;33;44m\x1b[5;10HX");
+  EXPECT_EQ(screen.Cell(5, 10), 0x1E00 | 'X');  // yellow on blue
+}
+
 TEST(ScreenModel, RedrawGivesAnotherTerminalTheSameCells) {
   ScreenModel screen;
   screen.FeedCp437("\x1b[2;5H\x1b[1;33;44mJackpot\x1b[5;31;40m!\x1b[0m\x1b[25;80H\xdb");

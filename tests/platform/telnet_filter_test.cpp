@@ -55,6 +55,14 @@ TEST(TelnetFilterTest, AStormOfNegotiationsLeavesNothing) {
   EXPECT_EQ(filter.Input("ok"), "ok");
 }
 
+TEST(TelnetFilterTest, ASubNegotiationWithoutItsEndIsGivenUp) {
+  TelnetFilter filter;
+  // 513 bytes after IAC SB and no IAC SE: the filter stops waiting for it.
+  EXPECT_EQ(filter.Input("\xff\xfa\x18" + std::string(100, 'x')), "");
+  EXPECT_EQ(filter.Input(std::string(412, 'y')), "");
+  EXPECT_EQ(filter.Input("1q"), "1q");
+}
+
 TEST(TelnetFilterTest, OutputDoublesEvery255Only) {
   EXPECT_EQ(TelnetEscape("a\xff" "b\xff\xff"), "a\xff\xff" "b\xff\xff\xff\xff");
   EXPECT_EQ(TelnetEscape("\x1b[0m\r\n\xdb"), "\x1b[0m\r\n\xdb");

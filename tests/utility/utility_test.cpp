@@ -371,6 +371,15 @@ TEST_F(UtilityTest, SpfortEditorStartsFromTheFileAndReplacesIt) {
   EXPECT_EQ(fake.disk.Get("SPFORT.CFG"), "C:\\DOOR.SYS\r\nNew BBS\r\n\r\n\r\n");
 }
 
+// The port and node lines a sysop adds by hand for a GTUSER.BBS drop file
+// (lines 5 and 6) survive a save of the four fields.
+TEST_F(UtilityTest, SpfortEditorKeepsTheLinesAfterTheFourth) {
+  fake.disk.Put("spfort.cfg", "/gt/GTUSER.BBS\r\nOld BBS\r\nAnn\r\nLee\r\n2\r\n3\r\n");
+  EXPECT_EQ(Run("2\r2\rNew BBS\r5\r8\r"), 0);
+  EXPECT_EQ(fake.disk.Get("spfort.cfg"),
+            "/gt/GTUSER.BBS\r\nNew BBS\r\nAnn\r\nLee\r\n2\r\n3\r\n");
+}
+
 // ---- SYSOP.CFG questionnaire -------------------------------------------------
 
 TEST_F(UtilityTest, QuestionnaireWritesSysopCfgAndJackpot) {

@@ -31,7 +31,10 @@ int Flag(const std::string& line) { return FlagOf(line == "Y"); }
 
 void ReadDoorSys(const std::string& path) {
   CallerInfo.DropFileType = dropfile::kDoorSys;
-  Lines l{ReadLineFile(path, kTag, kLines, true), kTag};
+  // As many lines as the file has: its length says how long it comes back.
+  std::vector<std::string> read = ReadLines(path, kTag, kLines);
+  for (std::string& line : read) line = Trim(line);
+  Lines l{std::move(read), kTag};
   CallerInfo.PortText = l.Line(1);
   CallerInfo.BaudText = l.Line(2);
   SetPort(PortOf(l.Line(1), kTag));  // "COM0:" marks a local session
@@ -92,10 +95,12 @@ void WriteDoorSys() {
       Kept(23), Kept(24), c.ExpireDate, Num(c.UserRecord), c.Protocol,
       Num(c.Uploads), Num(c.Downloads), KeptNumber(30), KeptNumber(31), c.BirthDate};
   // A file of 31 or 32 lines comes back with 32, one of 33 with 33, and a
-  // longer one with all 52.
-  if (!Kept(33).empty()) {
+  // longer one with all 52, whatever its lines 33 and 34 hold (a BBS
+  // without DOS directories leaves them empty).
+  const size_t count = CallerInfo.Kept.lines.size();
+  if (count >= 33) {
     l.push_back(Kept(33));
-    if (!Kept(34).empty()) {
+    if (count >= 34) {
       const std::vector<std::string> rest = {
           Kept(34), Kept(35), c.AliasName, Kept(37), YesNo(c.ErrorCorrected == 1),
           Kept(39), Kept(40), KeptNumber(41), KeptNumber(42), c.ScanDate,

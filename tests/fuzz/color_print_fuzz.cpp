@@ -1,0 +1,27 @@
+// color_print_fuzz.cpp -- ColorPrint's colour markup on any text, at any
+// position and with any of its switches, to a remote caller and the local
+// screen.
+#include <cstdlib>
+
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::Remote remote;
+  fuzz::Input in(data, size);
+  const int fg = in.Pick(20) - 2, bg = in.Pick(10) - 1;
+  const int blink = in.Pick(2), beep = in.Pick(2);
+  const int row = in.Pick(27) - 1, col = in.Pick(84) - 1;
+  const int newline = in.Pick(2), centre = in.Pick(2), letterCase = in.Pick(3);
+  const int codes = in.Pick(2);
+  door::Door.AnsiMode = in.Pick(2) ? -1 : 0;
+  door::Door.ColourMode = in.Pick(2) ? -1 : 0;
+  door::Door.RawNext = in.Pick(2);
+  fuzz::Run([&] {
+    door::ColorPrint(in.Rest(), fg, bg, blink, beep, row, col, newline, centre,
+                     letterCase, codes);
+  });
+  if (door::Door.CurRow < 1 || door::Door.CurRow > 23 || door::Door.CurCol < 1 ||
+      door::Door.CurCol > 80)
+    abort();
+  return 0;
+}

@@ -1,0 +1,19 @@
+// display_file_fuzz.cpp -- a display file of any bytes shown to a remote
+// caller, with or without the pause after and the clearing first, the
+// caller pressing keys at the pages' prompts.
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::Remote remote;
+  fuzz::Input in(data, size);
+  const int pauseAfter = in.Pick(2);
+  const int mode = in.Pick(3);
+  door::Door.AnsiMode = in.Pick(2) ? -1 : 0;
+  door::Door.ColourMode = door::Door.AnsiMode;
+  const std::string keys = in.Take(static_cast<size_t>(in.Pick(8)));
+  remote.fake.disk.Put("screen.dat", in.Rest());
+  remote.fake.port.Push(keys + "\r\r\r\r");
+  fuzz::Run([&] { door::ShowFile("screen.dat", pauseAfter, mode); });
+  door::DisplayFileLines(remote.fake.disk.Get("screen.dat"));
+  return 0;
+}

@@ -1,0 +1,51 @@
+// drop_files_fuzz.cpp -- the BBS's drop file (and the files read beside it)
+// as any bytes: read into CallerInfo at start-up and written back at exit.
+// Each read either takes the file or ends in the error trap, and nothing
+// is written but the drop files themselves and the error log.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "door/dropfiles/dropfiles.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::Remote remote;
+  fuzz::Input in(data, size);
+  // The drop file's path, then the files that format reads beside it (the
+  // PCBoard files where the door tests' PCBOARD.DAT names them).
+  static const std::vector<std::vector<std::string>> kFormats = {
+      {"bbs/DOOR.SYS"}, {"bbs/door32.sys"}, {"bbs/DORINFO1.DEF"}, {"bbs/CALLINFO.BBS"},
+      {"bbs/SFDOORS.DAT"}, {"bbs/USERINFO.DAT", "bbs/DOOR.SYS"}, {"bbs/TRIBBS.SYS"},
+      {"bbs/GTUSER.BBS"},
+      {"/pcb/node1/PCBOARD.SYS", "/pcb/node1/PCBOARD.DAT", "/pcb/main/users"},
+      {"/pcb/node1/USERS.SYS", "/pcb/node1/PCBOARD.SYS", "/pcb/node1/PCBOARD.DAT",
+       "/pcb/main/users"}};
+  const std::vector<std::string>& files = kFormats[in.Pick(static_cast<int>(kFormats.size()))];
+  const std::string& path = files[0];
+  door::Door.MinutesLeft = in.Pick(200) - 20;
+  std::vector<std::string> pieces = in.Pieces();
+  for (size_t i = 0; i < pieces.size() && i < files.size(); ++i)
+    remote.fake.disk.Put(files[i], pieces[i]);
+  const size_t logStart = remote.fake.disk.log.size();
+
+  door::Door.DropFilePath = path;
+  bool read = false;
+  fuzz::Run([&] {
+    door::ReadDropFile(door::DropFileTypeOf(path));
+    read = true;
+  });
+  if (read) fuzz::Run([] { door::WriteBackDropFile(); });
+
+  for (size_t i = logStart; i < remote.fake.disk.log.size(); ++i) {
+    const std::string& entry = remote.fake.disk.log[i];
+    const size_t blank = entry.find(' ');
+    const std::string op = entry.substr(0, blank), name = entry.substr(blank + 1);
+    if (op == "read" || op == "readat" || op == "size") continue;
+    if (name == "PORCHW.ERR") continue;
+    bool dropFile = false;
+    for (const std::string& f : files) dropFile = dropFile || name == f;
+    if (!dropFile) abort();  // a write outside the drop-file paths
+  }
+  return 0;
+}

@@ -1,0 +1,28 @@
+// game_files_fuzz.cpp -- the session start and the bulletins reading the
+// game's files as a sysop (or a damaged disk) may leave them: maint.dat,
+// display.dat, timeout.dat, nostatus.dat, sysop.cfg, jackpot.dat,
+// sfhigh.dat and spfort.bul, each one piece of the input.
+#include <iterator>
+
+#include "bulletin/bulletin.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::Remote remote;
+  fuzz::Input in(data, size);
+  const int day = in.Pick(28);
+  static const char* const kFiles[] = {"maint.dat",   "display.dat", "timeout.dat",
+                                       "nostatus.dat", "sysop.cfg",  "jackpot.dat",
+                                       "sfhigh.dat",  "spfort.bul"};
+  std::vector<std::string> pieces = in.Pieces();
+  for (size_t i = 0; i < pieces.size() && i < std::size(kFiles); ++i)
+    remote.fake.disk.Put(kFiles[i], pieces[i]);
+  remote.fake.clock.SetDate(2024, 1, 1 + day);
+  fuzz::Run([] {
+    game::WeeklyMaintenance();
+    game::LoadSettings();
+    game::SaveJackpot();
+    bulletin::WriteBulletins(game::Game.Wallet, "JOHN DOE", "color.ans", "mono.txt");
+  });
+  return 0;
+}

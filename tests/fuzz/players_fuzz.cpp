@@ -1,0 +1,39 @@
+// players_fuzz.cpp -- players.dat as any bytes: the caller's record found
+// or added, and written back, for a caller name taken from the input.
+#include <cstdlib>
+
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::Remote remote;
+  fuzz::Input in(data, size);
+  const int perDay = in.Pick(5) - 1;
+  std::string name = in.Take(static_cast<size_t>(in.Pick(50)));
+  const std::string players = in.Rest();
+  for (const char* screen : {"sf2.dat", "sf8.dat", "sf9.dat"})
+    remote.fake.disk.Put(screen, std::string("[") + screen + "]\r\n");
+  remote.fake.disk.Put("players.dat", players);
+  remote.fake.port.Push("\r\r\r");
+  door::CallerInfo.CallerName =
+      platform::UpperCase(platform::Trim(name));
+  game::Game.PlaysPerDay = static_cast<float>(perDay);
+  game::Game.StartingMoney = 500 * game::kDollar;
+  bool found = false;
+  fuzz::Run([&] {
+    game::FindOrCreatePlayer();
+    found = true;
+    game::Game.Wallet += game::kDollar;
+    game::WritePlayerBack();
+  });
+  if (found) {
+    // The record written back is the caller's and lies on a record boundary.
+    const std::string after = remote.fake.disk.Get("players.dat");
+    const size_t at = static_cast<size_t>(game::Game.RecordPosition - 1) *
+                      game::kPlayerRecordSize;
+    if (after.size() < at + game::kPlayerRecordSize) abort();
+    if (game::DecodePlayer(std::string_view(after).substr(at, game::kPlayerRecordSize))
+            .Money != game::Game.Wallet)
+      abort();
+  }
+  return 0;
+}
