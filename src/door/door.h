@@ -99,6 +99,8 @@ struct DoorState {
   int CurRow = 1;             // 1..23, where the next text goes
   int CurCol = 1;             // 1..80
   int CompactStream = 0;      // -1: the caller gets the compact stream
+  int CallerCr = 0;           // the caller's last byte was CR: a LF is no Enter
+  int CallerEsc = 0;          // inside a key sequence of the caller's: 1 ESC, 2 CSI, 3 SS3
 
   int TimeAdjust = 0;         // minutes taken by the sysop, less chat time
   int DoorStartMinute = 0;    // minute of the day at DoorStart

@@ -24,6 +24,32 @@ int MsUntilSecond(int second) {
   return ms + 5;
 }
 
+// The caller's terminal sends its arrows, Home and function keys as
+// ESC [ ... final or ESC O x. None means anything to an answer, so each is
+// dropped whole instead of typing its letters; a control byte (Enter) cuts
+// a sequence off and counts. True for a byte that belongs to one.
+bool InCallerSequence(unsigned char b) {
+  int& state = Door.CallerEsc;
+  if (b == 27) {
+    state = 1;
+    return true;
+  }
+  switch (state) {
+    case 1:
+      state = b == '[' ? 2 : b == 'O' ? 3 : 0;
+      return state != 0;
+    case 2:
+      if (b < 0x20 || b > 0x7e) break;
+      if (b >= 0x40) state = 0;  // the final byte
+      return true;
+    case 3:
+      state = 0;
+      return b >= 0x20 && b <= 0x7e;
+  }
+  state = 0;
+  return false;
+}
+
 }  // namespace
 
 int SecondsSince(int since) {
@@ -157,6 +183,13 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
       remote = CallerPort().Read();
       if (remote && Door.UseFossil == 1 && *remote == '*') remote.reset();
       if (remote && *remote == 0) remote.reset();
+      // Enter is CR, CR LF or CR NUL, or a lone LF from a plain Unix client.
+      if (remote) {
+        const bool cr = *remote == 13;
+        if (*remote == 10) remote = Door.CallerCr ? std::nullopt : std::optional<unsigned char>(13);
+        Door.CallerCr = cr;
+      }
+      if (remote && InCallerSequence(*remote)) remote.reset();
     }
     std::optional<platform::Key> local;
     if ((ready & platform::kKeyInput) != 0) local = Con().ReadKey();

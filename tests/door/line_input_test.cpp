@@ -34,6 +34,34 @@ TEST_F(LineInputTest, MaxLengthWithAndWithoutAutoEnter) {
   EXPECT_EQ(Answer(0), "z");
 }
 
+// Callers' terminals end a line with CR, CR LF, CR NUL or a lone LF
+// (plain Unix clients): each is one Enter, and the LF of a CR LF split
+// across two answers never answers the second.
+TEST_F(LineInputTest, EveryLineEndIsOneEnter) {
+  const std::string ends[] = {"\r", "\r\n", std::string("\r\0", 2), "\n"};
+  for (const std::string& end : ends) {
+    fake.port.Push("ab" + end + "c" + end);
+    EXPECT_EQ(Answer(0), "ab") << end.size();
+    EXPECT_EQ(Answer(0), "c") << end.size();
+    fake.port.Push(end);
+    EXPECT_EQ(Answer(0), "") << end.size();
+  }
+}
+
+// The caller's arrows, Home and function keys, as his terminal sends them
+// in normal and application cursor mode, mean nothing in an answer: none
+// of their letters is typed (Home's "H" once called up the help).
+TEST_F(LineInputTest, TheCallersKeySequencesAreDroppedWhole) {
+  fake.port.Push("1\x1b[A2\x1bOB\x1b[1;5C\x1b[H\x1bOS\x1b[15~3\r");
+  EXPECT_EQ(Answer(0), "123");
+  fake.port.Push("\x1b[H\x1bOPh");
+  EXPECT_EQ(Answer(1, 1, 0), "h");
+  fake.port.Push("\x1b[1\r");  // cut off by Enter: Enter still counts
+  EXPECT_EQ(Answer(0), "");
+  fake.port.Push("\x1bq\r");  // Esc and a key: the key
+  EXPECT_EQ(Answer(0), "q");
+}
+
 TEST_F(LineInputTest, EchoGoesToBothScreensAndEnterBreaksTheLine) {
   Door.CurRow = 5;
   Door.CurCol = 10;
@@ -52,7 +80,7 @@ TEST_F(LineInputTest, EchoGoesToBothScreensAndEnterBreaksTheLine) {
 TEST_F(LineInputTest, NoiseNeverReachesTheAnswerOrTheScreens) {
   // Control bytes, bytes of 128 and up, a telnet negotiation, a zero byte.
   fake.port.Push(std::string("\x01\x1b[2J\xff\xfb\x01\xe9", 8) + std::string(1, '\0') + "ok\r");
-  EXPECT_EQ(Answer(20), "[2Jok");
+  EXPECT_EQ(Answer(20), "ok");  // the escape sequence dropped whole
   const std::string sent = TakeSent();
   EXPECT_EQ(sent.find('\xff'), std::string::npos);
   EXPECT_EQ(sent.find("\x1b[2J"), std::string::npos);
