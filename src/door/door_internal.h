@@ -48,6 +48,9 @@ inline std::string ClearTextArea() {
 // local screen, blinking bright white on red.
 void DrawErrorBanner();
 
+// Drops what is gathered for the caller unsent (a fresh start, for tests).
+void ForgetGatheredOutput();
+
 // Opens the caller's port as start-up does (with the driver message when
 // the driver does not answer).
 void OpenCallerPort();

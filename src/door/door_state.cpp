@@ -1,5 +1,5 @@
 // door_state.cpp -- the door layer's two run-long records.
-#include "door/door.h"
+#include "door/door_internal.h"
 
 namespace door {
 
@@ -9,6 +9,7 @@ DoorState Door;
 void ResetDoor() {
   CallerInfo = CallerInfoRecord{};
   Door = DoorState{};
+  ForgetGatheredOutput();
 }
 
 }  // namespace door

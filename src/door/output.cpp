@@ -180,6 +180,11 @@ void SendToCaller(const std::string& bytes) {
   }
 }
 
+void ForgetGatheredOutput() {
+  gGathered.clear();
+  gCompact = CompactEncoder{};
+}
+
 void FlushOutput() {
   Send(gGathered);
   if (Door.CompactStream != 0) {

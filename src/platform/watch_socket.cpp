@@ -309,6 +309,20 @@ void WatchServer::Answer(int fd, bool allowed) {
 }
 
 void WatchServer::Service() {
+  // The watcher first: one that has just gone must not make the next one,
+  // served in the same pass, hear that the node is being watched.
+  if (watcher_ >= 0) {
+    pollfd p{watcher_, POLLIN, 0};
+    if (poll(&p, 1, 0) > 0) {
+      std::string text;
+      ssize_t n = ReceivePacket(watcher_, &text, nullptr, MSG_DONTWAIT);
+      // A watcher that stopped has only shut its sending side: it is told.
+      if (n == 0 || (n < 0 && errno != EAGAIN)) {
+        console_->GiveBack("the watcher has gone");
+        Close(&watcher_);
+      }
+    }
+  }
   if (listen_ >= 0) Accept();
   const int64_t now = KeyDecoder::NowMs();
   for (size_t i = 0; i < pending_.size();) {
@@ -322,18 +336,6 @@ void WatchServer::Service() {
       pending_.erase(pending_.begin() + static_cast<long>(i));
     } else {
       ++i;
-    }
-  }
-  if (watcher_ >= 0) {
-    pollfd p{watcher_, POLLIN, 0};
-    if (poll(&p, 1, 0) > 0) {
-      std::string text;
-      ssize_t n = ReceivePacket(watcher_, &text, nullptr, MSG_DONTWAIT);
-      // A watcher that stopped has only shut its sending side: it is told.
-      if (n == 0 || (n < 0 && errno != EAGAIN)) {
-        console_->GiveBack("the watcher has gone");
-        Close(&watcher_);
-      }
     }
   }
 }
