@@ -11,6 +11,7 @@
 #include "door/door.h"
 #include "game/game.h"
 #include "platform/fakes.h"
+#include "game/remote_caller.h"
 
 namespace fuzz {
 
@@ -60,17 +61,7 @@ class Input {
 // wait that would pass a minute of fake time without input ends the input.
 struct Remote {
   Remote() {
-    door::ResetDoor();
-    game::ResetGame();
-    door::Door.ProductName = "Spinfortune!";
-    door::Door.LocalMode = 0;
-    door::Door.LocalDisplay = -1;
-    door::Door.AnsiMode = -1;
-    door::Door.ColourMode = -1;
-    door::Door.StatusOff = 1;
-    door::CallerInfo.MinutesAllowed = 1000;
-    door::Door.MinutesLeft = 1000;
-    door::CallerInfo.CallerName = "JOHN DOE";
+    StartRemoteCaller();
     fake.clock.giveUpAt = fake.clock.Now() + 60'000;
   }
   platform::FakePlatform fake;

@@ -15,6 +15,7 @@
 #include "game/data_files.h"
 #include "game/game.h"
 #include "platform/fakes.h"
+#include "game/remote_caller.h"
 
 namespace game_test {
 
@@ -34,17 +35,7 @@ constexpr Currency Dollars(int64_t dollars, int64_t cents = 0) {
 class GameTest : public ::testing::Test {
  protected:
   GameTest() {
-    door::ResetDoor();
-    game::ResetGame();
-    door::Door.ProductName = "Spinfortune!";
-    door::Door.LocalMode = 0;
-    door::Door.LocalDisplay = -1;
-    door::Door.AnsiMode = -1;
-    door::Door.ColourMode = -1;
-    door::Door.StatusOff = 1;
-    door::CallerInfo.MinutesAllowed = 1000;
-    door::Door.MinutesLeft = 1000;
-    door::CallerInfo.CallerName = "JOHN DOE";
+    StartRemoteCaller();
     for (const char* name : kScreenFiles) {
       fake.disk.Put(name, std::string("[") + name + "]\r\n");
     }

@@ -10,7 +10,6 @@ namespace door::drop {
 
 namespace {
 constexpr int kTag = 45;
-constexpr int kPastEnd = 62;
 
 // The level of the line's first character: "0".."9" 62..53, "A".."Z"
 // 52..27, "a".."z" 26..1, anything else 63.
@@ -33,7 +32,7 @@ void ReadGtuserBbs(const std::string& path) {
   for (int i = 1; i <= 9; ++i) {
     const size_t from = i == 1 ? 0 : p[i - 1] + (i == 7 ? 2 : 1);
     p[i] = from < line.size() ? line.find(' ', from) : std::string::npos;
-    if (p[i] == std::string::npos) ErrorTrap(kPastEnd, kTag);
+    if (p[i] == std::string::npos) ErrorTrap(platform::fileerr::kPastEnd, kTag);
   }
   auto field = [&](int a, int b) { return Trim(line.substr(p[a], p[b] - p[a])); };
 

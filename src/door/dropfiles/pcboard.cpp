@@ -41,7 +41,6 @@ constexpr int kUsersSysRef = 55;     // USERS.SYS and the PCBOARD.SYS beside it
 constexpr int kWritePcbRef = 56;
 constexpr int kWriteUserRef = 57;
 constexpr int kWriteUsersRef = 58;
-constexpr int kPastEnd = 62;
 constexpr int kBadRecord = 63;
 
 constexpr size_t kPcbSize = 128;
@@ -102,7 +101,7 @@ void PutChanged(std::string* rec, size_t offset, size_t width, const std::string
 void ReadPcbDatAndUser(const std::string& pcbDat, bool whole) {
   CallerInfoRecord& c = CallerInfo;
   std::vector<std::string> dat = ReadLinesOf(pcbDat, kPcbDatRef, 119);
-  if (dat.size() < 119) ErrorTrap(kPastEnd, kPcbDatRef);
+  if (dat.size() < 119) ErrorTrap(platform::fileerr::kPastEnd, kPcbDatRef);
   if (c.SysopFlag.empty() && NumberOf(dat[77]) == -1) c.SysopFlag = "X";
   c.Kept.userFilePath = Trim(dat[28]);
   if (c.UserRecord < 1) ErrorTrap(kBadRecord, kUserFileRef);

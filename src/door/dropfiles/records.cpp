@@ -4,15 +4,11 @@
 
 namespace door::drop {
 
-namespace {
-constexpr int kPastEnd = 62;
-}  // namespace
-
 std::string ReadRecord(const std::string& path, int64_t offset, size_t size, int ref) {
   std::string bytes;
   int err = Dsk().ReadAt(path, offset, size, &bytes);
   if (err != platform::fileerr::kOk) ErrorTrap(err, ref);
-  if (bytes.size() < size) ErrorTrap(kPastEnd, ref);
+  if (bytes.size() < size) ErrorTrap(platform::fileerr::kPastEnd, ref);
   return bytes;
 }
 
