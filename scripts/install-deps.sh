@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Installs what building and testing Spinfortune! needs on Debian (as root):
-# the compiler and build tools, GoogleTest, libvterm (the local screen
-# model), unibilium (the terminfo entry the sysop's keys are looked up in),
-# Python 3 (the script that draws the screen files) and clang with its
-# runtime libraries (the fuzz targets' libFuzzer and sanitizers).
+# Installs what Spinfortune! needs on Debian (as root). Without arguments:
+# what building the program needs -- the compiler and build tools, libvterm
+# (the local screen model) and unibilium (the terminfo entry the sysop's keys
+# are looked up in). With `test`: also what the tests need -- GoogleTest,
+# Python 3 (the script that draws the screen files and the benchmarks'
+# scripts) and clang with its runtime libraries (the fuzz targets' libFuzzer
+# and sanitizers).
 set -euo pipefail
-packages=(g++ cmake ninja-build pkg-config libvterm-dev libunibilium-dev libgtest-dev python3
-          clang libclang-rt-14-dev)
+packages=(g++ cmake ninja-build pkg-config libvterm-dev libunibilium-dev)
+if [ "${1:-}" = test ]; then
+  packages+=(libgtest-dev python3 clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

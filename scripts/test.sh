@@ -7,7 +7,7 @@
 # (scripts/fuzz.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/install-deps.sh" test
 # The screen files in data/ must be what their script draws.
 /usr/bin/python3 "$root/scripts/make_screens.py" --check
 jobs=$(nproc)
