@@ -1,6 +1,7 @@
-// entry.cpp -- the UTILITY / LOCAL / door dispatch.
+// entry.cpp -- the UTILITY / DOCTOR / LOCAL / door dispatch.
 #include "entry.h"
 
+#include "doctor/doctor.h"
 #include "door/door.h"
 #include "game/game.h"
 #include "terminal/text.h"
@@ -13,7 +14,18 @@ std::string NormaliseCommandLine(const std::string& tail) {
   return start == std::string::npos ? "" : terminal::UpperCase(tail.substr(start));
 }
 
+bool IsDoctor(const std::string& tail, std::string* rest) {
+  const std::string cmd = NormaliseCommandLine(tail);
+  if (cmd != "DOCTOR" && cmd.rfind("DOCTOR ", 0) != 0) return false;
+  if (rest != nullptr) *rest = tail.substr(tail.find_first_not_of(' ') + 6);
+  return true;
+}
+
 bool IsDoorRun(const std::string& tail) {
+  std::string rest;
+  // DOCTOR alone checks the game directory at the program's own terminal;
+  // with a door's command line after it, the door's lines are settled.
+  if (IsDoctor(tail, &rest)) return !NormaliseCommandLine(rest).empty();
   const std::string cmd = NormaliseCommandLine(tail);
   if (cmd == "UTILITY") return false;
   door::Door.CommandLine = cmd;
@@ -23,6 +35,8 @@ bool IsDoorRun(const std::string& tail) {
 void RunProgram(const std::string& tail) {
   const std::string cmd = NormaliseCommandLine(tail);
   if (cmd == "UTILITY") throw door::ProgramExit{utility::RunUtility()};
+  std::string rest;
+  if (IsDoctor(tail, &rest)) throw door::ProgramExit{doctor::RunDoctor(rest)};
   door::Door.CommandLine = cmd;
   size_t start = tail.find_first_not_of(' ');
   door::Door.CommandTail = start == std::string::npos ? "" : tail.substr(start);

@@ -8,6 +8,9 @@ namespace entry {
 
 // The command tail: trimmed at the front, letters a-z upper-cased.
 std::string NormaliseCommandLine(const std::string& tail);
+// The command line starts with the word DOCTOR (any case): the check of
+// the installation; `rest` gets what follows it, as the door would get it.
+bool IsDoctor(const std::string& tail, std::string* rest);
 // The command line starts the game as a door (neither UTILITY nor a local
 // game): the caller's connection and the sysop's terminal are then settled
 // by the door's start-up.

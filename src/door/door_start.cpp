@@ -8,6 +8,7 @@
 
 #include "door/door_internal.h"
 #include "door/dropfiles/dropfiles.h"
+#include "door/inspection.h"
 
 namespace door {
 
@@ -74,6 +75,7 @@ void LocalSetUp() {
 // The error screens of a start that cannot go on: local only, a pause,
 // and the end of the run with no file touched.
 [[noreturn]] void NoConfiguration() {
+  if (Inspecting()) throw StartStop{0, 0, "No Configuration file has been specified!"};
   Con().Write(kEsc + "[0m" + kEsc + "[2J");
   Con().Beep();
   DrawErrorBanner();
@@ -83,6 +85,9 @@ void LocalSetUp() {
 }
 
 [[noreturn]] void UnknownDropFile() {
+  if (Inspecting())
+    throw StartStop{0, 0, "the configuration names no drop file the door knows: " +
+                              Door.DropFilePath};
   Con().Beep();
   Con().Write(At(Door.CurRow, 1) + kCrLf +
               "Configuration error!  You must specify the path to one of the following:" +
@@ -184,9 +189,7 @@ bool CommandWord(const std::string& word) {
   return false;
 }
 
-void SettleLines() {
-  platform::Lines* lines = platform::Sys().lines;
-  if (lines == nullptr) return;
+platform::LineRequest LineRequestNow() {
   platform::LineRequest request;
   request.stdio = Door.UseFossil == 1;
   request.commType = CallerInfo.CommType;
@@ -202,7 +205,19 @@ void SettleLines() {
                                        ? ""
                                        : Words(Door.CommandTail)[0]) == 11;
   }
-  lines->Settle(request);
+  return request;
+}
+
+void SettleLines() {
+  platform::Lines* lines = platform::Sys().lines;
+  if (lines == nullptr) return;
+  lines->Settle(LineRequestNow());
+}
+
+void ReadStartFiles() {
+  if (Door.CommandTail.empty()) Door.CommandTail = Door.CommandLine;
+  ReadPortSwitches(Door.CommandLine);
+  ReadRemoteSetUp();
 }
 
 void DoorStart() {

@@ -33,24 +33,6 @@ bool IsSocket(int fd) {
   return fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
-// A network socket may have a telnet client at its other end; a socket
-// pair or a pipe is a plain stream.
-bool IsNetworkSocket(int fd) {
-  sockaddr_storage addr{};
-  socklen_t size = sizeof addr;
-  if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size) != 0) return false;
-  return addr.ss_family == AF_INET || addr.ss_family == AF_INET6;
-}
-
-// The terminal on `fd` is this process's controlling terminal. (Opening
-// /dev/tty gives a descriptor of /dev/tty itself, whose device number
-// says nothing about which terminal it is; the session the terminal
-// belongs to does.)
-bool IsControllingTerminal(int fd) {
-  pid_t session = 0;
-  return fd >= 0 && isatty(fd) && ioctl(fd, TIOCGSID, &session) == 0 &&
-         session == getsid(0);
-}
 
 // Usable for reading (in) or writing (out).
 bool Usable(int fd, bool forWriting) {
@@ -65,6 +47,27 @@ bool Broken(int err) {
 }
 
 }  // namespace
+
+bool IsNetworkSocket(int fd) {
+  sockaddr_storage addr{};
+  socklen_t size = sizeof addr;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size) != 0) return false;
+  return addr.ss_family == AF_INET || addr.ss_family == AF_INET6;
+}
+
+// (Opening /dev/tty gives a descriptor of /dev/tty itself, whose device
+// number says nothing about which terminal it is; the session the terminal
+// belongs to does.)
+bool IsControllingTerminal(int fd) {
+  pid_t session = 0;
+  return fd >= 0 && isatty(fd) && ioctl(fd, TIOCGSID, &session) == 0 &&
+         session == getsid(0);
+}
+
+bool TelnetOn(int fd) {
+  const std::string telnet = Env("SPFORT_TELNET");
+  return telnet == "1" || (telnet != "0" && IsSocket(fd) && IsNetworkSocket(fd));
+}
 
 // ---- streams ------------------------------------------------------------------
 
@@ -91,8 +94,7 @@ int StreamPort::Open(int, int, bool) {
   }
   open_ = true;
   socket_ = IsSocket(out_);
-  const std::string telnet = Env("SPFORT_TELNET");
-  telnet_ = telnet == "1" || (telnet != "0" && socket_ && IsNetworkSocket(out_));
+  telnet_ = TelnetOn(out_);
   utf8_ = Env("SPFORT_CALLER") == "utf8";
   termios saved;
   if (isatty(in_) && tcgetattr(in_, &saved) == 0) {

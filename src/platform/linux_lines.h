@@ -124,6 +124,15 @@ class LinuxLines : public Lines {
   std::string consoleDevice_;  // the device the console is on now
 };
 
+// A network socket (IPv4 or IPv6) may have a telnet client at its other
+// end; a socket pair or a pipe is a plain stream.
+bool IsNetworkSocket(int fd);
+// The terminal on `fd` is this process's controlling terminal.
+bool IsControllingTerminal(int fd);
+// Whether the caller's connection on `fd` gets telnet handling:
+// SPFORT_TELNET=1 always, =0 never, else a network socket does.
+bool TelnetOn(int fd);
+
 // The device of COM port n: SPFORT_COM<n> when set, else /dev/ttyS0 to
 // /dev/ttyS3 for ports 1 to 4; empty for other ports.
 std::string ComPortDevice(int comPort);

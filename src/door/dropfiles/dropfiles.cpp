@@ -1,6 +1,7 @@
 // dropfiles.cpp -- choosing the drop-file format by the path's ending and
 // handing the reading and the write-back to that format's pair.
 #include "door/dropfiles/dropfiles_internal.h"
+#include "door/inspection.h"
 
 namespace door {
 
@@ -36,6 +37,8 @@ int DropFileTypeOf(const std::string& path) {
 
 void CheckDropFile(const std::string& path, int tag) {
   if (Dsk().Exists(path)) return;
+  if (Inspecting())
+    throw StartStop{platform::fileerr::kNotFound, tag, "Error reading System File!! (" + path + ")"};
   Con().Write(kEsc + "[0m" + kEsc + "[2J");
   Con().Beep();
   Con().Write(At(19, 20) + LocalColourSeq(12, 0) + "Error reading System File!!" +

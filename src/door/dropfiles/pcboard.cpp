@@ -30,6 +30,7 @@
 #include <cstdlib>
 
 #include "door/dropfiles/dropfiles_internal.h"
+#include "door/inspection.h"
 
 namespace door::drop {
 
@@ -213,6 +214,7 @@ void ReadUsersSys(const std::string& path) {
   int err = Dsk().Size(pcbSys, &size);
   if (err != platform::fileerr::kOk) ErrorTrap(err, kUsersSysRef);
   if (size < static_cast<int64_t>(kPcbSize)) {
+    if (Inspecting()) throw StartStop{0, 0, "Error reading PCBOARD.SYS (" + pcbSys + ")"};
     Con().Beep();
     Con().Write(kCrLf + "Error reading PCBOARD.SYS" + kCrLf);
     PauseSeconds(4, true);
