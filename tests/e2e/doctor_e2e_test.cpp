@@ -1,0 +1,221 @@
+// doctor_e2e_test.cpp -- spfort DOCTOR started as Synchronet starts a door:
+// its standard I/O mode (a cooked pseudo-terminal that is the controlling
+// terminal, DOOR32.SYS comm type 0 with LF line ends, TERM=pc3, its
+// variables set) and its socket mode (standard input and output on
+// /dev/null, no controlling terminal, comm type 2 with the socket's
+// descriptor); alone at a terminal; with a drop file it cannot read. Each
+// report names what it saw, and no file but doctor.log changes.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e/caller_line.h"
+#include "e2e/pty_session.h"
+#include "test_paths.h"
+
+namespace {
+
+constexpr int kWait = 10000;
+
+// Every file under the folder and its bytes, doctor.log left out.
+std::map<std::string, std::string> Files(const e2e::TempDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+    const std::string rel = std::filesystem::relative(entry.path(), dir.path()).string();
+    if (rel == "doctor.log") continue;
+    files[rel] = entry.is_regular_file() ? dir.Read(rel) : "(folder)";
+  }
+  return files;
+}
+
+// DOOR32.SYS as Synchronet 3.22a writes it for a native door: LF line
+// ends, the BBS's name and version on line 4.
+std::string Door32Sys(int commType, int handle) {
+  return std::to_string(commType) + "\n" + std::to_string(handle) +
+         "\n38400\nSynchronet BBS 3.22a\n7\nJohn Doe\nJohnny\n100\n60\n1\n1\n";
+}
+
+// The report as one text: the screen's wrapped lines joined again, CR gone.
+std::string Unwrapped(std::string text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') continue;
+    if (text.compare(i, 7, "\n      ") == 0) {
+      out += ' ';
+      i += 6;
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+class DoctorE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game.CopyFrom(test_paths::DataDir());
+    std::filesystem::create_directories(bbs.Path("node1"));
+    std::filesystem::create_directories(bbs.Path("ctrl"));
+    env = {"SBBSNODE=" + bbs.Path("node1") + "/", "SBBSCTRL=" + bbs.Path("ctrl"),
+           "SBBSHOSTILE=\x1b]0;PWNED\x07\x1b[2J", "TERM=pc3", "SPFORT_CLOCK=01-08-2024 10:00:00"};
+  }
+
+  // Each line the report must hold, in doctor.log and (joined again) on
+  // the caller's screen.
+  void ExpectReported(const std::string& shown, const std::vector<std::string>& lines) {
+    const std::string log = game.Read("doctor.log");
+    const std::string screen = Unwrapped(shown);
+    for (const std::string& line : lines) {
+      EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+      EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
+    }
+    // The environment's bytes are shown, never sent as what they are.
+    EXPECT_NE(log.find("SBBSHOSTILE=\\x1B]0;PWNED\\x07\\x1B[2J"), std::string::npos) << log;
+    EXPECT_EQ(shown.find("\x1b]0;PWNED"), std::string::npos);
+    EXPECT_EQ(log.find('\x1b'), std::string::npos);
+  }
+
+  e2e::TempDir game, bbs;
+  std::vector<std::string> env;
+};
+
+TEST_F(DoctorE2E, SynchronetStandardIoOnItsCookedTerminal) {
+  bbs.Write("node1/DOOR32.SYS", Door32Sys(0, -1));
+  const auto before = Files(game);
+  const auto bbsBefore = Files(bbs);
+  // Synchronet's modes: glibc's defaults with istrip and ixany, 80x25.
+  const std::string command = "stty istrip ixany rows 25 cols 80 && exec " +
+                              test_paths::SpfortBin() + " DOCTOR " +
+                              bbs.Path("node1/DOOR32.SYS") + " /FD";
+  e2e::PtySession caller("/bin/sh", {"-c", command}, game.path(), env);
+  ASSERT_TRUE(caller.WaitForText("Press a key", kWait)) << caller.ScreenText();
+  const std::string bin = test_paths::SpfortBin();
+  ExpectReported(caller.Output(), {
+      "command line as received: \"" + bin + "\" \"DOCTOR\" \"" + bbs.Path("node1/DOOR32.SYS") +
+          "\" \"/FD\"",
+      "working directory (the game directory): " + game.path(),
+      "SBBSNODE=" + bbs.Path("node1") + "/",
+      "TERM=pc3",
+      "0 standard input: pseudo-terminal /dev/pts/",
+      "1 standard output: pseudo-terminal /dev/pts/",
+      "open for read and write, the controlling terminal",
+      "cooked (line by line, echoing), flags: icanon echo isig icrnl ixon ixany istrip opost onlcr",
+      "window 80x25",
+      "format: DOOR32.SYS, path \"" + bbs.Path("node1/DOOR32.SYS") + "\"",
+      "line ends: 11 LF",
+      "comm type (line 1): 0, handle (line 2): -1",
+      "BBS software (line 4): \"Synchronet BBS 3.22a\"",
+      "caller: \"John Doe\", alias \"Johnny\"",
+      "security level 100, minutes left 60, node 1",
+      "the caller is on standard input and output, because DOOR32.SYS comm type 0 with handle -1",
+      "the sysop's terminal: none, the door runs headless",
+      "because the controlling terminal is the caller's line",
+      "telnet handling: off",
+      "not measured",
+      "sysop.cfg: readable, in its form, writable",
+      "recognised: Synchronet, because its variables SBBSNODE and SBBSCTRL are in the environment",
+      "Command Line: " + bin + " %f /FD",
+      "Start-up Directory: " + game.path(),
+  });
+  EXPECT_EQ(game.Read("doctor.log").find("WARNING"), std::string::npos) << game.Read("doctor.log");
+  caller.Send("x");
+  EXPECT_EQ(caller.WaitForExit(kWait), 0);
+  EXPECT_EQ(Files(game), before);
+  EXPECT_EQ(Files(bbs), bbsBefore);
+}
+
+TEST_F(DoctorE2E, SynchronetSocketModeWithStandardIoOnDevNull) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+  const int handed = dup(sv[0]);  // inherited by the door as descriptor 3
+  close(sv[0]);
+  bbs.Write("node1/DOOR32.SYS", Door32Sys(2, 3));
+  const auto before = Files(game);
+  const auto bbsBefore = Files(bbs);
+  const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+  // setsid: no controlling terminal, as Synchronet's socket mode leaves it.
+  e2e::PtySession session("/usr/bin/setsid",
+                          {"-w", test_paths::SpfortBin(), "DOCTOR", bbs.Path("node1/DOOR32.SYS")},
+                          game.path(), env,
+                          {{devNull, 0}, {devNull, 1}, {devNull, 2}, {handed, 3}});
+  close(handed);
+  close(devNull);
+  e2e::CallerLine caller(sv[1]);
+  ASSERT_TRUE(caller.WaitForText("Press a key", kWait)) << caller.ScreenText();
+  ExpectReported(caller.Output(), {
+      "controlling terminal: none",
+      "0 standard input: the null device /dev/null",
+      "1 standard output: the null device /dev/null",
+      "2 standard error: the null device /dev/null",
+      "comm type (line 1): 2, handle (line 2): 3",
+      "handle 3: socket (unix) unnamed, open for read and write",
+      "the caller is on the socket of the drop file's handle 3, because DOOR32.SYS comm type 2 "
+      "with a handle that is an open socket",
+      "the sysop's terminal: none",
+      "telnet handling: off, because the caller's line is a socket of family unix",
+      "recognised: Synchronet",
+  });
+  caller.Send("\r");
+  EXPECT_EQ(session.WaitForExit(kWait), 0);
+  EXPECT_EQ(Files(game), before);
+  EXPECT_EQ(Files(bbs), bbsBefore);
+}
+
+TEST_F(DoctorE2E, AloneAtATerminalChecksTheGameDirectory) {
+  // A bulletin path whose folder is missing, a file out of its form.
+  game.Write("jackpot.dat", "\"a text\"\r\n");
+  game.Write("sysop.cfg",
+             "1000000,75,500,1,\"" + bbs.Path("missing/spfort.ans") + "\",\"spfort.asc\",3\r\n");
+  game.Write("spfort.lck", "");
+  const auto before = Files(game);
+  // No BBS's variables: every door entry is shown.
+  e2e::PtySession sysop(test_paths::SpfortBin(), {"DOCTOR"}, game.path(),
+                        {"SPFORT_CLOCK=01-08-2024 10:00:00"});
+  ASSERT_TRUE(sysop.WaitForText("Press a key", kWait)) << sysop.ScreenText();
+  const std::string log = game.Read("doctor.log");
+  for (const std::string& line : {
+           std::string("new files can be made here"),
+           std::string("WARNING: jackpot.dat: readable, NOT in its form (item 1: Type Mismatch)"),
+           std::string("sf11.dat: readable, in its form, writable"),
+           std::string("the nodes' lock (spfort.lck) was taken and let go"),
+           "WARNING: colour bulletin \"" + bbs.Path("missing/spfort.ans") + "\": not there yet",
+           std::string("plain bulletin \"spfort.asc\": not there yet, its folder takes new files"),
+           std::string("spfort.cfg line 2 (BBS name): \"Your BBS\""),
+           std::string("Synchronet:"), std::string("Mystic:"), std::string("WWIV:"),
+           std::string("Magicka:"),
+       })
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  sysop.Send("x");
+  EXPECT_EQ(sysop.WaitForExit(kWait), 0);
+  EXPECT_EQ(Files(game), before);
+}
+
+TEST_F(DoctorE2E, ADropFileItCannotReadIsALineOfTheReport) {
+  const auto before = Files(game);
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+  e2e::PtySession session(test_paths::SpfortBin(),
+                          {"DOCTOR", bbs.Path("node1/DOOR32.SYS"), "/FD"}, game.path(), env,
+                          {{sv[0], 0}, {sv[0], 1}});
+  close(sv[0]);
+  e2e::CallerLine caller(sv[1]);
+  ASSERT_TRUE(caller.WaitForText("Press a key", kWait)) << caller.ScreenText();
+  const std::string log = game.Read("doctor.log");
+  EXPECT_NE(log.find("WARNING: the start-up stops here: Error reading System File!! (" +
+                     bbs.Path("node1/DOOR32.SYS") + ") (error 53"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(", not found"), std::string::npos) << log;
+  caller.HangUp();  // a hang-up ends the wait too
+  EXPECT_EQ(session.WaitForExit(kWait), 0);
+  EXPECT_EQ(Files(game), before);  // no PORCHW.ERR
+}
+
+}  // namespace
