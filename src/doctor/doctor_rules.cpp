@@ -42,7 +42,7 @@ const std::vector<Entry>& Entries() {
       {"ENiGMA 1/2",
        {"Menu entry, module abracadabra (contrib/enigma/menu-entry.hjson):",
         "cmd: {program}, cwd: {game}, args: [ \"{dropFilePath}\", \"/FD\" ],",
-        "dropFileType: DOOR32, io: stdio, encoding: cp437"}},
+        "dropFileType: DOOR, io: stdio, encoding: cp437"}},
       {"WWIV",
        {"ChainEdit: Filename: cd {game} && exec {program} %E /FD, Exec Mode: STDIO"}},
       {"Talisman",
