@@ -218,4 +218,58 @@ TEST_F(DoctorE2E, ADropFileItCannotReadIsALineOfTheReport) {
   EXPECT_EQ(Files(game), before);  // no PORCHW.ERR
 }
 
+// Drop files that contradict themselves or the line the door was handed:
+// each warns, through the real descriptors (the caller on a socket pair as
+// standard input and output).
+TEST_F(DoctorE2E, ContradictionsOfTheDropFileWarn) {
+  const std::string name45(45, 'N');
+  struct Row {
+    const char* id;
+    std::string drop;  // DOOR32.SYS
+    std::vector<std::string> args;
+    std::string warning;
+  };
+  const Row rows[] = {
+      {"socket type, handle -1", "2\n-1\n38400\nENiGMA 1/2\n7\nJohn Doe\nJ\n100\n60\n1\n1\n",
+       {"/FD"}, "comm type 2 (a socket) with handle -1: there is no socket to take"},
+      {"socket type, a handle not open", "2\n7\n38400\nX\n7\nJohn Doe\nJ\n100\n60\n1\n1\n", {},
+       "handle 7, which is not open in the door"},
+      {"serial type, a socket handle", "1\n0\n38400\nX\n7\nJohn Doe\nJ\n100\n60\n1\n1\n", {},
+       "comm type 1 (a serial line) with handle 0, which is no open terminal"},
+      {"seconds for minutes (WWIV)",
+       "0\n-1\n38400\nWWIV 5.9.0\n7\nJohn Doe\nJ\n100\n2940\n1\n1\n", {"/FD"},
+       "2940 minutes left look like seconds (49 minutes)"},
+      {"a local type for a remote line", "0\n-1\n0\nX\n7\nJohn Doe\nJ\n100\n60\n1\n1\n",
+       {"/FD"}, "the drop file makes this a local session"},
+      {"a name longer than its field",
+       "0\n-1\n38400\nX\n7\n" + name45 + "\nJ\n100\n60\n1\n1\n", {"/FD"},
+       "45 characters long; players.dat keeps 40"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.id);
+    bbs.Write("node1/DOOR32.SYS", row.drop);
+    const auto before = Files(game);
+    const auto bbsBefore = Files(bbs);
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+    std::vector<std::string> args = {"DOCTOR", bbs.Path("node1/DOOR32.SYS")};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    e2e::PtySession session(test_paths::SpfortBin(), args, game.path(),
+                            {"SPFORT_CLOCK=01-08-2024 10:00:00"}, {{sv[0], 0}, {sv[0], 1}});
+    close(sv[0]);
+    e2e::CallerLine caller(sv[1]);
+    // The caller sees the report (or, for a local session, the sysop does).
+    EXPECT_TRUE(caller.WaitForText("Press a key", kWait) || session.WaitForText("Press a key", kWait));
+    const std::string log = game.Read("doctor.log");
+    const size_t at = log.find(row.warning);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.compare(log.rfind("\n", at) + 1, 11, "  WARNING: "), 0) << log;
+    caller.HangUp();
+    session.Send("x");
+    EXPECT_EQ(session.WaitForExit(kWait), 0);
+    EXPECT_EQ(Files(game), before);
+    EXPECT_EQ(Files(bbs), bbsBefore);
+  }
+}
+
 }  // namespace

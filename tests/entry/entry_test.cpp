@@ -43,10 +43,25 @@ TEST(EntryTest, WhichRunsAreDoors) {
   for (const Case& c : {Case{"UTILITY", false}, Case{"local", false},
                         Case{"spfort.cfg LOCAL", false},
                         Case{"/usr/local/bbs/spfort.cfg /FD", true},
-                        Case{"/bbs/LOCAL/door.sys", true}, Case{"spfort.cfg", true}}) {
+                        Case{"/bbs/LOCAL/door.sys", true}, Case{"spfort.cfg", true},
+                        // The check alone uses the program's own terminal; as
+                        // a door entry, the door's lines.
+                        Case{"DOCTOR", false}, Case{"  doctor ", false},
+                        Case{"DOCTOR /sbbs/node1/DOOR32.SYS /FD", true},
+                        Case{"doctor.cfg", true}}) {
     door::ResetDoor();
     EXPECT_EQ(IsDoorRun(c.tail), c.door) << c.tail;
   }
+}
+
+TEST(EntryTest, TheCheckGetsTheRestOfTheCommandLineAsGiven) {
+  std::string rest;
+  EXPECT_TRUE(IsDoctor("  Doctor /bbs/Node1/door32.sys /FD", &rest));
+  EXPECT_EQ(rest, " /bbs/Node1/door32.sys /FD");
+  EXPECT_TRUE(IsDoctor("DOCTOR", &rest));
+  EXPECT_EQ(rest, "");
+  EXPECT_FALSE(IsDoctor("DOCTORS", nullptr));
+  EXPECT_FALSE(IsDoctor("spfort.cfg DOCTOR", nullptr));
 }
 
 }  // namespace
