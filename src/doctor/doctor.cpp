@@ -195,17 +195,7 @@ struct DropOutcome {
 DropOutcome ReportDropFile(Report& r, const std::vector<platform::DescriptorFacts>& fds) {
   DropOutcome out;
   r.Section("The configuration and the drop file");
-  const std::vector<std::string> words = [] {
-    std::vector<std::string> w;
-    std::string t = door::Door.CommandTail;
-    size_t at = 0;
-    while ((at = t.find_first_not_of(' ', at)) != std::string::npos) {
-      size_t end = t.find(' ', at);
-      w.push_back(t.substr(at, end == std::string::npos ? end : end - at));
-      at = end;
-    }
-    return w;
-  }();
+  const std::vector<std::string> words = terminal::Words(door::Door.CommandTail);
   const std::string first = words.empty() ? "" : words[0];
   door::InspectStart(true);
   try {
@@ -531,15 +521,7 @@ void ReportInstallation(Report& r, const platform::ProcessFacts& p) {
     r.Warn(Shown(*cfg) + " cannot be read");
     return;
   }
-  std::vector<std::string> lines;
-  for (size_t at = 0; at < bytes.size();) {
-    size_t end = bytes.find('\n', at);
-    std::string line = bytes.substr(at, end == std::string::npos ? end : end - at);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
+  const std::vector<std::string> lines = terminal::TextLines(bytes);
   static const char* const kWhat[] = {"drop file", "BBS name", "sysop's first name",
                                       "sysop's last name"};
   for (size_t i = 0; i < 4; ++i)

@@ -18,16 +18,8 @@ namespace {
 constexpr int kConfigRead = 4201;
 constexpr int kConfigLine = 4202;
 
-std::vector<std::string> Words(const std::string& text) {
-  std::vector<std::string> words;
-  size_t at = 0;
-  while ((at = text.find_first_not_of(' ', at)) != std::string::npos) {
-    size_t end = text.find(' ', at);
-    words.push_back(text.substr(at, end == std::string::npos ? end : end - at));
-    at = end;
-  }
-  return words;
-}
+using terminal::TextLines;
+using terminal::Words;
 
 // "/" or "*" asks for an interrupt line: %IRQ% takes it from the
 // environment variable IRQ, else the two characters after the "/" of the
@@ -95,21 +87,6 @@ void LocalSetUp() {
               kCrLf + "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS." + kCrLf);
   PauseSeconds(3, false);
   throw ProgramExit{0};
-}
-
-// The lines of a text file, CR LF or LF ended.
-std::vector<std::string> TextLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < bytes.size()) {
-    size_t end = bytes.find('\n', at);
-    std::string line = bytes.substr(at, end == std::string::npos ? end : end - at);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  return lines;
 }
 
 // Each placeholder, at its first occurrence, without regard to case, by

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace terminal {
 
@@ -19,5 +20,10 @@ int64_t NumberOf(const std::string& text);
 bool StartsWithNumber(const std::string& text);
 // A number in print form: a blank (or minus sign), the digits, a blank.
 std::string PrintForm(int64_t value);
+// The words of a text, split at blanks (runs of blanks count as one).
+std::vector<std::string> Words(const std::string& text);
+// The lines of a text file, CR LF or LF ended; a last line without its end
+// still counts.
+std::vector<std::string> TextLines(const std::string& bytes);
 
 }  // namespace terminal
