@@ -658,11 +658,15 @@ int RunDoctor(const std::string& tail) {
                               door::Door.UseFossil == 1) == platform::kDriverPresent;
     if (portOpen) sys.port->Send(screen);
   }
-  if (sys.console->Present()) {
-    sys.console->Write(screen);
-    // At a terminal of its own the whole report stays on the screen after
-    // the end, where it can be scrolled back.
-    if (!doorRun) sys.console->SayOnExit(LogText(r));
+  if (sys.console->Present()) sys.console->Write(screen);
+  // Run by the sysop, the whole report is printed again at the end (on
+  // standard error), where it can be scrolled back, or read at all when
+  // there is no terminal.
+  if (!doorRun) {
+    std::string text;
+    for (const std::string& line : r.lines) text += line + "\n";
+    text.pop_back();
+    sys.console->SayOnExit(text);
   }
   WaitForKey(portOpen, kKeyWaitMs);
   if (portOpen) sys.port->Close();

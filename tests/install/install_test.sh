@@ -68,8 +68,10 @@ grep -q "there is no user 'no-such-user-spfort'" "$tmp/out" || fail "$(cat "$tmp
 
 # The installed program's check of its installation (no terminal: it ends
 # at once).
-(cd "$tmp/game" && "$tmp/prefix/bin/spfort" DOCTOR </dev/null >/dev/null 2>&1) ||
+(cd "$tmp/game" && "$tmp/prefix/bin/spfort" DOCTOR </dev/null >/dev/null 2>"$tmp/said") ||
   fail "DOCTOR did not end with 0"
+grep -q "the files a new game starts from: $tmp/prefix/share/spfort" "$tmp/said" ||
+  fail "DOCTOR without a terminal said: $(cat "$tmp/said")"
 grep -q "the files a new game starts from: $tmp/prefix/share/spfort" "$tmp/game/doctor.log" ||
   fail "DOCTOR: $(cat "$tmp/game/doctor.log")"
 echo "install.sh: all checks passed"
