@@ -5,11 +5,12 @@
 # are looked up in). With `test`: also what the tests need -- GoogleTest,
 # Python 3 (the script that draws the screen files and the benchmarks'
 # scripts) and clang with its runtime libraries (the fuzz targets' libFuzzer
-# and sanitizers).
+# and sanitizers), Chromium and a monospace font for it (the web page
+# opened in a headless browser).
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libvterm-dev libunibilium-dev)
 if [ "${1:-}" = test ]; then
-  packages+=(libgtest-dev python3 clang libclang-rt-14-dev)
+  packages+=(libgtest-dev python3 clang libclang-rt-14-dev chromium fonts-dejavu-core)
 fi
 missing=()
 for p in "${packages[@]}"; do
