@@ -37,6 +37,9 @@ std::string Rule(size_t length) { return std::string(length, '\xC4'); }
 
 std::string Blanks(size_t count) { return std::string(count, ' '); }
 
+// A name as the bulletins show it: no byte of it ever acts on a terminal.
+using platform::ControlsAsBlanks;
+
 std::string MonoLayout(const Standing& s) {
   std::string out;
   out += kCrLf;
@@ -46,12 +49,12 @@ std::string MonoLayout(const Standing& s) {
   out += Blanks(13) + Rule(50) + kCrLf;
   for (int k = 1; k <= kEntries; ++k)
     out += Blanks(k < 10 ? 10 : 9) + std::to_string(k) + ".] " +
-           Shown(s.names[k - 1]) + "  " + game::MoneyText(s.scores[k - 1]) +
+           ControlsAsBlanks(s.names[k - 1]) + "  " + game::MoneyText(s.scores[k - 1]) +
            kCrLf;
   out += kCrLf;
   out += Blanks(9) + "Alltime High Score Is: " + game::MoneyText(s.highScore) +
          kCrLf;
-  out += Blanks(10) + "The Score Was Set By: " + Shown(s.highName) + kCrLf;
+  out += Blanks(10) + "The Score Was Set By: " + ControlsAsBlanks(s.highName) + kCrLf;
   out += Blanks(11) + "Bulletin Updated On: " + s.date + "  " + s.time + kCrLf;
   out += kCrLf;
   return out;
@@ -83,12 +86,6 @@ void Stamp(Standing* s) {
 
 }  // namespace
 
-std::string Shown(std::string cp437) {
-  for (char& c : cp437)
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
-  return cp437;
-}
-
 // Entry k stands on screen row k + 5, its name from column 15 and its score
 // from column 42.
 std::string ColourLayout(const Standing& s) {
@@ -104,14 +101,14 @@ std::string ColourLayout(const Standing& s) {
     out += kEsc + "[" + std::to_string(k + 5) + "H";
     out += kEsc + (k < 10 ? "[10C" : "[9C");
     out += kEsc + "[36m" + std::to_string(k) + ".] ";
-    out += kEsc + "[37m" + Shown(s.names[k - 1]) + "  " +
+    out += kEsc + "[37m" + ControlsAsBlanks(s.names[k - 1]) + "  " +
            game::MoneyText(s.scores[k - 1]) + kCrLf;
   }
   out += kEsc + "[16H" + kCrLf;
   out += kEsc + "[17H" + kEsc + "[9C" + kEsc + "[36mAlltime High Score Is: " +
          kEsc + "[37m" + game::MoneyText(s.highScore) + kCrLf;
   out += kEsc + "[18H" + kEsc + "[10C" + kEsc + "[36mThe Score Was Set By: " +
-         kEsc + "[37m" + Shown(s.highName) + kCrLf;
+         kEsc + "[37m" + ControlsAsBlanks(s.highName) + kCrLf;
   out += kEsc + "[19H" + kEsc + "[20H" + kEsc + "[11C" + kEsc +
          "[36mBulletin Updated On: " + kEsc + "[37m" + s.date + "  " + s.time +
          kEsc + "[21H" + kEsc + "[0m" + kCrLf;

@@ -31,10 +31,15 @@ constexpr int kPlainAttribute = 0x07;  // grey on black: the page's own colours
 
 constexpr const char* kTitle = "Spinfortune's Top Ten Players!";
 
-// A name as the table and the feed give it: shown, blanks around it removed,
-// in UTF-8.
+// A text of the game's files as the page and the feed give it: in UTF-8,
+// its control bytes as blanks, as the bulletins show them.
+std::string ShownText(const std::string& cp437) {
+  return platform::Cp437ToUtf8(platform::ControlsAsBlanks(cp437));
+}
+
+// A name, blanks around it removed (a control byte at its end too).
 std::string NameText(const std::string& cp437) {
-  return platform::Cp437ToUtf8(platform::Trim(Shown(cp437)));
+  return platform::Trim(ShownText(cp437));
 }
 
 // mm-dd-yyyy and hh:mm:ss as ISO 8601 (local time, as the clock keeps it).
@@ -137,19 +142,12 @@ std::string Amount(Currency amount) {
 
 std::optional<WebPaths> ReadWebCfg() {
   if (!game::FileExists(kWebCfg)) return std::nullopt;
-  const std::string bytes = game::ReadFile(kWebCfg, where::kWebCfgRead);
-  std::string lines[2];
-  size_t start = 0;
+  std::vector<std::string> lines =
+      platform::SplitLines(game::ReadFile(kWebCfg, where::kWebCfgRead), 2);
+  lines.resize(2);
   for (std::string& line : lines) {
-    if (start >= bytes.size()) break;
-    size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = bytes.size();
-    line = platform::Trim(bytes.substr(start, end - start));
+    line = platform::Trim(line);
     if (platform::UpperCase(line) == "NONE") line.clear();
-    start = end + 1;
-    if (end < bytes.size() && bytes[end] == '\r' && start < bytes.size() &&
-        bytes[start] == '\n')
-      ++start;
   }
   return WebPaths{lines[0], lines[1]};
 }
@@ -226,7 +224,7 @@ std::string WebPage(const Standing& s) {
       "</b> <span class=\"label\">set by</span> <b>" +
       HtmlText(NameText(s.highName)) +
       "</b> <span class=\"label\">on</span> <b>" +
-      HtmlText(platform::Cp437ToUtf8(Shown(s.highDate))) + "</b></p>\n"
+      HtmlText(ShownText(s.highDate)) + "</b></p>\n"
       "<table id=\"top-ten\">\n"
       "<caption>Top Ten Players</caption>\n"
       "<thead><tr><th scope=\"col\" class=\"rank\">Rank</th>"
@@ -255,7 +253,7 @@ std::string WebFeed(const Standing& s) {
   feed += "  \"jackpot\": " + Amount(s.jackpot) + ",\n";
   feed += "  \"all_time_high\": {\"name\": " + JsonString(NameText(s.highName)) +
           ", \"score\": " + Amount(s.highScore) + ", \"date\": " +
-          JsonString(platform::Cp437ToUtf8(Shown(s.highDate))) + "},\n";
+          JsonString(ShownText(s.highDate)) + "},\n";
   feed += "  \"top_ten\": [\n";
   for (int k = 0; k < kEntries; ++k)
     feed += "    {\"rank\": " + std::to_string(k + 1) +

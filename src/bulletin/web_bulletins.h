@@ -35,11 +35,6 @@ struct Standing {
   std::string date, time;       // mm-dd-yyyy, hh:mm:ss
 };
 
-// The text of a name or a date as the bulletins show it: the control bytes
-// (0 to 31 and 127) as blanks, so no byte of a caller's name ever acts on a
-// terminal or a page; every other CP437 byte stays.
-std::string Shown(std::string cp437);
-
 // The colour bulletin's bytes: ANSI cursor positions and colours, CP437.
 std::string ColourLayout(const Standing& standing);
 

@@ -243,17 +243,6 @@ TEST(WebText, HtmlAndJsonEscapeWhatTheirSyntaxNeeds) {
   }
 }
 
-TEST(WebText, ShownNamesHaveTheirControlBytesBlanked) {
-  std::string all;
-  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-  const std::string shown = Shown(all);
-  ASSERT_EQ(shown.size(), 256u);
-  for (int b = 0; b < 256; ++b) {
-    const bool control = b < 32 || b == 127;
-    EXPECT_EQ(static_cast<unsigned char>(shown[b]), control ? ' ' : b) << b;
-  }
-}
-
 // A disk that notes, for every file it replaces, whether the nodes' lock
 // was held at that moment.
 class LockWatchingDisk : public platform::FakeDisk {
