@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   }
   // WATCH lends this terminal to a running door: it must not be taken as
   // a console of its own first.
-  if (argc > 1 && platform::UpperCase(argv[1]) == "WATCH")
+  if (argc > 1 && terminal::UpperCase(argv[1]) == "WATCH")
     return platform::RunWatcher(tail.substr(tail.find(' ') == std::string::npos
                                                 ? tail.size() : tail.find(' ')));
   try {

@@ -7,7 +7,7 @@
 
 #include "bulletin/bulletin.h"
 #include "bulletin/web_bulletins.h"
-#include "platform/text.h"
+#include "terminal/text.h"
 
 namespace bulletin {
 
@@ -38,7 +38,7 @@ std::string Rule(size_t length) { return std::string(length, '\xC4'); }
 std::string Blanks(size_t count) { return std::string(count, ' '); }
 
 // A name as the bulletins show it: no byte of it ever acts on a terminal.
-using platform::ControlsAsBlanks;
+using terminal::ControlsAsBlanks;
 
 std::string MonoLayout(const Standing& s) {
   std::string out;
@@ -131,10 +131,10 @@ void WriteBulletins(Currency score, std::string playerName,
   // is compared as the list keeps it (cut to 25, quotes made single), so a
   // long or quoted name finds its own entry again.
   const std::string listedName =
-      platform::Trim(game::QuotesMended(NameField(playerName)));
+      terminal::Trim(game::QuotesMended(NameField(playerName)));
   bool listed = false;
   for (int k = 0; k < kEntries; ++k) {
-    if (platform::Trim(slots[k].name) == listedName) {
+    if (terminal::Trim(slots[k].name) == listedName) {
       slots[k].score = score;
       listed = true;
     }

@@ -12,9 +12,9 @@
 
 #include "bulletin/bulletin.h"
 #include "bulletin/web_bulletins.h"
-#include "platform/platform.h"
-#include "platform/screen_model.h"
-#include "platform/text.h"
+#include "terminal/cp437.h"
+#include "terminal/screen_model.h"
+#include "terminal/text.h"
 
 namespace bulletin {
 
@@ -34,12 +34,12 @@ constexpr const char* kTitle = "Spinfortune's Top Ten Players!";
 // A text of the game's files as the page and the feed give it: in UTF-8,
 // its control bytes as blanks, as the bulletins show them.
 std::string ShownText(const std::string& cp437) {
-  return platform::Cp437ToUtf8(platform::ControlsAsBlanks(cp437));
+  return terminal::Cp437ToUtf8(terminal::ControlsAsBlanks(cp437));
 }
 
 // A name, blanks around it removed (a control byte at its end too).
 std::string NameText(const std::string& cp437) {
-  return platform::Trim(ShownText(cp437));
+  return terminal::Trim(ShownText(cp437));
 }
 
 // mm-dd-yyyy and hh:mm:ss as ISO 8601 (local time, as the clock keeps it).
@@ -101,7 +101,7 @@ std::string Classes(int attribute) {
 // anything on it; each row's blanks on black at its end left out, each run
 // of one attribute one span.
 std::string Art(const std::string& colourBytes) {
-  platform::ScreenModel screen;
+  terminal::ScreenModel screen;
   screen.FeedCp437(colourBytes);
   auto blank = [](uint16_t cell) {
     const unsigned char ch = cell & 0xFF;
@@ -109,8 +109,8 @@ std::string Art(const std::string& colourBytes) {
   };
   std::vector<std::string> rows;
   size_t lastUsed = 0;
-  for (int row = 1; row <= platform::ScreenModel::kRows; ++row) {
-    int end = platform::ScreenModel::kCols;
+  for (int row = 1; row <= terminal::ScreenModel::kRows; ++row) {
+    int end = terminal::ScreenModel::kCols;
     while (end > 0 && blank(screen.Cell(row, end))) --end;
     std::string line;
     int col = 1;
@@ -118,7 +118,7 @@ std::string Art(const std::string& colourBytes) {
       const int attribute = screen.Cell(row, col) >> 8;
       std::string text;
       for (; col <= end && (screen.Cell(row, col) >> 8) == attribute; ++col)
-        text += HtmlText(platform::Cp437Glyph(screen.Cell(row, col) & 0xFF));
+        text += HtmlText(terminal::Cp437Glyph(screen.Cell(row, col) & 0xFF));
       const std::string classes = Classes(attribute);
       line += classes.empty()
                   ? text
@@ -143,11 +143,11 @@ std::string Amount(Currency amount) {
 std::optional<WebPaths> ReadWebCfg() {
   if (!game::FileExists(kWebCfg)) return std::nullopt;
   std::vector<std::string> lines =
-      platform::SplitLines(game::ReadFile(kWebCfg, where::kWebCfgRead), 2);
+      terminal::SplitLines(game::ReadFile(kWebCfg, where::kWebCfgRead), 2);
   lines.resize(2);
   for (std::string& line : lines) {
-    line = platform::Trim(line);
-    if (platform::UpperCase(line) == "NONE") line.clear();
+    line = terminal::Trim(line);
+    if (terminal::UpperCase(line) == "NONE") line.clear();
   }
   return WebPaths{lines[0], lines[1]};
 }

@@ -8,7 +8,7 @@
 
 #include "bulletin/bulletin.h"
 #include "game/data_files.h"
-#include "platform/text.h"
+#include "terminal/text.h"
 #include "utility/utility_io.h"
 
 namespace utility {
@@ -47,7 +47,7 @@ std::string AskBulletinPath(bool commaAllowed = false) {
   for (;;) {
     std::string path = commaAllowed ? Ask("PATH ---> ")
                                     : AskWithoutComma("PATH ---> ");
-    if (!platform::Trim(path).empty()) return path;
+    if (!terminal::Trim(path).empty()) return path;
   }
 }
 

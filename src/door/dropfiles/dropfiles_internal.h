@@ -10,12 +10,13 @@
 
 #include "door/door_internal.h"
 #include "door/dropfiles/dropfiles.h"
+#include "terminal/text.h"
 
 namespace door::drop {
 
 // ---- line files -------------------------------------------------------------
-using platform::ControlsAsBlanks;
-using platform::SplitLines;
+using terminal::ControlsAsBlanks;
+using terminal::SplitLines;
 
 // CheckDropFile(path, tag), then up to maxLines lines of the file as they
 // are, but with control bytes read as blanks. A file that cannot be read

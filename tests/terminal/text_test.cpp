@@ -1,13 +1,13 @@
 // text_test.cpp -- the shared text helpers that outside text passes through:
 // control bytes shown as blanks, and the lines of a text file.
-#include "platform/text.h"
+#include "terminal/text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace terminal {
 namespace {
 
 TEST(ControlsAsBlanks, OnlyTheControlBytesBecomeBlanks) {
@@ -42,4 +42,4 @@ TEST(SplitLines, EachLineEndEndsALine) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace terminal
