@@ -19,6 +19,7 @@ Standard library only (the PNG is read with zlib and struct). Exit code 0
 when every check passes.
 """
 import argparse
+import fcntl
 import html.parser
 import json
 import os
@@ -30,6 +31,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import zlib
 
@@ -105,13 +107,14 @@ def play_session(spfort, game):
     """Logs PLAYER on in a local game, quits at once, declines both offers."""
     pid, master = pty.fork()
     if pid == 0:
-        os.chdir(game)
-        env = dict(os.environ, TERM="xterm", SPFORT_CLOCK=CLOCK, SPFORT_SEED="7")
-        os.execve(spfort, [spfort, "LOCAL"], env)
-    # 80 x 25, as a BBS's terminal.
-    import fcntl
-    import termios
-    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        try:
+            # 80 x 25, as a BBS's terminal, before the door asks.
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+            os.chdir(game)
+            env = dict(os.environ, TERM="xterm", SPFORT_CLOCK=CLOCK, SPFORT_SEED="7")
+            os.execve(spfort, [spfort, "LOCAL"], env)
+        finally:
+            os._exit(127)
     seen = b""
 
     def wait_for(text, seconds=10):
