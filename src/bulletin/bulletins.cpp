@@ -78,6 +78,14 @@ void ReadTopTen(Slot (&slots)[kEntries + 1]) {
   }
 }
 
+// The first ten slots as the bulletins show them.
+void TakeTopTen(const Slot (&slots)[kEntries + 1], Standing* s) {
+  for (int k = 0; k < kEntries; ++k) {
+    s->names[k] = slots[k].name;
+    s->scores[k] = slots[k].score;
+  }
+}
+
 void Stamp(Standing* s) {
   platform::Clock& clock = *platform::Sys().clock;
   s->date = clock.DateText();
@@ -156,14 +164,12 @@ void WriteBulletins(Currency score, std::string playerName,
   }
 
   std::string listBytes;
-  for (int k = 0; k < kEntries; ++k) {
+  for (int k = 0; k < kEntries; ++k)
     listBytes += game::QuotedLine(
         {game::QuotedText(slots[k].name), game::CurrencyText(slots[k].score)});
-    standing.names[k] = slots[k].name;
-    standing.scores[k] = slots[k].score;
-  }
   game::ReplaceFile(kTopTenFile, listBytes, where::kTopTenWrite);
 
+  TakeTopTen(slots, &standing);
   Stamp(&standing);
   const std::string colour = ColourLayout(standing);
   game::ReplaceFile(colourPath, colour, where::kColourWrite);
@@ -184,10 +190,7 @@ void UpdateWebBulletins() {
   ReadHigh(&standing, true);
   Slot slots[kEntries + 1];
   ReadTopTen(slots);
-  for (int k = 0; k < kEntries; ++k) {
-    standing.names[k] = slots[k].name;
-    standing.scores[k] = slots[k].score;
-  }
+  TakeTopTen(slots, &standing);
   standing.jackpot = ReadJackpot();
   Stamp(&standing);
   WriteWebBulletins(standing, *web);
