@@ -49,12 +49,13 @@ std::string MonoLayout(const Standing& s) {
   out += Blanks(13) + Rule(50) + kCrLf;
   for (int k = 1; k <= kEntries; ++k)
     out += Blanks(k < 10 ? 10 : 9) + std::to_string(k) + ".] " +
-           ControlsAsBlanks(s.names[k - 1]) + "  " + game::MoneyText(s.scores[k - 1]) +
-           kCrLf;
+           ControlsAsBlanks(s.names[k - 1]) + "  " +
+           game::MoneyText(s.scores[k - 1]) + kCrLf;
   out += kCrLf;
   out += Blanks(9) + "Alltime High Score Is: " + game::MoneyText(s.highScore) +
          kCrLf;
-  out += Blanks(10) + "The Score Was Set By: " + ControlsAsBlanks(s.highName) + kCrLf;
+  out += Blanks(10) + "The Score Was Set By: " + ControlsAsBlanks(s.highName) +
+         kCrLf;
   out += Blanks(11) + "Bulletin Updated On: " + s.date + "  " + s.time + kCrLf;
   out += kCrLf;
   return out;
