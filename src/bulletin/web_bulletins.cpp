@@ -68,7 +68,7 @@ std::string Style() {
       "th{color:#00aaaa;font-weight:normal;text-align:left;"
       "border-bottom:1px solid #aa0000}\n"
       "th,td{padding:.2em .4em}\n"
-      "td{overflow-wrap:anywhere}\n"
+      "td{overflow-wrap:anywhere;white-space:pre-wrap}\n"
       ".rank,.score{text-align:right;white-space:nowrap}\n"
       ".hidden{position:absolute;width:1px;height:1px;overflow:hidden;"
       "clip:rect(0 0 0 0)}\n";
