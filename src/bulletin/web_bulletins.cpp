@@ -88,12 +88,16 @@ std::string Style() {
 std::string Classes(int attribute) {
   std::string classes;
   const int fg = attribute & 15, bg = (attribute >> 4) & 7;
-  auto add = [&](const std::string& c) {
-    classes += (classes.empty() ? "" : " ") + c;
+  // Appended piece by piece: GCC 12 takes a literal put before a string for
+  // an overlapping copy (-Wrestrict) at -O3.
+  auto add = [&](char kind, const std::string& number) {
+    if (!classes.empty()) classes += ' ';
+    classes += kind;
+    classes += number;
   };
-  if (fg != (kPlainAttribute & 15)) add("f" + std::to_string(fg));
-  if (bg != 0) add("b" + std::to_string(bg));
-  if ((attribute & 0x80) != 0) add("k");
+  if (fg != (kPlainAttribute & 15)) add('f', std::to_string(fg));
+  if (bg != 0) add('b', std::to_string(bg));
+  if ((attribute & 0x80) != 0) add('k', "");
   return classes;
 }
 
@@ -120,9 +124,15 @@ std::string Art(const std::string& colourBytes) {
       for (; col <= end && (screen.Cell(row, col) >> 8) == attribute; ++col)
         text += HtmlText(terminal::Cp437Glyph(screen.Cell(row, col) & 0xFF));
       const std::string classes = Classes(attribute);
-      line += classes.empty()
-                  ? text
-                  : "<span class=\"" + classes + "\">" + text + "</span>";
+      if (classes.empty()) {
+        line += text;
+      } else {
+        line += "<span class=\"";
+        line += classes;
+        line += "\">";
+        line += text;
+        line += "</span>";
+      }
     }
     rows.push_back(line);
     if (end > 0) lastUsed = rows.size();
