@@ -106,7 +106,8 @@ TEST_F(DoorStartTest, ADropFileNamedFirstIsReadDirectly) {
                 "2\n-1\n38400\nBBS\n7\nBob Jones\nBob\n100\n30\n1\n1\n");
   ASSERT_TRUE(Start("/bbs/temp/1/DOOR32.SYS 1"));  // as ENiGMA passes it
   EXPECT_EQ(CallerInfo.DropFileType, 11);
-  EXPECT_EQ(Door.BbsName, "");  // no SPFORT.CFG in the game directory
+  // No SPFORT.CFG in the game directory: the BBS's name from the drop file.
+  EXPECT_EQ(Door.BbsName, "BBS");
   EXPECT_EQ(Door.SysopName, "");
   // With one, its names (its first line is not used).
   SetUp();
