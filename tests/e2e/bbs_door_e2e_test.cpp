@@ -44,10 +44,12 @@ std::string DoorSys(const std::string& port = "COM1:") {
   return s;
 }
 
-// DOOR32.SYS: comm type and handle, then the caller (60 minutes, ANSI).
-std::string Door32Sys(int commType, int handle) {
-  return std::to_string(commType) + "\n" + std::to_string(handle) +
-         "\n38400\nTest BBS 1.0\n7\nJohn Doe\nJohnny\n100\n60\n1\n1\n";
+// DOOR32.SYS: comm type and handle, the BBS, then the caller (60 minutes,
+// ANSI; WWIV writes the time left in seconds).
+std::string Door32Sys(int commType, int handle, const std::string& bbs = "Test BBS 1.0",
+                      const std::string& timeLeft = "60") {
+  return std::to_string(commType) + "\n" + std::to_string(handle) + "\n38400\n" + bbs +
+         "\n7\nJohn Doe\nJohnny\n100\n" + timeLeft + "\n1\n1\n";
 }
 
 using e2e::Lines;
@@ -223,7 +225,8 @@ TEST_F(BbsDoorE2E, EachBbsDoorEntryOfTheReadme) {
       {"Mystic (D3)", "door32.sys", Door32Sys(2, 0),
        "/bin/sh -c cd GAME && exec BIN NODE/door32.sys /FD", false},
       {"ENiGMA (abracadabra, stdio)", "DOOR.SYS", DoorSys(), "BIN NODE/DOOR.SYS /FD", true},
-      {"WWIV (STDIO)", "door32.sys", Door32Sys(0, 0),
+      // 1000 minutes left, in seconds: more than a 16-bit count of minutes.
+      {"WWIV (STDIO)", "door32.sys", Door32Sys(0, 4, "WWIV 5.9.0", "60000"),
        "/bin/bash -c cd GAME && exec BIN NODE/door32.sys /FD", false},
       {"Talisman (RUNDOOR script)", "door.sys", DoorSys(), "NODE/spfort.sh 2", false},
   };
@@ -272,6 +275,8 @@ TEST_F(BbsDoorE2E, EachBbsDoorEntryOfTheReadme) {
     const std::vector<std::string> back = Lines(bbsDir.Read(std::string("node2/") + e.dropName));
     EXPECT_GE(back.size(), 11u);
     EXPECT_EQ(back[0], e.drop.substr(0, e.drop.find_first_of("\r\n")));
+    // The time left comes back as it was read: no minute has passed.
+    EXPECT_EQ(back[8], Lines(e.drop)[8]);
     ExpectGameFilesWhole(gameDir);
   }
 }
