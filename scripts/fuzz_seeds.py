@@ -118,6 +118,11 @@ def seeds():
     # The telnet filter: a piece size, then a client's negotiation and keys.
     out["telnet_filter_fuzz"] = [bytes([3]) + c for c in caller] + [
         bytes([0]) + b"\xff\xfd\x18\xff\xfa\x18\x00xterm\xff\xf0\xff\xff\r\x00q\r\n"]
+    # The cursor-report filter: a piece size, then a terminal's answers
+    # among the caller's keys.
+    out["cursor_reports_fuzz"] = [bytes([p]) + c for p in (0, 2) for c in caller] + [
+        bytes([0]) + b"\x1b[25;80R\r\x1b[25;3R1", bytes([1]) + b"a\x1b[2\x1b[50;132Rb\x1b[A",
+        bytes([3]) + b"\x1b\x1b[0025;0080R\x1b[12345;1R\x1b[1;2P"]
     return out
 
 
