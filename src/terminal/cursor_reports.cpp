@@ -18,6 +18,13 @@ std::string CursorReportFilter::Input(std::string_view received,
   return data;
 }
 
+bool CursorReportFilter::AddDigit(unsigned char digit, int* number) {
+  if (digits_ >= kMaxDigits) return false;
+  *number = *number * 10 + (digit - '0');
+  ++digits_;
+  return true;
+}
+
 void CursorReportFilter::Step(char ch, std::string* data,
                               std::vector<CursorReport>* reports) {
   const auto b = static_cast<unsigned char>(ch);
@@ -48,9 +55,7 @@ void CursorReportFilter::Step(char ch, std::string* data,
       }
       break;
     case State::kRow:
-      if (digit && digits_ < kMaxDigits) {
-        row_ = row_ * 10 + (b - '0');
-        ++digits_;
+      if (digit && AddDigit(b, &row_)) {
         held_ += ch;
         return;
       }
@@ -63,9 +68,7 @@ void CursorReportFilter::Step(char ch, std::string* data,
       }
       break;
     case State::kCol:
-      if (digit && digits_ < kMaxDigits) {
-        col_ = col_ * 10 + (b - '0');
-        ++digits_;
+      if (digit && AddDigit(b, &col_)) {
         held_ += ch;
         return;
       }

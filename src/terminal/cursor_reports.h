@@ -28,6 +28,8 @@ class CursorReportFilter {
 
  private:
   void Step(char ch, std::string* data, std::vector<CursorReport>* reports);
+  // One more digit of the row or column; false when it would be too many.
+  bool AddDigit(unsigned char digit, int* number);
 
   enum class State { kData, kEsc, kBracket, kRow, kCol };
   State state_ = State::kData;

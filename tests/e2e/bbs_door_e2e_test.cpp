@@ -4,7 +4,6 @@
 // named by SPFORT_COM1, and the sysop on another pseudo-terminal or none.
 // Each plays a few keys, hangs up or leaves, and the files are checked.
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -284,18 +283,11 @@ TEST_F(BbsDoorE2E, EachBbsDoorEntryOfTheReadme) {
 TEST_F(BbsDoorE2E, CallerOnATcpSocketHandedOverInDoor32SysWithARealTelnetClient) {
   // A BBS that accepted a telnet caller and hands the socket over as
   // descriptor 3; the door's standard input and output are /dev/null.
-  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int port = 0;
+  const int listener = e2e::ListenOnLoopback(&port);
   ASSERT_GE(listener, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof addr;
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(listen(listener, 1), 0);
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &size), 0);
   // "-port": telnet negotiates its options at the start, as on port 23.
-  e2e::PtySession telnet("/usr/bin/telnet",
-                         {"--", "127.0.0.1", "-" + std::to_string(ntohs(addr.sin_port))});
+  e2e::PtySession telnet("/usr/bin/telnet", {"--", "127.0.0.1", "-" + std::to_string(port)});
   // A client that never connects (none installed, say) fails the test
   // instead of holding it.
   pollfd connecting{listener, POLLIN, 0};

@@ -177,15 +177,13 @@ TEST_F(CallerTerminalE2E, BbsdevDrpIsReadInsteadOfAsking) {
 // caller's is then a byte, not the start of a telnet command that would
 // swallow his Enter.
 TEST_F(CallerTerminalE2E, SynchronetsRelaySocketIsRaw) {
-  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int port = 0;
+  const int listener = e2e::ListenOnLoopback(&port);
   ASSERT_GE(listener, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof addr;
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(listen(listener, 1), 0);
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &size), 0);
+  addr.sin_port = htons(static_cast<uint16_t>(port));
   const int relay = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   ASSERT_EQ(connect(relay, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   const int doorSide = accept(listener, nullptr, nullptr);  // inherited as descriptor 3
