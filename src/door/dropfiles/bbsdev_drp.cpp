@@ -8,7 +8,8 @@
 //                                 an IANA name ("IBM437", "UTF-8")
 //
 // The caller himself still comes from the drop file the command line names.
-#include "door/dropfiles/dropfiles_internal.h"
+#include "door/door_internal.h"
+#include "door/dropfiles/dropfiles.h"
 
 namespace door {
 
@@ -32,9 +33,9 @@ bool ReadBbsdevDrp(const std::string& path, int* rows, int* cols, bool* utf8) {
   if (Dsk().Size(path, &size) != platform::fileerr::kOk || size > kMaxBytes ||
       Dsk().Read(path, &bytes) != platform::fileerr::kOk)
     return false;
-  std::vector<std::string> lines = drop::SplitLines(bytes, kLines);
+  std::vector<std::string> lines = terminal::SplitLines(bytes, kLines);
   if (lines.size() < 12) return false;
-  for (std::string& line : lines) line = Trim(drop::Clean(line));
+  for (std::string& line : lines) line = Trim(terminal::ControlsAsBlanks(line));
   int width = 0, height = 0;
   if (lines[0].substr(0, 2) != "1." || !Dimension(lines[5], &width) ||
       !Dimension(lines[6], &height))
