@@ -108,6 +108,11 @@ def seeds():
         drops.append(bytes([8, 60]) + SEP.join([sys_, dat, users]))
         for f in glob.glob(os.path.join(pcb, "USERS*.SYS")):
             drops.append(bytes([9, 60]) + SEP.join([read(f), sys_, dat, users]))
+    # BBSDEV.DRP as ENiGMA writes it.
+    drp = b"\r\n".join([b"1.0", b"stdio", b"", b"tester", b"2", b"80", b"25", b"Y", b"N", b"",
+                        b"", b"IBM437", b"en-US", b"ENiGMA 0.5.0", b"RealBBS Test", b"sysop",
+                        b"30", b"1", b"N", b""])
+    drops.append(bytes([10, 60]) + drp)
     out["drop_files_fuzz"] = drops
 
     # The sysop's keys: a terminal, a piece size, then what its keys send.
