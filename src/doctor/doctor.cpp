@@ -333,12 +333,54 @@ void ReportLines(Report& r) {
     why = std::string("SPFORT_TELNET=") + telnet;
   } else if (choice.callerFd >= 0) {
     const platform::DescriptorFacts d = platform::DescribeDescriptor(choice.callerFd);
-    why = d.kind == "socket" ? "the caller's line is a socket of family " + d.family
-                             : "the caller's line is a " + d.kind + ", no network socket";
+    const bool network = d.family == "IPv4" || d.family == "IPv6";
+    if (network && !choice.telnet) {
+      why = "the caller's line is a TCP socket, but Synchronet's relay (SBBSCTRL or SBBSNODE "
+            "is set), whose telnet layer Synchronet takes off itself";
+    } else if (d.kind == "socket") {
+      why = "the caller's line is a socket of family " + d.family;
+    } else {
+      why = "the caller's line is a " + d.kind + ", no network socket";
+    }
   } else {
     why = "no network socket is the caller's";
   }
   r.Item(std::string("telnet handling: ") + (choice.telnet ? "on" : "off") + ", because " + why);
+}
+
+// ---- the caller's terminal ----------------------------------------------------------
+
+void ReportCallerTerminal(Report& r, bool doorRun, bool portOpen) {
+  r.Section("The caller's terminal");
+  if (!doorRun) {
+    r.Item("not measured: no caller (DOCTOR alone); in a door run it is asked where its "
+           "cursor is, or read from the BBSDEV.DRP that BBSDEV_DRP names");
+    return;
+  }
+  if (!portOpen) {
+    r.Item("not measured: the caller's line did not open");
+    return;
+  }
+  door::Door.LocalMode = door::CallerInfo.BaudText == "LOCAL" ? 1 : 0;
+  const door::CallerTerminal t = door::MeasureCallerTerminal();
+  const std::string size = std::to_string(t.cols) + "x" + std::to_string(t.rows);
+  const std::string set = t.utf8 ? "UTF-8" : "code page 437";
+  if (t.source == "asked") {
+    r.Item("measured (asked where its cursor is): " + size + ", takes " + set);
+  } else if (t.source == "BBSDEV.DRP") {
+    r.Item("from the BBSDEV.DRP of BBSDEV_DRP: " + size + ", " + set);
+  } else if (door::Door.LocalMode != 0) {
+    r.Item("not asked: a local session; the door takes " + size + " and " + set);
+  } else {
+    r.Item("no answer within 1.5 s: the door takes " + size + " and " + set +
+           " (a BBS or a terminal that does not answer ESC[6n)");
+  }
+  const char* env = std::getenv("SPFORT_CALLER");
+  if (env != nullptr && *env != '\0')
+    r.Item("SPFORT_CALLER=" + Shown(env) + " has the last word on the character set");
+  if (t.rows < 24 || t.cols < 80)
+    r.Warn("the caller's screen is smaller than the game's 80x24: he is told so and may go "
+           "on or back to the BBS");
 }
 
 // ---- the game directory -------------------------------------------------------------
@@ -584,21 +626,6 @@ std::string ScreenText(const Report& r) {
   return text;
 }
 
-// Waits for a key of the caller or the sysop, at most `ms`; a hang-up or
-// nobody to press one ends it at once.
-void WaitForKey(bool portOpen, int ms) {
-  platform::Services& sys = platform::Sys();
-  if (!portOpen && !sys.console->Present()) return;
-  const int start = sys.clock->MsOfDay();
-  for (;;) {
-    const int elapsed = (sys.clock->MsOfDay() - start + 86400000) % 86400000;
-    if (elapsed >= ms) return;
-    sys.clock->WaitForInput(ms - elapsed);
-    if (sys.console->ReadKey()) return;
-    if (portOpen && (sys.port->Read() || sys.port->CarrierLost())) return;
-  }
-}
-
 }  // namespace
 
 int RunDoctor(const std::string& tail) {
@@ -627,9 +654,24 @@ int RunDoctor(const std::string& tail) {
   } else {
     ReportInstallation(r, process);
   }
-  r.Section("The caller's terminal");
-  r.Item("not measured: this version of the door does not measure the caller's terminal; "
-         "it takes 80x24 and code page 437 (SPFORT_CALLER=utf8 for UTF-8)");
+  // The caller's line as the door would settle it, opened now: the
+  // caller's terminal is measured on it as the start-up measures it.
+  platform::Services& sys = platform::Sys();
+  bool portOpen = false;
+  if (doorRun && sys.lines != nullptr) {
+    // Where the door would talk to nobody, the report still goes to
+    // standard output.
+    platform::LineRequest request = door::LineRequestNow();
+    if (platform::ChooseLines(request).plan.caller == platform::LinePlan::Caller::kNone) {
+      request.local = false;
+      request.stdio = true;
+      request.commType = -1;
+    }
+    sys.lines->Settle(request);
+    portOpen = sys.port->Open(door::CallerInfo.ComPort, door::Door.PortIrq,
+                              door::Door.UseFossil == 1) == platform::kDriverPresent;
+  }
+  ReportCallerTerminal(r, doorRun, portOpen);
   ReportGameDirectory(r);
   ReportBbs(r, process, env, drop.software, doorRun);
 
@@ -642,22 +684,7 @@ int RunDoctor(const std::string& tail) {
   r.Add("Press a key to go back (60 seconds at most).");
 
   const std::string screen = ScreenText(r);
-  platform::Services& sys = platform::Sys();
-  bool portOpen = false;
-  if (doorRun && sys.lines != nullptr) {
-    // The lines as the door would settle them; where the door would talk
-    // to nobody, the report still goes to standard output.
-    platform::LineRequest request = door::LineRequestNow();
-    if (platform::ChooseLines(request).plan.caller == platform::LinePlan::Caller::kNone) {
-      request.local = false;
-      request.stdio = true;
-      request.commType = -1;
-    }
-    sys.lines->Settle(request);
-    portOpen = sys.port->Open(door::CallerInfo.ComPort, door::Door.PortIrq,
-                              door::Door.UseFossil == 1) == platform::kDriverPresent;
-    if (portOpen) sys.port->Send(screen);
-  }
+  if (portOpen) sys.port->Send(screen);
   if (sys.console->Present()) sys.console->Write(screen);
   // Run by the sysop, the whole report is printed again at the end (on
   // standard error), where it can be scrolled back, or read at all when
@@ -668,7 +695,7 @@ int RunDoctor(const std::string& tail) {
     text.pop_back();
     sys.console->SayOnExit(text);
   }
-  WaitForKey(portOpen, kKeyWaitMs);
+  door::WaitForAnyKey(portOpen, kKeyWaitMs);
   if (portOpen) sys.port->Close();
   return 0;
 }

@@ -42,12 +42,7 @@ constexpr uint8_t kGlyphBang[8] = {0x30, 0x78, 0x78, 0x30, 0x30, 0x00, 0x30, 0x0
 constexpr const uint8_t* kBanner[6] = {kGlyphE, kGlyphR, kGlyphR,
                                        kGlyphO, kGlyphR, kGlyphBang};
 
-bool inspecting = false;
-
 }  // namespace
-
-void InspectStart(bool on) { inspecting = on; }
-bool Inspecting() { return inspecting; }
 
 std::string ErrorText(int errorCode) {
   for (const CodeText& entry : kErrorTexts)
@@ -70,7 +65,7 @@ void DrawErrorBanner() {
 }
 
 void ErrorTrap(int errorCode, int lineReference) {
-  if (inspecting) throw StartStop{errorCode, lineReference, ErrorText(errorCode)};
+  if (Inspecting()) throw StartStop{errorCode, lineReference, ErrorText(errorCode)};
   // A failure inside the trap itself ends the run without a second report.
   if (Door.InErrorTrap != 0) throw ProgramExit{0};
   Door.InErrorTrap = 1;

@@ -6,6 +6,7 @@
 
 #include "door/door_internal.h"
 #include "terminal/compact_stream.h"
+#include "terminal/cp437.h"
 
 namespace door {
 
@@ -136,6 +137,7 @@ void Send(std::string& gathered) {
   if (gathered.empty()) return;
   std::string bytes;
   bytes.swap(gathered);
+  if (Door.CallerUtf8 != 0) bytes = terminal::Cp437ToUtf8(bytes);
   if (!CallerPort().Send(bytes) && Door.CarrierSignal != 0 &&
       Door.InCarrierLost == 0)
     CarrierLost();

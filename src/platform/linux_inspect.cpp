@@ -237,13 +237,7 @@ LineChoice ChooseLines(const LineRequest& request) {
     case Caller::kHandle: choice.callerFd = choice.plan.handle; break;
     default: break;
   }
-  // A COM port is opened only by the door itself: its telnet handling
-  // follows SPFORT_TELNET alone (a serial device is no socket).
-  if (choice.callerFd >= 0) {
-    choice.telnet = TelnetOn(choice.callerFd);
-  } else if (choice.plan.caller == Caller::kComPort) {
-    choice.telnet = TelnetOn(-1);
-  }
+  choice.telnet = choice.plan.telnet;
   return choice;
 }
 

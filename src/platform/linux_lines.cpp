@@ -16,7 +16,6 @@
 
 #include "platform/linux_services.h"
 #include "platform/linux_terminal.h"
-#include "terminal/cp437.h"
 
 namespace platform {
 namespace {
@@ -32,7 +31,6 @@ bool IsSocket(int fd) {
   struct stat st;
   return fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
 }
-
 
 // Usable for reading (in) or writing (out).
 bool Usable(int fd, bool forWriting) {
@@ -64,15 +62,10 @@ bool IsControllingTerminal(int fd) {
          session == getsid(0);
 }
 
-bool TelnetOn(int fd) {
-  const std::string telnet = Env("SPFORT_TELNET");
-  return telnet == "1" || (telnet != "0" && IsSocket(fd) && IsNetworkSocket(fd));
-}
-
 // ---- streams ------------------------------------------------------------------
 
-StreamPort::StreamPort(int in, int out, bool ownFd)
-    : in_(in), out_(out), ownFd_(ownFd) {}
+StreamPort::StreamPort(int in, int out, bool ownFd, bool telnet)
+    : in_(in), out_(out), ownFd_(ownFd), telnet_(telnet) {}
 
 StreamPort::~StreamPort() { Close(); }
 
@@ -94,8 +87,6 @@ int StreamPort::Open(int, int, bool) {
   }
   open_ = true;
   socket_ = IsSocket(out_);
-  telnet_ = TelnetOn(out_);
-  utf8_ = Env("SPFORT_CALLER") == "utf8";
   termios saved;
   if (isatty(in_) && tcgetattr(in_, &saved) == 0) {
     termios raw = saved;
@@ -120,8 +111,7 @@ void StreamPort::Close() {
 
 bool StreamPort::Send(std::string_view bytes) {
   if (!open_ || CarrierLost()) return false;
-  std::string out = utf8_ ? terminal::Cp437ToUtf8(bytes) : std::string(bytes);
-  if (telnet_) out = terminal::TelnetEscape(out);
+  std::string out = telnet_ ? terminal::TelnetEscape(bytes) : std::string(bytes);
   const char* data = out.data();
   size_t size = out.size();
   while (size > 0) {
@@ -240,6 +230,16 @@ LinePlan PlanLines(const LineRequest& request, const LineFacts& facts) {
     plan.caller = request.stdio ? Caller::kStdio : Caller::kComPort;
   }
 
+  // Telnet on a TCP socket, where a telnet client may be. Not on the
+  // DOOR32.SYS socket of Synchronet: that is its own loopback relay, the
+  // telnet layer already taken off (a 255 doubled again reaches the
+  // caller twice). SPFORT_TELNET has the last word.
+  const bool network =
+      (plan.caller == Caller::kStdio && facts.stdioIsNetworkSocket) ||
+      (plan.caller == Caller::kHandle && !plan.serialHandle && facts.handleIsNetworkSocket);
+  const bool relay = facts.synchronet && plan.caller == Caller::kHandle && request.commType == 2;
+  plan.telnet = facts.telnetEnv == "1" || (facts.telnetEnv != "0" && network && !relay);
+
   if (facts.consoleEnv == "none") return plan;
   if (!facts.consoleEnv.empty()) {
     plan.console = facts.consoleEnv;
@@ -258,12 +258,16 @@ LinePlan PlanLines(const LineRequest& request, const LineFacts& facts) {
 LineFacts GatherLineFacts(const LineRequest& request) {
   LineFacts facts;
   facts.consoleEnv = Env("SPFORT_CONSOLE");
+  facts.telnetEnv = Env("SPFORT_TELNET");
+  facts.synchronet = !Env("SBBSCTRL").empty() || !Env("SBBSNODE").empty();
   const int handle = request.commHandle;
   facts.handleOpen = handle >= 0 && IsOpen(handle);
   if (facts.handleOpen) {
     facts.handleIsSocket = IsSocket(handle);
+    facts.handleIsNetworkSocket = facts.handleIsSocket && IsNetworkSocket(handle);
     facts.handleIsTerminal = isatty(handle) != 0;
   }
+  facts.stdioIsNetworkSocket = IsSocket(STDOUT_FILENO) && IsNetworkSocket(STDOUT_FILENO);
   // A controlling terminal on which the door is not in the foreground
   // (a BBS started in the background of a shell) would stop it at the
   // first write: it is not the sysop's then.
@@ -307,13 +311,13 @@ int LinuxPort::Open(int comPort, int irq, bool fossil) {
     case Caller::kNone:
       return kDriverPresent;  // nothing to open, as port 0
     case Caller::kStdio:
-      line_ = std::make_unique<StreamPort>(STDIN_FILENO, STDOUT_FILENO, false);
+      line_ = std::make_unique<StreamPort>(STDIN_FILENO, STDOUT_FILENO, false, plan.telnet);
       break;
     case Caller::kHandle:
       if (plan.serialHandle) {
-        line_ = std::make_unique<SerialPort>(plan.handle, false);
+        line_ = std::make_unique<SerialPort>(plan.handle, false, plan.telnet);
       } else {
-        line_ = std::make_unique<StreamPort>(plan.handle, plan.handle, false);
+        line_ = std::make_unique<StreamPort>(plan.handle, plan.handle, false, plan.telnet);
       }
       break;
     case Caller::kComPort: {
@@ -322,10 +326,10 @@ int LinuxPort::Open(int comPort, int irq, bool fossil) {
       int fd = device.empty() ? -1
                               : open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
       if (fd >= 0 && isatty(fd)) {
-        line_ = std::make_unique<SerialPort>(fd, true);
+        line_ = std::make_unique<SerialPort>(fd, true, plan.telnet);
       } else {
         // Not a terminal (or not there): a stream, lost at its end.
-        line_ = std::make_unique<StreamPort>(fd, fd, fd >= 0);
+        line_ = std::make_unique<StreamPort>(fd, fd, fd >= 0, plan.telnet);
       }
       break;
     }

@@ -42,6 +42,12 @@ std::string Door32Sys(int commType, int handle) {
          "\n38400\nSynchronet BBS 3.22a\n7\nJohn Doe\nJohnny\n100\n60\n1\n1\n";
 }
 
+size_t CountOf(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 // The report as one text: the screen's wrapped lines joined again, CR gone.
 std::string Unwrapped(std::string text) {
   std::string out;
@@ -118,7 +124,7 @@ TEST_F(DoctorE2E, SynchronetStandardIoOnItsCookedTerminal) {
       "the sysop's terminal: none, the door runs headless",
       "because the controlling terminal is the caller's line",
       "telnet handling: off",
-      "not measured",
+      "no answer within 1.5 s: the door takes 80x24 and code page 437",
       "sysop.cfg: readable, in its form, writable",
       "recognised: Synchronet, because its variables SBBSNODE and SBBSCTRL are in the environment",
       "Command Line: " + bin + " %f /FD",
@@ -148,8 +154,14 @@ TEST_F(DoctorE2E, SynchronetSocketModeWithStandardIoOnDevNull) {
   close(handed);
   close(devNull);
   e2e::CallerLine caller(sv[1]);
+  // The caller's terminal answers the door's question: 80x25, UTF-8 (the
+  // two-byte character moved the cursor one column).
+  for (int i = 0; i < 100 && CountOf(caller.Output(), "\x1b[6n") < 2; ++i) caller.Pump(50);
+  ASSERT_EQ(CountOf(caller.Output(), "\x1b[6n"), 2u) << caller.Output();
+  caller.Send("\x1b[25;80R\x1b[25;2R");
   ASSERT_TRUE(caller.WaitForText("Press a key", kWait)) << caller.ScreenText();
   ExpectReported(caller.Output(), {
+      "measured (asked where its cursor is): 80x25, takes UTF-8",
       "controlling terminal: none",
       "0 standard input: the null device /dev/null",
       "1 standard output: the null device /dev/null",
@@ -236,8 +248,9 @@ TEST_F(DoctorE2E, ContradictionsOfTheDropFileWarn) {
        "handle 7, which is not open in the door"},
       {"serial type, a socket handle", "1\n0\n38400\nX\n7\nJohn Doe\nJ\n100\n60\n1\n1\n", {},
        "comm type 1 (a serial line) with handle 0, which is no open terminal"},
-      {"seconds for minutes (WWIV)",
-       "0\n-1\n38400\nWWIV 5.9.0\n7\nJohn Doe\nJ\n100\n2940\n1\n1\n", {"/FD"},
+      // (Where line 4 names WWIV, the door reads them as the seconds they are.)
+      {"seconds for minutes",
+       "0\n-1\n38400\nSome BBS 5.9\n7\nJohn Doe\nJ\n100\n2940\n1\n1\n", {"/FD"},
        "2940 minutes left look like seconds (49 minutes)"},
       {"a local type for a remote line", "0\n-1\n0\nX\n7\nJohn Doe\nJ\n100\n60\n1\n1\n",
        {"/FD"}, "the drop file makes this a local session"},
