@@ -28,6 +28,7 @@ constexpr const char* kLogFile = "doctor.log";
 constexpr int kKeyWaitMs = 60000;
 constexpr int kLockTryMs = 2000;
 constexpr size_t kScreenWidth = 79;
+constexpr size_t kPageLines = 22;  // of the caller's 24, the prompt below them
 
 platform::Disk& Dsk() { return *platform::Sys().disk; }
 
@@ -604,26 +605,48 @@ std::string LogText(const Report& r) {
 
 // The lines cut to the screen's width, the rest of a long line indented
 // on the next.
-std::string ScreenText(const Report& r) {
-  std::string text;
+std::vector<std::string> ScreenLines(const Report& r) {
+  std::vector<std::string> lines;
   for (const std::string& line : r.lines) {
     std::string rest = line;
     bool first = true;
     while (true) {
       const size_t room = first ? kScreenWidth : kScreenWidth - 6;
       if (rest.size() <= room) {
-        text += (first ? "" : "      ") + rest + "\r\n";
+        lines.push_back((first ? "" : "      ") + rest);
         break;
       }
       // At the last blank that fits, else (a long path) at the width.
       size_t cut = rest.rfind(' ', room);
       if (cut == std::string::npos || cut < room / 2) cut = room;
-      text += (first ? "" : "      ") + rest.substr(0, cut) + "\r\n";
+      lines.push_back((first ? "" : "      ") + rest.substr(0, cut));
       rest = rest.substr(rest[cut] == ' ' ? cut + 1 : cut);
       first = false;
     }
   }
-  return text;
+  return lines;
+}
+
+// The report a screen at a time, to the caller and the sysop, with a key
+// between screens; time running out or a hang-up stops the paging.
+void ShowPaged(const std::vector<std::string>& lines, bool portOpen) {
+  platform::Services& sys = platform::Sys();
+  auto show = [&](const std::string& text) {
+    if (portOpen) sys.port->Send(text);
+    if (sys.console->Present()) sys.console->Write(text);
+  };
+  const std::string more = "-- more: press a key --";
+  const std::string unmore = "\r" + std::string(more.size(), ' ') + "\r";
+  bool paging = true;
+  for (size_t at = 0; at < lines.size(); at += kPageLines) {
+    std::string page;
+    for (size_t i = at; i < lines.size() && i < at + kPageLines; ++i) page += lines[i] + "\r\n";
+    show(page);
+    if (!paging || at + kPageLines >= lines.size()) continue;
+    show(more);
+    paging = door::WaitForAnyKey(portOpen, kKeyWaitMs);
+    show(unmore);
+  }
 }
 
 }  // namespace
@@ -683,9 +706,7 @@ int RunDoctor(const std::string& tail) {
                   door::ErrorText(logged));
   r.Add("Press a key to go back (60 seconds at most).");
 
-  const std::string screen = ScreenText(r);
-  if (portOpen) sys.port->Send(screen);
-  if (sys.console->Present()) sys.console->Write(screen);
+  ShowPaged(ScreenLines(r), portOpen);
   // Run by the sysop, the whole report is printed again at the end (on
   // standard error), where it can be scrolled back, or read at all when
   // there is no terminal.

@@ -48,8 +48,29 @@ size_t CountOf(const std::string& text, const std::string& part) {
   return n;
 }
 
-// The report as one text: the screen's wrapped lines joined again, CR gone.
+const std::string kMore = "-- more: press a key --";
+
+// Reads the report to its end, a key for each screen of it. False when the
+// end never came.
+template <typename Line>
+bool ReadToTheEnd(Line& line) {
+  size_t pressed = 0;
+  for (int i = 0; i < 400; ++i) {
+    if (line.Output().find("Press a key to go back") != std::string::npos) return true;
+    if (CountOf(line.Output(), kMore) > pressed) {
+      line.Send(" ");
+      ++pressed;
+    }
+    line.Pump(50);
+  }
+  return false;
+}
+
+// The report as one text: the prompts between its screens taken out, the
+// screen's wrapped lines joined again, CR gone.
 std::string Unwrapped(std::string text) {
+  const std::string prompt = kMore + "\r" + std::string(kMore.size(), ' ') + "\r";
+  for (size_t at; (at = text.find(prompt)) != std::string::npos;) text.erase(at, prompt.size());
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r') continue;
@@ -101,7 +122,7 @@ TEST_F(DoctorE2E, SynchronetStandardIoOnItsCookedTerminal) {
                               test_paths::SpfortBin() + " DOCTOR " +
                               bbs.Path("node1/DOOR32.SYS") + " /FD";
   e2e::PtySession caller("/bin/sh", {"-c", command}, game.path(), env);
-  ASSERT_TRUE(caller.WaitForText("Press a key", kWait)) << caller.ScreenText();
+  ASSERT_TRUE(ReadToTheEnd(caller)) << caller.ScreenText();
   const std::string bin = test_paths::SpfortBin();
   ExpectReported(caller.Output(), {
       "command line as received: \"" + bin + "\" \"DOCTOR\" \"" + bbs.Path("node1/DOOR32.SYS") +
@@ -159,7 +180,7 @@ TEST_F(DoctorE2E, SynchronetSocketModeWithStandardIoOnDevNull) {
   for (int i = 0; i < 100 && CountOf(caller.Output(), "\x1b[6n") < 2; ++i) caller.Pump(50);
   ASSERT_EQ(CountOf(caller.Output(), "\x1b[6n"), 2u) << caller.Output();
   caller.Send("\x1b[25;80R\x1b[25;2R");
-  ASSERT_TRUE(caller.WaitForText("Press a key", kWait)) << caller.ScreenText();
+  ASSERT_TRUE(ReadToTheEnd(caller)) << caller.ScreenText();
   ExpectReported(caller.Output(), {
       "measured (asked where its cursor is): 80x25, takes UTF-8",
       "controlling terminal: none",
@@ -190,7 +211,7 @@ TEST_F(DoctorE2E, AloneAtATerminalChecksTheGameDirectory) {
   // No BBS's variables: every door entry is shown.
   e2e::PtySession sysop(test_paths::SpfortBin(), {"DOCTOR"}, game.path(),
                         {"SPFORT_CLOCK=01-08-2024 10:00:00"});
-  ASSERT_TRUE(sysop.WaitForText("Press a key", kWait)) << sysop.ScreenText();
+  ASSERT_TRUE(ReadToTheEnd(sysop)) << sysop.ScreenText();
   const std::string log = game.Read("doctor.log");
   for (const std::string& line : {
            std::string("new files can be made here"),
@@ -218,7 +239,7 @@ TEST_F(DoctorE2E, ADropFileItCannotReadIsALineOfTheReport) {
                           {{sv[0], 0}, {sv[0], 1}});
   close(sv[0]);
   e2e::CallerLine caller(sv[1]);
-  ASSERT_TRUE(caller.WaitForText("Press a key", kWait)) << caller.ScreenText();
+  ASSERT_TRUE(ReadToTheEnd(caller)) << caller.ScreenText();
   const std::string log = game.Read("doctor.log");
   EXPECT_NE(log.find("WARNING: the start-up stops here: Error reading System File!! (" +
                      bbs.Path("node1/DOOR32.SYS") + ") (error 53"),
@@ -271,8 +292,8 @@ TEST_F(DoctorE2E, ContradictionsOfTheDropFileWarn) {
                             {"SPFORT_CLOCK=01-08-2024 10:00:00"}, {{sv[0], 0}, {sv[0], 1}});
     close(sv[0]);
     e2e::CallerLine caller(sv[1]);
-    // The caller sees the report (or, for a local session, the sysop does).
-    EXPECT_TRUE(caller.WaitForText("Press a key", kWait) || session.WaitForText("Press a key", kWait));
+    // The caller sees the report, even where the door would send him nothing.
+    EXPECT_TRUE(ReadToTheEnd(caller)) << caller.ScreenText();
     const std::string log = game.Read("doctor.log");
     const size_t at = log.find(row.warning);
     ASSERT_NE(at, std::string::npos) << log;
