@@ -241,7 +241,13 @@ DropOutcome ReportDropFile(Report& r, const std::vector<platform::DescriptorFact
     if (c.Kept.lines.size() >= 4) out.software = c.Kept.lines[3];
     r.Item("BBS software (line 4): " + Quoted(out.software));
   }
-  r.Item("caller: " + Quoted(c.CallerName) + (c.AliasName.empty() ? "" : ", alias " + Quoted(c.AliasName)));
+  r.Item("caller: " + Quoted(c.CallerName) + (c.AliasName.empty() ? "" : ", alias " + Quoted(c.AliasName)) +
+         ", first name " + Quoted(c.FirstName.empty() ? c.CallerName.substr(0, c.CallerName.find(' '))
+                                                      : c.FirstName));
+  if (!c.BbsName.empty()) r.Item("the drop file's BBS name: " + Quoted(c.BbsName));
+  r.Item("calls " + std::to_string(c.TimesOn) + ", last call " + Quoted(c.LastCallDate) +
+         ", logged on at " + Quoted(c.LogonTime) + ", uploads " + std::to_string(c.Uploads) +
+         ", downloads " + std::to_string(c.Downloads));
   r.Item("security level " + std::to_string(c.SecurityLevel) + ", minutes left " +
          std::to_string(c.MinutesAllowed) + ", node " + std::to_string(c.NodeNumber));
   r.Item("rate: " + Quoted(c.BaudText) + ", COM port " + std::to_string(c.ComPort) +
@@ -317,12 +323,25 @@ std::string ConsoleWhy(const platform::LineFacts& f, const platform::LinePlan& p
   return "the controlling terminal, which is not the caller's line";
 }
 
-void ReportLines(Report& r) {
+void ReportLines(Report& r, const std::vector<platform::DescriptorFacts>& fds) {
   r.Section("What the door would choose");
   const platform::LineRequest request = door::LineRequestNow();
   const platform::LineChoice choice = platform::ChooseLines(request);
   r.Item("the caller is on " + CallerText(choice.plan) + ", because " +
          CallerWhy(request, choice.facts, choice.plan));
+  if (choice.plan.caller == platform::LinePlan::Caller::kStdio) {
+    for (int fd = 0; fd <= 1; ++fd) {
+      const std::string& kind = fds[fd].kind;
+      if (fds[fd].open && kind != "the null device" && kind != "file" && kind != "directory")
+        continue;
+      r.Warn(std::string(StdName(fd)) + " is " + (fds[fd].open ? kind : "closed") +
+             ": no caller is there; the door would " +
+             (fd == 0 ? "see him hang up at once" : "send him nothing") +
+             (kind == "the null device" ? " (a BBS's socket mode hands the door a socket "
+                                          "in DOOR32.SYS instead)"
+                                        : ""));
+    }
+  }
   r.Item("the sysop's terminal: " +
          (choice.plan.console.empty() ? std::string("none, the door runs headless (spfort WATCH "
                                                     "shows it)")
@@ -673,7 +692,7 @@ int RunDoctor(const std::string& tail) {
     door::Door.CommandLine = UpperCase(args);
     door::Door.CommandTail = args;
     drop = ReportDropFile(r, fds);
-    ReportLines(r);
+    ReportLines(r, fds);
   } else {
     ReportInstallation(r, process);
   }

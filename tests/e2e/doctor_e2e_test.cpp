@@ -201,6 +201,28 @@ TEST_F(DoctorE2E, SynchronetSocketModeWithStandardIoOnDevNull) {
   EXPECT_EQ(Files(bbs), bbsBefore);
 }
 
+TEST_F(DoctorE2E, StandardIoOnDevNullForACallerOnStandardIoWarns) {
+  // Synchronet's socket mode with a door entry for its standard I/O mode:
+  // the report goes to standard output, that is nowhere, and to doctor.log.
+  bbs.Write("node1/DOOR32.SYS", Door32Sys(0, -1));
+  const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+  e2e::PtySession session("/usr/bin/setsid",
+                          {"-w", test_paths::SpfortBin(), "DOCTOR", bbs.Path("node1/DOOR32.SYS"),
+                           "/FD"},
+                          game.path(), env, {{devNull, 0}, {devNull, 1}, {devNull, 2}});
+  close(devNull);
+  EXPECT_EQ(session.WaitForExit(kWait), 0);  // nobody to press a key
+  const std::string log = game.Read("doctor.log");
+  EXPECT_NE(log.find("WARNING: standard input is the null device: no caller is there; the door "
+                     "would see him hang up at once"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("WARNING: standard output is the null device: no caller is there; the "
+                     "door would send him nothing"),
+            std::string::npos)
+      << log;
+}
+
 TEST_F(DoctorE2E, AloneAtATerminalChecksTheGameDirectory) {
   // A bulletin path whose folder is missing, a file out of its form.
   game.Write("jackpot.dat", "\"a text\"\r\n");
