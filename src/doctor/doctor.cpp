@@ -75,7 +75,8 @@ std::string ModesText(const platform::TerminalModes& m) {
   text += ", flags: " + (flags.empty() ? std::string("none of icanon echo isig icrnl ixon "
                                                      "ixany istrip opost onlcr")
                                        : flags);
-  if (m.strip) text += "; istrip clears bit 8 of what the caller types until the door sets raw mode";
+  if (m.strip)
+    text += "; istrip clears bit 8 of what the caller types until the door sets raw mode";
   if (m.post && m.nlToCrNl) text += "; onlcr sends LF as CR LF until then";
   return text;
 }
@@ -241,9 +242,11 @@ DropOutcome ReportDropFile(Report& r, const std::vector<platform::DescriptorFact
     if (c.Kept.lines.size() >= 4) out.software = c.Kept.lines[3];
     r.Item("BBS software (line 4): " + Quoted(out.software));
   }
-  r.Item("caller: " + Quoted(c.CallerName) + (c.AliasName.empty() ? "" : ", alias " + Quoted(c.AliasName)) +
-         ", first name " + Quoted(c.FirstName.empty() ? c.CallerName.substr(0, c.CallerName.find(' '))
-                                                      : c.FirstName));
+  const std::string firstName =
+      c.FirstName.empty() ? c.CallerName.substr(0, c.CallerName.find(' ')) : c.FirstName;
+  r.Item("caller: " + Quoted(c.CallerName) +
+         (c.AliasName.empty() ? "" : ", alias " + Quoted(c.AliasName)) + ", first name " +
+         Quoted(firstName));
   if (!c.BbsName.empty()) r.Item("the drop file's BBS name: " + Quoted(c.BbsName));
   r.Item("calls " + std::to_string(c.TimesOn) + ", last call " + Quoted(c.LastCallDate) +
          ", logged on at " + Quoted(c.LogonTime) + ", uploads " + std::to_string(c.Uploads) +
@@ -305,10 +308,11 @@ std::string CallerWhy(const platform::LineRequest& q, const platform::LineFacts&
              (plan.serialHandle ? "an open terminal" : "an open socket");
     return "DOOR32.SYS comm type " + std::to_string(q.commType) + " with handle " +
            std::to_string(q.commHandle) +
-           (q.commHandle < 0 ? "" : f.handleOpen ? (f.handleIsSocket ? " (a socket, but not comm type 2)"
-                                             : " (open, but neither a socket for comm type 2 "
-                                               "nor a terminal for comm type 1)")
-                         : " (not an open descriptor here)") +
+           (q.commHandle < 0      ? ""
+            : !f.handleOpen       ? " (not an open descriptor here)"
+            : f.handleIsSocket    ? " (a socket, but not comm type 2)"
+                                  : " (open, but neither a socket for comm type 2 nor a "
+                                    "terminal for comm type 1)") +
            ": any such DOOR32.SYS means standard input and output";
   }
   if (q.stdio) return "/FD on the command line";
@@ -510,9 +514,10 @@ void ReportGameDirectory(Report& r) {
       continue;
     }
     const std::string problem = FormProblem(form, bytes);
-    const std::string text = Shown(*found) + ": readable, " +
-                             (problem.empty() ? "in its form" : "NOT in its form (" + problem + ")") +
-                             ", " + WritableText(*found);
+    const std::string inForm =
+        problem.empty() ? "in its form" : "NOT in its form (" + problem + ")";
+    const std::string text =
+        Shown(*found) + ": readable, " + inForm + ", " + WritableText(*found);
     if (problem.empty() && platform::FileWritable(*found).empty()) {
       r.Item(text);
     } else {

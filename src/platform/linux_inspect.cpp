@@ -128,7 +128,8 @@ ProcessFacts DescribeProcess() {
   if (cmd >= 0) {
     char chunk[4096];
     ssize_t got;
-    while ((got = read(cmd, chunk, sizeof chunk)) > 0) cmdline.append(chunk, static_cast<size_t>(got));
+    while ((got = read(cmd, chunk, sizeof chunk)) > 0)
+      cmdline.append(chunk, static_cast<size_t>(got));
     close(cmd);
   }
   for (size_t at = 0; at < cmdline.size();) {

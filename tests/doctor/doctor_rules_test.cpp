@@ -54,7 +54,11 @@ TEST(DropFileWarnings, EachContradictionWarns) {
        [](DropFacts& f) { f.commType = 2; f.commHandle = 0; f.handleOpen = true; },
        "handle 0, which is open but no socket"},
       {"serial type, handle no terminal",
-       [](DropFacts& f) { f.commType = 1; f.commHandle = 4; f.handleOpen = f.handleIsSocket = true; },
+       [](DropFacts& f) {
+         f.commType = 1;
+         f.commHandle = 4;
+         f.handleOpen = f.handleIsSocket = true;
+       },
        "comm type 1 (a serial line) with handle 4, which is no open terminal"},
       {"stdio type, a socket handle (WWIV)",
        [](DropFacts& f) { f.commHandle = 4; f.handleOpen = f.handleIsSocket = true; },

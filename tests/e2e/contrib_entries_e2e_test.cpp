@@ -67,7 +67,9 @@ std::string Door32Sys(int commType, int handle) {
 
 std::string DoorSys() {
   std::string s = "COM1:\r\n38400\r\n8\r\n1\r\n38400\r\nY\r\nN\r\nY\r\nN\r\nJohn Doe\r\n";
-  for (int i = 11; i <= 52; ++i) s += (i == 19 ? "60" : i == 15 ? "100" : "0") + std::string("\r\n");
+  // Line 15 the security level, line 19 the minutes left.
+  for (int i = 11; i <= 52; ++i)
+    s += std::string(i == 19 ? "60" : i == 15 ? "100" : "0") + "\r\n";
   return s;
 }
 
