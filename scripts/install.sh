@@ -39,6 +39,10 @@ if ! id -u "$user" >/dev/null 2>&1; then
   echo "install.sh: there is no user '$user' (the user the BBS runs its doors as)" >&2
   exit 1
 fi
+if [ "$(id -u)" != 0 ] && [ "$(id -u "$user")" != "$(id -u)" ]; then
+  echo "install.sh: only root may give the game directory to '$user'" >&2
+  exit 1
+fi
 mkdir -p "$prefix" "$game"
 prefix=$(cd "$prefix" && pwd)
 game=$(cd "$game" && pwd)

@@ -121,7 +121,11 @@ TEST_F(DoctorE2E, SynchronetStandardIoOnItsCookedTerminal) {
   const std::string command = "stty istrip ixany rows 25 cols 80 && exec " +
                               test_paths::SpfortBin() + " DOCTOR " +
                               bbs.Path("node1/DOOR32.SYS") + " /FD";
-  e2e::PtySession caller("/bin/sh", {"-c", command}, game.path(), env);
+  // Standard error a pipe, as Synchronet reads it into its log.
+  int err[2];
+  ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+  e2e::PtySession caller("/bin/sh", {"-c", command}, game.path(), env, {{err[1], 2}});
+  close(err[1]);
   ASSERT_TRUE(ReadToTheEnd(caller)) << caller.ScreenText();
   const std::string bin = test_paths::SpfortBin();
   ExpectReported(caller.Output(), {
@@ -132,6 +136,7 @@ TEST_F(DoctorE2E, SynchronetStandardIoOnItsCookedTerminal) {
       "TERM=pc3",
       "0 standard input: pseudo-terminal /dev/pts/",
       "1 standard output: pseudo-terminal /dev/pts/",
+      "2 standard error: pipe pipe:[",
       "open for read and write, the controlling terminal",
       "cooked (line by line, echoing), flags: icanon echo isig icrnl ixon ixany istrip opost onlcr",
       "window 80x25",
@@ -154,6 +159,7 @@ TEST_F(DoctorE2E, SynchronetStandardIoOnItsCookedTerminal) {
   EXPECT_EQ(game.Read("doctor.log").find("WARNING"), std::string::npos) << game.Read("doctor.log");
   caller.Send("x");
   EXPECT_EQ(caller.WaitForExit(kWait), 0);
+  close(err[0]);
   EXPECT_EQ(Files(game), before);
   EXPECT_EQ(Files(bbs), bbsBefore);
 }
