@@ -68,6 +68,7 @@ void LocalSetUp() {
 // and the end of the run with no file touched.
 [[noreturn]] void NoConfiguration() {
   if (Inspecting()) throw StartStop{0, 0, "No Configuration file has been specified!"};
+  SayWhyOnExit("No Configuration file has been specified!");
   Con().Write(kEsc + "[0m" + kEsc + "[2J");
   Con().Beep();
   DrawErrorBanner();
@@ -80,6 +81,9 @@ void LocalSetUp() {
   if (Inspecting())
     throw StartStop{0, 0, "the configuration names no drop file the door knows: " +
                               Door.DropFilePath};
+  SayWhyOnExit("Configuration error!  You must specify the path to one of the following: "
+               "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT, "
+               "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS.");
   Con().Beep();
   Con().Write(At(Door.CurRow, 1) + kCrLf +
               "Configuration error!  You must specify the path to one of the following:" +
@@ -179,13 +183,10 @@ platform::LineRequest LineRequestNow() {
   request.comPort = CallerInfo.ComPort;
   request.local = CallerInfo.BaudText == "LOCAL";
   if (CallerInfo.DropFileType == 0) {
-    // Before the drop file is read: a caller who may be on standard input
-    // and output never gets the sysop's screen.
+    // Before the drop file is read the caller may be on any line: none
+    // that may be his gets the sysop's screen, not even for a moment.
     request.local = false;
-    request.stdio = request.stdio ||
-                    DropFileTypeOf(Words(Door.CommandTail).empty()
-                                       ? ""
-                                       : Words(Door.CommandTail)[0]) == 11;
+    request.provisional = true;
   }
   return request;
 }
@@ -222,6 +223,7 @@ void DoorStart() {
     ReadRemoteSetUp();
     SettleLines();
   }
+  Door.LinesSettled = 1;
 
   if (CallerInfo.FirstName.empty()) {
     size_t blank = CallerInfo.CallerName.find(' ');
