@@ -8,10 +8,12 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -200,9 +202,7 @@ TEST_F(CallerTerminalE2E, SynchronetsRelaySocketIsRaw) {
       std::vector<std::pair<int, int>>{{devNull, 0}, {devNull, 1}, {doorSide, 3}});
   close(doorSide);
   close(devNull);
-  e2e::CallerLine line(relay, false);
-  ASSERT_TRUE(Asked(line));
-  line.Send("\x1b[25;80R\x1b[25;3R");
+  e2e::CallerLine line(relay, false);  // a terminal that does not answer
   ASSERT_TRUE(line.WaitForText("more time(s) today!", kWait)) << line.ScreenText();
   line.Send("\xff\r");
   ASSERT_TRUE(line.WaitForText("$500", kWait)) << line.ScreenText();
