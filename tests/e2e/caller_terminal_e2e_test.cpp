@@ -109,6 +109,10 @@ TEST_F(CallerTerminalE2E, TheAnswerChoosesWhatTheCallerIsSent) {
     SetUp();
     e2e::CallerLine line(Start(), c.utf8);
     ASSERT_TRUE(Asked(line)) << line.Output();
+    // The question drew nothing that stays: its character (one cell on a
+    // UTF-8 terminal, two on a CP437 one) is blanked at once.
+    EXPECT_EQ(line.ScreenText().find("\u00e9"), std::string::npos);
+    EXPECT_EQ(line.ScreenText().find("\u251c\u2310"), std::string::npos);
     if (c.lateMs > 0) line.Pump(c.lateMs);
     if (c.lateMs >= 0) line.Send(c.answer);
     PlayASpin(line, c.typedAhead);
@@ -121,9 +125,6 @@ TEST_F(CallerTerminalE2E, TheAnswerChoosesWhatTheCallerIsSent) {
     line.HangUp();
     EXPECT_EQ(door_->WaitForExit(kWait), 0);
     EXPECT_FALSE(game.Has("PORCHW.ERR"));
-    // The question drew nothing that stays: the title cleared the screen,
-    // and nothing of it is there.
-    EXPECT_EQ(line.ScreenText().find("\u251c\u2310"), std::string::npos);  // the CP437 pair
   }
 }
 
