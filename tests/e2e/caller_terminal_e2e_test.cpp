@@ -8,10 +8,12 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,10 @@ TEST_F(CallerTerminalE2E, TheAnswerChoosesWhatTheCallerIsSent) {
     SetUp();
     e2e::CallerLine line(Start(), c.utf8);
     ASSERT_TRUE(Asked(line)) << line.Output();
+    // The question drew nothing that stays: its character (one cell on a
+    // UTF-8 terminal, two on a CP437 one) is blanked at once.
+    EXPECT_EQ(line.ScreenText().find("\u00e9"), std::string::npos);
+    EXPECT_EQ(line.ScreenText().find("\u251c\u2310"), std::string::npos);
     if (c.lateMs > 0) line.Pump(c.lateMs);
     if (c.lateMs >= 0) line.Send(c.answer);
     PlayASpin(line, c.typedAhead);
@@ -119,9 +125,6 @@ TEST_F(CallerTerminalE2E, TheAnswerChoosesWhatTheCallerIsSent) {
     line.HangUp();
     EXPECT_EQ(door_->WaitForExit(kWait), 0);
     EXPECT_FALSE(game.Has("PORCHW.ERR"));
-    // The question drew nothing that stays: the title cleared the screen,
-    // and nothing of it is there.
-    EXPECT_EQ(line.ScreenText().find("\u251c\u2310"), std::string::npos);  // the CP437 pair
   }
 }
 
@@ -200,9 +203,7 @@ TEST_F(CallerTerminalE2E, SynchronetsRelaySocketIsRaw) {
       std::vector<std::pair<int, int>>{{devNull, 0}, {devNull, 1}, {doorSide, 3}});
   close(doorSide);
   close(devNull);
-  e2e::CallerLine line(relay, false);
-  ASSERT_TRUE(Asked(line));
-  line.Send("\x1b[25;80R\x1b[25;3R");
+  e2e::CallerLine line(relay, false);  // a terminal that does not answer
   ASSERT_TRUE(line.WaitForText("more time(s) today!", kWait)) << line.ScreenText();
   line.Send("\xff\r");
   ASSERT_TRUE(line.WaitForText("$500", kWait)) << line.ScreenText();

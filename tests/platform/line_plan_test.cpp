@@ -119,18 +119,20 @@ TEST(LinePlanTest, TelnetTable) {
   pairHandle.handleIsNetworkSocket = false;
   LineFacts sbbs = tcpHandle;  // Synchronet's socket mode: its relay on loopback
   sbbs.synchronet = true;
-  LineFacts sbbsOn = sbbs;
-  sbbsOn.telnetEnv = "1";
-  LineFacts tcpOff = tcpHandle;
-  tcpOff.telnetEnv = "0";
+  // SPFORT_TELNET set on top of some facts.
+  auto telnetEnv = [](LineFacts facts, std::string value) {
+    facts.telnetEnv = std::move(value);
+    return facts;
+  };
+  const LineFacts sbbsOn = telnetEnv(sbbs, "1");
+  const LineFacts tcpOff = telnetEnv(tcpHandle, "0");
   LineFacts tcpStdio;  // inetd-style: the caller's socket on standard input and output
   tcpStdio.stdioIsNetworkSocket = true;
   LineFacts sbbsStdio = tcpStdio;
   sbbsStdio.synchronet = true;
   LineFacts ptyStdio;  // a BBS's pseudo-terminal
   ptyStdio.ttyOpens = ptyStdio.tty.stdio = true;
-  LineFacts ptyOn = ptyStdio;
-  ptyOn.telnetEnv = "1";
+  const LineFacts ptyOn = telnetEnv(ptyStdio, "1");
   LineFacts sbbsPty = ptyStdio;  // Synchronet's stdio mode
   sbbsPty.synchronet = true;
   LineFacts serial;
