@@ -121,15 +121,23 @@ void LinuxClock::Pause(int ticks, bool keyEndsIt) {
   }
 }
 
-int LinuxClock::WaitForInput(int timeoutMs) {
+int LinuxClock::WaitForInput(int timeoutMs) { return Wait(timeoutMs, true); }
+
+void LinuxClock::WaitForLine(int timeoutMs) { Wait(timeoutMs, false); }
+
+// The one poll: over the sysop's keyboard and the caller's input (when
+// `input`), the caller's line while output waits for it, the sysop's
+// terminal while it is left behind, and the watch socket.
+int LinuxClock::Wait(int timeoutMs, bool input) {
   if (console_ != nullptr) console_->Flush();
   int timeout = timeoutMs >= 0 ? timeoutMs : -1;
   int found = 0;
-  pollfd fds[3 + kMaxWatchFds];
+  pollfd fds[4 + kMaxWatchFds];
   nfds_t n = 0;
   KeyDecoder* keys = nullptr;
-  int keysAt = -1, portAt = -1, stalledAt = -1;
-  if (console_ != nullptr && console_->InputFd() >= 0) {
+  int keysAt = -1, portAt = -1, lineAt = -1, stalledAt = -1;
+  Port* port = Sys().port;
+  if (input && console_ != nullptr && console_->InputFd() >= 0) {
     keys = console_->Keys();
     int64_t now = KeyDecoder::NowMs();
     // Only keys already read count here: bytes still in the terminal wake
@@ -146,12 +154,20 @@ int LinuxClock::WaitForInput(int timeoutMs) {
       fds[n++] = pollfd{console_->InputFd(), POLLIN, 0};
     }
   }
-  Port* port = Sys().port;
-  if (port != nullptr && port->InputFd() >= 0) {
-    portAt = static_cast<int>(n);
-    fds[n++] = pollfd{port->InputFd(), POLLIN, 0};
-  } else {
-    found |= kPortInput;  // a port without a descriptor is asked each time
+  if (input && port != nullptr) {
+    // Bytes read off the line with others before them (Enter as CR LF and
+    // a key behind it, in one read) are there now: no poll would tell.
+    if (port->Holding()) return found | kPortInput;
+    if (port->InputFd() >= 0) {
+      portAt = static_cast<int>(n);
+      fds[n++] = pollfd{port->InputFd(), POLLIN, 0};
+    } else {
+      found |= kPortInput;  // a port without a descriptor is asked each time
+    }
+  }
+  if (port != nullptr && port->OutputFd() >= 0) {
+    lineAt = static_cast<int>(n);
+    fds[n++] = pollfd{port->OutputFd(), POLLOUT, 0};
   }
   if (console_ != nullptr && console_->StalledFd() >= 0) {
     stalledAt = static_cast<int>(n);
@@ -183,6 +199,11 @@ int LinuxClock::WaitForInput(int timeoutMs) {
     found |= kKeyInput;
   }
   if (portAt >= 0 && fds[portAt].revents != 0) found |= kPortInput;
+  // The caller's line takes more: it gets it now. One that failed is a
+  // carrier for the port to find lost.
+  if (lineAt >= 0 && fds[lineAt].revents != 0) {
+    if (!port->WriteMore() || !(fds[lineAt].revents & POLLOUT)) found |= kPortInput;
+  }
   for (int i = 0; i < watching; ++i) {
     if (fds[watchAt + i].revents != 0) {
       // A watcher may have taken the terminal over: its keys are looked at.
@@ -200,7 +221,7 @@ int LinuxClock::WaitForInput(int timeoutMs) {
       console_->Detach();
     }
   }
-  return found;
+  return input ? found : 0;
 }
 
 // ---- shell ------------------------------------------------------------------

@@ -43,7 +43,8 @@ TEST(LinuxLinesTest, StreamOnASocketPair) {
     ASSERT_EQ(write(sv[1], "ab", 2), 2);
     EXPECT_EQ(port.Read(), 'a');
     EXPECT_EQ(port.Read(), 'b');
-    // A send larger than the buffers waits while the caller reads.
+    // A send larger than the buffers returns at once; the rest goes out
+    // as the caller reads, and the drain waits for that.
     const std::string big(1 << 20, 'x');
     std::string got;
     if (fork() == 0) {
@@ -53,6 +54,12 @@ TEST(LinuxLinesTest, StreamOnASocketPair) {
       _exit(all.size() == big.size() ? 0 : 1);
     }
     EXPECT_TRUE(port.Send(big));
+    EXPECT_GT(port.Unsent(), 0u);
+    EXPECT_EQ(port.OutputFd(), sv[0]);
+    EXPECT_TRUE(port.Drain(20000));
+    EXPECT_EQ(port.Unsent(), 0u);
+    EXPECT_EQ(port.Taken(), big.size());
+    EXPECT_EQ(port.OutputFd(), -1);
     close(sv[1]);  // the caller hangs up (the child still reads to the end)
     int status = 0;
     wait(&status);
