@@ -280,6 +280,23 @@ TEST_F(SysopKeysTest, ChatCarriesBothSidesAndRestoresTheCallersScreen) {
   EXPECT_EQ(Door.CurRow, 6);
 }
 
+// F10 inside the chat's closing prompt opened a chat inside the chat
+// (random keys stacked dozens of them): a chat never opens inside another
+// or its prompts.
+TEST_F(SysopKeysTest, FTenInsideAChatsClosingPromptOpensNoSecondChat) {
+  fake.console.PushKey(Ext(scan::kF10));
+  fake.console.PushKey(Ext(scan::kF10), In(1));
+  fake.console.Type("\x1b", In(2));
+  for (double at : {3.0, 4.0, 5.0}) fake.console.PushKey(Ext(scan::kF10), In(at));
+  fake.port.Push("\r", In(6));  // the caller's Enter ends the prompt
+  fake.port.Push("7\r", In(7));  // and his answer goes on
+  EXPECT_EQ(Answer(), "7");
+  EXPECT_EQ(Count(fake.port.sent, "Sysop CHAT active"), 1u);
+  EXPECT_EQ(Count(fake.port.sent, "Sysop CHAT ended"), 1u);
+  EXPECT_EQ(Door.ChatActive, 0);
+  EXPECT_EQ(Door.ChatOpen, 0);
+}
+
 TEST_F(SysopKeysTest, ChatTypingWrapsAndLinesFollowEachOther) {
   fake.console.PushKey(Ext(scan::kF10));
   const std::string words = std::string(75, 'a') + " wrapped";
