@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -107,9 +108,46 @@ class BbsDoorE2E : public ::testing::Test {
     caller.Send("n");
   }
 
+  // The door started as a BBS starts it for a caller on a socket pair as
+  // standard input and output (the drop file node2/door.sys of bbsDir),
+  // the sysop on the session's terminal; with bufferBytes the socket's
+  // buffers are that small.
+  struct SocketCall {
+    std::unique_ptr<e2e::PtySession> sysop;
+    std::unique_ptr<e2e::CallerLine> line;
+  };
+  static SocketCall CallOnASocketPair(const e2e::TempDir& gameDir,
+                                      const std::vector<std::string>& env,
+                                      int bufferBytes = 0) {
+    auto [door, caller] = SocketPair();
+    if (bufferBytes > 0) {
+      setsockopt(door, SOL_SOCKET, SO_SNDBUF, &bufferBytes, sizeof bufferBytes);
+      setsockopt(caller, SOL_SOCKET, SO_RCVBUF, &bufferBytes, sizeof bufferBytes);
+    }
+    SocketCall call;
+    call.sysop = std::make_unique<e2e::PtySession>(test_paths::SpfortBin(),
+                                                   std::vector<std::string>{"SPFORT.CFG", "/FD"},
+                                                   gameDir.path(), env,
+                                                   std::vector<std::pair<int, int>>{{door, 0}, {door, 1}});
+    close(door);
+    call.line = std::make_unique<e2e::CallerLine>(caller);
+    return call;
+  }
+
   const std::vector<std::string> env_ = {"SPFORT_CLOCK=01-08-2024 10:00:00", "PCBNODE=2"};
   e2e::TempDir game, bbs;
 };
+
+// True once the caller's screen shows `text`; both ends are read while it
+// is waited for, as a caller's client and a sysop's terminal read all the
+// time.
+bool CallerSees(e2e::CallerLine& line, e2e::PtySession& sysop, const std::string& text) {
+  for (int i = 0; i < kWait / 50; ++i) {
+    if (line.WaitForText(text, 40)) return true;
+    sysop.Pump(10);
+  }
+  return false;
+}
 
 // Nothing meant for the sysop ever reaches the caller.
 void ExpectNothingOfTheSysop(const std::string& toCaller) {
@@ -466,13 +504,7 @@ TEST_F(BbsDoorE2E, ChatLinesReachBothSidesAndTheShellStaysOnTheSysopsTerminal) {
   e2e::CallerLine line(caller);
   // Both screens are read while either is waited for, as a sysop's
   // terminal and a caller's client read all the time.
-  auto callerSees = [&](const std::string& text) {
-    for (int i = 0; i < kWait / 50; ++i) {
-      if (line.WaitForText(text, 40)) return true;
-      sysop.Pump(10);
-    }
-    return false;
-  };
+  auto callerSees = [&](const std::string& text) { return CallerSees(line, sysop, text); };
   auto sysopSees = [&](const std::string& text) {
     for (int i = 0; i < kWait / 50; ++i) {
       if (sysop.WaitForText(text, 40)) return true;
@@ -662,13 +694,10 @@ TEST_F(BbsDoorE2E, AKeyBehindADroppedByteInTheSameWriteActsAtOnce) {
     e2e::TempDir gameDir, bbsDir;
     Lay(gameDir, bbsDir);
     bbsDir.Write("node2/door.sys", DoorSys());
-    auto [door, caller] = SocketPair();
     std::vector<std::string> env = env_;
     env.push_back("SPFORT_CONSOLE=none");
-    e2e::PtySession sysop(test_paths::SpfortBin(), {"SPFORT.CFG", "/FD"}, gameDir.path(), env,
-                          {{door, 0}, {door, 1}});
-    close(door);
-    e2e::CallerLine line(caller);
+    SocketCall call = CallOnASocketPair(gameDir, env);
+    e2e::CallerLine& line = *call.line;
     ASSERT_TRUE(line.WaitForText("more time(s) today!", kWait)) << line.ScreenText();
     line.Send(c.atTitle);
     if (!c.atPrompt.empty()) {
@@ -679,7 +708,7 @@ TEST_F(BbsDoorE2E, AKeyBehindADroppedByteInTheSameWriteActsAtOnce) {
     // Spun at once; nothing else came from the caller.
     EXPECT_TRUE(line.WaitForText("Plays: 74", kWait)) << line.ScreenText();
     line.HangUp();
-    EXPECT_EQ(sysop.WaitForExit(kWait), 0);
+    EXPECT_EQ(call.sysop->WaitForExit(kWait), 0);
     ExpectGameFilesWhole(gameDir);
   }
 }
@@ -688,18 +717,10 @@ TEST_F(BbsDoorE2E, AKeyBehindADroppedByteInTheSameWriteActsAtOnce) {
 // chat: the caller's Enter at the prompt takes him back to his screen.
 TEST_F(BbsDoorE2E, FTenPressedAgainAndAgainDuringAChatGivesOneChat) {
   bbs.Write("node2/door.sys", DoorSys());
-  auto [door, caller] = SocketPair();
-  e2e::PtySession sysop(test_paths::SpfortBin(), {"SPFORT.CFG", "/FD"}, game.path(), env_,
-                        {{door, 0}, {door, 1}});
-  close(door);
-  e2e::CallerLine line(caller);
-  auto callerSees = [&](const std::string& text) {
-    for (int i = 0; i < kWait / 50; ++i) {
-      if (line.WaitForText(text, 40)) return true;
-      sysop.Pump(10);
-    }
-    return false;
-  };
+  SocketCall call = CallOnASocketPair(game, env_);
+  e2e::PtySession& sysop = *call.sysop;
+  e2e::CallerLine& line = *call.line;
+  auto callerSees = [&](const std::string& text) { return CallerSees(line, sysop, text); };
   auto pumpBoth = [&](int ms) {
     for (int i = 0; i < ms / 20; ++i) {
       line.Pump(10);
@@ -741,20 +762,14 @@ TEST_F(BbsDoorE2E, FTenPressedAgainAndAgainDuringAChatGivesOneChat) {
 // still act, and the drop file comes back with what he changed.
 TEST_F(BbsDoorE2E, ACallerWhoStopsReadingStillRunsOutOfTime) {
   bbs.Write("node2/door.sys", DoorSys("COM1:", "2"));
-  auto [door, caller] = SocketPair();
-  const int small = 4096;
-  setsockopt(door, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-  setsockopt(caller, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
   // The two minutes are down to one at 10:01:00, ten seconds on.
-  e2e::PtySession sysop(test_paths::SpfortBin(), {"SPFORT.CFG", "/FD"}, game.path(),
-                        {"SPFORT_CLOCK=01-08-2024 10:00:50", "PCBNODE=2"},
-                        {{door, 0}, {door, 1}});
-  close(door);
+  SocketCall call =
+      CallOnASocketPair(game, {"SPFORT_CLOCK=01-08-2024 10:00:50", "PCBNODE=2"}, 4096);
   const double start = SecondsNow();
+  e2e::PtySession& sysop = *call.sysop;
   // He types ahead and reads nothing: the title, the game screen, spins.
-  const std::string keys = "\r1111111111hp";
-  for (char k : keys) {
-    (void)!write(caller, &k, 1);
+  for (char k : "\r1111111111hp"s) {
+    (void)!write(call.line->fd(), &k, 1);
     sysop.Pump(100);
   }
   ASSERT_TRUE(sysop.WaitForText("HOME=Help", kWait)) << sysop.ScreenText();
@@ -767,7 +782,6 @@ TEST_F(BbsDoorE2E, ACallerWhoStopsReadingStillRunsOutOfTime) {
   EXPECT_EQ(back[14], "101");  // security level
   EXPECT_EQ(back[18], "1");    // minutes left
   ExpectGameFilesWhole();
-  close(caller);
 }
 
 // A serial caller pauses his screen with XOFF for a while and lets it go
@@ -815,13 +829,10 @@ TEST_F(BbsDoorE2E, XoffForAWhileThenXonLosesNothing) {
 // message comes then, not at the next status refresh half a minute later.
 TEST_F(BbsDoorE2E, TheTimeLimitBitesTheMomentTheMinutesRunOut) {
   bbs.Write("node2/door.sys", DoorSys("COM1:", "2"));
-  auto [door, caller] = SocketPair();
-  e2e::PtySession sysop(test_paths::SpfortBin(), {"SPFORT.CFG", "/FD"}, game.path(),
-                        {"SPFORT_CLOCK=01-08-2024 10:00:52", "PCBNODE=2"},
-                        {{door, 0}, {door, 1}});
+  SocketCall call = CallOnASocketPair(game, {"SPFORT_CLOCK=01-08-2024 10:00:52", "PCBNODE=2"});
   const double start = SecondsNow();
-  close(door);
-  e2e::CallerLine line(caller);
+  e2e::PtySession& sysop = *call.sysop;
+  e2e::CallerLine& line = *call.line;
   ASSERT_TRUE(line.WaitForText("more time(s) today!", kWait)) << line.ScreenText();
   line.Send("\r");
   ASSERT_TRUE(line.WaitForText("$500", kWait)) << line.ScreenText();
