@@ -73,5 +73,6 @@ int ReadSwitchFile(const std::string& name);
 // ---- Editors ---------------------------------------------------------------
 void EditSpfortCfg();
 void EditSysopCfg();
+void EditWebCfg();
 
 }  // namespace utility
