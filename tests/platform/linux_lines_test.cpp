@@ -122,6 +122,32 @@ TEST(LinuxLinesTest, TheWaitTakesWhatIsReadAndWritesWhatWaits) {
   close(sv[1]);
 }
 
+// The sysop's side alike: an arrow and a letter in one read are two keys,
+// and the second is taken at once by the next wait.
+TEST(LinuxLinesTest, TheWaitTakesTheSysopsKeysAlreadyRead) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  LinuxConsole console;
+  ASSERT_TRUE(console.Attach(slave, true));
+  const Services saved = Sys();
+  Sys().port = nullptr;
+  LinuxClock clock(&console);
+  ASSERT_EQ(write(master, "\x1b[Ax", 4), 4);
+  EXPECT_EQ(clock.WaitForInput(2000) & kKeyInput, kKeyInput);
+  std::optional<Key> key = console.ReadKey();
+  ASSERT_TRUE(key.has_value());
+  EXPECT_EQ(key->second, scan::kUp);
+  const int64_t start = MonotonicMs();
+  EXPECT_EQ(clock.WaitForInput(3000), kKeyInput);
+  EXPECT_LT(MonotonicMs() - start, 1000);
+  key = console.ReadKey();
+  ASSERT_TRUE(key.has_value());
+  EXPECT_EQ(key->first, 'x');
+  Sys() = saved;
+  console.Detach();
+  close(master);
+}
+
 TEST(LinuxLinesTest, ACallersTerminalIsRawWhileOpenAndGivenBack) {
   int master = -1, slave = -1;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
