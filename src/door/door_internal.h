@@ -2,6 +2,7 @@
 // platform services in use and a few byte-level helpers.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "door/door.h"
@@ -58,6 +59,19 @@ void SayWhyOnExit(const std::string& reason);
 
 // Drops what is gathered for the caller unsent (a fresh start, for tests).
 void ForgetGatheredOutput();
+
+// The caller's next byte, his terminal's cursor-position answers taken out
+// (a part of one is held until the rest comes), and the sysop's next key,
+// those read while the door asked the caller's terminal first. Neither
+// blocks.
+std::optional<unsigned char> ReadCallerByte();
+std::optional<platform::Key> ReadLocalKey();
+// Puts a key back: it is the next ReadLocalKey's.
+void UnreadLocalKey(platform::Key key);
+// Bytes or keys read from the line or the keyboard and not yet taken.
+bool InputWaiting();
+// Both dropped, with what may begin an answer (a fresh start, for tests).
+void ForgetCallerInput();
 
 // Opens the caller's port as start-up does (with the driver message when
 // the driver does not answer).

@@ -237,7 +237,7 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
     std::optional<unsigned char> remote;
     if (Door.LocalMode == 0 && (ready & platform::kPortInput) != 0) {
       if (CallerPort().CarrierLost()) CarrierLost();
-      remote = CallerPort().Read();
+      remote = ReadCallerByte();
       if (remote && Door.UseFossil == 1 && *remote == '*') remote.reset();
       if (remote && *remote == 0) remote.reset();
       // Enter is CR, CR LF or CR NUL, or a lone LF from a plain Unix client.
@@ -249,7 +249,13 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
       if (remote && InCallerSequence(*remote)) remote.reset();
     }
     std::optional<platform::Key> local;
-    if ((ready & platform::kKeyInput) != 0) local = Con().ReadKey();
+    if ((ready & platform::kKeyInput) != 0) local = ReadLocalKey();
+    // One of the two a pass: the caller's Enter may end the answer, and the
+    // sysop's key read with it (typed while the door was busy) would be lost.
+    if (remote && local) {
+      UnreadLocalKey(*local);
+      local.reset();
+    }
     const bool localChar = local && local->second == 0 && local->first != 0;
 
     // Terminals of today send DEL for their backspace key.
@@ -355,7 +361,9 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
       Door.AnswerTimedOut = 1;
       return;
     }
-    if (!remote && !local) {
+    // A byte dropped above (the LF of a CR LF, a key sequence's) may have
+    // others of the caller's behind it, read already.
+    if (!remote && !local && !InputWaiting()) {
       FlushOutput();
       ready = Clk().WaitForInput(msUntilDue());
     } else {

@@ -6,6 +6,7 @@
 
 #include "door/door_internal.h"
 #include "terminal/compact_stream.h"
+#include "terminal/cp437.h"
 
 namespace door {
 
@@ -139,6 +140,7 @@ void Send(std::string& gathered) {
   std::string bytes;
   bytes.swap(gathered);
   CallerLineStalled();  // output that waits from now on is timed from now
+  if (Door.CallerUtf8 != 0) bytes = terminal::Cp437ToUtf8(bytes);
   if (!CallerPort().Send(bytes) && Door.CarrierSignal != 0 &&
       Door.InCarrierLost == 0)
     CarrierLost();

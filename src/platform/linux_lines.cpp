@@ -21,7 +21,6 @@
 
 #include "platform/linux_services.h"
 #include "platform/linux_terminal.h"
-#include "terminal/cp437.h"
 
 extern char** environ;
 
@@ -111,8 +110,8 @@ constexpr int kPtyReaderMs = 1000;
 
 // ---- streams ------------------------------------------------------------------
 
-StreamPort::StreamPort(int in, int out, bool ownFd)
-    : in_(in), out_(out), ownFd_(ownFd) {}
+StreamPort::StreamPort(int in, int out, bool ownFd, bool telnet)
+    : in_(in), out_(out), ownFd_(ownFd), telnet_(telnet) {}
 
 StreamPort::~StreamPort() { Close(); }
 
@@ -135,9 +134,6 @@ int StreamPort::Open(int, int, bool) {
   open_ = true;
   socket_ = IsSocket(out_);
   pty_ = IsPtySlave(out_);
-  const std::string telnet = Env("SPFORT_TELNET");
-  telnet_ = telnet == "1" || (telnet != "0" && socket_ && IsNetworkSocket(out_));
-  utf8_ = Env("SPFORT_CALLER") == "utf8";
   termios saved;
   if (isatty(in_) && tcgetattr(in_, &saved) == 0) {
     termios raw = saved;
@@ -164,8 +160,7 @@ void StreamPort::Close() {
 
 bool StreamPort::Send(std::string_view bytes) {
   if (!open_ || CarrierLost()) return false;
-  std::string out = utf8_ ? terminal::Cp437ToUtf8(bytes) : std::string(bytes);
-  if (telnet_) out = terminal::TelnetEscape(out);
+  std::string out = telnet_ ? terminal::TelnetEscape(bytes) : std::string(bytes);
   // What the line took is let go of before the queue grows.
   if (unsentAt_ > 0) {
     unsent_.erase(0, unsentAt_);
@@ -355,6 +350,16 @@ LinePlan PlanLines(const LineRequest& request, const LineFacts& facts) {
     plan.caller = request.stdio ? Caller::kStdio : Caller::kComPort;
   }
 
+  // Telnet on a TCP socket, where a telnet client may be. Not on the
+  // DOOR32.SYS socket of Synchronet: that is its own loopback relay, the
+  // telnet layer already taken off (a 255 doubled again reaches the
+  // caller twice). SPFORT_TELNET has the last word.
+  const bool network =
+      (plan.caller == Caller::kStdio && facts.stdioIsNetworkSocket) ||
+      (plan.caller == Caller::kHandle && !plan.serialHandle && facts.handleIsNetworkSocket);
+  const bool relay = facts.synchronet && plan.caller == Caller::kHandle && request.commType == 2;
+  plan.telnet = facts.telnetEnv == "1" || (facts.telnetEnv != "0" && network && !relay);
+
   if (facts.consoleEnv == "none") return plan;
   if (!facts.consoleEnv.empty()) {
     if (!CallersLine(facts.named, plan, request.provisional)) plan.console = facts.consoleEnv;
@@ -442,12 +447,16 @@ TerminalIs Compare(dev_t device, const LineRequest& request, dev_t tty) {
 LineFacts GatherLineFacts(const LineRequest& request) {
   LineFacts facts;
   facts.consoleEnv = Env("SPFORT_CONSOLE");
+  facts.telnetEnv = Env("SPFORT_TELNET");
+  facts.synchronet = !Env("SBBSCTRL").empty() || !Env("SBBSNODE").empty();
   const int handle = request.commHandle;
   facts.handleOpen = handle >= 0 && IsOpen(handle);
   if (facts.handleOpen) {
     facts.handleIsSocket = IsSocket(handle);
+    facts.handleIsNetworkSocket = facts.handleIsSocket && IsNetworkSocket(handle);
     facts.handleIsTerminal = isatty(handle) != 0;
   }
+  facts.stdioIsNetworkSocket = IsSocket(STDOUT_FILENO) && IsNetworkSocket(STDOUT_FILENO);
   int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   // A controlling terminal on which the door is not in the foreground
   // (a BBS started in the background of a shell) would stop it at the
@@ -489,13 +498,13 @@ int LinuxPort::Open(int comPort, int irq, bool fossil) {
     case Caller::kNone:
       return kDriverPresent;  // nothing to open, as port 0
     case Caller::kStdio:
-      line_ = std::make_unique<StreamPort>(STDIN_FILENO, STDOUT_FILENO, false);
+      line_ = std::make_unique<StreamPort>(STDIN_FILENO, STDOUT_FILENO, false, plan.telnet);
       break;
     case Caller::kHandle:
       if (plan.serialHandle) {
-        line_ = std::make_unique<SerialPort>(plan.handle, false);
+        line_ = std::make_unique<SerialPort>(plan.handle, false, plan.telnet);
       } else {
-        line_ = std::make_unique<StreamPort>(plan.handle, plan.handle, false);
+        line_ = std::make_unique<StreamPort>(plan.handle, plan.handle, false, plan.telnet);
       }
       break;
     case Caller::kComPort: {
@@ -504,10 +513,10 @@ int LinuxPort::Open(int comPort, int irq, bool fossil) {
       int fd = device.empty() ? -1
                               : open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
       if (fd >= 0 && isatty(fd)) {
-        line_ = std::make_unique<SerialPort>(fd, true);
+        line_ = std::make_unique<SerialPort>(fd, true, plan.telnet);
       } else {
         // Not a terminal (or not there): a stream, lost at its end.
-        line_ = std::make_unique<StreamPort>(fd, fd, fd >= 0);
+        line_ = std::make_unique<StreamPort>(fd, fd, fd >= 0, plan.telnet);
       }
       break;
     }

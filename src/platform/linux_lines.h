@@ -26,8 +26,9 @@ class StreamPort : public Port {
  public:
   // `ownFd`: the port opened the descriptor itself and closes it; the
   // BBS's descriptors stay open (and a socket is never shut down), so the
-  // BBS takes the caller back.
-  StreamPort(int in, int out, bool ownFd);
+  // BBS takes the caller back. `telnet`: telnet commands are taken out of
+  // the input and 255 is doubled on the way out.
+  StreamPort(int in, int out, bool ownFd, bool telnet = false);
   ~StreamPort() override;
   int Open(int comPort, int irq, bool fossil) override;
   void Close() override;
@@ -55,8 +56,7 @@ class StreamPort : public Port {
   bool open_ = false;
   bool lost_ = false;
   bool socket_ = false;
-  bool telnet_ = false;  // telnet filter on input, 255 doubled on output
-  bool utf8_ = false;    // code page 437 sent as UTF-8
+  bool telnet_;          // telnet filter on input, 255 doubled on output
   int slot_ = -1;        // in the raw-terminal registry
   bool pty_ = false;     // a pseudo-terminal: what its reader took is not seen
   terminal::TelnetFilter filter_;
@@ -74,7 +74,8 @@ class StreamPort : public Port {
 // pseudo-terminal: then as a stream).
 class SerialPort : public StreamPort {
  public:
-  SerialPort(int fd, bool ownFd) : StreamPort(fd, fd, ownFd) {}
+  SerialPort(int fd, bool ownFd, bool telnet = false)
+      : StreamPort(fd, fd, ownFd, telnet) {}
   bool CarrierLost() override;
 
  protected:
@@ -102,7 +103,11 @@ struct LineFacts {
   bool ttyOpens = false;        // a controlling terminal, the door in its foreground
   TerminalIs tty;               // the controlling terminal
   TerminalIs named;             // the device SPFORT_CONSOLE names
+  bool handleIsNetworkSocket = false;  // a TCP socket: a telnet client may be there
+  bool stdioIsNetworkSocket = false;   // standard output is one
+  bool synchronet = false;      // SBBSCTRL or SBBSNODE: Synchronet started the door
   std::string consoleEnv;       // SPFORT_CONSOLE; empty when unset
+  std::string telnetEnv;        // SPFORT_TELNET; empty when unset
 };
 
 struct LinePlan {
@@ -110,6 +115,7 @@ struct LinePlan {
   Caller caller = Caller::kNone;
   int handle = -1;              // kHandle: the descriptor
   bool serialHandle = false;    // kHandle: a terminal (comm type 1)
+  bool telnet = false;          // the caller's line speaks telnet
   std::string console;          // the sysop's device; empty: headless
 };
 

@@ -4,7 +4,6 @@
 // named by SPFORT_COM1, and the sysop on another pseudo-terminal or none.
 // Each plays a few keys, hangs up or leaves, and the files are checked.
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -47,12 +46,12 @@ std::string DoorSys(const std::string& port = "COM1:", const std::string& minute
   return s;
 }
 
-// DOOR32.SYS: comm type and handle, then the caller (60 minutes, or as
-// many as given; ANSI).
-std::string Door32Sys(int commType, int handle, int minutesLeft = 60) {
-  return std::to_string(commType) + "\n" + std::to_string(handle) +
-         "\n38400\nTest BBS 1.0\n7\nJohn Doe\nJohnny\n100\n" +
-         std::to_string(minutesLeft) + "\n1\n1\n";
+// DOOR32.SYS: comm type and handle, the BBS, then the caller (60 minutes,
+// ANSI; WWIV writes the time left in seconds).
+std::string Door32Sys(int commType, int handle, const std::string& bbs = "Test BBS 1.0",
+                      const std::string& timeLeft = "60") {
+  return std::to_string(commType) + "\n" + std::to_string(handle) + "\n38400\n" + bbs +
+         "\n7\nJohn Doe\nJohnny\n100\n" + timeLeft + "\n1\n1\n";
 }
 
 using e2e::Lines;
@@ -265,7 +264,8 @@ TEST_F(BbsDoorE2E, EachBbsDoorEntryOfTheReadme) {
       {"Mystic (D3)", "door32.sys", Door32Sys(2, 0),
        "/bin/sh -c cd GAME && exec BIN NODE/door32.sys /FD", false},
       {"ENiGMA (abracadabra, stdio)", "DOOR.SYS", DoorSys(), "BIN NODE/DOOR.SYS /FD", true},
-      {"WWIV (STDIO)", "door32.sys", Door32Sys(0, 0),
+      // 1000 minutes left, in seconds: more than a 16-bit count of minutes.
+      {"WWIV (STDIO)", "door32.sys", Door32Sys(0, 4, "WWIV 5.9.0", "60000"),
        "/bin/bash -c cd GAME && exec BIN NODE/door32.sys /FD", false},
       {"Talisman (RUNDOOR script)", "door.sys", DoorSys(), "NODE/spfort.sh 2", false},
   };
@@ -314,6 +314,8 @@ TEST_F(BbsDoorE2E, EachBbsDoorEntryOfTheReadme) {
     const std::vector<std::string> back = Lines(bbsDir.Read(std::string("node2/") + e.dropName));
     EXPECT_GE(back.size(), 11u);
     EXPECT_EQ(back[0], e.drop.substr(0, e.drop.find_first_of("\r\n")));
+    // The time left comes back as it was read: no minute has passed.
+    EXPECT_EQ(back[8], Lines(e.drop)[8]);
     ExpectGameFilesWhole(gameDir);
   }
 }
@@ -321,18 +323,11 @@ TEST_F(BbsDoorE2E, EachBbsDoorEntryOfTheReadme) {
 TEST_F(BbsDoorE2E, CallerOnATcpSocketHandedOverInDoor32SysWithARealTelnetClient) {
   // A BBS that accepted a telnet caller and hands the socket over as
   // descriptor 3; the door's standard input and output are /dev/null.
-  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int port = 0;
+  const int listener = e2e::ListenOnLoopback(&port);
   ASSERT_GE(listener, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof addr;
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(listen(listener, 1), 0);
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &size), 0);
   // "-port": telnet negotiates its options at the start, as on port 23.
-  e2e::PtySession telnet("/usr/bin/telnet",
-                         {"--", "127.0.0.1", "-" + std::to_string(ntohs(addr.sin_port))});
+  e2e::PtySession telnet("/usr/bin/telnet", {"--", "127.0.0.1", "-" + std::to_string(port)});
   // A client that never connects (none installed, say) fails the test
   // instead of holding it.
   pollfd connecting{listener, POLLIN, 0};
@@ -891,7 +886,7 @@ TEST_F(BbsDoorE2E, ACallerWhoStopsReadingStillRunsOutOfTime) {
   }
   ASSERT_TRUE(sysop.WaitForText("HOME=Help", kWait)) << sysop.ScreenText();
   sysop.Send("\x1b[C");  // one level up, while his output waits
-  EXPECT_TRUE(sysop.WaitForText("Sec(0)=101", kWait)) << sysop.Row(25);
+  EXPECT_TRUE(sysop.WaitForText("Sec(0)=101", kWait)) << sysop.ScreenText();
   EXPECT_EQ(sysop.WaitForExit(30000), 0);
   EXPECT_LT(SecondsNow() - start, 25.0);
   const std::vector<std::string> back = Lines(bbs.Read("node2/door.sys"));
@@ -925,7 +920,7 @@ TEST_F(BbsDoorE2E, XoffForAWhileThenXonLosesNothing) {
   // The game went on meanwhile, on the sysop's screen, and his keys act.
   EXPECT_TRUE(sysop.WaitForText("Plays: 72", kWait)) << sysop.ScreenText();
   sysop.Send("\x1b[C");
-  EXPECT_TRUE(sysop.WaitForText("Sec(0)=101", kWait)) << sysop.Row(25);
+  EXPECT_TRUE(sysop.WaitForText("Sec(0)=101", kWait)) << sysop.ScreenText();
   sysop.Pump(1500);
   line.Send("\x11");  // XON
   ASSERT_TRUE(line.WaitForText("Plays: 72", kWait)) << line.ScreenText();

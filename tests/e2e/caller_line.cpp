@@ -1,6 +1,7 @@
 // caller_line.cpp -- the caller's end: poll(), read, the screen model.
 #include "caller_line.h"
 
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -100,6 +101,22 @@ bool CallerLine::WaitForText(std::string_view utf8, int timeoutMs) {
     if (left <= 0) return false;
     if (ReadOnce(static_cast<int>(left)) < 0) return ScreenText().find(utf8) != std::string::npos;
   }
+}
+
+int ListenOnLoopback(int* port) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof addr;
+  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      listen(listener, 1) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &size) != 0) {
+    if (listener >= 0) close(listener);
+    return -1;
+  }
+  *port = ntohs(addr.sin_port);
+  return listener;
 }
 
 }  // namespace e2e

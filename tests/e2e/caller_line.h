@@ -40,4 +40,8 @@ class CallerLine {
   std::unique_ptr<terminal::ScreenModel> screen_;
 };
 
+// A TCP socket listening on 127.0.0.1 at a port the system chose, which
+// goes into *port; -1 when none could be had.
+int ListenOnLoopback(int* port);
+
 }  // namespace e2e
