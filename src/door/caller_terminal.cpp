@@ -130,8 +130,6 @@ std::optional<platform::Key> ReadLocalKey() {
   return key;
 }
 
-void UnreadLocalKey(platform::Key key) { gInput.keys.push_front(key); }
-
 bool InputWaiting() { return !gInput.bytes.empty() || !gInput.keys.empty(); }
 
 void ForgetCallerInput() { gInput = CallerInput{}; }

@@ -66,8 +66,6 @@ void ForgetGatheredOutput();
 // blocks.
 std::optional<unsigned char> ReadCallerByte();
 std::optional<platform::Key> ReadLocalKey();
-// Puts a key back: it is the next ReadLocalKey's.
-void UnreadLocalKey(platform::Key key);
 // Bytes or keys read from the line or the keyboard and not yet taken.
 bool InputWaiting();
 // Both dropped, with what may begin an answer (a fresh start, for tests).

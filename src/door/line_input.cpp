@@ -234,8 +234,14 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
       refreshedAt = second;
     }
 
+    std::optional<platform::Key> local;
+    if ((ready & platform::kKeyInput) != 0) local = ReadLocalKey();
+    // A sysop's hot key has the pass to itself: the caller's byte waiting
+    // beside it (an Enter that ends the answer, say) is read on the next
+    // pass, so neither is lost.
+    const bool hotKey = local && local->first == 0 && local->second != 0;
     std::optional<unsigned char> remote;
-    if (Door.LocalMode == 0 && (ready & platform::kPortInput) != 0) {
+    if (!hotKey && Door.LocalMode == 0 && (ready & platform::kPortInput) != 0) {
       if (CallerPort().CarrierLost()) CarrierLost();
       remote = ReadCallerByte();
       if (remote && Door.UseFossil == 1 && *remote == '*') remote.reset();
@@ -247,14 +253,6 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
         Door.CallerCr = cr;
       }
       if (remote && InCallerSequence(*remote)) remote.reset();
-    }
-    std::optional<platform::Key> local;
-    if ((ready & platform::kKeyInput) != 0) local = ReadLocalKey();
-    // One of the two a pass: the caller's Enter may end the answer, and the
-    // sysop's key read with it (typed while the door was busy) would be lost.
-    if (remote && local) {
-      UnreadLocalKey(*local);
-      local.reset();
     }
     const bool localChar = local && local->second == 0 && local->first != 0;
 

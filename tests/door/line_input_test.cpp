@@ -100,6 +100,17 @@ TEST_F(LineInputTest, LocalKeyWinsWhenBothSidesTypeAtOnce) {
   EXPECT_EQ(Answer(5), "");
 }
 
+// The caller's Enter and the sysop's hot key, both waiting when the door
+// looks: the Enter ends this answer and the key acts at the next one.
+TEST_F(LineInputTest, AHotKeyReadWithTheCallersEnterIsNotLost) {
+  const int level = CallerInfo.SecurityLevel;
+  fake.port.Push("\r1\r");
+  fake.console.PushKey(platform::Key{0, platform::scan::kRight});
+  EXPECT_EQ(Answer(5), "");
+  EXPECT_EQ(Answer(5), "1");
+  EXPECT_EQ(CallerInfo.SecurityLevel, level + 1);
+}
+
 TEST_F(LineInputTest, WordWrapMovesTheLastWordAndKeepsTheWholeAnswer) {
   Door.CurRow = 10;
   Door.CurCol = 1;
