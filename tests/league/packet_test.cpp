@@ -144,8 +144,8 @@ TEST(Toss, AFailedSaveKeepsThePacketsForTheNextToss) {
   Sim sim(2);
   league::AddGrowth(&sim[1], 300);
   sim.fake.disk.Put("b0/in/a.lgp", Packet(sim, 1, 1));
-  // The log's line is the first write, league.dat the second.
-  sim.fake.disk.failWrite = sim.fake.disk.WritesSoFar() + 2;
+  // league.dat is the toss's first write.
+  sim.fake.disk.failWrite = sim.fake.disk.WritesSoFar() + 1;
   EXPECT_THROW(league::Toss(&sim[0]), platform::FileError);
   EXPECT_TRUE(sim.fake.disk.Has("b0/in/a.lgp"));
   // The next run starts from league.dat as it is on disk: without the packet.
