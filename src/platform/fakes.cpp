@@ -8,7 +8,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/screen_model.h"
+#include "terminal/cp437.h"
+#include "terminal/screen_model.h"
 
 namespace platform {
 namespace {
@@ -62,8 +63,8 @@ FakeMs TicksToMs(int ticks) {
 // ---- console ----------------------------------------------------------------
 
 FakeConsole::FakeConsole()
-    : screen_(std::make_unique<ScreenModel>()),
-      terminal_(std::make_unique<ScreenModel>()) {}
+    : screen_(std::make_unique<terminal::ScreenModel>()),
+      terminal_(std::make_unique<terminal::ScreenModel>()) {}
 FakeConsole::~FakeConsole() = default;
 
 void FakeConsole::Emit(const std::string& utf8) {
@@ -73,7 +74,7 @@ void FakeConsole::Emit(const std::string& utf8) {
 
 void FakeConsole::Write(std::string_view cp437) {
   written.append(cp437);
-  Emit(Cp437ToUtf8(cp437));
+  Emit(terminal::Cp437ToUtf8(cp437));
 }
 
 void FakeConsole::Shadow(std::string_view cp437) {
