@@ -140,6 +140,22 @@ TEST(Toss, ReplayedForgedAndJunkAreNotedDeletedAndNeverApplied) {
   EXPECT_TRUE(sim.fake.disk.Has("b0/in/.sf0001.lgp.tmp"));
 }
 
+TEST(Toss, TheHubSendsAPacketOnAsItCameToTheOthersOnly) {
+  Sim sim(4, 0);
+  league::AddGrowth(&sim[2], 900);
+  const std::string bytes = Packet(sim, 2, 2);
+  sim.fake.disk.Put("b0/in/a.lgp", bytes);
+  EXPECT_EQ(league::Toss(&sim[0]), 1);
+  sim.Collect();
+  std::vector<int> to;
+  for (const auto& p : sim.transit) {
+    EXPECT_EQ(p.bytes, bytes);
+    to.push_back(p.to);
+  }
+  std::sort(to.begin(), to.end());
+  EXPECT_EQ(to, (std::vector<int>{1, 3}));
+}
+
 TEST(Toss, AFailedSaveKeepsThePacketsForTheNextToss) {
   Sim sim(2);
   league::AddGrowth(&sim[1], 300);
