@@ -236,6 +236,26 @@ TEST(Send, TheMailersFlagMeansLaterAndAStaleOneIsTakenOver) {
   EXPECT_EQ(list.substr(list.size() - 5), ".lgp\n");
 }
 
+TEST(Send, ADestinationOfflineForDaysHasOnePacketWaitingNotOneASession) {
+  Sim sim(3);
+  const std::string flo = league::FloPath(sim[0].config, Sim::Address(1));
+  sim.fake.disk.Put(flo, "^/var/mail/other.pkt\n");  // the mailer's own attach stays
+  for (int session = 1; session <= 5; ++session) {
+    league::AddGrowth(&sim[0], 100);
+    ASSERT_TRUE(league::Send(&sim[0]));
+  }
+  std::vector<std::string> spool;
+  sim.fake.disk.List("league/out", &spool);
+  EXPECT_EQ(spool.size(), 2u);  // one for each of the two others
+  const std::string list = sim.fake.disk.Get(flo);
+  EXPECT_EQ(list.rfind("^/var/mail/other.pkt\n^/game/league/out/sf", 0), 0u) << list;
+  EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 2);
+  sim.Collect();
+  sim.Deliver();
+  EXPECT_EQ(sim.View(1).growth, 500);
+  EXPECT_EQ(sim.View(2).growth, 500);
+}
+
 TEST(Send, FloPathsOfNodesPointsAndOtherZones) {
   league::Config cfg;
   cfg.address = {2, 5020, 1, 0};
