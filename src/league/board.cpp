@@ -266,10 +266,10 @@ int Toss(Board* board) {
     bool forwarded = true;
     if (IsHub(config)) {
       for (const Member& m : config.members)
-        if (!(m.address == config.address) && !(m.address == state.address))
-          forwarded = Attach(config, m.address,
-                             "forward " + from + " " + std::to_string(state.number), bytes) &&
-                      forwarded;
+        if (!(m.address == config.address) && !(m.address == state.address) &&
+            Attach(config, m.address, "forward " + from + " " + std::to_string(state.number),
+                   bytes) != Attached::kDone)
+          forwarded = false;
     }
     if (!forwarded) continue;
     taken.push_back("took " + name + ": from " + from + " number " + std::to_string(state.number));
@@ -300,10 +300,14 @@ bool Send(Board* board) {
   store.dirty = true;
   Save(*board);
   const std::string packet = SignPacket(StateText(board->config.name, store.own), board->secretKey);
-  bool all = true;
-  for (const Address& to : Destinations(board->config))
-    all = Attach(board->config, to, "own " + std::to_string(store.own.number), packet) && all;
-  if (!all) return false;
+  bool all = true, failed = false;
+  for (const Address& to : Destinations(board->config)) {
+    const Attached done =
+        Attach(board->config, to, "own " + std::to_string(store.own.number), packet);
+    all = all && done == Attached::kDone;
+    failed = failed || done == Attached::kFailed;
+  }
+  if (!all) return !failed;
   store.dirty = false;
   store.lastSent = now;
   Save(*board);

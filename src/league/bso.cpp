@@ -110,13 +110,13 @@ std::string FloPath(const Config& config, const Address& to) {
   return folder + "/" + stem + ".flo";
 }
 
-bool Attach(const Config& config, const Address& to, const std::string& tag,
-            std::string_view packet) {
+Attached Attach(const Config& config, const Address& to, const std::string& tag,
+                std::string_view packet) {
   platform::Disk& disk = Disk();
   const std::string where = " for " + AddressText(to);
   if (int code = disk.MakeDirectory(kSpoolDir)) {
     Note("cannot make " + std::string(kSpoolDir) + ": error " + std::to_string(code));
-    return false;
+    return Attached::kFailed;
   }
   std::string spool;
   for (int attempt = 0;; ++attempt) {
@@ -127,7 +127,7 @@ bool Attach(const Config& config, const Address& to, const std::string& tag,
   if (int code = disk.Replace(spool, packet)) {
     Note("cannot write the packet" + where + ": error " + std::to_string(code) +
          "; it is sent later");
-    return false;
+    return Attached::kFailed;
   }
   auto [folder, stem] = FloStem(config, to);
   const std::string flag = folder + "/" + stem + ".bsy";
@@ -135,7 +135,7 @@ bool Attach(const Config& config, const Address& to, const std::string& tag,
   if (code == 0 && !TakeFlag(flag)) {
     Note("the mailer holds " + flag + "; the packet" + where + " is sent later");
     disk.Remove(spool);
-    return false;
+    return Attached::kBusy;
   }
   if (code == 0) {
     // The list is replaced whole with the new line at its end rather than
@@ -152,9 +152,9 @@ bool Attach(const Config& config, const Address& to, const std::string& tag,
     Note("cannot attach the packet" + where + ": error " + std::to_string(code) +
          "; it is sent later");
     disk.Remove(spool);
-    return false;
+    return Attached::kFailed;
   }
-  return true;
+  return Attached::kDone;
 }
 
 }  // namespace league

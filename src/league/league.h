@@ -187,8 +187,9 @@ Ledger View(const Board& board);
 int Toss(Board* board);
 // Sends this board's state to the members when it changed, or a day has
 // passed: league.dat saved first (the number never serves twice), then the
-// packet files and their attaches. A file that cannot be written leaves
-// the state to be sent next time (noted in league.log); returns false then.
+// packet files and their attaches. A destination whose mailer is busy
+// with it, or a file that cannot be written, leaves the state to be sent
+// next time (noted in league.log); returns false for the second only.
 bool Send(Board* board);
 void Save(const Board& board);
 
@@ -215,10 +216,12 @@ int64_t MondayOf(int64_t day);
 // ---- The mailer's outbound (binkd-style BSO) ---------------------------------
 // Attaches a packet for `to`: written whole into league/out/ under a name
 // made from `tag` (never the same twice), listed as "^<path>" in the
-// destination's .flo under its .bsy flag. False, with nothing left
-// behind, when a file could not be written or the mailer holds the flag.
-bool Attach(const Config& config, const Address& to, const std::string& tag,
-            std::string_view packet);
+// destination's .flo under its .bsy flag. kBusy when the mailer holds the
+// flag, kFailed when a file could not be written: nothing is left behind
+// then, and the packet is to be sent later.
+enum class Attached { kDone, kBusy, kFailed };
+Attached Attach(const Config& config, const Address& to, const std::string& tag,
+                std::string_view packet);
 // Where the .flo of a destination is: <outbound>[.zzz]/nnnnffff.flo, or
 // for a point <outbound>[.zzz]/nnnnffff.pnt/0000pppp.flo.
 std::string FloPath(const Config& config, const Address& to);

@@ -225,7 +225,8 @@ TEST(Send, TheMailersFlagMeansLaterAndAStaleOneIsTakenOver) {
   const std::string flo = league::FloPath(sim[0].config, Sim::Address(1));
   const std::string flag = flo.substr(0, flo.size() - 4) + ".bsy";
   sim.fake.disk.Put(flag, "binkd");
-  EXPECT_FALSE(league::Send(&sim[0]));
+  EXPECT_TRUE(league::Send(&sim[0]));  // no failure: later
+  EXPECT_TRUE(sim[0].store.dirty);
   EXPECT_FALSE(sim.fake.disk.Has(flo));
   EXPECT_EQ(sim.fake.disk.Get(flag), "binkd");
   sim.fake.disk.ages[flag] = 7200;
