@@ -295,8 +295,10 @@ bool Send(Board* board) {
     store.dirty = true;
   }
   if (!store.dirty && now - store.lastSent < kResendSeconds && now >= store.lastSent) return true;
-  // The number is on disk before any packet holds it.
-  store.own.number += 1;
+  // The number is on disk before any packet holds it. It is at least the
+  // clock's seconds, so a board whose league.dat was lost or restored from
+  // a backup still sends numbers newer than the ones it sent before.
+  store.own.number = std::max(store.own.number + 1, Now());
   store.dirty = true;
   Save(*board);
   const std::string packet = SignPacket(StateText(board->config.name, store.own), board->secretKey);

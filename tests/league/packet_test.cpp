@@ -204,19 +204,35 @@ TEST(Send, AFullDiskSendsNothingHalfAndSendsLater) {
   sim.fake.disk.List("league/out", &spool);
   EXPECT_TRUE(spool.empty());
   EXPECT_NE(sim.fake.disk.Get("league.log").find("is sent later"), std::string::npos);
+  const int64_t failedNumber = sim[0].store.own.number;
   sim.fake.disk.failWrite = 0;
   EXPECT_TRUE(league::Send(&sim[0]));
   EXPECT_FALSE(sim[0].store.dirty);
-  EXPECT_EQ(sim[0].store.own.number, 2);  // the number of the failed try never serves again
+  // The number of the failed try never serves again.
+  EXPECT_EQ(sim[0].store.own.number, failedNumber + 1);
   sim.Collect();
   sim.Deliver();
   EXPECT_EQ(sim.View(1).growth, 500);
   // Nothing changed: nothing more to send until a day has passed.
   EXPECT_TRUE(league::Send(&sim[0]));
-  EXPECT_EQ(sim[0].store.own.number, 2);
+  EXPECT_EQ(sim[0].store.own.number, failedNumber + 1);
   sim.AdvanceDays(1.1);
   EXPECT_TRUE(league::Send(&sim[0]));
-  EXPECT_EQ(sim[0].store.own.number, 3);
+  EXPECT_GT(sim[0].store.own.number, failedNumber + 1);
+}
+
+TEST(Send, ABoardThatLostItsLeagueDatIsStillHeard) {
+  Sim sim(2);
+  league::AddGrowth(&sim[0], 500);
+  sim.Settle();
+  EXPECT_EQ(sim.View(1).growth, 500);
+  // league.dat gone: the board starts afresh a minute later.
+  sim[0].store = league::Store();
+  sim[0].store.own.address = Sim::Address(0);
+  sim.fake.clock.Advance(60'000);
+  league::AddGrowth(&sim[0], 70);
+  sim.Settle();
+  EXPECT_EQ(sim.View(1).growth, 70);
 }
 
 TEST(Send, TheMailersFlagMeansLaterAndAStaleOneIsTakenOver) {
