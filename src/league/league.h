@@ -153,9 +153,18 @@ std::string Hex(std::string_view bytes);
 bool FromHex(std::string_view hex, std::string* bytes);
 
 // ---- This board's league: league.dat ----------------------------------------
+// A packet the hub took and has still to pass on to some members (their
+// mailer was busy with them, or the disk was full).
+struct Forward {
+  std::string packet;        // as it came, signature and all
+  int64_t number = 0;
+  std::vector<Address> to;   // the members still waiting for it
+};
+
 struct Store {
   BoardState own;
   std::map<std::string, BoardState> others;  // by address text
+  std::map<std::string, Forward> forwards;   // the hub's, by sender: the newest only
   bool dirty = true;         // the own state changed since it was last sent whole
   int64_t lastSent = 0;      // when it was
   std::vector<const BoardState*> All() const;

@@ -156,6 +156,34 @@ TEST(Toss, TheHubSendsAPacketOnAsItCameToTheOthersOnly) {
   EXPECT_EQ(to, (std::vector<int>{1, 3}));
 }
 
+TEST(Toss, TheHubTakesAPacketAtOnceAndPassesItOnWhenTheMailerIsFree) {
+  Sim sim(3, 0);
+  const std::string flo = league::FloPath(sim[0].config, Sim::Address(1));
+  const std::string flag = flo.substr(0, flo.size() - 4) + ".bsy";
+  sim.fake.disk.Put(flag, "binkd");  // the hub's mailer is busy with board 2
+  league::AddGrowth(&sim[2], 900);
+  const std::string bytes = Packet(sim, 2, 2);
+  sim.fake.disk.Put("b0/in/a.lgp", bytes);
+  EXPECT_EQ(league::Toss(&sim[0]), 1);
+  EXPECT_EQ(sim.View(0).growth, 900);  // taken at once
+  EXPECT_FALSE(sim.fake.disk.Has("b0/in/a.lgp"));
+  // What is still to pass on survives in league.dat, as a new run reads it.
+  league::Store store;
+  std::string why;
+  ASSERT_TRUE(league::ParseStore(sim.fake.disk.Get("league.dat"), sim[0].config, &store, &why))
+      << why;
+  ASSERT_EQ(store.forwards.size(), 1u);
+  EXPECT_EQ(store.forwards.begin()->second.packet, bytes);
+  sim[0].store = store;
+  sim.fake.disk.Remove(flag);
+  EXPECT_EQ(league::Toss(&sim[0]), 0);
+  EXPECT_TRUE(sim[0].store.forwards.empty());
+  sim.Collect();
+  ASSERT_EQ(sim.transit.size(), 1u);
+  EXPECT_EQ(sim.transit[0].to, 1);
+  EXPECT_EQ(sim.transit[0].bytes, bytes);
+}
+
 TEST(Toss, AFailedSaveKeepsThePacketsForTheNextToss) {
   Sim sim(2);
   league::AddGrowth(&sim[1], 300);
