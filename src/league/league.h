@@ -49,6 +49,7 @@ struct Config {
   Cents start = 100'000'000;    // the league's first pot, and where it restarts after a win
   const Member* Find(const Address& address) const;
 };
+constexpr size_t kLeagueNameMax = 80;
 constexpr const char* kConfigFile = "league.cfg";
 constexpr const char* kDefaultKeyFile = "league.key";
 

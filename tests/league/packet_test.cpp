@@ -328,6 +328,7 @@ TEST(Config, LeagueCfgIsReadStrictly) {
       {head + me + "address 1:1/2\n", "line 6: address given twice"},
       {"name L\naddress 1:1\noutbound /o\ninbound /i\n" + me, "line 2: not an address: 1:1"},
       {head + me + "start -5\n", "line 6: start is not a number of dollars up to the ceiling"},
+      {"name " + std::string(81, 'L') + "\n", "line 1: the league's name is longer than 80 characters"},
   };
   for (const auto& [text, error] : cases) {
     league::Config cfg;
