@@ -338,6 +338,21 @@ int Toss(Board* board) {
   return applied;
 }
 
+int SweepSpool() {
+  constexpr int64_t kOldSeconds = 2 * 86400;
+  std::vector<std::string> names;
+  if (Disk().List(kSpoolDir, &names) != 0) return 0;
+  int swept = 0;
+  for (const std::string& name : names) {
+    const std::string path = Join(kSpoolDir, name);
+    int64_t age = 0;
+    if (Disk().Age(path, &age) != 0 || age < kOldSeconds) continue;
+    if (Disk().Remove(path) == 0) ++swept;
+  }
+  if (swept > 0) Note("deleted " + std::to_string(swept) + " old packet files of league/out");
+  return swept;
+}
+
 bool Send(Board* board) {
   Store& store = board->store;
   const int64_t now = Now();

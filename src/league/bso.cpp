@@ -92,12 +92,16 @@ std::string Superseded(const std::string& list, std::string_view origin) {
     std::string path = line;
     if (!path.empty() && path.back() == '\r') path.pop_back();
     if (!path.empty() && (path[0] == '^' || path[0] == '#')) path.erase(0, 1);
-    // The sender's line is among the first: no need to read it all.
-    std::string old;
-    if (!origin.empty() && path.compare(0, spool.size(), spool) == 0 &&
-        disk.ReadAt(path, 0, 256, &old) == 0 && Origin(old) == origin) {
-      disk.Remove(path);
-      continue;
+    // The sender's line is among the first: no need to read it all. A
+    // line of ours whose file is gone (swept) goes too.
+    if (path.compare(0, spool.size(), spool) == 0) {
+      std::string old;
+      const int code = disk.ReadAt(path, 0, 256, &old);
+      if (code == platform::fileerr::kNotFound) continue;
+      if (code == 0 && !origin.empty() && Origin(old) == origin) {
+        disk.Remove(path);
+        continue;
+      }
     }
     kept += line + "\n";
   }

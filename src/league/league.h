@@ -202,6 +202,11 @@ int Toss(Board* board);
 // next time (noted in league.log); returns false for the second only.
 bool Send(Board* board);
 void Save(const Board& board);
+// Deletes the files of league/out/ older than two days: a packet the
+// mailer has not sent by then is replaced by a newer one anyway, and a
+// program killed between writing a packet and listing it leaves one the
+// mailer would never send. Returns how many went.
+int SweepSpool();
 
 // What a session does with the league's pot. The board's clock in seconds.
 int64_t Now();

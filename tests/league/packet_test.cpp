@@ -284,7 +284,8 @@ TEST(Send, TheMailersFlagMeansLaterAndAStaleOneIsTakenOver) {
 TEST(Send, ADestinationOfflineForDaysHasOnePacketWaitingNotOneASession) {
   Sim sim(3);
   const std::string flo = league::FloPath(sim[0].config, Sim::Address(1));
-  sim.fake.disk.Put(flo, "^/var/mail/other.pkt\n");  // the mailer's own attach stays
+  // The mailer's own attach stays; a line of ours whose file was swept goes.
+  sim.fake.disk.Put(flo, "^/var/mail/other.pkt\n^/game/league/out/sf0badf00.lgp\n");
   for (int session = 1; session <= 5; ++session) {
     league::AddGrowth(&sim[0], 100);
     ASSERT_TRUE(league::Send(&sim[0]));
@@ -299,6 +300,19 @@ TEST(Send, ADestinationOfflineForDaysHasOnePacketWaitingNotOneASession) {
   sim.Deliver();
   EXPECT_EQ(sim.View(1).growth, 500);
   EXPECT_EQ(sim.View(2).growth, 500);
+}
+
+TEST(Send, OldFilesOfTheSpoolAreSweptAndNewOnesKept) {
+  Sim sim(2);
+  sim.fake.disk.Put("league/out/sf00000001.lgp", "listed nowhere");
+  sim.fake.disk.Put("league/out/.sf00000002.lgp.Ab12Cd", "half");
+  sim.fake.disk.Put("league/out/sf00000003.lgp", "new");
+  sim.fake.disk.ages["league/out/sf00000001.lgp"] = 3 * 86400;
+  sim.fake.disk.ages["league/out/.sf00000002.lgp.Ab12Cd"] = 5 * 86400;
+  sim.fake.disk.ages["league/out/sf00000003.lgp"] = 3600;
+  EXPECT_EQ(league::SweepSpool(), 2);
+  EXPECT_TRUE(sim.fake.disk.Has("league/out/sf00000003.lgp"));
+  EXPECT_FALSE(sim.fake.disk.Has("league/out/sf00000001.lgp"));
 }
 
 TEST(Send, FloPathsOfNodesPointsAndOtherZones) {
