@@ -5,12 +5,13 @@
 # are looked up in) and libsodium (the league packets' signatures). With
 # `test`: also what the tests need -- GoogleTest, Python 3 (the script that
 # draws the screen files and the benchmarks' scripts), clang with its
-# runtime libraries (the fuzz targets' libFuzzer and sanitizers) and a
-# telnet client (a caller of the end-to-end tests).
+# runtime libraries (the fuzz targets' libFuzzer and sanitizers), a telnet
+# client (a caller of the end-to-end tests), and Chromium with a monospace
+# font for it (the web page opened in a headless browser).
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libvterm-dev libunibilium-dev libsodium-dev)
 if [ "${1:-}" = test ]; then
-  packages+=(libgtest-dev python3 clang libclang-rt-14-dev telnet)
+  packages+=(libgtest-dev python3 clang libclang-rt-14-dev telnet chromium fonts-dejavu-core)
 fi
 missing=()
 for p in "${packages[@]}"; do
