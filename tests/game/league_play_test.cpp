@@ -16,15 +16,7 @@ class LeaguePlayTest : public GameTest {
  protected:
   LeaguePlayTest() {
     fake.clock.SetDate(2024, 1, 8);
-    fake.disk.Put("display.dat", "-1\r\n");
-    fake.disk.Put("timeout.dat", "300\r\n");
-    fake.disk.Put("nostatus.dat", "1\r\n");
-    fake.disk.Put("sfhigh.dat", "\"ACE\",900,\"01-02-2024\",\"Nobody\",0\r\n");
-    fake.disk.Put("jackpot.dat", "1000000\r\n");
-    fake.disk.Put("sysop.cfg", "1000000\r\n75\r\n500\r\n1\r\nspfort.ans\r\nspfort.asc\r\n 3 \r\n");
-    std::string bul;
-    for (int i = 0; i < 10; ++i) bul += "\"NOBODY\",0\r\n";
-    fake.disk.Put("spfort.bul", bul);
+    PutGameFiles(fake.disk);
     std::string secret, own, otherSecret, other;
     league::MakeKeyPair(&secret, &own);
     league::MakeKeyPair(&otherSecret, &other);
