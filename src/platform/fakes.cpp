@@ -37,10 +37,17 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// A name in the game directory as the fake disk keeps it: FullPath's
+// "/game/" taken off again, so both names reach the same file.
+std::string InGame(const std::string& name) {
+  return name.compare(0, 6, "/game/") == 0 ? name.substr(6) : name;
+}
+
 // The entry whose name matches without regard to letter case, the exact
 // name first.
 template <typename Map>
-auto FindName(Map& files, const std::string& name) {
+auto FindName(Map& files, const std::string& wanted) {
+  const std::string name = InGame(wanted);
   auto exact = files.find(name);
   if (exact != files.end()) return exact;
   std::string key = Lower(name);
@@ -348,7 +355,7 @@ int FakeDisk::Append(const std::string& name, std::string_view bytes) {
   if (WriteFails()) return failCode;
   auto it = Lookup(name);
   if (it == files.end())
-    files[name] = std::string(bytes);
+    files[InGame(name)] = std::string(bytes);
   else
     it->second.append(bytes);
   return fileerr::kOk;
@@ -380,7 +387,7 @@ int FakeDisk::WriteAt(const std::string& name, int64_t offset,
   if (offset < 0) return fileerr::kBadName;
   if (WriteFails()) return failCode;
   auto it = Lookup(name);
-  if (it == files.end()) it = files.emplace(name, std::string()).first;
+  if (it == files.end()) it = files.emplace(InGame(name), std::string()).first;
   std::string& f = it->second;
   size_t end = static_cast<size_t>(offset) + bytes.size();
   if (f.size() < end) f.resize(end, '\0');
@@ -396,6 +403,59 @@ int FakeDisk::Remove(const std::string& name) {
   return fileerr::kOk;
 }
 
+int FakeDisk::CreateNew(const std::string& name, std::string_view bytes,
+                        bool privateFile) {
+  log.push_back("create " + name);
+  if (Lookup(name) != files.end()) return fileerr::kFileExists;
+  if (WriteFails()) return failCode;
+  files[InGame(name)] = std::string(bytes);
+  if (privateFile) ownerOnly.insert(InGame(name));
+  return fileerr::kOk;
+}
+
+int FakeDisk::List(const std::string& dir, std::vector<std::string>* names) {
+  log.push_back("list " + dir);
+  std::string prefix = dir;
+  while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
+  bool exists = prefix.empty() || prefix == "." || folders.count(prefix) != 0;
+  prefix = prefix.empty() || prefix == "." ? "" : prefix + "/";
+  // Its files and its folders: those made, and those files lie in.
+  std::set<std::string> found;
+  auto take = [&](const std::string& path) {
+    if (path.compare(0, prefix.size(), prefix) != 0 || path.size() == prefix.size()) return;
+    exists = true;
+    const std::string rest = path.substr(prefix.size());
+    found.insert(rest.substr(0, rest.find('/')));
+  };
+  for (const auto& [name, bytes] : files) take(name);
+  for (const std::string& folder : folders) take(folder);
+  names->assign(found.begin(), found.end());
+  return exists ? fileerr::kOk : fileerr::kNotFound;
+}
+
+int FakeDisk::MakeDirectory(const std::string& dir) {
+  log.push_back("mkdir " + dir);
+  if (WriteFails()) return failCode;
+  std::string path = dir;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
+    folders.insert(path.substr(0, at));
+  folders.insert(path);
+  return fileerr::kOk;
+}
+
+int FakeDisk::Age(const std::string& name, int64_t* seconds) {
+  auto it = Lookup(name);
+  if (it == files.end()) return fileerr::kNotFound;
+  auto age = ages.find(it->first);
+  *seconds = age == ages.end() ? 0 : age->second;
+  return fileerr::kOk;
+}
+
+std::string FakeDisk::FullPath(const std::string& name) {
+  return !name.empty() && name[0] == '/' ? name : "/game/" + name;
+}
+
 std::string FakeDisk::Get(const std::string& name) const {
   auto it = FindName(files, name);
   return it == files.end() ? std::string() : it->second;
@@ -408,7 +468,7 @@ bool FakeDisk::Has(const std::string& name) const {
 void FakeDisk::Put(const std::string& name, std::string_view bytes) {
   auto it = Lookup(name);
   if (it == files.end())
-    files[name] = std::string(bytes);
+    files[InGame(name)] = std::string(bytes);
   else
     it->second = std::string(bytes);
 }
