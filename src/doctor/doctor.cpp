@@ -27,6 +27,7 @@ using terminal::UpperCase;
 constexpr const char* kLogFile = "doctor.log";
 constexpr int kKeyWaitMs = 60000;
 constexpr int kLockTryMs = 2000;
+constexpr int kDrainMs = 2000;
 constexpr size_t kScreenWidth = 79;
 constexpr size_t kPageLines = 22;  // of the caller's 24, the prompt below them
 
@@ -741,7 +742,10 @@ int RunDoctor(const std::string& tail) {
     sys.console->SayOnExit(text);
   }
   door::WaitForAnyKey(portOpen, kKeyWaitMs);
-  if (portOpen) sys.port->Close();
+  if (portOpen) {
+    sys.port->Drain(kDrainMs);  // what the caller's line has not taken yet
+    sys.port->Close();
+  }
   return 0;
 }
 

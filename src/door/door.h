@@ -116,6 +116,10 @@ struct DoorState {
   int MinutesInDoor = 0;
   int MinutesLeft = 0;        // never below 0
   int ChatActive = 0;         // the sysop chat runs
+  int ChatOpen = 0;           // a chat runs, or its closing prompt: no second one
+  uint64_t LineTaken = 0;     // the caller's line had taken this many bytes ...
+  int32_t LineMovedAt = 0;    // ... at this second of the day (or nothing waited)
+  int InLineWait = 0;         // the door waits for the caller's line to take output
 
   int UseFossil = 0;          // 1: the port is driven through the driver
   int PortIrq = 0;            // interrupt line; 0: the port's usual one

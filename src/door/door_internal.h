@@ -79,4 +79,18 @@ void OpenCallerPort();
 // one pass of midnight.
 int SecondsSince(int since);
 
+// Past this much output the caller's line has not taken, the door waits
+// for the line before it goes on, so memory stays bounded however long
+// the caller pauses his screen.
+constexpr size_t kMaxUnsent = 64 * 1024;
+
+// Seconds the caller's line has taken nothing of the output waiting for
+// it (0 while it takes output or none waits). Run before each send too.
+int CallerLineStalled();
+// Waits, while more than kMaxUnsent bytes wait for the caller's line,
+// until it takes them; the time limit, the idle and the stalled-line
+// watches go on meanwhile (and may end the run). The sysop's keys and the
+// caller's wait for the next input. Nothing while the run ends.
+void WaitForCallerLine();
+
 }  // namespace door

@@ -37,10 +37,17 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// A name in the game directory as the fake disk keeps it: FullPath's
+// "/game/" taken off again, so both names reach the same file.
+std::string InGame(const std::string& name) {
+  return name.compare(0, 6, "/game/") == 0 ? name.substr(6) : name;
+}
+
 // The entry whose name matches without regard to letter case, the exact
 // name first.
 template <typename Map>
-auto FindName(Map& files, const std::string& name) {
+auto FindName(Map& files, const std::string& wanted) {
+  const std::string name = InGame(wanted);
   auto exact = files.find(name);
   if (exact != files.end()) return exact;
   std::string key = Lower(name);
@@ -145,17 +152,54 @@ bool FakePort::Send(std::string_view bytes) {
     carrierLost = true;
     return false;
   }
-  sent.append(bytes);
   sends.emplace_back(bytes);
+  unsent_.append(bytes);
+  return WriteMore();
+}
+
+bool FakePort::Takes() const {
+  return takesFrom == kNow || clock == nullptr || takesFrom <= clock->Now();
+}
+
+bool FakePort::WriteMore() {
+  if (carrierLost) {
+    unsent_.clear();
+    return false;
+  }
+  if (!Takes()) return true;
+  sent += unsent_;
+  taken_ += unsent_.size();
+  unsent_.clear();
   return true;
+}
+
+bool FakePort::Drain(int limitMs) {
+  ++drains;
+  if (!WriteMore()) return false;
+  if (unsent_.empty()) return true;
+  // The line takes the rest at its moment, if that comes in time.
+  if (clock != nullptr && takesFrom - clock->Now() <= limitMs) {
+    clock->Advance(takesFrom - clock->Now());
+    return WriteMore();
+  }
+  if (clock != nullptr) clock->Advance(limitMs);
+  return false;
 }
 
 std::optional<unsigned char> FakePort::Read() {
   ++reads;
   if (dropCarrierOnRead != 0 && reads == dropCarrierOnRead) carrierLost = true;
-  if (carrierLost || !ByteReady()) return std::nullopt;
-  unsigned char b = bytes_.front().byte;
-  bytes_.pop_front();
+  if (carrierLost) return std::nullopt;
+  // One read of the line takes everything that has arrived.
+  while (received_.empty() && LineReady()) {
+    while (LineReady() && received_.size() < 512) {
+      received_.push_back(bytes_.front().byte);
+      bytes_.pop_front();
+    }
+  }
+  if (received_.empty()) return std::nullopt;
+  unsigned char b = received_.front();
+  received_.pop_front();
   return b;
 }
 
@@ -163,7 +207,9 @@ void FakePort::Push(std::string_view bytes, FakeMs at) {
   for (char c : bytes) bytes_.push_back({static_cast<unsigned char>(c), at});
 }
 
-bool FakePort::ByteReady() const { return FrontReady(bytes_, clock); }
+bool FakePort::LineReady() const { return FrontReady(bytes_, clock); }
+
+bool FakePort::ByteReady() const { return Holding() || LineReady(); }
 
 std::optional<FakeMs> FakePort::NextByteTime() const { return FrontTime(bytes_); }
 
@@ -219,22 +265,43 @@ int FakeClock::WaitForInput(int timeoutMs) {
   if (onWait) onWait();
   ++waits;
   if (lock != nullptr && lock->held) ++lock->waitsWhileHeld;
-  // A line that dropped wakes the wait, as a hang-up does.
+  // As the Linux wait: decoded keys, bytes the port holds and bytes on the
+  // line end it; a line that dropped wakes it, as a hang-up does.
   auto ready = [this] {
     return (console != nullptr && console->KeyReady() ? kKeyInput : 0) |
-           (port != nullptr && (port->ByteReady() || port->carrierLost) ? kPortInput : 0);
+           (port != nullptr && (port->Holding() || port->LineReady() || port->carrierLost)
+                ? kPortInput
+                : 0);
   };
   if (int now = ready(); now != 0) return now;
   FakeMs until = timeoutMs >= 0 ? now_ + timeoutMs : giveUpAt + 1;
-  for (std::optional<FakeMs> next :
-       {console ? console->NextKeyTime() : std::nullopt,
-        port ? port->NextByteTime() : std::nullopt}) {
-    if (next && *next < until) until = std::max(*next, now_);
-  }
+  auto sooner = [&](std::optional<FakeMs> next) {
+    if (next.has_value() && next.value() < until) until = std::max(next.value(), now_);
+  };
+  if (console != nullptr) sooner(console->NextKeyTime());
+  if (port != nullptr) sooner(port->NextByteTime());
+  // Output waiting for the line goes out when the line takes it, and that
+  // ends the wait.
+  const bool lineWakes = port != nullptr && port->Unsent() > 0 && port->takesFrom < until;
+  if (lineWakes) until = std::max(port->takesFrom, now_);
   if (until > giveUpAt) throw StuckWaiting{};
   waitedMs += until - now_;
   now_ = until;
+  if (port != nullptr) port->WriteMore();
   return ready();
+}
+
+void FakeClock::WaitForLine(int timeoutMs) {
+  if (onWait) onWait();
+  ++lineWaits;
+  if (lock != nullptr && lock->held) ++lock->waitsWhileHeld;
+  if (port == nullptr || port->carrierLost || port->Unsent() == 0) return;
+  FakeMs until = timeoutMs >= 0 ? now_ + timeoutMs : giveUpAt + 1;
+  if (port->takesFrom < until) until = std::max(port->takesFrom, now_);
+  if (until > giveUpAt) throw StuckWaiting{};
+  waitedMs += until - now_;
+  now_ = until;
+  port->WriteMore();
 }
 
 void FakeClock::SetDate(int year, int month, int day) {
@@ -288,7 +355,7 @@ int FakeDisk::Append(const std::string& name, std::string_view bytes) {
   if (WriteFails()) return failCode;
   auto it = Lookup(name);
   if (it == files.end())
-    files[name] = std::string(bytes);
+    files[InGame(name)] = std::string(bytes);
   else
     it->second.append(bytes);
   return fileerr::kOk;
@@ -320,7 +387,7 @@ int FakeDisk::WriteAt(const std::string& name, int64_t offset,
   if (offset < 0) return fileerr::kBadName;
   if (WriteFails()) return failCode;
   auto it = Lookup(name);
-  if (it == files.end()) it = files.emplace(name, std::string()).first;
+  if (it == files.end()) it = files.emplace(InGame(name), std::string()).first;
   std::string& f = it->second;
   size_t end = static_cast<size_t>(offset) + bytes.size();
   if (f.size() < end) f.resize(end, '\0');
@@ -336,6 +403,59 @@ int FakeDisk::Remove(const std::string& name) {
   return fileerr::kOk;
 }
 
+int FakeDisk::CreateNew(const std::string& name, std::string_view bytes,
+                        bool privateFile) {
+  log.push_back("create " + name);
+  if (Lookup(name) != files.end()) return fileerr::kFileExists;
+  if (WriteFails()) return failCode;
+  files[InGame(name)] = std::string(bytes);
+  if (privateFile) ownerOnly.insert(InGame(name));
+  return fileerr::kOk;
+}
+
+int FakeDisk::List(const std::string& dir, std::vector<std::string>* names) {
+  log.push_back("list " + dir);
+  std::string prefix = dir;
+  while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
+  bool exists = prefix.empty() || prefix == "." || folders.count(prefix) != 0;
+  prefix = prefix.empty() || prefix == "." ? "" : prefix + "/";
+  // Its files and its folders: those made, and those files lie in.
+  std::set<std::string> found;
+  auto take = [&](const std::string& path) {
+    if (path.compare(0, prefix.size(), prefix) != 0 || path.size() == prefix.size()) return;
+    exists = true;
+    const std::string rest = path.substr(prefix.size());
+    found.insert(rest.substr(0, rest.find('/')));
+  };
+  for (const auto& [name, bytes] : files) take(name);
+  for (const std::string& folder : folders) take(folder);
+  names->assign(found.begin(), found.end());
+  return exists ? fileerr::kOk : fileerr::kNotFound;
+}
+
+int FakeDisk::MakeDirectory(const std::string& dir) {
+  log.push_back("mkdir " + dir);
+  if (WriteFails()) return failCode;
+  std::string path = dir;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
+    folders.insert(path.substr(0, at));
+  folders.insert(path);
+  return fileerr::kOk;
+}
+
+int FakeDisk::Age(const std::string& name, int64_t* seconds) {
+  auto it = Lookup(name);
+  if (it == files.end()) return fileerr::kNotFound;
+  auto age = ages.find(it->first);
+  *seconds = age == ages.end() ? 0 : age->second;
+  return fileerr::kOk;
+}
+
+std::string FakeDisk::FullPath(const std::string& name) {
+  return !name.empty() && name[0] == '/' ? name : "/game/" + name;
+}
+
 std::string FakeDisk::Get(const std::string& name) const {
   auto it = FindName(files, name);
   return it == files.end() ? std::string() : it->second;
@@ -348,7 +468,7 @@ bool FakeDisk::Has(const std::string& name) const {
 void FakeDisk::Put(const std::string& name, std::string_view bytes) {
   auto it = Lookup(name);
   if (it == files.end())
-    files[name] = std::string(bytes);
+    files[InGame(name)] = std::string(bytes);
   else
     it->second = std::string(bytes);
 }

@@ -9,8 +9,10 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +50,42 @@ bool Usable(int fd, bool forWriting) {
 bool Broken(int err) {
   return err != EAGAIN && err != EWOULDBLOCK && err != EINTR;
 }
+
+int64_t NowMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Writes what the line takes now, never waiting. A socket is sent to
+// without waiting; any other descriptor is made non-blocking for the one
+// write only, since the BBS may share it and keeps its mode.
+ssize_t WriteNow(int fd, const char* data, size_t size, bool socket) {
+  if (socket) return send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+  const int flags = fcntl(fd, F_GETFL);
+  const bool blocking = flags >= 0 && !(flags & O_NONBLOCK);
+  if (blocking) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  const ssize_t n = write(fd, data, size);
+  const int err = errno;
+  if (blocking) fcntl(fd, F_SETFL, flags);
+  errno = err;
+  return n;
+}
+
+// A pseudo-terminal's slave side (the devices of /dev/pts).
+bool IsPtySlave(int fd) {
+  struct stat st;
+  if (!isatty(fd) || fstat(fd, &st) != 0) return false;
+  const unsigned m = major(st.st_rdev);
+  return m >= 136 && m <= 143;
+}
+
+// What a pseudo-terminal's reader took cannot be seen from the door's side
+// (its output queue always reads 0): after the last byte has gone in, the
+// reader is given this long to take it before the door ends. A BBS that
+// stops reading as soon as its door has ended (WWIV) would otherwise lose
+// the last screen.
+constexpr int kPtyReaderMs = 1000;
 
 }  // namespace
 
@@ -92,6 +130,7 @@ int StreamPort::Open(int, int, bool) {
   }
   open_ = true;
   socket_ = IsSocket(out_);
+  pty_ = IsPtySlave(out_);
   termios saved;
   if (isatty(in_) && tcgetattr(in_, &saved) == 0) {
     termios raw = saved;
@@ -106,6 +145,8 @@ int StreamPort::Open(int, int, bool) {
 void StreamPort::Close() {
   if (!open_) return;
   open_ = false;
+  unsent_.clear();
+  unsentAt_ = 0;
   Untake(slot_);
   slot_ = -1;
   if (ownFd_) {
@@ -117,31 +158,86 @@ void StreamPort::Close() {
 bool StreamPort::Send(std::string_view bytes) {
   if (!open_ || CarrierLost()) return false;
   std::string out = telnet_ ? terminal::TelnetEscape(bytes) : std::string(bytes);
-  const char* data = out.data();
-  size_t size = out.size();
-  while (size > 0) {
-    if (HangupSeen()) return false;
-    ssize_t n = socket_ ? send(out_, data, size, MSG_NOSIGNAL | MSG_DONTWAIT)
-                        : write(out_, data, size);
+  // What the line took is let go of before the queue grows.
+  if (unsentAt_ > 0) {
+    unsent_.erase(0, unsentAt_);
+    unsentAt_ = 0;
+  }
+  unsent_ += out;
+  return WriteMore();
+}
+
+bool StreamPort::WriteMore() {
+  if (!open_ || CarrierLost()) {
+    unsent_.clear();
+    unsentAt_ = 0;
+    return false;
+  }
+  while (Unsent() > 0) {
+    const ssize_t n = WriteNow(out_, unsent_.data() + unsentAt_, Unsent(), socket_);
     if (n > 0) {
-      data += n;
-      size -= static_cast<size_t>(n);
+      unsentAt_ += static_cast<size_t>(n);
+      taken_ += static_cast<uint64_t>(n);
       continue;
     }
+    if (n < 0 && errno == EINTR && !HangupSeen()) continue;
     if (n < 0 && Broken(errno)) {
       lost_ = true;
+      unsent_.clear();
+      unsentAt_ = 0;
       return false;
     }
-    // The caller's side is slow: wait until it takes more (a hang-up
-    // meanwhile ends the wait).
-    pollfd p{out_, POLLOUT, 0};
-    if (poll(&p, 1, 1000) > 0 && (p.revents & (POLLERR | POLLHUP)) &&
-        !(p.revents & POLLOUT)) {
-      lost_ = true;
-      return false;
-    }
+    break;  // the line takes no more now
+  }
+  if (Unsent() == 0) {
+    unsent_.clear();
+    unsentAt_ = 0;
   }
   return true;
+}
+
+int StreamPort::InLine() const {
+  if (pty_) return -1;
+  struct stat st;
+  if (fstat(out_, &st) != 0) return 0;
+  int queued = 0;
+  // A socket's send queue (SIOCOUTQ, the same request number), a
+  // terminal's output queue, the unread bytes of a pipe.
+  if (S_ISSOCK(st.st_mode) || isatty(out_)) {
+    if (ioctl(out_, TIOCOUTQ, &queued) != 0) return 0;
+  } else if (S_ISFIFO(st.st_mode)) {
+    if (ioctl(out_, FIONREAD, &queued) != 0) return 0;
+  }
+  return queued;
+}
+
+bool StreamPort::Drain(int limitMs) {
+  const int64_t deadline = NowMs() + limitMs;
+  for (;;) {
+    if (!WriteMore()) return false;
+    const int64_t left = deadline - NowMs();
+    if (Unsent() > 0) {
+      if (left <= 0) return false;
+      pollfd p{out_, POLLOUT, 0};
+      poll(&p, 1, static_cast<int>(left));
+      if ((p.revents & (POLLERR | POLLHUP | POLLNVAL)) && !(p.revents & POLLOUT)) {
+        lost_ = true;
+        return false;
+      }
+      continue;
+    }
+    const int inLine = InLine();
+    if (inLine == 0) return true;
+    if (left <= 0) return false;
+    if (inLine < 0) {
+      poll(nullptr, 0, static_cast<int>(std::min<int64_t>(left, kPtyReaderMs)));
+      return true;
+    }
+    // The kernel tells no moment the queue empties: it is looked at again
+    // shortly, within the bound.
+    poll(nullptr, 0, static_cast<int>(std::min<int64_t>(left, 10)));
+    if (CarrierLost()) return false;
+  }
 }
 
 std::optional<unsigned char> StreamPort::Read() {
@@ -439,6 +535,12 @@ std::optional<unsigned char> LinuxPort::Read() {
 bool LinuxPort::CarrierLost() { return line_ ? line_->CarrierLost() : false; }
 
 int LinuxPort::InputFd() const { return line_ ? line_->InputFd() : -1; }
+bool LinuxPort::Holding() const { return line_ && line_->Holding(); }
+size_t LinuxPort::Unsent() const { return line_ ? line_->Unsent() : 0; }
+uint64_t LinuxPort::Taken() const { return line_ ? line_->Taken() : 0; }
+bool LinuxPort::WriteMore() { return line_ ? line_->WriteMore() : true; }
+int LinuxPort::OutputFd() const { return line_ ? line_->OutputFd() : -1; }
+bool LinuxPort::Drain(int limitMs) { return line_ ? line_->Drain(limitMs) : true; }
 
 // ---- settling -------------------------------------------------------------------
 

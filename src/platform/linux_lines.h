@@ -36,6 +36,12 @@ class StreamPort : public Port {
   std::optional<unsigned char> Read() override;
   bool CarrierLost() override;
   int InputFd() const override { return in_; }
+  bool Holding() const override { return !received_.empty(); }
+  size_t Unsent() const override { return unsent_.size() - unsentAt_; }
+  uint64_t Taken() const override { return taken_; }
+  bool WriteMore() override;
+  int OutputFd() const override { return open_ && Unsent() > 0 ? out_ : -1; }
+  bool Drain(int limitMs) override;
 
  protected:
   // Raw mode for a terminal `fd`; the serial port adds its line settings.
@@ -52,8 +58,14 @@ class StreamPort : public Port {
   bool socket_ = false;
   bool telnet_;          // telnet filter on input, 255 doubled on output
   int slot_ = -1;        // in the raw-terminal registry
+  bool pty_ = false;     // a pseudo-terminal: what its reader took is not seen
   terminal::TelnetFilter filter_;
   std::deque<unsigned char> received_;
+  std::string unsent_;   // sent bytes from unsentAt_ on wait for the line
+  size_t unsentAt_ = 0;
+  uint64_t taken_ = 0;
+  // Bytes the line itself still holds for the caller (-1: it does not say).
+  int InLine() const;
 };
 
 // A serial line: the speed the BBS left, RTS/CTS and XON/XOFF, HUPCL off
@@ -123,6 +135,12 @@ class LinuxPort : public Port {
   std::optional<unsigned char> Read() override;
   bool CarrierLost() override;
   int InputFd() const override;
+  bool Holding() const override;
+  size_t Unsent() const override;
+  uint64_t Taken() const override;
+  bool WriteMore() override;
+  int OutputFd() const override;
+  bool Drain(int limitMs) override;
 
   LinePlan plan;
 

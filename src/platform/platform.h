@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "terminal/keys.h"
 
@@ -74,14 +75,35 @@ class Port {
   // FOSSIL-style driver answers kDriverPresent.
   virtual int Open(int comPort, int irq, bool fossil) = 0;
   virtual void Close() = 0;
-  // Sends every byte in order. Returns false when the carrier dropped
-  // while sending (the rest is dropped).
+  // Queues the bytes behind any still unsent and writes as much as the
+  // line takes now; never waits for the line (a wait writes the rest as
+  // the line takes it). Returns false when the carrier dropped (the unsent
+  // bytes are dropped).
   virtual bool Send(std::string_view bytes) = 0;
   // The next received byte, if any. Never blocks.
   virtual std::optional<unsigned char> Read() = 0;
   virtual bool CarrierLost() = 0;
   // File descriptor to wait on for received bytes, or -1.
   virtual int InputFd() const = 0;
+  // Received bytes already read off the line and held here: Read gives
+  // them without the descriptor, so a wait that polled only the
+  // descriptor would sleep past them.
+  virtual bool Holding() const = 0;
+  // Bytes sent that the line has not taken yet.
+  virtual size_t Unsent() const = 0;
+  // Bytes the line has taken since the port was made (it grows while the
+  // caller reads).
+  virtual uint64_t Taken() const = 0;
+  // Writes as much of the unsent bytes as the line takes now; never
+  // waits. False when the carrier dropped.
+  virtual bool WriteMore() = 0;
+  // File descriptor to wait on for room in the line while bytes are
+  // unsent; -1 when nothing waits (or there is no descriptor).
+  virtual int OutputFd() const = 0;
+  // Waits at most limitMs until the unsent bytes, and those the line
+  // itself still holds, have left for the caller. False when they had not
+  // by then (or the carrier dropped). For the end of the run.
+  virtual bool Drain(int limitMs) = 0;
 };
 constexpr int kDriverPresent = 0x1954;
 
@@ -125,10 +147,20 @@ class Clock {
   // Blocks, in one poll() over every input, until the local keyboard or
   // the caller's port has input, or timeoutMs passes (a negative one
   // never does). The one place the
-  // door waits for a person. Returns which may have input (kKeyInput,
-  // kPortInput; both after a signal, 0 when the time ran out): the others
-  // need not be looked at before the next wait.
+  // door waits for a person. Keys already decoded and bytes the port
+  // already holds end it at once, before any poll. Output the caller's
+  // line has not taken yet is written meanwhile as the line takes it (a
+  // wait ends when it took some). Returns which may have input
+  // (kKeyInput, kPortInput; both after a signal, 0 when the time ran out
+  // or the line took output): the others need not be looked at before
+  // the next wait.
   virtual int WaitForInput(int timeoutMs) = 0;
+  // Blocks until the caller's line takes more of the output waiting for
+  // it (written then), the line drops, or timeoutMs passes. The keyboard
+  // and the caller's input are not looked at: their bytes wait for the
+  // next WaitForInput. The watch socket and the sysop's screen are served
+  // as in WaitForInput.
+  virtual void WaitForLine(int timeoutMs) = 0;
 };
 
 class Shell {
@@ -153,6 +185,7 @@ namespace fileerr {
 constexpr int kOk = 0;
 constexpr int kNotFound = 53;
 constexpr int kIoError = 57;
+constexpr int kFileExists = 58;
 constexpr int kDiskFull = 61;
 constexpr int kPastEnd = 62;
 constexpr int kBadName = 64;
@@ -188,6 +221,22 @@ class Disk {
                       std::string_view bytes) = 0;
   // Deletes the file; a missing file is not an error.
   virtual int Remove(const std::string& name) = 0;
+  // Makes a new file with these bytes, written whole and flushed to the
+  // disk, or fails with kFileExists when the name is taken (O_EXCL: of two
+  // programs making it at once, one wins). ownerOnly: readable by the
+  // owner alone (mode 0600), for a secret key.
+  virtual int CreateNew(const std::string& name, std::string_view bytes,
+                        bool ownerOnly) = 0;
+  // The names in a folder (no "." and ".."), in no particular order.
+  virtual int List(const std::string& dir, std::vector<std::string>* names) = 0;
+  // Makes the folder and the folders above it that are missing; one that
+  // exists is no error.
+  virtual int MakeDirectory(const std::string& dir) = 0;
+  // Seconds since the file was last changed.
+  virtual int Age(const std::string& name, int64_t* seconds) = 0;
+  // The name as an absolute path (the game directory's own path in front
+  // of a relative one), for a mailer that runs elsewhere.
+  virtual std::string FullPath(const std::string& name) = 0;
 };
 
 // The lock that copies of the program on several nodes of one BBS take

@@ -39,6 +39,7 @@ void ShowMenu() {
   Line("7.] TOGGLE Sysop Status Lines ON or OFF.");
   // Items added since keep their numbers after 8, and QUIT stays last.
   Line("9.] Make your WEB.CFG file.");
+  Line("10.] Make your LEAGUE.CFG file.");
   Line("8.] QUIT!");
   BlankLines(1);
   SetColour(kLightRed);
@@ -153,6 +154,8 @@ int RunUtility() {
                      "Sysop status lines now ON when user is in the door.");
       } else if (choice == 9) {
         EditWebCfg();
+      } else if (choice == 10) {
+        EditLeagueCfg();
       } else if (choice == 8) {
         // Nothing of the utility's screen is left behind in the shell.
         ClearScreen();

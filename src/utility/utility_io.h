@@ -74,5 +74,7 @@ int ReadSwitchFile(const std::string& name);
 void EditSpfortCfg();
 void EditSysopCfg();
 void EditWebCfg();
+// league.cfg (league_editor.cpp).
+void EditLeagueCfg();
 
 }  // namespace utility

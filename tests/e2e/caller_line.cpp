@@ -55,7 +55,19 @@ int CallerLine::ReadOnce(int timeoutMs) {
   if (got > 0) {
     std::string_view bytes(buf, static_cast<size_t>(got));
     output_.append(bytes);
-    screen_->Feed(utf8_ ? std::string(bytes) : terminal::Cp437ToUtf8(bytes));
+    if (utf8_) {
+      screen_->Feed(bytes);
+    } else {
+      // An Esc at the end of one read may begin a sequence the next read
+      // ends: it is held back until the byte after it has come.
+      std::string cp437 = heldEsc_ + std::string(bytes);
+      heldEsc_.clear();
+      if (cp437.back() == '\x1b') {
+        heldEsc_ = "\x1b";
+        cp437.pop_back();
+      }
+      screen_->Feed(terminal::Cp437ToUtf8(cp437));
+    }
     return static_cast<int>(got);
   }
   if (got < 0 && (errno == EINTR || errno == EAGAIN)) return 0;

@@ -36,6 +36,7 @@ class CallerLine {
   bool utf8_;
   bool ended_ = false;
   std::string output_;
+  std::string heldEsc_;  // a code page 437 Esc that ended the last read
   std::unique_ptr<terminal::ScreenModel> screen_;
 };
 

@@ -56,7 +56,8 @@ TEST(UtilityEndToEnd, WritesWebCfgAndTheResetFillsTheWebFiles) {
   e2e::PtySession session(test_paths::SpfortBin(), {"UTILITY"}, dir.path());
   ASSERT_TRUE(session.WaitForText("9.] Make your WEB.CFG file.", 10000))
       << session.ScreenText();
-  EXPECT_EQ(session.Row(11), "8.] QUIT!");
+  EXPECT_EQ(session.Row(11), "10.] Make your LEAGUE.CFG file.");
+  EXPECT_EQ(session.Row(12), "8.] QUIT!");
   session.Send("9\r");
   ASSERT_TRUE(session.WaitForText("to your web page:", 10000)) << session.ScreenText();
   session.Send(dir.Path("top.html") + "\r");

@@ -1,0 +1,165 @@
+// bso.cpp -- the packets handed to the board's mailer through its
+// Binkley-style outbound (BSO, FTS-5005): a file attach per destination, a
+// line "^<path>" in <net><node>.flo (the caret: the mailer deletes the file
+// once sent), added while the node's .bsy flag is held, as binkd itself
+// holds it, so a running mailer never reads half a list. A packet still
+// waiting there from the same board is taken out: the new state holds it.
+#include <sodium.h>
+
+#include <cstdio>
+
+#include "game/data_files.h"
+#include "league/league.h"
+#include "platform/platform.h"
+
+namespace league {
+namespace {
+
+// A flag older than this was left by a program that died holding it.
+constexpr int64_t kStaleFlagSeconds = 3600;
+
+platform::Disk& Disk() { return *platform::Sys().disk; }
+
+std::string Hex4(int value) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%04x", value & 0xffff);
+  return buf;
+}
+
+// The folder and the name without its ending of a destination's files.
+std::pair<std::string, std::string> FloStem(const Config& config, const Address& to) {
+  std::string folder = config.outbound;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (to.zone != config.address.zone) {
+    char zone[8];
+    std::snprintf(zone, sizeof zone, ".%03x", to.zone & 0xfff);
+    folder += zone;
+  }
+  const std::string netNode = Hex4(to.net) + Hex4(to.node);
+  if (to.point != 0) return {folder + "/" + netNode + ".pnt", "0000" + Hex4(to.point)};
+  return {folder, netNode};
+}
+
+// A file name of the spool folder from the tag: 8 hex digits of a hash of
+// the board and the tag, which holds the packet number, so no two packets
+// share a name.
+std::string SpoolName(const Config& config, const std::string& tag, int attempt) {
+  const std::string input = AddressText(config.address) + " " + tag + " " + std::to_string(attempt);
+  unsigned char hash[4];
+  crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(input.data()),
+                     input.size(), nullptr, 0);
+  return std::string(kSpoolDir) + "/sf" +
+         Hex(std::string_view(reinterpret_cast<const char*>(hash), sizeof hash)) + ".lgp";
+}
+
+// Takes the destination's busy flag. A flag the mailer holds means later.
+bool TakeFlag(const std::string& flag) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int code = Disk().CreateNew(flag, "spfort\n", false);
+    if (code == platform::fileerr::kOk) return true;
+    int64_t age = 0;
+    if (code != platform::fileerr::kFileExists || Disk().Age(flag, &age) != 0 ||
+        age < kStaleFlagSeconds)
+      return false;
+    Note("removed a stale flag " + flag);
+    Disk().Remove(flag);
+  }
+  return false;
+}
+
+// The sender's line ("from 1:100/2") of a packet's text.
+std::string_view Origin(std::string_view packet) {
+  const size_t at = packet.find("\nfrom ");
+  if (at == std::string_view::npos) return {};
+  const size_t end = packet.find('\n', at + 1);
+  return packet.substr(at + 1, end == std::string_view::npos ? end : end - at - 1);
+}
+
+// The attach list without the packets of ours the new one replaces: a
+// packet waiting for this destination from the same sender holds an older
+// state, so it is deleted rather than sent. The mailer is not sending any
+// of them meanwhile: the flag is ours.
+std::string Superseded(const std::string& list, std::string_view origin) {
+  platform::Disk& disk = Disk();
+  const std::string spool = disk.FullPath(kSpoolDir) + "/";
+  std::string kept;
+  size_t at = 0;
+  while (at < list.size()) {
+    size_t end = list.find('\n', at);
+    if (end == std::string::npos) end = list.size();
+    const std::string line = list.substr(at, end - at);
+    at = end + 1;
+    std::string path = line;
+    if (!path.empty() && path.back() == '\r') path.pop_back();
+    if (!path.empty() && (path[0] == '^' || path[0] == '#')) path.erase(0, 1);
+    // The sender's line is among the first: no need to read it all. A
+    // line of ours whose file is gone (swept) goes too.
+    if (path.compare(0, spool.size(), spool) == 0) {
+      std::string old;
+      const int code = disk.ReadAt(path, 0, 256, &old);
+      if (code == platform::fileerr::kNotFound) continue;
+      if (code == 0 && !origin.empty() && Origin(old) == origin) {
+        disk.Remove(path);
+        continue;
+      }
+    }
+    kept += line + "\n";
+  }
+  return kept;
+}
+
+}  // namespace
+
+std::string FloPath(const Config& config, const Address& to) {
+  auto [folder, stem] = FloStem(config, to);
+  return folder + "/" + stem + ".flo";
+}
+
+Attached Attach(const Config& config, const Address& to, const std::string& tag,
+                std::string_view packet) {
+  platform::Disk& disk = Disk();
+  const std::string where = " for " + AddressText(to);
+  if (int code = disk.MakeDirectory(kSpoolDir)) {
+    Note("cannot make " + std::string(kSpoolDir) + ": error " + std::to_string(code));
+    return Attached::kFailed;
+  }
+  std::string spool;
+  for (int attempt = 0;; ++attempt) {
+    spool = SpoolName(config, tag + " " + AddressText(to), attempt);
+    if (!disk.Exists(spool)) break;
+  }
+  // Written whole or not at all: a new file renamed into place.
+  if (int code = disk.Replace(spool, packet)) {
+    Note("cannot write the packet" + where + ": error " + std::to_string(code) +
+         "; it is sent later");
+    return Attached::kFailed;
+  }
+  auto [folder, stem] = FloStem(config, to);
+  const std::string flag = folder + "/" + stem + ".bsy";
+  int code = disk.MakeDirectory(folder);
+  if (code == 0 && !TakeFlag(flag)) {
+    Note("the mailer holds " + flag + "; the packet" + where + " is sent later");
+    disk.Remove(spool);
+    return Attached::kBusy;
+  }
+  if (code == 0) {
+    // The list is replaced whole with the new line at its end rather than
+    // appended to: a full disk could cut an appended line short.
+    const std::string flo = folder + "/" + stem + ".flo";
+    std::string list;
+    code = disk.Read(flo, &list);
+    if (code == platform::fileerr::kNotFound) code = 0;
+    if (code == 0) list = Superseded(list, Origin(packet));
+    if (code == 0) code = disk.Replace(flo, list + "^" + disk.FullPath(spool) + "\n");
+    disk.Remove(flag);
+  }
+  if (code != 0) {
+    Note("cannot attach the packet" + where + ": error " + std::to_string(code) +
+         "; it is sent later");
+    disk.Remove(spool);
+    return Attached::kFailed;
+  }
+  return Attached::kDone;
+}
+
+}  // namespace league
