@@ -5,11 +5,12 @@
 # are looked up in). With `test`: also what the tests need -- GoogleTest,
 # Python 3 (the script that draws the screen files and the benchmarks'
 # scripts) and clang with its runtime libraries (the fuzz targets' libFuzzer
-# and sanitizers).
+# and sanitizers), and binkd (the FTN mailer the league's test runs three of,
+# each under its own configuration; the test never uses the system's).
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libvterm-dev libunibilium-dev)
 if [ "${1:-}" = test ]; then
-  packages+=(libgtest-dev python3 clang libclang-rt-14-dev)
+  packages+=(libgtest-dev python3 clang libclang-rt-14-dev binkd)
 fi
 missing=()
 for p in "${packages[@]}"; do
