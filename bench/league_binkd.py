@@ -359,15 +359,25 @@ def status(a, board, deadline):
     return seen
 
 
-def play_round(a, board, rnd, deadline):
+def play_round(a, board, rnd, together, deadline):
+    """Board's session of round `rnd`. The three sessions of a round pass
+    their start (where a session tosses) together, so none of them can hear
+    of another's win before its own spins."""
     name, seed = ROUNDS[rnd - 1][board.n]
+    seen = {"name": name, "final": None, "spins": 0, "refreshes": 0, "wins": [],
+            "exit": None, "shown": [], "round": rnd, "seed": seed}
+    board.sessions.append(seen)
     s = sp.Session(a.spfort, board.game, env={"SPFORT_SEED": str(seed)})
     try:
-        seen = sp.play(s, name, a.spins, deadline)
+        s.wait_for(lambda o: b"Logon Name (Real Name):" in o, deadline)
+        try:
+            together.wait(timeout=max(deadline - time.time(), 0))
+        except threading.BrokenBarrierError:
+            pass
+        seen.update(sp.play(s, name, a.spins, deadline))
+        seen["shown"] = s.jackpots()
     finally:
         s.close()
-    seen["round"], seen["seed"] = rnd, seed
-    board.sessions.append(seen)
 
 
 # ---- the mail settling -------------------------------------------------------
@@ -449,18 +459,27 @@ def run_league(a, topology, root, deadline):
         for b in boards.values():
             start_mailer(a.binkd, b, deadline)
         steps = 0
+        views = {} if stand_in else {n: status(a, b, deadline) for n, b in boards.items()}
         for rnd in range(1, len(ROUNDS) + 1):
             if stand_in:
                 for b in boards.values():
                     stand_in.play(b, rnd, deadline)
-            else:
-                threads = [threading.Thread(target=play_round, args=(a, b, rnd, deadline))
-                           for b in boards.values()]
-                for t in threads:
-                    t.start()
-                for t in threads:
-                    t.join()
+                steps += settle(boards, step, deadline)
+                continue
+            pot = views[BOARDS[0]].get("pot")
+            together = threading.Barrier(len(boards))
+            threads = [threading.Thread(target=play_round, args=(a, b, rnd, together, deadline))
+                       for b in boards.values()]
+            for t in threads:
+                t.start()
+            for t in threads:
+                t.join()
             steps += settle(boards, step, deadline)
+            views = {n: status(a, b, deadline) for n, b in boards.items()}
+            found = check_league(boards, views, pot)
+            problems += ["%s round %d: %s" % (topology, rnd, p) for p in found]
+            if found:
+                break
         took = time.time() - began
     finally:
         for b in boards.values():
@@ -477,7 +496,10 @@ def run_league(a, topology, root, deadline):
         check_stand_ins(boards, topology, problems)
         figures["packets"] = sum(len(b.received) for b in boards.values())
     else:
-        check_league(a, boards, topology, deadline, problems, figures)
+        figures.update(views[BOARDS[0]])
+        sessions = [s for b in boards.values() for s in b.sessions]
+        figures["sessions"] = len(sessions)
+        figures["jackpots"] = sum(len(s["wins"]) for s in sessions)
     return figures, problems
 
 
@@ -491,56 +513,59 @@ def check_stand_ins(boards, topology, problems):
             problems.append("%s %s: received %s, want %s" % (topology, b.address, got, want))
 
 
-def check_league(a, boards, topology, deadline, problems, figures):
-    def problem(text):
-        problems.append("%s: %s" % (topology, text))
-
-    views = {n: status(a, b, deadline) for n, b in boards.items()}
+def check_league(boards, views, pot):
+    """The three boards' views after a round against each other and
+    against what their sessions did; `pot` the pot board 1 saw before the
+    round. Returns the problems."""
+    problems = []
     sessions = [s for b in boards.values() for s in b.sessions]
     for b in boards.values():
-        for s in b.sessions:
-            if s["final"] is None or s["exit"] != 0:
-                problem("%s round %d: %s's session got to spin %d, exit %s" % (
-                    b.address, s["round"], s["name"], s["spins"], s["exit"]))
-            want = 1 if s["seed"] in JACKPOT_SEEDS else 0
-            if len(s["wins"]) != want:
-                problem("%s round %d: %d jackpots won, the seed brings %d" % (
-                    b.address, s["round"], len(s["wins"]), want))
+        s = b.sessions[-1]
+        if s["final"] is None or s["exit"] != 0:
+            problems.append("%s: %s's session got to spin %d, exit %s" % (
+                b.address, s["name"], s["spins"], s["exit"]))
+        want = 1 if s["seed"] in JACKPOT_SEEDS else 0
+        if len(s["wins"]) != want:
+            problems.append("%s: %d jackpots won, the seed brings %d" % (
+                b.address, len(s["wins"]), want))
+        # The game screen's jackpot is the league's pot, grown by a step at
+        # the first refresh.
+        if pot is not None and s["shown"] and s["shown"][0] != (pot + STEP_CENTS) * 100:
+            problems.append("%s: the session's jackpot starts at %s, the league's pot was %s" % (
+                b.address, sp.dollars(s["shown"][0]), cents(pot)))
     growth = sum(s["refreshes"] for s in sessions) * STEP_CENTS
     paid = sum(w // 100 for s in sessions for w in s["wins"])
     first = views[BOARDS[0]]
     for n, v in views.items():
         where = boards[n].address
-        for key in ("pot", "start", "growth", "reseeded", "paid", "boards"):
-            if key not in v:
-                problem("%s: no %s in LEAGUE STATUS" % (where, key))
-                return
+        missing = [k for k in ("pot", "start", "growth", "reseeded", "paid", "boards") if k not in v]
+        if missing:
+            problems.append("%s: no %s in LEAGUE STATUS" % (where, " ".join(missing)))
+            return problems
         if v != first:
-            problem("%s sees %s, %s sees %s" % (
+            problems.append("%s sees %s, %s sees %s" % (
                 boards[BOARDS[0]].address, brief(first), where, brief(v)))
         if v["pot"] != v["start"] + v["growth"] + v["reseeded"] - v["paid"]:
-            problem("%s: pot %d != start %d + growth %d + reseeded %d - paid %d" % (
+            problems.append("%s: pot %d != start %d + growth %d + reseeded %d - paid %d" % (
                 where, v["pot"], v["start"], v["growth"], v["reseeded"], v["paid"]))
         if v["growth"] != growth:
-            problem("%s: growth %d, the sessions grew %d" % (where, v["growth"], growth))
+            problems.append("%s: growth %d, the sessions grew %d" % (where, v["growth"], growth))
         if v["paid"] != paid:
-            problem("%s: paid %d, the sessions won %d" % (where, v["paid"], paid))
+            problems.append("%s: paid %d, the sessions won %d" % (where, v["paid"], paid))
         if v["boards"] != len(BOARDS):
-            problem("%s: boards %d" % (where, v["boards"]))
+            problems.append("%s: boards %d" % (where, v["boards"]))
     # The newest final score of each caller on each board, the best ten.
     newest = {}
     for b in boards.values():
-        for s in sorted(b.sessions, key=lambda s: s["round"]):
+        for s in b.sessions:
             if s["final"] is not None:
                 newest[(b.address, s["name"])] = s["final"] // 100
     want = sorted(((c, adr, name) for (adr, name), c in newest.items()),
                   key=lambda e: (-e[0], e[1], e[2]))[:10]
     got = sorted(first["top"], key=lambda e: (-e[0], e[1], e[2]))
     if got != want or [e[0] for e in first["top"]] != [e[0] for e in want]:
-        problem("top ten %s, want %s" % (first["top"], want))
-    figures.update(first)
-    figures["sessions"] = len(sessions)
-    figures["jackpots"] = sum(len(s["wins"]) for s in sessions)
+        problems.append("top ten %s, want %s" % (first["top"], want))
+    return problems
 
 
 def brief(view):
