@@ -1,8 +1,11 @@
-// entry.cpp -- the UTILITY / LOCAL / door dispatch.
+// entry.cpp -- the UTILITY / LEAGUE / LOCAL / door dispatch.
 #include "entry.h"
 
 #include "door/door.h"
+#include <cstdio>
+
 #include "game/game.h"
+#include "league/league.h"
 #include "platform/text.h"
 #include "utility/utility.h"
 
@@ -18,6 +21,14 @@ bool IsDoorRun(const std::string& tail) {
   if (cmd == "UTILITY") return false;
   door::Door.CommandLine = cmd;
   return !door::LocalCommand();
+}
+
+int RunLeague(const std::string& args) {
+  std::string out, err;
+  const int code = league::RunCommand(args, &out, &err);
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fwrite(err.data(), 1, err.size(), stderr);
+  return code;
 }
 
 void RunProgram(const std::string& tail) {

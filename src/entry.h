@@ -12,6 +12,9 @@ std::string NormaliseCommandLine(const std::string& tail);
 // game): the caller's connection and the sysop's terminal are then settled
 // by the door's start-up.
 bool IsDoorRun(const std::string& tail);
+// `spfort LEAGUE ...` with the words after LEAGUE: prints what the command
+// says on standard output and error; the exit code.
+int RunLeague(const std::string& args);
 // The whole program once the platform is up. Ends by throwing
 // door::ProgramExit.
 [[noreturn]] void RunProgram(const std::string& tail);

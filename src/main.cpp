@@ -19,6 +19,11 @@ int main(int argc, char** argv) {
   if (argc > 1 && platform::UpperCase(argv[1]) == "WATCH")
     return platform::RunWatcher(tail.substr(tail.find(' ') == std::string::npos
                                                 ? tail.size() : tail.find(' ')));
+  // The league's commands run from cron as well: no terminal is taken.
+  if (argc > 1 && platform::UpperCase(argv[1]) == "LEAGUE") {
+    platform::LinuxTools tools;
+    return entry::RunLeague(tail.substr(6));
+  }
   try {
     platform::LinuxPlatform linux(entry::IsDoorRun(tail));
     entry::RunProgram(tail);

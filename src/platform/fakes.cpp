@@ -335,6 +335,55 @@ int FakeDisk::Remove(const std::string& name) {
   return fileerr::kOk;
 }
 
+int FakeDisk::CreateNew(const std::string& name, std::string_view bytes,
+                        bool privateFile) {
+  log.push_back("create " + name);
+  if (Lookup(name) != files.end()) return fileerr::kFileExists;
+  if (WriteFails()) return failCode;
+  files[name] = std::string(bytes);
+  if (privateFile) ownerOnly.insert(name);
+  return fileerr::kOk;
+}
+
+int FakeDisk::List(const std::string& dir, std::vector<std::string>* names) {
+  log.push_back("list " + dir);
+  std::string prefix = dir;
+  while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
+  bool exists = prefix.empty() || prefix == "." || folders.count(prefix) != 0;
+  prefix = prefix.empty() || prefix == "." ? "" : prefix + "/";
+  names->clear();
+  for (const auto& [name, bytes] : files) {
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    exists = true;
+    const std::string rest = name.substr(prefix.size());
+    if (rest.find('/') == std::string::npos) names->push_back(rest);
+  }
+  return exists ? fileerr::kOk : fileerr::kPathNotFound;
+}
+
+int FakeDisk::MakeDirectory(const std::string& dir) {
+  log.push_back("mkdir " + dir);
+  if (WriteFails()) return failCode;
+  std::string path = dir;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
+    folders.insert(path.substr(0, at));
+  folders.insert(path);
+  return fileerr::kOk;
+}
+
+int FakeDisk::Age(const std::string& name, int64_t* seconds) {
+  auto it = Lookup(name);
+  if (it == files.end()) return fileerr::kNotFound;
+  auto age = ages.find(it->first);
+  *seconds = age == ages.end() ? 0 : age->second;
+  return fileerr::kOk;
+}
+
+std::string FakeDisk::FullPath(const std::string& name) {
+  return !name.empty() && name[0] == '/' ? name : "/game/" + name;
+}
+
 std::string FakeDisk::Get(const std::string& name) const {
   auto it = FindName(files, name);
   return it == files.end() ? std::string() : it->second;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,13 @@ class FakeDisk : public Disk {
   int WriteAt(const std::string& name, int64_t offset,
               std::string_view bytes) override;
   int Remove(const std::string& name) override;
+  int CreateNew(const std::string& name, std::string_view bytes,
+                bool ownerOnly) override;
+  int List(const std::string& dir, std::vector<std::string>* names) override;
+  int MakeDirectory(const std::string& dir) override;
+  int Age(const std::string& name, int64_t* seconds) override;
+  // "/game/" in front of a relative name.
+  std::string FullPath(const std::string& name) override;
 
   // The file's bytes ("" when missing) and whether it exists.
   std::string Get(const std::string& name) const;
@@ -189,6 +197,9 @@ class FakeDisk : public Disk {
   void Put(const std::string& name, std::string_view bytes);
 
   std::map<std::string, std::string> files;
+  std::set<std::string> folders;        // made by MakeDirectory
+  std::set<std::string> ownerOnly;      // files CreateNew made mode 0600
+  std::map<std::string, int64_t> ages;  // Age of a file (0 when not set)
   std::vector<std::string> log;  // "read x", "replace x", "append x", ...
   // The Nth writing call (Replace, Append, WriteAt, Remove) fails with
   // failCode and changes nothing (0: never).

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 
 #include "platform/linux_services.h"
 
@@ -168,6 +169,8 @@ int LinuxDisk::ErrorCode(int err) {
       return fileerr::kOk;
     case ENOENT:
       return fileerr::kNotFound;
+    case EEXIST:
+      return fileerr::kFileExists;
     case ENOSPC:
     case EDQUOT:
       return fileerr::kDiskFull;
@@ -319,6 +322,58 @@ int LinuxDisk::Remove(const std::string& name) {
   if (unlink(Resolve(name).c_str()) != 0 && errno != ENOENT)
     return ErrorCode(errno);
   return fileerr::kOk;
+}
+
+int LinuxDisk::CreateNew(const std::string& name, std::string_view bytes,
+                         bool ownerOnly) {
+  Fd fd(open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+             ownerOnly ? 0600 : 0666));
+  if (fd.get() < 0) return ErrorCode(errno);
+  int err = WriteAllAt(fd.get(), bytes, -1);
+  if (err == 0 && fsync(fd.get()) != 0) err = errno;
+  if (fd.Close() != 0 && err == 0) err = errno;
+  // Half a file never stays behind under the name.
+  if (err != 0) unlink(name.c_str());
+  return ErrorCode(err);
+}
+
+int LinuxDisk::List(const std::string& dir, std::vector<std::string>* names) {
+  DIR* d = opendir(dir.empty() ? "." : Resolve(dir).c_str());
+  if (d == nullptr) return ErrorCode(errno);
+  names->clear();
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") names->push_back(name);
+  }
+  closedir(d);
+  return fileerr::kOk;
+}
+
+int LinuxDisk::MakeDirectory(const std::string& dir) {
+  std::string path = dir;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  struct stat st;
+  if (path.empty() || stat(path.c_str(), &st) == 0) return fileerr::kOk;
+  const size_t slash = path.rfind('/');
+  if (slash != std::string::npos && slash > 0)
+    if (int code = MakeDirectory(path.substr(0, slash))) return code;
+  if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return ErrorCode(errno);
+  return fileerr::kOk;
+}
+
+int LinuxDisk::Age(const std::string& name, int64_t* seconds) {
+  struct stat st;
+  if (stat(Resolve(name).c_str(), &st) != 0) return ErrorCode(errno);
+  *seconds = static_cast<int64_t>(time(nullptr) - st.st_mtime);
+  return fileerr::kOk;
+}
+
+std::string LinuxDisk::FullPath(const std::string& name) {
+  if (!name.empty() && name[0] == '/') return name;
+  char* here = realpath(".", nullptr);
+  std::string full = here != nullptr ? std::string(here) + "/" + name : name;
+  std::free(here);
+  return full;
 }
 
 }  // namespace platform

@@ -303,4 +303,24 @@ LinuxPlatform::LinuxPlatform(bool door) : impl_(std::make_unique<Impl>()) {
 
 LinuxPlatform::~LinuxPlatform() { Sys() = impl_->saved; }
 
+struct LinuxTools::Impl {
+  LinuxClock clock{nullptr};
+  LinuxDisk disk;
+  LinuxRandom random;
+  LinuxFileLock lock;
+  Services saved;
+};
+
+LinuxTools::LinuxTools() : impl_(std::make_unique<Impl>()) {
+  impl_->saved = Sys();
+  Services tools;
+  tools.clock = &impl_->clock;
+  tools.disk = &impl_->disk;
+  tools.random = &impl_->random;
+  tools.lock = &impl_->lock;
+  Sys() = tools;
+}
+
+LinuxTools::~LinuxTools() { Sys() = impl_->saved; }
+
 }  // namespace platform

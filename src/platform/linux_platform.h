@@ -26,4 +26,20 @@ class LinuxPlatform {
   std::unique_ptr<Impl> impl_;
 };
 
+// The services a command without a terminal needs (the league's, run from
+// cron): the game directory, the clock, the nodes' lock, the random
+// source. Sys() has them for the life of the object; console, port and
+// shell stay unset.
+class LinuxTools {
+ public:
+  LinuxTools();
+  ~LinuxTools();
+  LinuxTools(const LinuxTools&) = delete;
+  LinuxTools& operator=(const LinuxTools&) = delete;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 }  // namespace platform

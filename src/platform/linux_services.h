@@ -173,6 +173,12 @@ class LinuxDisk : public Disk {
   int WriteAt(const std::string& name, int64_t offset,
               std::string_view bytes) override;
   int Remove(const std::string& name) override;
+  int CreateNew(const std::string& name, std::string_view bytes,
+                bool ownerOnly) override;
+  int List(const std::string& dir, std::vector<std::string>* names) override;
+  int MakeDirectory(const std::string& dir) override;
+  int Age(const std::string& name, int64_t* seconds) override;
+  std::string FullPath(const std::string& name) override;
 
   // The fileerr code of an errno value.
   static int ErrorCode(int err);

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -162,6 +163,7 @@ namespace fileerr {
 constexpr int kOk = 0;
 constexpr int kNotFound = 53;
 constexpr int kIoError = 57;
+constexpr int kFileExists = 58;
 constexpr int kDiskFull = 61;
 constexpr int kPastEnd = 62;
 constexpr int kBadName = 64;
@@ -197,6 +199,22 @@ class Disk {
                       std::string_view bytes) = 0;
   // Deletes the file; a missing file is not an error.
   virtual int Remove(const std::string& name) = 0;
+  // Makes a new file with these bytes, written whole and flushed to the
+  // disk, or fails with kFileExists when the name is taken (O_EXCL: of two
+  // programs making it at once, one wins). ownerOnly: readable by the
+  // owner alone (mode 0600), for a secret key.
+  virtual int CreateNew(const std::string& name, std::string_view bytes,
+                        bool ownerOnly) = 0;
+  // The names in a folder (no "." and ".."), in no particular order.
+  virtual int List(const std::string& dir, std::vector<std::string>* names) = 0;
+  // Makes the folder and the folders above it that are missing; one that
+  // exists is no error.
+  virtual int MakeDirectory(const std::string& dir) = 0;
+  // Seconds since the file was last changed.
+  virtual int Age(const std::string& name, int64_t* seconds) = 0;
+  // The name as an absolute path (the game directory's own path in front
+  // of a relative one), for a mailer that runs elsewhere.
+  virtual std::string FullPath(const std::string& name) = 0;
 };
 
 // The lock that copies of the program on several nodes of one BBS take

@@ -1,0 +1,354 @@
+// board.cpp -- this board's part in the league: league.dat (its own state
+// and the newest state verified from each member), tossing the inbound
+// packets, sending its own, the session's growth, wins and scores, and
+// league.log.
+//
+// A toss applies every packet in memory, replaces league.dat whole (a new
+// file renamed over the old one) and only then deletes the packets. A kill
+// at any instant leaves either the old league.dat with the packets still
+// there, to be tossed again, or the new one, beside which the packets left
+// over are no newer than what it holds and are refused as duplicates: none
+// is lost, none counts twice.
+#include <algorithm>
+
+#include "game/data_files.h"
+#include "league/league.h"
+#include "platform/platform.h"
+
+namespace league {
+namespace {
+
+constexpr char kStoreMagic[] = "SPFORT LEAGUE STATE 1\n";
+constexpr int64_t kResendSeconds = 86400;
+constexpr int kStoreWrite = 400;  // the line reference of league.dat's writes
+
+platform::Disk& Disk() { return *platform::Sys().disk; }
+
+bool IsHub(const Config& config) { return config.hub && *config.hub == config.address; }
+
+// A bare name, a name containing ".lgp" that is no temporary file of ours.
+bool IsPacketName(const std::string& name) {
+  return name.find(".lgp") != std::string::npos && name[0] != '.';
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+  return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+// Who this board sends its own packets to: the hub, or, for the hub and
+// in a league without one, every other member.
+std::vector<Address> Destinations(const Config& config) {
+  if (config.hub && !IsHub(config)) return {*config.hub};
+  std::vector<Address> to;
+  for (const Member& m : config.members)
+    if (!(m.address == config.address)) to.push_back(m.address);
+  return to;
+}
+
+// Folds this board's oldest wins into its totals: those older than the
+// time kept, and, when `room` is asked for, enough to leave room for one
+// more. Each takes the reseeding the ledger gives it now.
+bool Fold(Board* board, bool room) {
+  BoardState& own = board->store.own;
+  const int64_t now = Now();
+  bool folded = false;
+  while (!own.wins.empty() && ((room && own.wins.size() >= kWinsMax) ||
+                               now - own.wins.front().time > kWinKeepSeconds)) {
+    const Ledger ledger = View(*board);
+    const Win& oldest = own.wins.front();
+    Cents reseed = board->config.start;
+    for (const Ledger::Reseed& r : ledger.reseeds)
+      if (r.board == own.address && r.seq == oldest.seq) reseed = r.amount;
+    own.foldedWins += 1;
+    own.foldedPaid += oldest.amount;
+    own.foldedReseeded += reseed;
+    own.wins.erase(own.wins.begin());
+    folded = true;
+  }
+  return folded;
+}
+
+}  // namespace
+
+std::string Printable(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
+  return out;
+}
+
+std::string CleanName(std::string_view name) {
+  std::string out(name.substr(0, kNameMax));
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  const size_t first = out.find_first_not_of(' ');
+  if (first == std::string::npos) return "?";
+  out = out.substr(first, out.find_last_not_of(' ') - first + 1);
+  return out;
+}
+
+int64_t MondayOf(int64_t day) {
+  return day - (game::Weekday(static_cast<double>(day)) + 5) % 7;
+}
+
+int64_t Now() {
+  platform::Clock& clock = *platform::Sys().clock;
+  // Day 25569 is 1 January 1970.
+  return (static_cast<int64_t>(game::DayNumber(clock.DateText())) - 25569) * 86400 +
+         clock.SecondOfDay();
+}
+
+void Note(const std::string& text) {
+  platform::Clock& clock = *platform::Sys().clock;
+  // A log that cannot be written never stops the league's work.
+  Disk().Append(kLogFile,
+                clock.DateText() + " " + clock.TimeText() + " " + Printable(text) + "\r\n");
+}
+
+std::vector<const BoardState*> Store::All() const {
+  std::vector<const BoardState*> all{&own};
+  for (const auto& [address, state] : others) all.push_back(&state);
+  return all;
+}
+
+std::string StoreText(const std::string& leagueName, const Store& store) {
+  std::string text = kStoreMagic;
+  text += "sent " + std::to_string(store.dirty ? 1 : 0) + " " +
+          std::to_string(store.lastSent) + "\n";
+  text += StateText(leagueName, store.own);
+  for (const auto& [address, state] : store.others) text += StateText(leagueName, state);
+  return text;
+}
+
+bool ParseStore(std::string_view text, const Config& config, Store* out,
+                std::string* error) {
+  Store store;
+  const std::string_view magic = kStoreMagic;
+  if (text.substr(0, magic.size()) != magic) {
+    *error = "not a league state file";
+    return false;
+  }
+  text.remove_prefix(magic.size());
+  const size_t eol = text.find('\n');
+  int dirty = 0;
+  long long lastSent = 0;
+  if (eol == std::string_view::npos ||
+      std::sscanf(std::string(text.substr(0, eol)).c_str(), "sent %d %lld", &dirty, &lastSent) != 2) {
+    *error = "no sent line";
+    return false;
+  }
+  store.dirty = dirty != 0;
+  store.lastSent = lastSent;
+  text.remove_prefix(eol + 1);
+  bool first = true;
+  while (!text.empty()) {
+    const size_t end = text.find("\nend\n");
+    if (end == std::string_view::npos) {
+      *error = "a state cut short";
+      return false;
+    }
+    std::string name;
+    BoardState state;
+    if (!ParseState(text.substr(0, end + 5), &name, &state, error)) return false;
+    text.remove_prefix(end + 5);
+    if (first) {
+      if (!(state.address == config.address)) {
+        *error = "it is the state of " + AddressText(state.address) + ", not of this board";
+        return false;
+      }
+      store.own = std::move(state);
+      first = false;
+    } else if (config.Find(state.address) != nullptr && !(state.address == config.address)) {
+      // A board no longer among the members drops out of the league.
+      store.others[AddressText(state.address)] = std::move(state);
+    }
+  }
+  if (first) {
+    *error = "no state of this board";
+    return false;
+  }
+  *out = std::move(store);
+  return true;
+}
+
+bool Open(Board* board, std::string* error) {
+  std::string text;
+  int code = Disk().Read(kConfigFile, &text);
+  if (code != 0) {
+    *error = code == platform::fileerr::kNotFound ? std::string("no league.cfg")
+                                                  : "cannot read league.cfg: error " +
+                                                        std::to_string(code);
+    return false;
+  }
+  Board b;
+  if (!ParseConfig(text, &b.config, error)) {
+    *error = "league.cfg: " + *error;
+    return false;
+  }
+  std::string keyText;
+  code = Disk().Read(b.config.keyFile, &keyText);
+  if (code != 0 || !ReadSecretKey(keyText, &b.secretKey)) {
+    *error = code != 0 ? "cannot read the key " + Printable(b.config.keyFile) + ": error " +
+                             std::to_string(code)
+                       : "the key " + Printable(b.config.keyFile) + " is no league key";
+    return false;
+  }
+  if (PublicKeyOf(b.secretKey) != b.config.Find(b.config.address)->publicKey) {
+    *error = "the key " + Printable(b.config.keyFile) + " is not the one league.cfg gives " +
+             AddressText(b.config.address);
+    return false;
+  }
+  code = Disk().Read(kStoreFile, &text);
+  if (code == platform::fileerr::kNotFound) {
+    b.store.own.address = b.config.address;
+  } else if (code != 0) {
+    *error = "cannot read league.dat: error " + std::to_string(code);
+    return false;
+  } else if (!ParseStore(text, b.config, &b.store, error)) {
+    *error = "league.dat: " + *error;
+    return false;
+  }
+  *board = std::move(b);
+  return true;
+}
+
+Ledger View(const Board& board) { return Work(board.store.All(), board.config.start); }
+
+void Save(const Board& board) {
+  game::ReplaceFile(kStoreFile, StoreText(board.config.name, board.store), kStoreWrite);
+}
+
+int Toss(Board* board) {
+  const Config& config = board->config;
+  std::vector<std::string> names;
+  if (int code = Disk().List(config.inbound, &names)) {
+    Note("cannot read the inbound folder " + config.inbound + ": error " + std::to_string(code));
+    return 0;
+  }
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> done;
+  int applied = 0;
+  for (const std::string& name : names) {
+    if (!IsPacketName(name)) continue;
+    const std::string path = Join(config.inbound, name);
+    int64_t size = 0;
+    std::string bytes;
+    int code = Disk().Size(path, &size);
+    if (code == 0 && size > static_cast<int64_t>(kPacketMax)) {
+      Note("refused " + name + ": oversized");
+      done.push_back(path);
+      continue;
+    }
+    if (code == 0) code = Disk().Read(path, &bytes);
+    if (code != 0) {
+      Note("cannot read " + name + ": error " + std::to_string(code));
+      continue;
+    }
+    BoardState state;
+    std::string why;
+    if (!OpenPacket(bytes, config, &state, &why)) {
+      Note("refused " + name + ": " + why);
+      done.push_back(path);
+      continue;
+    }
+    const std::string from = AddressText(state.address);
+    auto known = board->store.others.find(from);
+    if (known != board->store.others.end() && state.number <= known->second.number) {
+      Note("refused " + name + ": from " + from + ": number " + std::to_string(state.number) +
+           " is no newer than " + std::to_string(known->second.number) +
+           " (a duplicate or a replay)");
+      done.push_back(path);
+      continue;
+    }
+    // The hub sends the packet on as it came, signature and all; one it
+    // cannot pass on now waits in the inbound for the next toss.
+    bool forwarded = true;
+    if (IsHub(config)) {
+      for (const Member& m : config.members)
+        if (!(m.address == config.address) && !(m.address == state.address))
+          forwarded = Attach(config, m.address,
+                             "forward " + from + " " + std::to_string(state.number), bytes) &&
+                      forwarded;
+    }
+    if (!forwarded) continue;
+    Note("took " + name + ": from " + from + " number " + std::to_string(state.number));
+    board->store.others[from] = std::move(state);
+    done.push_back(path);
+    ++applied;
+  }
+  if (applied > 0) Save(*board);
+  for (const std::string& path : done) Disk().Remove(path);
+  return applied;
+}
+
+bool Send(Board* board) {
+  Store& store = board->store;
+  const int64_t now = Now();
+  if (Fold(board, false)) store.dirty = true;
+  const int64_t monday = MondayOf(now / 86400 + 25569);
+  if (store.own.week != monday && !store.own.top.empty()) {
+    store.own.top.clear();
+    store.own.week = monday;
+    store.dirty = true;
+  }
+  if (!store.dirty && now - store.lastSent < kResendSeconds && now >= store.lastSent) return true;
+  // The number is on disk before any packet holds it.
+  store.own.number += 1;
+  store.dirty = true;
+  Save(*board);
+  const std::string packet = SignPacket(StateText(board->config.name, store.own), board->secretKey);
+  bool all = true;
+  for (const Address& to : Destinations(board->config))
+    all = Attach(board->config, to, "own " + std::to_string(store.own.number), packet) && all;
+  if (!all) return false;
+  store.dirty = false;
+  store.lastSent = now;
+  Save(*board);
+  return true;
+}
+
+Cents AddGrowth(Board* board, Cents growth) {
+  const Cents pot = View(*board).pot;
+  const Cents room = std::max<Cents>(0, kCeiling - pot);
+  const Cents added = std::clamp<Cents>(growth, 0, room);
+  if (added > 0) {
+    board->store.own.growth += added;
+    board->store.dirty = true;
+  }
+  return pot + added;
+}
+
+Cents PayWin(Board* board, const std::string& winner) {
+  Fold(board, true);
+  const Ledger ledger = View(*board);
+  BoardState& own = board->store.own;
+  Win win;
+  win.seq = own.foldedWins + static_cast<int64_t>(own.wins.size()) + 1;
+  win.time = std::max<int64_t>(0, Now());
+  win.amount = std::max<Cents>(0, ledger.pot);
+  win.paidSeen = ledger.paid;
+  win.reseededSeen = ledger.reseeded;
+  win.winner = CleanName(winner);
+  own.wins.push_back(win);
+  board->store.dirty = true;
+  return win.amount;
+}
+
+void AddScore(Board* board, const std::string& name, Cents score) {
+  BoardState& own = board->store.own;
+  const int64_t now = Now();
+  const int64_t monday = MondayOf(now / 86400 + 25569);
+  if (own.week != monday) {
+    own.top.clear();
+    own.week = monday;
+  }
+  const std::string listed = CleanName(name);
+  std::erase_if(own.top, [&](const Score& s) { return s.name == listed; });
+  own.top.push_back({std::max<Cents>(0, score), std::max<int64_t>(0, now), listed});
+  std::stable_sort(own.top.begin(), own.top.end(),
+                   [](const Score& a, const Score& b) { return a.score > b.score; });
+  if (own.top.size() > kTopMax) own.top.resize(kTopMax);
+  board->store.dirty = true;
+}
+
+}  // namespace league

@@ -1,0 +1,123 @@
+// bso.cpp -- the packets handed to the board's mailer through its
+// Binkley-style outbound (BSO, FTS-5005): a file attach per destination, a
+// line "^<path>" in <net><node>.flo (the caret: the mailer deletes the file
+// once sent), added while the node's .bsy flag is held, as binkd itself
+// holds it, so a running mailer never reads half a list.
+#include <sodium.h>
+
+#include <cstdio>
+
+#include "game/data_files.h"
+#include "league/league.h"
+#include "platform/platform.h"
+
+namespace league {
+namespace {
+
+// A flag older than this was left by a program that died holding it.
+constexpr int64_t kStaleFlagSeconds = 3600;
+
+platform::Disk& Disk() { return *platform::Sys().disk; }
+
+std::string Hex4(int value) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%04x", value & 0xffff);
+  return buf;
+}
+
+// The folder and the name without its ending of a destination's files.
+std::pair<std::string, std::string> FloStem(const Config& config, const Address& to) {
+  std::string folder = config.outbound;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (to.zone != config.address.zone) {
+    char zone[8];
+    std::snprintf(zone, sizeof zone, ".%03x", to.zone & 0xfff);
+    folder += zone;
+  }
+  const std::string netNode = Hex4(to.net) + Hex4(to.node);
+  if (to.point != 0) return {folder + "/" + netNode + ".pnt", "0000" + Hex4(to.point)};
+  return {folder, netNode};
+}
+
+// A file name of the spool folder from the tag: 8 hex digits of a hash of
+// the board and the tag, which holds the packet number, so no two packets
+// share a name.
+std::string SpoolName(const Config& config, const std::string& tag, int attempt) {
+  const std::string input = AddressText(config.address) + " " + tag + " " + std::to_string(attempt);
+  unsigned char hash[4];
+  crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(input.data()),
+                     input.size(), nullptr, 0);
+  return std::string(kSpoolDir) + "/sf" +
+         Hex(std::string_view(reinterpret_cast<const char*>(hash), sizeof hash)) + ".lgp";
+}
+
+// Takes the destination's busy flag. A flag the mailer holds means later.
+bool TakeFlag(const std::string& flag) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int code = Disk().CreateNew(flag, "spfort\n", false);
+    if (code == platform::fileerr::kOk) return true;
+    int64_t age = 0;
+    if (code != platform::fileerr::kFileExists || Disk().Age(flag, &age) != 0 ||
+        age < kStaleFlagSeconds)
+      return false;
+    Note("removed a stale flag " + flag);
+    Disk().Remove(flag);
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string FloPath(const Config& config, const Address& to) {
+  auto [folder, stem] = FloStem(config, to);
+  return folder + "/" + stem + ".flo";
+}
+
+bool Attach(const Config& config, const Address& to, const std::string& tag,
+            std::string_view packet) {
+  platform::Disk& disk = Disk();
+  const std::string where = " for " + AddressText(to);
+  if (int code = disk.MakeDirectory(kSpoolDir)) {
+    Note("cannot make " + std::string(kSpoolDir) + ": error " + std::to_string(code));
+    return false;
+  }
+  std::string spool;
+  for (int attempt = 0;; ++attempt) {
+    spool = SpoolName(config, tag + " " + AddressText(to), attempt);
+    if (!disk.Exists(spool)) break;
+  }
+  // Written whole or not at all: a new file renamed into place.
+  if (int code = disk.Replace(spool, packet)) {
+    Note("cannot write the packet" + where + ": error " + std::to_string(code) +
+         "; it is sent later");
+    return false;
+  }
+  auto [folder, stem] = FloStem(config, to);
+  const std::string flag = folder + "/" + stem + ".bsy";
+  int code = disk.MakeDirectory(folder);
+  if (code == 0 && !TakeFlag(flag)) {
+    Note("the mailer holds " + flag + "; the packet" + where + " is sent later");
+    disk.Remove(spool);
+    return false;
+  }
+  if (code == 0) {
+    // The list is replaced whole with the new line at its end rather than
+    // appended to: a full disk could cut an appended line short.
+    const std::string flo = folder + "/" + stem + ".flo";
+    std::string list;
+    code = disk.Read(flo, &list);
+    if (code == platform::fileerr::kNotFound) code = 0;
+    if (!list.empty() && list.back() != '\n') list += '\n';
+    if (code == 0) code = disk.Replace(flo, list + "^" + disk.FullPath(spool) + "\n");
+    disk.Remove(flag);
+  }
+  if (code != 0) {
+    Note("cannot attach the packet" + where + ": error " + std::to_string(code) +
+         "; it is sent later");
+    disk.Remove(spool);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace league

@@ -1,0 +1,227 @@
+// league.h -- an InterBBS league: one progressive jackpot and one top ten
+// across BBSes, carried as signed packets by the boards' own FTN mailers.
+//
+// Each board publishes its whole own state (its jackpot growth so far, its
+// jackpot wins, its best scores of the week) under a rising number; every
+// board keeps the newest state it has verified from each member and works
+// the league out of them alone. Whatever the order, delay or duplication
+// of the packets, boards that hold the same newest states show the same
+// league. The state of a board is bounded: a total and a few maxima per
+// member, the wins of the last weeks, ten scores.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace league {
+
+using Cents = int64_t;
+
+// ---- Members and league.cfg -----------------------------------------------
+// An FTN address zone:net/node[.point].
+struct Address {
+  int zone = 0, net = 0, node = 0, point = 0;
+  bool operator==(const Address&) const = default;
+};
+// Strict: decimal numbers, zone and net 1..32767, node and point 0..32767.
+bool ParseAddress(std::string_view text, Address* out);
+std::string AddressText(const Address& address);  // "1:100/2", "1:100/2.7"
+
+constexpr size_t kKeyBytes = 32;  // an Ed25519 public key
+
+struct Member {
+  Address address;
+  std::string publicKey;  // kKeyBytes raw bytes
+};
+
+struct Config {
+  std::string name;      // the league's name: packets of another league are refused
+  Address address;       // this board
+  std::string keyFile;   // this board's secret key
+  std::string outbound;  // the mailer's BSO outbound for this board's zone
+  std::string inbound;   // where the mailer puts what it received
+  std::optional<Address> hub;
+  std::vector<Member> members;  // this board among them
+  Cents start = 100'000'000;    // the league's first pot, and where it restarts after a win
+  const Member* Find(const Address& address) const;
+};
+constexpr const char* kConfigFile = "league.cfg";
+constexpr const char* kDefaultKeyFile = "league.key";
+
+// Reads league.cfg's text: false with the reason in *error ("line 4:
+// unknown keyword ...") when it is not a whole, consistent league file.
+bool ParseConfig(std::string_view text, Config* out, std::string* error);
+std::string ConfigText(const Config& config);
+
+// ---- A board's own state ---------------------------------------------------
+constexpr size_t kNameMax = 25;   // a player's name, as the top ten keeps it
+constexpr size_t kTopMax = 10;    // scores a board publishes
+constexpr size_t kWinsMax = 32;   // wins a board keeps apart before folding
+constexpr int64_t kWinKeepSeconds = 14 * 86400;
+
+struct Win {
+  int64_t seq = 0;         // the board's wins counted from 1
+  int64_t time = 0;        // seconds since 1970 on the board's clock
+  Cents amount = 0;        // the pot as the board knew it
+  Cents paidSeen = 0;      // all wins paid, as the board knew them then
+  Cents reseededSeen = 0;  // all reseedings, as the board knew them then
+  std::string winner;
+};
+
+struct Score {
+  Cents score = 0;
+  int64_t time = 0;
+  std::string name;
+};
+
+struct BoardState {
+  Address address;
+  int64_t number = 0;        // the packet number: rises with every packet
+  Cents growth = 0;          // every session's jackpot growth, summed
+  int64_t foldedWins = 0;    // old wins summed up: how many,
+  Cents foldedPaid = 0;      //   what they paid
+  Cents foldedReseeded = 0;  //   and what they reseeded
+  int64_t week = 0;          // day number of the Monday the scores are of
+  std::vector<Win> wins;     // seq foldedWins+1, +2, ... in order
+  std::vector<Score> top;    // best first, one per name
+};
+
+// ---- The league as a board sees it -----------------------------------------
+struct TopEntry {
+  Cents score = 0;
+  int64_t time = 0;
+  Address board;
+  std::string name;
+};
+struct Ledger {
+  Cents start = 0;
+  Cents growth = 0;
+  Cents reseeded = 0;
+  Cents paid = 0;
+  Cents pot = 0;  // start + growth + reseeded - paid
+  int boards = 0;
+  std::vector<TopEntry> top;  // at most ten, best first
+  struct Reseed {
+    Address board;
+    int64_t seq;
+    Cents amount;
+  };
+  std::vector<Reseed> reseeds;  // of each win kept apart, in the ledger's order
+};
+constexpr Cents kCeiling = 1'000'000'000'000;  // $10,000,000,000, the game's ceiling
+
+// The league out of the boards' states, the same on every board that holds
+// the same states. Wins are taken in the order (time, board, seq), after the
+// folded ones; each reseeds the restart amount, and a win whose board had
+// not heard of wins before it also reseeds what they took from under it, so
+// the pot never stays below the restart amount.
+Ledger Work(const std::vector<const BoardState*>& boards, Cents start);
+
+// ---- Packets ----------------------------------------------------------------
+constexpr size_t kPacketMax = 16384;
+
+// The body of a state (league name, board, number, totals, wins, scores).
+std::string StateText(const std::string& leagueName, const BoardState& state);
+// Reads one body strictly. False, with the reason, for anything else.
+bool ParseState(std::string_view text, std::string* leagueName, BoardState* out,
+                std::string* error);
+
+// A signed packet: the body and its Ed25519 signature line.
+std::string SignPacket(std::string_view body, const std::string& secretKey);
+// Checks a packet from outside: its size, form, league, sender (a member
+// other than this board), signature. False with the reason (printable
+// ASCII) when any of it is wrong; the number is left to the caller.
+bool OpenPacket(std::string_view bytes, const Config& config, BoardState* out,
+                std::string* error);
+
+// ---- Keys -------------------------------------------------------------------
+// A new secret key file's text (the seed, 64 hex digits) and its public key.
+void MakeKeyPair(std::string* secretFileText, std::string* publicKey);
+// The secret key (crypto_sign's 64 bytes) of a key file's text; false when
+// it is not one.
+bool ReadSecretKey(std::string_view fileText, std::string* secretKey);
+std::string PublicKeyOf(const std::string& secretKey);
+std::string Hex(std::string_view bytes);
+bool FromHex(std::string_view hex, std::string* bytes);
+
+// ---- This board's league: league.dat ----------------------------------------
+struct Store {
+  BoardState own;
+  std::map<std::string, BoardState> others;  // by address text
+  bool dirty = true;         // the own state changed since it was last sent whole
+  int64_t lastSent = 0;      // when it was
+  std::vector<const BoardState*> All() const;
+};
+constexpr const char* kStoreFile = "league.dat";
+constexpr const char* kLogFile = "league.log";
+constexpr const char* kSpoolDir = "league/out";
+
+std::string StoreText(const std::string& leagueName, const Store& store);
+bool ParseStore(std::string_view text, const Config& config, Store* out,
+                std::string* error);
+
+// ---- The run on the game directory -------------------------------------------
+// Every step below runs under the nodes' lock and throws platform::FileError
+// for a file of the game directory it cannot read or write.
+struct Board {
+  Config config;
+  std::string secretKey;
+  Store store;
+};
+// league.cfg and the key read, league.dat loaded (a new one when missing).
+// False with the reason when league.cfg or the key is missing or broken.
+bool Open(Board* board, std::string* error);
+// The league's pot and top ten as this board knows them.
+Ledger View(const Board& board);
+// Reads the inbound folder: every packet applied or refused (noted in
+// league.log), league.dat saved, the packets deleted. A hub sends every
+// packet it took on to the other members. Returns the packets applied.
+int Toss(Board* board);
+// Sends this board's state to the members when it changed, or a day has
+// passed: league.dat saved first (the number never serves twice), then the
+// packet files and their attaches. A file that cannot be written leaves
+// the state to be sent next time (noted in league.log); returns false then.
+bool Send(Board* board);
+void Save(const Board& board);
+
+// What a session does with the league's pot. The board's clock in seconds.
+int64_t Now();
+// This board's growth added; the pot as it is now returned. Growth beyond
+// the ceiling (as the board knows the pot) is dropped, as the game does.
+Cents AddGrowth(Board* board, Cents growth);
+// A jackpot win: the pot as the board knows it is paid to `winner`.
+Cents PayWin(Board* board, const std::string& winner);
+// A session's final score under the player's name, in the week's top.
+void AddScore(Board* board, const std::string& name, Cents score);
+
+// league.log: one line, dated, anything but printable ASCII shown as '?'.
+void Note(const std::string& text);
+// Printable ASCII only; every other byte as '?'.
+std::string Printable(std::string_view text);
+// A player's name as a packet carries it: control bytes as '?', cut to
+// kNameMax, blanks around it removed; "?" for an empty one.
+std::string CleanName(std::string_view name);
+// The Monday (a day number) of the week of a day number.
+int64_t MondayOf(int64_t day);
+
+// ---- The mailer's outbound (binkd-style BSO) ---------------------------------
+// Attaches a packet for `to`: written whole into league/out/ under a name
+// made from `tag` (never the same twice), listed as "^<path>" in the
+// destination's .flo under its .bsy flag. False, with nothing left
+// behind, when a file could not be written or the mailer holds the flag.
+bool Attach(const Config& config, const Address& to, const std::string& tag,
+            std::string_view packet);
+// Where the .flo of a destination is: <outbound>[.zzz]/nnnnffff.flo, or
+// for a point <outbound>[.zzz]/nnnnffff.pnt/0000pppp.flo.
+std::string FloPath(const Config& config, const Address& to);
+
+// ---- The commands -------------------------------------------------------------
+// `spfort LEAGUE KEYGEN`, `spfort LEAGUE`, `spfort LEAGUE STATUS`: the exit
+// code; `out` and `err` receive standard output and error.
+int RunCommand(const std::string& args, std::string* out, std::string* err);
+
+}  // namespace league
