@@ -28,8 +28,8 @@ packets itself (and forwards them at the hub), a test of the mailers and of
 the outbound as the league uses it.
 
     python3 bench/league_binkd.py [--spfort build/spfort] [--data data]
-        [--binkd binkd] [--topology both|mesh|hub] [--spins 12]
-        [--limit 240] [--mailer-only] [--keep]
+        [--binkd binkd] [--topology both|mesh|hub] [--limit 240]
+        [--mailer-only] [--keep]
 """
 
 import argparse
@@ -55,20 +55,23 @@ LEAGUE_NAME = "Spinfortune League"
 STEP_CENTS = 500  # the jackpot's growth at every status refresh ($5)
 
 # Who plays on which board in each round, and the seed of his reels. The
-# seeds marked "jackpot" bring four jackpot symbols within 12 spins (the
-# reels are std::mt19937_64 seeded with SPFORT_SEED); the others bring none.
-# Boards 1 and 2 win in the same round, each before it hears of the other;
-# board 3 wins when both wins are known; WILLY WANDERER plays on every board
-# (a name counts once per board) and his newest session on board 1 wins;
-# BORIS BELL's second session replaces his first in the top ten.
+# reels are std::mt19937_64 seeded with SPFORT_SEED, four draws a spin; the
+# seeds of JACKPOT_SEEDS bring four jackpot symbols within the SPINS spins of
+# a session (at spins 3, 4, 9 and 5; never the first, where a win would not
+# show as a drop of the jackpot field), the others none. Boards 1 and 2 win
+# in the same round, each before it hears of the other; board 3 wins when
+# both wins are known; WILLY WANDERER plays on every board (a name counts
+# once per board) and his newest session on board 1 wins; BORIS BELL's
+# second session replaces his first in the top ten.
+SPINS = 12
 ROUNDS = [
-    {1: ("ALICE ARCHER", 297), 2: ("BORIS BELL", 1633), 3: ("CLARA COLE", 101)},
+    {1: ("ALICE ARCHER", 297), 2: ("BORIS BELL", 7450), 3: ("CLARA COLE", 101)},
     {1: ("ARNOLD AMES", 102), 2: ("WILLY WANDERER", 103), 3: ("WILLY WANDERER", 104)},
     {1: ("WILLY WANDERER", 105), 2: ("BETTY BROWN", 106), 3: ("CARL CRANE", 1186)},
     {1: ("AUDREY ALLEN", 107), 2: ("BRUNO BLAKE", 108), 3: ("CORA CROSS", 109)},
     {1: ("WILLY WANDERER", 2773), 2: ("BORIS BELL", 110), 3: ("CLARA COLE", 111)},
 ]
-JACKPOT_SEEDS = {297, 1633, 1186, 2773}
+JACKPOT_SEEDS = {297, 7450, 1186, 2773}
 
 
 class Failure(Exception):
@@ -360,21 +363,23 @@ def status(a, board, deadline):
 
 
 def play_round(a, board, rnd, together, deadline):
-    """Board's session of round `rnd`. The three sessions of a round pass
-    their start (where a session tosses) together, so none of them can hear
-    of another's win before its own spins."""
+    """Board's session of round `rnd`. The three sessions of a round get
+    past their start (where a session tosses, before its title screen)
+    before any of them spins, so none can hear of another's win first."""
     name, seed = ROUNDS[rnd - 1][board.n]
     seen = {"name": name, "final": None, "spins": 0, "refreshes": 0, "wins": [],
             "exit": None, "shown": [], "round": rnd, "seed": seed}
     board.sessions.append(seen)
     s = sp.Session(a.spfort, board.game, env={"SPFORT_SEED": str(seed)})
     try:
-        s.wait_for(lambda o: b"Logon Name (Real Name):" in o, deadline)
+        if s.wait_for(lambda o: b"Logon Name (Real Name):" in o, deadline):
+            s.send(name.encode() + b"\r")
+            s.wait_for(lambda o: b"more time(s) today!" in o, deadline)
         try:
             together.wait(timeout=max(deadline - time.time(), 0))
         except threading.BrokenBarrierError:
             pass
-        seen.update(sp.play(s, name, a.spins, deadline))
+        seen.update(sp.play(s, name, SPINS, deadline, logon=False))
         seen["shown"] = s.jackpots()
     finally:
         s.close()
@@ -585,7 +590,6 @@ def main():
     ap.add_argument("--data", default=os.path.join(root, "data"))
     ap.add_argument("--binkd", default=shutil.which("binkd") or "/usr/sbin/binkd")
     ap.add_argument("--topology", choices=("both", "mesh", "hub"), default="both")
-    ap.add_argument("--spins", type=int, default=12, help="$1 spins a session")
     ap.add_argument("--limit", type=float, default=240, help="seconds for the whole run")
     ap.add_argument("--mailer-only", action="store_true",
                     help="stand-in packets instead of spfort: the mailers alone")
