@@ -98,8 +98,9 @@ def password(a, b):
 class Board:
     """One BBS: its game directory and its mailer's folders."""
 
-    def __init__(self, root, n, port):
-        self.n, self.address, self.port = n, address(n), port
+    def __init__(self, root, n):
+        self.n, self.address = n, address(n)
+        self.port = None    # its mailer's loopback port
         self.home = os.path.join(root, "bbs%d" % n)
         self.game = os.path.join(self.home, "spfort")
         self.ftn = os.path.join(self.home, "ftn")
@@ -169,7 +170,12 @@ def die_with_parent():
     libc.prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
 
 
+class PortTaken(Failure):
+    """Another program bound the port between its choice and binkd's start."""
+
+
 def start_mailer(binkd, board, deadline):
+    before = len(log_text(board.binkd_log))
     out = open(os.path.join(board.ftn, "binkd.out"), "wb")
     try:
         board.mailer = subprocess.Popen(
@@ -181,13 +187,34 @@ def start_mailer(binkd, board, deadline):
     # Listening once its log says so (a probe connection would be a failed
     # session in its log).
     listening = "listen on 127.0.0.1:%d" % board.port
-    while listening not in log_text(board.binkd_log):
+    while listening not in log_text(board.binkd_log)[before:]:
         if board.mailer.poll() is not None:
+            if "Address already in use" in log_text(board.binkd_log)[before:]:
+                raise PortTaken("port %d taken" % board.port)
             raise Failure("binkd of %s ended at its start (exit %d): %s" % (
                 board.address, board.mailer.returncode, tail(board.binkd_log, board.ftn)))
         if time.time() > deadline:
             raise Failure("binkd of %s does not listen on port %d" % (board.address, board.port))
         time.sleep(0.05)
+
+
+def start_mailers(binkd, boards, topology, deadline):
+    """The three mailers on free loopback ports, their configurations
+    written; a port taken in the moment between its choice and binkd's
+    start means choosing again."""
+    for _ in range(3):
+        for b, port in zip(boards.values(), free_ports(len(boards))):
+            b.port = port
+        for b in boards.values():
+            write_binkd_cfg(b, boards, topology)
+        try:
+            for b in boards.values():
+                start_mailer(binkd, b, deadline)
+            return
+        except PortTaken:
+            for b in boards.values():
+                stop_mailer(b)
+    raise Failure("no free loopback ports for the mailers")
 
 
 def log_text(path):
@@ -439,14 +466,12 @@ def run_league(a, topology, root, deadline):
     """Plays all rounds on three boards joined in `topology`; returns
     (figures, problems)."""
     problems = []
-    ports = free_ports(len(BOARDS))
-    boards = {n: Board(root, n, ports[i]) for i, n in enumerate(BOARDS)}
+    boards = {n: Board(root, n) for n in BOARDS}
     for b in boards.values():
         for d in (b.game, b.outbound, b.inbound, b.insecure, b.partial):
             os.makedirs(d)
         for f in os.listdir(a.data):
             shutil.copy(os.path.join(a.data, f), b.game)
-        write_binkd_cfg(b, boards, topology)
     stand_in = StandIn(boards, topology) if a.mailer_only else None
     if stand_in:
         def step(b):
@@ -461,8 +486,7 @@ def run_league(a, topology, root, deadline):
             spfort_run(a, b, ["LEAGUE"], deadline)
     began = time.time()
     try:
-        for b in boards.values():
-            start_mailer(a.binkd, b, deadline)
+        start_mailers(a.binkd, boards, topology, deadline)
         steps = 0
         views = {} if stand_in else {n: status(a, b, deadline) for n, b in boards.items()}
         for rnd in range(1, len(ROUNDS) + 1):
