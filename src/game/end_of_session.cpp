@@ -72,6 +72,7 @@ bool FinishSession() {
   PrintCentred("^--^ Generating Bulletins ^--^", 15, 5, true);
   bulletin::WriteBulletins(Game.Wallet, callerName, Game.ColorBulletinPath,
                            Game.MonoBulletinPath);
+  if (Game.InLeague) LeagueSessionEnd(Game.Wallet, callerName);
 
   if (Game.PlaysLeftToday > 0) {
     PrintCentred("Would you like to play another round?? (`Y`/^N^)", 15, 14,

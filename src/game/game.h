@@ -60,6 +60,7 @@ struct GameState {
   Currency LeaderScore = 0;
 
   std::mt19937_64 Random;        // seeded at every session start
+  bool InLeague = false;         // the jackpot is the league's pot (league.cfg)
 };
 extern GameState Game;
 void ResetGame();  // back to the start values (for tests)
@@ -108,6 +109,18 @@ Currency TakeJackpot();
 // Adds this session's growth of the jackpot to jackpot.dat.
 void SaveJackpot();
 
+// ---- The league (league_play.cpp) -------------------------------------------
+// With league.cfg: the inbound packets tossed and the league's pot taken
+// as the jackpot (InLeague set); without one, or when it cannot be opened,
+// nothing changes.
+void LeagueSessionStart();
+// TakeJackpot and SaveJackpot for the league's pot.
+Currency LeagueTakeJackpot();
+void LeagueSaveJackpot();
+// The final score in the board's top of the week, the board's state sent,
+// the league's bulletins rewritten.
+void LeagueSessionEnd(Currency score, const std::string& name);
+
 // ---- Play loop and end of session ------------------------------------------
 // Runs the session from the game screen until it ends; returns after
 // EndSession.
@@ -126,7 +139,7 @@ constexpr int kMaintRead = 100, kMaintWrite = 101, kLogAppend = 102,
               kJackpotRead = 114, kJackpotWrite = 115, kPlayersRead = 120,
               kPlayersWrite = 121, kPlayerBack = 130, kHighNew = 131,
               kMaintLock = 140, kPlayersLock = 141, kPlayerBackLock = 142,
-              kHighLock = 143, kJackpotLock = 144;
+              kHighLock = 143, kJackpotLock = 144, kLeagueLock = 145;
 }  // namespace where
 
 }  // namespace game

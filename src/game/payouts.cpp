@@ -143,7 +143,7 @@ void EvaluateSpin() {
     return;
   }
   if (multiplier < 0) {
-    Game.SpinWin = TakeJackpot();
+    Game.SpinWin = Game.InLeague ? LeagueTakeJackpot() : TakeJackpot();
   } else {
     Game.SpinWin = WinOf(Game.Bet, multiplier);
   }

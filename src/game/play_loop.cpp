@@ -135,7 +135,10 @@ void StatusRefresh() {
 
 void EndSession() {
   door::ClearScreen(0);
-  SaveJackpot();
+  if (Game.InLeague)
+    LeagueSaveJackpot();
+  else
+    SaveJackpot();
 }
 
 }  // namespace game

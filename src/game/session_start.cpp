@@ -120,6 +120,7 @@ void LoadSettings() {
   ListReader jackpot(ReadFile("jackpot.dat", where::kJackpotRead), "jackpot.dat");
   Game.Jackpot = jackpot.Money(where::kJackpotRead);
   Game.JackpotLoaded = Game.Jackpot;
+  LeagueSessionStart();
 
   ListReader high(ReadFile("sfhigh.dat", where::kHighRead), "sfhigh.dat");
   Game.HighName = high.Text(where::kHighRead);

@@ -1,0 +1,95 @@
+// league_play.cpp -- a session on a board of a league (league.cfg in the
+// game directory): the packets tossed at its start, the league's pot for
+// its jackpot, its growth and wins recorded in league.dat, its final score
+// in the board's top of the week, and its state sent at its end with the
+// league's top ten as bulletins. Each step runs under the nodes' lock.
+// A league that cannot be opened (a broken league.cfg, a wrong key) is
+// noted in league.log and the session plays for the board's own jackpot.
+#include "bulletin/bulletin.h"
+#include "door/door.h"
+#include "game/game.h"
+#include "league/league.h"
+#include "platform/platform.h"
+
+namespace game {
+namespace {
+
+constexpr Currency kPerCent = kDollar / 100;
+
+// The league, opened inside a step under the nodes' lock.
+bool OpenLeague(league::Board* board) {
+  if (!FileExists(league::kConfigFile)) return false;
+  std::string why;
+  if (league::Open(board, &why)) return true;
+  league::Note("the session plays without the league: " + why);
+  return false;
+}
+
+// The session's growth since it last looked at the pot, in whole cents
+// (the growth steps are whole dollars).
+league::Cents UnsavedGrowth() { return (Game.Jackpot - Game.JackpotLoaded) / kPerCent; }
+
+void ShowPot(league::Cents pot) {
+  Game.Jackpot = pot * kPerCent;
+  Game.JackpotLoaded = Game.Jackpot;
+}
+
+void WriteLeagueBulletins(const league::Board& board) {
+  const league::Ledger ledger = league::View(board);
+  std::vector<bulletin::LeagueEntry> entries;
+  for (const league::TopEntry& t : ledger.top)
+    entries.push_back({t.name, league::AddressText(t.board), t.score * kPerCent});
+  bulletin::WriteLeagueBulletins(board.config.name, ledger.pot * kPerCent, entries);
+}
+
+}  // namespace
+
+void LeagueSessionStart() {
+  Game.InLeague = false;
+  if (!FileExists(league::kConfigFile)) return;  // no league: no step at all
+  DataLock lock(where::kLeagueLock);
+  league::Board board;
+  if (!OpenLeague(&board)) return;
+  league::Toss(&board);
+  Game.InLeague = true;
+  ShowPot(league::View(board).pot);
+}
+
+Currency LeagueTakeJackpot() {
+  DataLock lock(where::kLeagueLock);
+  league::Board board;
+  if (!OpenLeague(&board)) {
+    // league.cfg went away in the middle of the session.
+    Game.InLeague = false;
+    return TakeJackpot();
+  }
+  league::AddGrowth(&board, UnsavedGrowth());
+  const league::Cents won = league::PayWin(&board, door::CallerInfo.CallerName);
+  league::Save(board);
+  ShowPot(league::View(board).pot);
+  return won * kPerCent;
+}
+
+void LeagueSaveJackpot() {
+  DataLock lock(where::kLeagueLock);
+  league::Board board;
+  if (!OpenLeague(&board)) {
+    Game.InLeague = false;
+    SaveJackpot();
+    return;
+  }
+  ShowPot(league::AddGrowth(&board, UnsavedGrowth()));
+  league::Save(board);
+}
+
+void LeagueSessionEnd(Currency score, const std::string& name) {
+  DataLock lock(where::kLeagueLock);
+  league::Board board;
+  if (!OpenLeague(&board)) return;
+  league::AddScore(&board, name, score / kPerCent);
+  league::Save(board);
+  league::Send(&board);
+  WriteLeagueBulletins(board);
+}
+
+}  // namespace game
