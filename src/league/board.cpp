@@ -62,6 +62,7 @@ bool Fold(Board* board, bool room) {
     own.foldedWins += 1;
     own.foldedPaid += oldest.amount;
     own.foldedReseeded += reseed;
+    own.foldedCovered = std::max(own.foldedCovered, oldest.growthSeen);
     own.wins.erase(own.wins.begin());
     folded = true;
   }
@@ -326,8 +327,7 @@ Cents PayWin(Board* board, const std::string& winner) {
   win.seq = own.foldedWins + static_cast<int64_t>(own.wins.size()) + 1;
   win.time = std::max<int64_t>(0, Now());
   win.amount = std::max<Cents>(0, ledger.pot);
-  win.paidSeen = ledger.paid;
-  win.reseededSeen = ledger.reseeded;
+  win.growthSeen = ledger.growth;
   win.winner = CleanName(winner);
   own.wins.push_back(win);
   board->store.dirty = true;

@@ -67,8 +67,7 @@ struct Win {
   int64_t seq = 0;         // the board's wins counted from 1
   int64_t time = 0;        // seconds since 1970 on the board's clock
   Cents amount = 0;        // the pot as the board knew it
-  Cents paidSeen = 0;      // all wins paid, as the board knew them then
-  Cents reseededSeen = 0;  // all reseedings, as the board knew them then
+  Cents growthSeen = 0;    // all boards' growth, as the board knew it then
   std::string winner;
 };
 
@@ -84,7 +83,8 @@ struct BoardState {
   Cents growth = 0;          // every session's jackpot growth, summed
   int64_t foldedWins = 0;    // old wins summed up: how many,
   Cents foldedPaid = 0;      //   what they paid
-  Cents foldedReseeded = 0;  //   and what they reseeded
+  Cents foldedReseeded = 0;  //   what they reseeded,
+  Cents foldedCovered = 0;   //   and the most growth any of them knew of
   int64_t week = 0;          // day number of the Monday the scores are of
   std::vector<Win> wins;     // seq foldedWins+1, +2, ... in order
   std::vector<Score> top;    // best first, one per name
@@ -116,9 +116,13 @@ constexpr Cents kCeiling = 1'000'000'000'000;  // $10,000,000,000, the game's ce
 
 // The league out of the boards' states, the same on every board that holds
 // the same states. Wins are taken in the order (time, board, seq), after the
-// folded ones; each reseeds the restart amount, and a win whose board had
-// not heard of wins before it also reseeds what they took from under it, so
-// the pot never stays below the restart amount.
+// folded ones. The ledger's pot just before a win is the start, the growth
+// the wins so far have covered (the most growth any winner knew of, and
+// this one's), the reseedings, less what was paid. The win pays what its
+// board knew as the pot and reseeds the restart amount; where it paid more
+// than the ledger's pot held -- its board had not heard of a win before it
+// -- the reseeding also makes up the difference, so after every win the
+// pot stands at the restart amount or more.
 Ledger Work(const std::vector<const BoardState*>& boards, Cents start);
 
 // ---- Packets ----------------------------------------------------------------

@@ -30,10 +30,12 @@ Ledger Work(const std::vector<const BoardState*>& boards, Cents start) {
   };
   std::vector<Placed> wins;
   int64_t week = 0;
+  Cents covered = 0;
   for (const BoardState* b : boards) {
     ledger.growth = Add(ledger.growth, b->growth);
     ledger.paid = Add(ledger.paid, b->foldedPaid);
     ledger.reseeded = Add(ledger.reseeded, b->foldedReseeded);
+    covered = std::max(covered, b->foldedCovered);
     for (const Win& w : b->wins) wins.push_back({&w, &b->address});
     if (!b->top.empty()) week = std::max(week, b->week);
   }
@@ -41,15 +43,11 @@ Ledger Work(const std::vector<const BoardState*>& boards, Cents start) {
     return std::tuple(x.win->time, Key(*x.board), x.win->seq) <
            std::tuple(y.win->time, Key(*y.board), y.win->seq);
   });
-  // Each win pays what its board knew as the pot and restarts it at the
-  // start amount. What the board had not heard of -- wins before it in the
-  // order that took money it paid again, less their reseedings -- is
-  // reseeded on top, so after every win the pot stands at the start
-  // amount or more.
   for (const Placed& p : wins) {
-    const Cents missed = Add(Add(ledger.paid, -p.win->paidSeen),
-                             -Add(ledger.reseeded, -p.win->reseededSeen));
-    const Cents reseed = Add(start, std::max<Cents>(0, missed));
+    covered = std::max(covered, p.win->growthSeen);
+    const Cents before = Add(Add(Add(start, covered), ledger.reseeded), -ledger.paid);
+    const Cents after = Add(before, -p.win->amount);
+    const Cents reseed = Add(start, std::max<Cents>(0, -after));
     ledger.paid = Add(ledger.paid, p.win->amount);
     ledger.reseeded = Add(ledger.reseeded, reseed);
     ledger.reseeds.push_back({*p.board, p.win->seq, reseed});

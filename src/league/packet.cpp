@@ -7,9 +7,9 @@
 //   from <zone:net/node[.point]>
 //   number <packet number>
 //   growth <cents>
-//   folded <wins> <cents paid> <cents reseeded>
+//   folded <wins> <cents paid> <cents reseeded> <cents of growth covered>
 //   week <day number of the Monday>
-//   win <seq> <time> <cents> <paid seen> <reseeded seen> <winner>   (0..32 lines)
+//   win <seq> <time> <cents> <growth seen> <winner>                 (0..32 lines)
 //   top <cents> <time> <name>                                       (0..10 lines)
 //   end
 //   sig <128 hex digits: the signature of every byte above>
@@ -142,11 +142,12 @@ std::string StateText(const std::string& leagueName, const BoardState& s) {
   text += "from " + AddressText(s.address) + "\n";
   text += "number " + n(s.number) + "\n";
   text += "growth " + n(s.growth) + "\n";
-  text += "folded " + n(s.foldedWins) + " " + n(s.foldedPaid) + " " + n(s.foldedReseeded) + "\n";
+  text += "folded " + n(s.foldedWins) + " " + n(s.foldedPaid) + " " + n(s.foldedReseeded) +
+          " " + n(s.foldedCovered) + "\n";
   text += "week " + n(s.week) + "\n";
   for (const Win& w : s.wins)
-    text += "win " + n(w.seq) + " " + n(w.time) + " " + n(w.amount) + " " + n(w.paidSeen) +
-            " " + n(w.reseededSeen) + " " + w.winner + "\n";
+    text += "win " + n(w.seq) + " " + n(w.time) + " " + n(w.amount) + " " + n(w.growthSeen) +
+            " " + w.winner + "\n";
   for (const Score& t : s.top)
     text += "top " + n(t.score) + " " + n(t.time) + " " + t.name + "\n";
   text += "end\n";
@@ -173,14 +174,15 @@ bool ParseState(std::string_view text, std::string* leagueName, BoardState* out,
   if (!lines.Next("growth", &rest) || !Numbers(rest, {&s.growth}, kNumberMax))
     return fail("no growth");
   if (!lines.Next("folded", &rest) ||
-      !Numbers(rest, {&s.foldedWins, &s.foldedPaid, &s.foldedReseeded}, kNumberMax))
+      !Numbers(rest, {&s.foldedWins, &s.foldedPaid, &s.foldedReseeded, &s.foldedCovered},
+               kNumberMax))
     return fail("no folded wins");
   if (!lines.Next("week", &rest) || !Numbers(rest, {&s.week}, 10'000'000)) return fail("no week");
   while (lines.Starts("win")) {
     if (s.wins.size() == kWinsMax) return fail("too many wins");
     lines.Next("win", &rest);
     Win w;
-    for (int64_t* f : {&w.seq, &w.time, &w.amount, &w.paidSeen, &w.reseededSeen})
+    for (int64_t* f : {&w.seq, &w.time, &w.amount, &w.growthSeen})
       if (!Field(&rest, f == &w.time ? kTimeMax : kNumberMax, f)) return fail("a bad win line");
     if (!GoodName(rest)) return fail("a bad winner's name");
     w.winner = std::string(rest);
