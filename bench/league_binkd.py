@@ -397,7 +397,11 @@ def play_round(a, board, rnd, together, deadline):
     seen = {"name": name, "final": None, "spins": 0, "refreshes": 0, "wins": [],
             "exit": None, "shown": [], "round": rnd, "seed": seed}
     board.sessions.append(seen)
-    s = sp.Session(a.spfort, board.game, env={"SPFORT_SEED": str(seed)})
+    try:
+        s = sp.Session(a.spfort, board.game, env={"SPFORT_SEED": str(seed)})
+    except BaseException:
+        together.abort()  # the others do not wait for this one
+        raise
     try:
         if s.wait_for(lambda o: b"Logon Name (Real Name):" in o, deadline):
             s.send(name.encode() + b"\r")
@@ -409,6 +413,7 @@ def play_round(a, board, rnd, together, deadline):
         seen.update(sp.play(s, name, SPINS, deadline, logon=False))
         seen["shown"] = s.jackpots()
     finally:
+        together.abort()
         s.close()
 
 
