@@ -169,7 +169,7 @@ bool ParseState(std::string_view text, std::string* leagueName, BoardState* out,
     if (c < 32 || c == 127) return fail("a control byte in the league's name");
   const std::string name(rest);
   if (!lines.Next("from", &rest) || !ParseAddress(rest, &s.address)) return fail("no sender");
-  if (!lines.Next("number", &rest) || !Numbers(rest, {&s.number}, kNumberMax) || s.number == 0)
+  if (!lines.Next("number", &rest) || !Numbers(rest, {&s.number}, kNumberMax))
     return fail("no packet number");
   if (!lines.Next("growth", &rest) || !Numbers(rest, {&s.growth}, kNumberMax))
     return fail("no growth");
@@ -236,6 +236,8 @@ bool OpenPacket(std::string_view bytes, const Config& config, BoardState* out,
   std::string leagueName, why;
   BoardState state;
   if (!ParseState(body, &leagueName, &state, &why)) return fail("malformed: " + why);
+  // Only league.dat holds a state never sent, number 0.
+  if (state.number == 0) return fail("malformed: no packet number");
   const std::string from = AddressText(state.address);
   if (leagueName != config.name) return fail("from " + from + ": another league");
   if (state.address == config.address) return fail("from " + from + ": this board's own");

@@ -205,6 +205,7 @@ class FakeDisk : public Disk {
   // failCode and changes nothing (0: never).
   int failWrite = 0;
   int failCode = fileerr::kDiskFull;
+  int WritesSoFar() const { return writes_; }  // for a failWrite counted from now
 
  private:
   int writes_ = 0;

@@ -1,0 +1,271 @@
+// packet_test.cpp -- packets from outside: forged, replayed, truncated,
+// oversized and malformed ones refused and noted, never applied; the
+// outbound's file attaches and flags; league.cfg; the toss's faults (a
+// full disk, a kill between league.dat and the deletions).
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "league_sim.h"
+
+namespace {
+
+using league_test::Sim;
+
+// A packet of board `from` with its state edited by `edit`, signed by
+// board `signer`'s key.
+std::string Packet(Sim& sim, int from, int signer,
+                   const std::function<void(std::string*)>& edit = nullptr) {
+  league::BoardState state = sim[from].store.own;
+  state.number += 1;
+  std::string body = league::StateText(sim[from].config.name, state);
+  if (edit) edit(&body);
+  return league::SignPacket(body, sim[signer].secretKey);
+}
+
+std::string Refusal(Sim& sim, const std::string& bytes) {
+  league::BoardState state;
+  std::string why;
+  return league::OpenPacket(bytes, sim[0].config, &state, &why) ? "" : why;
+}
+
+void Replace(std::string* text, const std::string& from, const std::string& to) {
+  const size_t at = text->find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  text->replace(at, from.size(), to);
+}
+
+TEST(Packets, AStateGoesThroughWhole) {
+  Sim sim(2);
+  league::AddGrowth(&sim[1], 12345);
+  league::PayWin(&sim[1], "JOHN \x1b[2J DOE");
+  league::AddScore(&sim[1], "  MARY  ", 50000);
+  league::BoardState state;
+  std::string why;
+  ASSERT_TRUE(league::OpenPacket(Packet(sim, 1, 1), sim[0].config, &state, &why)) << why;
+  EXPECT_EQ(state.growth, 12345);
+  ASSERT_EQ(state.wins.size(), 1u);
+  EXPECT_EQ(state.wins[0].winner, "JOHN ?[2J DOE");  // no control byte travels
+  EXPECT_EQ(state.wins[0].amount, 100'000'000 + 12345);
+  ASSERT_EQ(state.top.size(), 1u);
+  EXPECT_EQ(state.top[0].name, "MARY");
+}
+
+struct Bad {
+  const char* what;
+  int from, signer;
+  const char* find;     // replaced in the body before signing ("" none)
+  const char* replace;
+  const char* reason;   // the start of the refusal
+};
+
+const Bad kBad[] = {
+    {"signed with another board's key", 1, 2, "", "", "from 1:100/2: bad signature"},
+    {"a board that is no member", 1, 1, "from 1:100/2", "from 1:100/9", "from 1:100/9: not a member"},
+    {"this board's own address", 1, 1, "from 1:100/2", "from 1:100/1", "from 1:100/1: this board"},
+    {"another league", 1, 1, "league Test League", "league Other", "from 1:100/2: another league"},
+    {"number zero", 1, 1, "number 1", "number 0", "malformed: no packet number"},
+    {"a negative number", 1, 1, "growth 0", "growth -5", "malformed: no growth"},
+    {"a number with a leading zero", 1, 1, "growth 0", "growth 01", "malformed: no growth"},
+    {"a huge number", 1, 1, "growth 0", "growth 99999999999999999999", "malformed: no growth"},
+    {"an escape in a name", 1, 1, "end\n", "top 5 5 A\x1b[31mB\nend\n", "malformed: a bad player's"},
+    {"a name too long", 1, 1, "end\n", "top 5 5 ABCDEFGHIJKLMNOPQRSTUVWXYZ\nend\n",
+     "malformed: a bad player's"},
+    {"a name twice", 1, 1, "end\n", "top 5 5 AB\ntop 6 6 AB\nend\n", "malformed: a name twice"},
+    {"a win out of sequence", 1, 1, "week 0\n", "week 0\nwin 2 5 5 5 X\n",
+     "malformed: wins out of sequence"},
+    {"something after the end", 1, 1, "end\n", "end\nmore\n", "malformed: no end line"},
+    {"CR LF line ends", 1, 1, "\n", "\r\n", "malformed"},
+    {"an unknown line", 1, 1, "week 0\n", "week 0\nbonus 5\n", "malformed: no end line"},
+};
+
+TEST(Packets, ForgedAndMalformedAreRefused) {
+  Sim sim(3);
+  for (const Bad& bad : kBad) {
+    SCOPED_TRACE(bad.what);
+    const std::string bytes = Packet(sim, bad.from, bad.signer, [&](std::string* body) {
+      if (*bad.find != '\0') Replace(body, bad.find, bad.replace);
+    });
+    EXPECT_EQ(Refusal(sim, bytes).rfind(bad.reason, 0), 0u) << Refusal(sim, bytes);
+  }
+}
+
+TEST(Packets, EveryCutOfAPacketIsRefusedAndOneByteChangedToo) {
+  Sim sim(2);
+  league::PayWin(&sim[1], "X");
+  const std::string good = Packet(sim, 1, 1);
+  ASSERT_EQ(Refusal(sim, good), "");
+  for (size_t cut = 0; cut < good.size(); ++cut)
+    EXPECT_NE(Refusal(sim, good.substr(0, cut)), "") << cut;
+  for (size_t at = 0; at < good.size(); ++at) {
+    std::string changed = good;
+    changed[at] = static_cast<char>(changed[at] ^ 0x04);
+    EXPECT_NE(Refusal(sim, changed), "") << at;
+  }
+  EXPECT_EQ(Refusal(sim, good + std::string(league::kPacketMax, 'x')), "oversized");
+}
+
+TEST(Toss, ReplayedForgedAndJunkAreNotedDeletedAndNeverApplied) {
+  Sim sim(3);
+  league::AddGrowth(&sim[1], 700);
+  const std::string first = Packet(sim, 1, 1);
+  sim.fake.disk.Put("b0/in/a.lgp", first);
+  EXPECT_EQ(league::Toss(&sim[0]), 1);
+  EXPECT_EQ(sim.View(0).growth, 700);
+  // The same packet again (a replay), one signed by board 3 as board 2,
+  // junk under a name with an escape in it, a huge file, and files that
+  // are no packets at all.
+  sim.fake.disk.Put("b0/in/again.lgp", first);
+  league::AddGrowth(&sim[1], 100000);
+  sim.fake.disk.Put("b0/in/forged.lgp", Packet(sim, 1, 2));
+  sim.fake.disk.Put("b0/in/x\x1b[2Jy.lgp", "junk\n");
+  sim.fake.disk.Put("b0/in/big.lgp", std::string(league::kPacketMax + 1, 'x'));
+  sim.fake.disk.Put("b0/in/c1d2e3f4.lgpa", first);  // renamed by the mailer: still one
+  sim.fake.disk.Put("b0/in/mail.pkt", "not ours");
+  sim.fake.disk.Put("b0/in/.sf0001.lgp.tmp", "half");
+  EXPECT_EQ(league::Toss(&sim[0]), 0);
+  EXPECT_EQ(sim.View(0).growth, 700);
+  const std::string log = sim.fake.disk.Get("league.log");
+  for (unsigned char c : log) EXPECT_TRUE(c >= 32 || c == '\r' || c == '\n') << int(c);
+  EXPECT_NE(log.find("refused again.lgp: from 1:100/2: number 1 is no newer than 1"),
+            std::string::npos) << log;
+  EXPECT_NE(log.find("refused forged.lgp: from 1:100/2: bad signature"), std::string::npos);
+  EXPECT_NE(log.find("refused x?[2Jy.lgp: truncated"), std::string::npos) << log;
+  EXPECT_NE(log.find("refused big.lgp: oversized"), std::string::npos);
+  EXPECT_NE(log.find("refused c1d2e3f4.lgpa: from 1:100/2: number 1"), std::string::npos);
+  EXPECT_FALSE(sim.fake.disk.Has("b0/in/again.lgp"));
+  EXPECT_FALSE(sim.fake.disk.Has("b0/in/forged.lgp"));
+  EXPECT_FALSE(sim.fake.disk.Has("b0/in/big.lgp"));
+  EXPECT_TRUE(sim.fake.disk.Has("b0/in/mail.pkt"));  // the mailer's, not the league's
+  EXPECT_TRUE(sim.fake.disk.Has("b0/in/.sf0001.lgp.tmp"));
+}
+
+TEST(Toss, AFailedSaveKeepsThePacketsForTheNextToss) {
+  Sim sim(2);
+  league::AddGrowth(&sim[1], 300);
+  sim.fake.disk.Put("b0/in/a.lgp", Packet(sim, 1, 1));
+  // The log's line is the first write, league.dat the second.
+  sim.fake.disk.failWrite = sim.fake.disk.WritesSoFar() + 2;
+  EXPECT_THROW(league::Toss(&sim[0]), platform::FileError);
+  EXPECT_TRUE(sim.fake.disk.Has("b0/in/a.lgp"));
+  // The next run starts from league.dat as it is on disk: without the packet.
+  sim[0].store.others.clear();
+  sim.fake.disk.failWrite = 0;
+  EXPECT_EQ(league::Toss(&sim[0]), 1);
+  EXPECT_EQ(sim.View(0).growth, 300);
+  EXPECT_FALSE(sim.fake.disk.Has("b0/in/a.lgp"));
+}
+
+TEST(Toss, KilledAfterTheSaveThePacketsLeftOverCountNoMore) {
+  Sim sim(2);
+  league::AddGrowth(&sim[1], 300);
+  const std::string bytes = Packet(sim, 1, 1);
+  sim.fake.disk.Put("b0/in/a.lgp", bytes);
+  EXPECT_EQ(league::Toss(&sim[0]), 1);
+  // As if the kill came between league.dat and the deletion.
+  sim.fake.disk.Put("b0/in/a.lgp", bytes);
+  league::Board again;
+  std::string why;
+  ASSERT_TRUE(league::ParseStore(sim.fake.disk.Get("league.dat"), sim[0].config, &again.store,
+                                 &why)) << "[" << why << "]\n" << sim.fake.disk.Get("league.dat");
+  again.config = sim[0].config;
+  again.secretKey = sim[0].secretKey;
+  EXPECT_EQ(league::Toss(&again), 0);
+  EXPECT_EQ(league::View(again).growth, 300);
+  EXPECT_FALSE(sim.fake.disk.Has("b0/in/a.lgp"));
+}
+
+TEST(Send, AFullDiskSendsNothingHalfAndSendsLater) {
+  Sim sim(2);
+  league::AddGrowth(&sim[0], 500);
+  // Fails the packet file's write: league.dat (the number) is written first.
+  sim.fake.disk.failWrite = sim.fake.disk.WritesSoFar() + 3;
+  EXPECT_FALSE(league::Send(&sim[0]));
+  EXPECT_TRUE(sim[0].store.dirty);
+  const std::string flo = league::FloPath(sim[0].config, Sim::Address(1));
+  EXPECT_FALSE(sim.fake.disk.Has(flo));
+  std::vector<std::string> spool;
+  sim.fake.disk.List("league/out", &spool);
+  EXPECT_TRUE(spool.empty());
+  EXPECT_NE(sim.fake.disk.Get("league.log").find("is sent later"), std::string::npos);
+  sim.fake.disk.failWrite = 0;
+  EXPECT_TRUE(league::Send(&sim[0]));
+  EXPECT_FALSE(sim[0].store.dirty);
+  EXPECT_EQ(sim[0].store.own.number, 2);  // the number of the failed try never serves again
+  sim.Collect();
+  sim.Deliver();
+  EXPECT_EQ(sim.View(1).growth, 500);
+  // Nothing changed: nothing more to send until a day has passed.
+  EXPECT_TRUE(league::Send(&sim[0]));
+  EXPECT_EQ(sim[0].store.own.number, 2);
+  sim.AdvanceDays(1.1);
+  EXPECT_TRUE(league::Send(&sim[0]));
+  EXPECT_EQ(sim[0].store.own.number, 3);
+}
+
+TEST(Send, TheMailersFlagMeansLaterAndAStaleOneIsTakenOver) {
+  Sim sim(2);
+  league::AddGrowth(&sim[0], 500);
+  const std::string flo = league::FloPath(sim[0].config, Sim::Address(1));
+  const std::string flag = flo.substr(0, flo.size() - 4) + ".bsy";
+  sim.fake.disk.Put(flag, "binkd");
+  EXPECT_FALSE(league::Send(&sim[0]));
+  EXPECT_FALSE(sim.fake.disk.Has(flo));
+  EXPECT_EQ(sim.fake.disk.Get(flag), "binkd");
+  sim.fake.disk.ages[flag] = 7200;
+  EXPECT_TRUE(league::Send(&sim[0]));
+  EXPECT_FALSE(sim.fake.disk.Has(flag));
+  const std::string list = sim.fake.disk.Get(flo);
+  ASSERT_EQ(list.rfind("^/game/league/out/sf", 0), 0u) << list;
+  EXPECT_EQ(list.substr(list.size() - 5), ".lgp\n");
+}
+
+TEST(Send, FloPathsOfNodesPointsAndOtherZones) {
+  league::Config cfg;
+  cfg.address = {2, 5020, 1, 0};
+  cfg.outbound = "/var/spool/ftn/outbound/";
+  EXPECT_EQ(league::FloPath(cfg, {2, 5020, 255, 0}), "/var/spool/ftn/outbound/139c00ff.flo");
+  EXPECT_EQ(league::FloPath(cfg, {2, 5020, 255, 3}),
+            "/var/spool/ftn/outbound/139c00ff.pnt/00000003.flo");
+  EXPECT_EQ(league::FloPath(cfg, {21, 1, 2, 0}), "/var/spool/ftn/outbound.015/00010002.flo");
+}
+
+const std::string kKey(64, 'a');
+
+TEST(Config, LeagueCfgIsReadStrictly) {
+  const std::string head = "name L\naddress 1:1/1\noutbound /o\ninbound /i\n";
+  const std::string me = "member 1:1/1 " + kKey + "\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {head + me, ""},
+      {"# a comment\r\n\r\n" + head + me + "hub 1:1/1\r\nstart 5000\n", ""},
+      {head, "this board (1:1/1) is not among the members"},
+      {me, "no name line"},
+      {head + me + "member 1:1/1 " + kKey + "\n", "line 6: member 1:1/1 given twice"},
+      {head + "member 1:1/1 abc\n", "line 5: member 1:1/1: the public key is not 64 hex digits"},
+      {head + me + "hub 1:1/2\n", "the hub 1:1/2 is not among the members"},
+      {head + me + "colour red\n", "line 6: unknown keyword colour"},
+      {head + me + "address 1:1/2\n", "line 6: address given twice"},
+      {"name L\naddress 1:1\noutbound /o\ninbound /i\n" + me, "line 2: not an address: 1:1"},
+      {head + me + "start -5\n", "line 6: start is not a number of dollars up to the ceiling"},
+  };
+  for (const auto& [text, error] : cases) {
+    league::Config cfg;
+    std::string why;
+    const bool ok = league::ParseConfig(text, &cfg, &why);
+    EXPECT_EQ(ok ? std::string() : why, error) << text;
+    if (ok) {
+      EXPECT_TRUE(league::ParseConfig(league::ConfigText(cfg), &cfg, &why)) << why;
+    }
+  }
+}
+
+TEST(Config, AddressesAreStrict) {
+  league::Address a;
+  EXPECT_TRUE(league::ParseAddress("2:5020/1042.7", &a));
+  EXPECT_EQ(league::AddressText(a), "2:5020/1042.7");
+  for (const char* bad : {"", "1:2", "1/2", ":1/2", "1:/2", "1:2/", "0:1/1", "1:1/1.", "1:1/-1",
+                          "1:1/1 ", "99999:1/1", "1:1/1.2.3"})
+    EXPECT_FALSE(league::ParseAddress(bad, &a)) << bad;
+}
+
+}  // namespace
