@@ -442,9 +442,10 @@ def leftovers(board):
 
 
 def wait_until(test, deadline, what):
+    """Waits for test() to hold; at the deadline fails with what()."""
     while not test():
         if time.time() > deadline:
-            raise Failure("time limit: " + what)
+            raise Failure("time limit: " + what())
         time.sleep(0.1)
 
 
@@ -458,7 +459,7 @@ def settle(boards, step, deadline):
             step(b)
         steps += 1
         wait_until(lambda: not any(mail_moving(b) for b in boards.values()), deadline,
-                   "mail still moving: " + "; ".join(
+                   lambda: "mail still moving: " + "; ".join(
                        "%s %s" % (b.address, " ".join(mail_moving(b)))
                        for b in boards.values() if mail_moving(b)))
         if not any(inbound_packets(b) for b in boards.values()):
@@ -660,7 +661,7 @@ def main():
             parts.append("%s: %d packets tossed in %.1f s (%d league steps)" % (
                 r["topology"], r["packets"], r["took"], r["steps"]))
         else:
-            parts.append("%s: %d sessions, %d jackpots, settled in %.1f s (%d league steps)" % (
+            parts.append("%s: %d sessions, %d jackpots, all quiet in %.1f s (%d league steps)" % (
                 r["topology"], r.get("sessions", 0), r.get("jackpots", 0), r["took"], r["steps"]))
     if results and not a.mailer_only and "pot" in results[-1]:
         r = results[-1]
