@@ -526,7 +526,17 @@ def run_league(a, topology, root, deadline):
         if os.listdir(b.insecure):
             problems.append("%s %s: files from an unknown mailer: %s" % (
                 topology, b.address, " ".join(os.listdir(b.insecure)[:5])))
-    figures = {"topology": topology, "took": took, "steps": steps}
+    figures = {"topology": topology, "took": took, "steps": steps, "packets": 0}
+    if not stand_in:
+        # Between members that agree, every packet is taken: a refusal
+        # or an error in league.log is a fault.
+        for b in boards.values():
+            lines = log_text(os.path.join(b.game, "league.log")).splitlines()
+            taken = [l for l in lines if " took " in l]
+            figures["packets"] += len(taken)
+            other = [l for l in lines if " took " not in l]
+            if other:
+                problems.append("%s %s: league.log: %s" % (topology, b.address, other[0]))
     if stand_in:
         check_stand_ins(boards, topology, problems)
         figures["packets"] = sum(len(b.received) for b in boards.values())
@@ -661,8 +671,10 @@ def main():
             parts.append("%s: %d packets tossed in %.1f s (%d league steps)" % (
                 r["topology"], r["packets"], r["took"], r["steps"]))
         else:
-            parts.append("%s: %d sessions, %d jackpots, all quiet in %.1f s (%d league steps)" % (
-                r["topology"], r.get("sessions", 0), r.get("jackpots", 0), r["took"], r["steps"]))
+            parts.append("%s: %d sessions, %d jackpots, %d packets taken, all quiet in %.1f s "
+                         "(%d league steps)" % (
+                             r["topology"], r.get("sessions", 0), r.get("jackpots", 0),
+                             r["packets"], r["took"], r["steps"]))
     if results and not a.mailer_only and "pot" in results[-1]:
         r = results[-1]
         parts.append("pot %s = start %s + growth %s + reseeded %s - paid %s" % (
