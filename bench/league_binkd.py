@@ -11,17 +11,19 @@ would) until the mailers, calling each other on their own, have carried
 every packet. The seeds of the reels make jackpots fall: on two boards in
 the same round (neither knows of the other's win, so the pot is paid twice
 and reseeded) and on others after the news has gone round. Once all is
-quiet, `spfort LEAGUE STATUS` of every board must show:
+quiet (after every round), `spfort LEAGUE STATUS` of every board must show:
   - the same pot, ledger and league top ten on all three;
   - pot == start + growth + reseeded - paid;
   - growth what the boards' own sessions grew ($5 a status refresh), paid
     what they won, boards 3;
   - the top ten: the newest final score of each caller on each board;
-and no packet, attachment or busy flag may be left anywhere. This runs for
-a full mesh (every board sends to the other two) and for a hub (boards 2
-and 3 send only to board 1, which forwards); both must end with the same
-league. Prints one line of figures; exits 1 when a check fails. Bounded in
-time: the mailers are stopped and the folders removed whatever happens.
+  - the game screen's jackpot, at each session's start, the league's pot;
+and no packet, attachment or busy flag may be left anywhere, nor anything
+but packets taken in league.log. This runs for a full mesh (every board
+sends to the other two) and for a hub (boards 2 and 3 send only to board 1,
+which forwards); both must end with the same league. Prints one line of
+figures; exits 1 when a check fails. Bounded in time: the mailers are
+stopped and the folders removed whatever happens.
 
 With --mailer-only, no spfort: the script writes and attaches stand-in
 packets itself (and forwards them at the hub), a test of the mailers and of
