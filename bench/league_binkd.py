@@ -20,8 +20,9 @@ quiet (after every round), `spfort LEAGUE STATUS` of every board must show:
   - the game screen's jackpot, at each session's start, the league's pot;
 and no packet, attachment or busy flag may be left anywhere, nor anything
 but packets taken in league.log. This runs for a full mesh (every board
-sends to the other two) and for a hub (boards 2 and 3 send only to board 1,
-which forwards); both must end with the same league. Prints one line of
+sends to the other two), for a hub (boards 2 and 3 send only to board 1,
+which forwards) and for a hub that never calls (its members poll it after
+each of their league steps); all must end with the same league. Prints one line of
 figures; exits 1 when a check fails. Bounded in time: the mailers are
 stopped and the folders removed whatever happens.
 
@@ -30,7 +31,7 @@ packets itself (and forwards them at the hub), a test of the mailers and of
 the outbound as the league uses it.
 
     python3 bench/league_binkd.py [--spfort build/spfort] [--data data]
-        [--binkd binkd] [--topology both|mesh|hub] [--limit 240]
+        [--binkd binkd] [--topology all|mesh|hub|polled] [--limit 240]
         [--mailer-only] [--keep]
 """
 
@@ -85,9 +86,18 @@ def address(n):
     return "%d:%d/%d" % (ZONE, NET, n)
 
 
+TOPOLOGIES = ("mesh", "hub", "polled")
+
+
+def through_hub(topology):
+    """A hub topology: "hub", whose mailers call each other, or "polled",
+    where the hub's mailer never calls and the members poll it."""
+    return topology in ("hub", "polled")
+
+
 def links(n, topology):
     """The boards board n sends to (and whose mailers it knows)."""
-    if topology == "hub" and n != HUB:
+    if through_hub(topology) and n != HUB:
         return [HUB]
     return [m for m in BOARDS if m != n]
 
@@ -159,8 +169,10 @@ def write_binkd_cfg(board, boards, topology):
         "kill-old-bsy 1h",
     ]
     for m in links(board.n, topology):
-        lines.append("node %s@fidonet 127.0.0.1:%d %s" % (
-            address(m), boards[m].port, password(board.n, m)))
+        # A hub that is polled has no host for its members: it never calls,
+        # their mail waits for them to call.
+        host = "-" if topology == "polled" and board.n == HUB else "127.0.0.1:%d" % boards[m].port
+        lines.append("node %s@fidonet %s %s" % (address(m), host, password(board.n, m)))
     with open(board.binkd_cfg, "w") as f:
         f.write("\n".join(lines) + "\n")
 
@@ -327,7 +339,7 @@ class StandIn:
             body = open(path, "rb").read()
             board.received.append(body)
             origin = int(body.split(b" ", 1)[0].decode().rsplit("/", 1)[1])
-            if self.topology == "hub" and board.n == HUB:
+            if through_hub(self.topology) and board.n == HUB:
                 for dest in links(board.n, self.topology):
                     if dest != origin:
                         self.write(board, dest, body, deadline)
@@ -365,7 +377,7 @@ def write_league_cfg(board, boards, topology):
         "outbound %s" % board.outbound,
         "inbound %s" % board.inbound,
     ]
-    if topology == "hub":
+    if through_hub(topology):
         lines.append("hub %s" % address(HUB))
     for m in BOARDS:
         lines.append("member %s %s" % (address(m), boards[m].key))
@@ -427,10 +439,21 @@ def inbound_packets(board):
     return sorted(n for n in os.listdir(board.inbound) if ".lgp" in n)
 
 
+MAILER_FILES = (".flo", ".ilo", ".bsy", ".csy")  # attachments, polls, flags
+
+
 def mail_moving(board):
-    """Attachments not yet sent, sessions going on, files half received."""
-    busy = [n for n in os.listdir(board.outbound) if n.endswith((".flo", ".bsy", ".csy"))]
+    """Attachments not yet sent, polls not yet made, sessions going on,
+    files half received."""
+    busy = [n for n in os.listdir(board.outbound) if n.endswith(MAILER_FILES)]
     return busy + os.listdir(board.partial)
+
+
+def poll(board):
+    """Asks board's mailer to call the hub (an empty .ilo, BSO's poll, as
+    `binkd -P` makes one), for what waits there."""
+    os.close(os.open(os.path.join(board.outbound, bso_name(HUB) + ".ilo"),
+                     os.O_CREAT | os.O_WRONLY, 0o644))
 
 
 def leftovers(board):
@@ -438,7 +461,7 @@ def leftovers(board):
     found = []
     for top, _, files in os.walk(board.home):
         for n in files:
-            if ".lgp" in n or n.endswith((".flo", ".bsy", ".csy")):
+            if ".lgp" in n or n.endswith(MAILER_FILES):
                 found.append(os.path.relpath(os.path.join(top, n), board.home))
     return found
 
@@ -481,17 +504,21 @@ def run_league(a, topology, root, deadline):
         for f in os.listdir(a.data):
             shutil.copy(os.path.join(a.data, f), b.game)
     stand_in = StandIn(boards, topology) if a.mailer_only else None
-    if stand_in:
-        def step(b):
-            stand_in.toss(b, deadline)
-    else:
+    if not stand_in:
         for b in boards.values():
             keygen(a, b, deadline)
         for b in boards.values():
             write_league_cfg(b, boards, topology)
 
-        def step(b):
+    def step(b):
+        # The board's timed event: the league's toss and send, and where
+        # the hub never calls, a poll of the hub.
+        if stand_in:
+            stand_in.toss(b, deadline)
+        else:
             spfort_run(a, b, ["LEAGUE"], deadline)
+        if topology == "polled" and b.n != HUB:
+            poll(b)
     began = time.time()
     try:
         start_mailers(a.binkd, boards, topology, deadline)
@@ -631,7 +658,7 @@ def main():
     ap.add_argument("--spfort", default=os.path.join(root, "build", "spfort"))
     ap.add_argument("--data", default=os.path.join(root, "data"))
     ap.add_argument("--binkd", default=shutil.which("binkd") or "/usr/sbin/binkd")
-    ap.add_argument("--topology", choices=("both", "mesh", "hub"), default="both")
+    ap.add_argument("--topology", choices=("all",) + TOPOLOGIES, default="all")
     ap.add_argument("--limit", type=float, default=240, help="seconds for the whole run")
     ap.add_argument("--mailer-only", action="store_true",
                     help="stand-in packets instead of spfort: the mailers alone")
@@ -650,7 +677,7 @@ def main():
     signal.signal(signal.SIGHUP, stop)
 
     deadline = time.time() + a.limit
-    topologies = ("mesh", "hub") if a.topology == "both" else (a.topology,)
+    topologies = TOPOLOGIES if a.topology == "all" else (a.topology,)
     results, problems, kept = [], [], []
     for topology in topologies:
         root_dir = tempfile.mkdtemp(prefix="spfort_league_%s_" % topology)
@@ -661,11 +688,12 @@ def main():
         except (Failure, KeyboardInterrupt) as e:
             problems.append("%s: %s" % (topology, e))
         kept.append(root_dir)
-    if not a.mailer_only and len(results) == 2:
-        keys = ("pot", "start", "growth", "reseeded", "paid", "boards", "top")
-        if any(results[0].get(k) != results[1].get(k) for k in keys):
-            problems.append("mesh and hub end differently: %s / %s" % (
-                brief(results[0]), brief(results[1])))
+    # Whatever the way the packets went, the league comes out the same.
+    keys = ("pot", "start", "growth", "reseeded", "paid", "boards", "top")
+    for r in results[1:] if not a.mailer_only else []:
+        if any(results[0].get(k) != r.get(k) for k in keys):
+            problems.append("%s and %s end differently: %s / %s" % (
+                results[0]["topology"], r["topology"], brief(results[0]), brief(r)))
 
     parts = []
     for r in results:
