@@ -3,14 +3,16 @@
 # what building the program needs -- the compiler and build tools, libvterm
 # (the local screen model), unibilium (the terminfo entry the sysop's keys
 # are looked up in) and libsodium (the league packets' signatures). With
-# `test`: also what the tests need -- GoogleTest, Python 3 (the script that draws the screen files and the benchmarks'
-# scripts) and clang with its runtime libraries (the fuzz targets' libFuzzer
-# and sanitizers), and binkd (the FTN mailer the league's test runs three of,
-# each under its own configuration; the test never uses the system's).
+# `test`: also what the tests need -- GoogleTest, Python 3 (the script that
+# draws the screen files and the benchmarks' scripts), clang with its
+# runtime libraries (the fuzz targets' libFuzzer and sanitizers), a telnet
+# client (a caller of the end-to-end tests) and binkd (the FTN mailer the
+# league's test runs three of, each under its own configuration; the test
+# never uses the system's).
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libvterm-dev libunibilium-dev libsodium-dev)
 if [ "${1:-}" = test ]; then
-  packages+=(libgtest-dev python3 clang libclang-rt-14-dev binkd)
+  packages+=(libgtest-dev python3 clang libclang-rt-14-dev telnet binkd)
 fi
 missing=()
 for p in "${packages[@]}"; do

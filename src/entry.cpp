@@ -1,19 +1,19 @@
 // entry.cpp -- the UTILITY / LEAGUE / LOCAL / door dispatch.
 #include "entry.h"
 
-#include "door/door.h"
 #include <cstdio>
 
+#include "door/door.h"
 #include "game/game.h"
 #include "league/league.h"
-#include "platform/text.h"
+#include "terminal/text.h"
 #include "utility/utility.h"
 
 namespace entry {
 
 std::string NormaliseCommandLine(const std::string& tail) {
   size_t start = tail.find_first_not_of(' ');
-  return start == std::string::npos ? "" : platform::UpperCase(tail.substr(start));
+  return start == std::string::npos ? "" : terminal::UpperCase(tail.substr(start));
 }
 
 bool IsDoorRun(const std::string& tail) {

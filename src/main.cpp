@@ -16,11 +16,11 @@ int main(int argc, char** argv) {
   }
   // WATCH lends this terminal to a running door: it must not be taken as
   // a console of its own first.
-  if (argc > 1 && platform::UpperCase(argv[1]) == "WATCH")
+  if (argc > 1 && terminal::UpperCase(argv[1]) == "WATCH")
     return platform::RunWatcher(tail.substr(tail.find(' ') == std::string::npos
                                                 ? tail.size() : tail.find(' ')));
   // The league's commands run from cron as well: no terminal is taken.
-  if (argc > 1 && platform::UpperCase(argv[1]) == "LEAGUE") {
+  if (argc > 1 && terminal::UpperCase(argv[1]) == "LEAGUE") {
     platform::LinuxTools tools;
     return entry::RunLeague(tail.substr(6));
   }

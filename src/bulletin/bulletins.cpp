@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "bulletin/bulletin.h"
-#include "platform/text.h"
+#include "terminal/text.h"
 
 namespace bulletin {
 
@@ -119,10 +119,10 @@ void WriteBulletins(Currency score, std::string playerName,
   // is compared as the list keeps it (cut to 25, quotes made single), so a
   // long or quoted name finds its own entry again.
   const std::string listedName =
-      platform::Trim(game::QuotesMended(NameField(playerName)));
+      terminal::Trim(game::QuotesMended(NameField(playerName)));
   bool listed = false;
   for (int k = 0; k < kEntries; ++k) {
-    if (platform::Trim(slots[k].name) == listedName) {
+    if (terminal::Trim(slots[k].name) == listedName) {
       slots[k].score = score;
       listed = true;
     }

@@ -9,10 +9,10 @@
 
 namespace door {
 
-using platform::NumberOf;
-using platform::PrintForm;
-using platform::Trim;
-using platform::UpperCase;
+using terminal::NumberOf;
+using terminal::PrintForm;
+using terminal::Trim;
+using terminal::UpperCase;
 
 inline platform::Console& Con() { return *platform::Sys().console; }
 inline platform::Port& CallerPort() { return *platform::Sys().port; }

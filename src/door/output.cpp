@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "door/compact_stream.h"
 #include "door/door_internal.h"
+#include "terminal/compact_stream.h"
 
 namespace door {
 
@@ -129,8 +129,8 @@ namespace {
 // What the caller is sent is gathered and goes out in one write when the
 // door next waits, or once this much is ready.
 constexpr size_t kSendAtBytes = 4096;
-std::string gGathered;     // the full stream
-CompactEncoder gCompact;   // or the compact one
+std::string gGathered;              // the full stream
+terminal::CompactEncoder gCompact;  // or the compact one
 
 void Send(std::string& gathered) {
   if (gathered.empty()) return;
@@ -182,7 +182,7 @@ void SendToCaller(const std::string& bytes) {
 
 void ForgetGatheredOutput() {
   gGathered.clear();
-  gCompact = CompactEncoder{};
+  gCompact = terminal::CompactEncoder{};
 }
 
 void FlushOutput() {

@@ -9,7 +9,7 @@
 #include "game/game.h"
 #include "game/screen_print.h"
 #include "platform/platform.h"
-#include "platform/text.h"
+#include "terminal/text.h"
 
 namespace game {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 // One key, not echoed, the cursor on row 22; "-1" after 180 idle seconds.
 std::string AskKey() {
   door::LineInput(1, 180, 15, 0, 1, "", 0, 0, 22, 1, 0);
-  return platform::UpperCase(door::Door.LastAnswer);
+  return terminal::UpperCase(door::Door.LastAnswer);
 }
 
 // The all-time high as it stands on disk now: another node may have set

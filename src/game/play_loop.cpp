@@ -7,7 +7,7 @@
 #include "door/door.h"
 #include "game/game.h"
 #include "game/screen_print.h"
-#include "platform/text.h"
+#include "terminal/text.h"
 
 namespace game {
 namespace {
@@ -36,7 +36,7 @@ Step CommandPrompt() {
   PrintAt("", 12, 0, 22, 34);
   door::LineInput(1, 180, 7, 0, 1, "", 0, 0, 0, 0, 1);
   const std::string answer = door::Door.LastAnswer;
-  const std::string key = platform::UpperCase(answer);
+  const std::string key = terminal::UpperCase(answer);
   const bool standard = Game.PlayMode == 1;
   const bool custom = Game.PlayMode == 2;
 

@@ -4,8 +4,8 @@
 #include "door/door.h"
 #include "game/game.h"
 #include "platform/platform.h"
-#include "platform/text.h"
 #include "platform/questions.h"
+#include "terminal/text.h"
 
 namespace game {
 
@@ -132,7 +132,7 @@ void LoadSettings() {
 
 bool SessionStart() {
   if (door::Door.CommandLine == "LOCAL") LocalLogOn();
-  door::CallerInfo.CallerName = platform::UpperCase(platform::Trim(door::CallerInfo.CallerName));
+  door::CallerInfo.CallerName = terminal::UpperCase(terminal::Trim(door::CallerInfo.CallerName));
   // Not from the clock: the same second of any day would give the same
   // reels, and a caller could time his start.
   Game.Random.seed(platform::Sys().random->Seed());

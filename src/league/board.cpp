@@ -227,7 +227,7 @@ int Toss(Board* board) {
     return 0;
   }
   std::sort(names.begin(), names.end());
-  std::vector<std::string> done;
+  std::vector<std::string> done, taken;
   int applied = 0;
   for (const std::string& name : names) {
     if (!IsPacketName(name)) continue;
@@ -272,12 +272,14 @@ int Toss(Board* board) {
                       forwarded;
     }
     if (!forwarded) continue;
-    Note("took " + name + ": from " + from + " number " + std::to_string(state.number));
+    taken.push_back("took " + name + ": from " + from + " number " + std::to_string(state.number));
     board->store.others[from] = std::move(state);
     done.push_back(path);
     ++applied;
   }
   if (applied > 0) Save(*board);
+  // Noted once on disk: a toss killed before the save takes them again.
+  for (const std::string& line : taken) Note(line);
   for (const std::string& path : done) Disk().Remove(path);
   return applied;
 }

@@ -2,7 +2,8 @@
 // Binkley-style outbound (BSO, FTS-5005): a file attach per destination, a
 // line "^<path>" in <net><node>.flo (the caret: the mailer deletes the file
 // once sent), added while the node's .bsy flag is held, as binkd itself
-// holds it, so a running mailer never reads half a list.
+// holds it, so a running mailer never reads half a list. A packet still
+// waiting there from the same board is taken out: the new state holds it.
 #include <sodium.h>
 
 #include <cstdio>
@@ -66,6 +67,42 @@ bool TakeFlag(const std::string& flag) {
   return false;
 }
 
+// The sender's line ("from 1:100/2") of a packet's text.
+std::string_view Origin(std::string_view packet) {
+  const size_t at = packet.find("\nfrom ");
+  if (at == std::string_view::npos) return {};
+  const size_t end = packet.find('\n', at + 1);
+  return packet.substr(at + 1, end == std::string_view::npos ? end : end - at - 1);
+}
+
+// The attach list without the packets of ours the new one replaces: a
+// packet waiting for this destination from the same sender holds an older
+// state, so it is deleted rather than sent. The mailer is not sending any
+// of them meanwhile: the flag is ours.
+std::string Superseded(const std::string& list, std::string_view origin) {
+  platform::Disk& disk = Disk();
+  const std::string spool = disk.FullPath(kSpoolDir) + "/";
+  std::string kept;
+  size_t at = 0;
+  while (at < list.size()) {
+    size_t end = list.find('\n', at);
+    if (end == std::string::npos) end = list.size();
+    const std::string line = list.substr(at, end - at);
+    at = end + 1;
+    std::string path = line;
+    if (!path.empty() && path.back() == '\r') path.pop_back();
+    if (!path.empty() && (path[0] == '^' || path[0] == '#')) path.erase(0, 1);
+    std::string old;
+    if (!origin.empty() && path.compare(0, spool.size(), spool) == 0 &&
+        disk.Read(path, &old) == 0 && Origin(old) == origin) {
+      disk.Remove(path);
+      continue;
+    }
+    kept += line + "\n";
+  }
+  return kept;
+}
+
 }  // namespace
 
 std::string FloPath(const Config& config, const Address& to) {
@@ -107,7 +144,7 @@ bool Attach(const Config& config, const Address& to, const std::string& tag,
     std::string list;
     code = disk.Read(flo, &list);
     if (code == platform::fileerr::kNotFound) code = 0;
-    if (!list.empty() && list.back() != '\n') list += '\n';
+    if (code == 0) list = Superseded(list, Origin(packet));
     if (code == 0) code = disk.Replace(flo, list + "^" + disk.FullPath(spool) + "\n");
     disk.Remove(flag);
   }

@@ -4,7 +4,8 @@
 #include "game/data_files.h"
 #include "league/league.h"
 #include "platform/platform.h"
-#include "platform/text.h"
+#include "terminal/cp437.h"
+#include "terminal/text.h"
 
 namespace league {
 namespace {
@@ -20,9 +21,9 @@ std::string KeyFileName() {
   while (at < text.size()) {
     size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
-    std::string line = platform::Trim(text.substr(at, end - at));
+    std::string line = terminal::Trim(text.substr(at, end - at));
     at = end + 1;
-    if (line.size() > 4 && line.compare(0, 4, "key ") == 0) return platform::Trim(line.substr(4));
+    if (line.size() > 4 && line.compare(0, 4, "key ") == 0) return terminal::Trim(line.substr(4));
   }
   return kDefaultKeyFile;
 }
@@ -64,7 +65,7 @@ int Status(std::string* out, std::string* err) {
   int rank = 0;
   for (const TopEntry& t : ledger.top)
     *out += "top " + std::to_string(++rank) + " " + std::to_string(t.score) + " " +
-            AddressText(t.board) + " " + platform::Cp437ToUtf8(t.name) + "\n";
+            AddressText(t.board) + " " + terminal::Cp437ToUtf8(t.name) + "\n";
   return 0;
 }
 
@@ -93,7 +94,7 @@ int TossAndSend(std::string* err) {
 }  // namespace
 
 int RunCommand(const std::string& args, std::string* out, std::string* err) {
-  const std::string what = platform::UpperCase(platform::Trim(args));
+  const std::string what = terminal::UpperCase(terminal::Trim(args));
   if (what == "KEYGEN") return KeyGen(out, err);
   if (what == "STATUS") return Status(out, err);
   if (what.empty()) return TossAndSend(err);

@@ -8,7 +8,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/screen_model.h"
+#include "terminal/cp437.h"
+#include "terminal/screen_model.h"
 
 namespace platform {
 namespace {
@@ -36,10 +37,17 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// A name in the game directory as the fake disk keeps it: FullPath's
+// "/game/" taken off again, so both names reach the same file.
+std::string InGame(const std::string& name) {
+  return name.compare(0, 6, "/game/") == 0 ? name.substr(6) : name;
+}
+
 // The entry whose name matches without regard to letter case, the exact
 // name first.
 template <typename Map>
-auto FindName(Map& files, const std::string& name) {
+auto FindName(Map& files, const std::string& wanted) {
+  const std::string name = InGame(wanted);
   auto exact = files.find(name);
   if (exact != files.end()) return exact;
   std::string key = Lower(name);
@@ -62,8 +70,8 @@ FakeMs TicksToMs(int ticks) {
 // ---- console ----------------------------------------------------------------
 
 FakeConsole::FakeConsole()
-    : screen_(std::make_unique<ScreenModel>()),
-      terminal_(std::make_unique<ScreenModel>()) {}
+    : screen_(std::make_unique<terminal::ScreenModel>()),
+      terminal_(std::make_unique<terminal::ScreenModel>()) {}
 FakeConsole::~FakeConsole() = default;
 
 void FakeConsole::Emit(const std::string& utf8) {
@@ -73,7 +81,7 @@ void FakeConsole::Emit(const std::string& utf8) {
 
 void FakeConsole::Write(std::string_view cp437) {
   written.append(cp437);
-  Emit(Cp437ToUtf8(cp437));
+  Emit(terminal::Cp437ToUtf8(cp437));
 }
 
 void FakeConsole::Shadow(std::string_view cp437) {
@@ -287,7 +295,7 @@ int FakeDisk::Append(const std::string& name, std::string_view bytes) {
   if (WriteFails()) return failCode;
   auto it = Lookup(name);
   if (it == files.end())
-    files[name] = std::string(bytes);
+    files[InGame(name)] = std::string(bytes);
   else
     it->second.append(bytes);
   return fileerr::kOk;
@@ -319,7 +327,7 @@ int FakeDisk::WriteAt(const std::string& name, int64_t offset,
   if (offset < 0) return fileerr::kBadName;
   if (WriteFails()) return failCode;
   auto it = Lookup(name);
-  if (it == files.end()) it = files.emplace(name, std::string()).first;
+  if (it == files.end()) it = files.emplace(InGame(name), std::string()).first;
   std::string& f = it->second;
   size_t end = static_cast<size_t>(offset) + bytes.size();
   if (f.size() < end) f.resize(end, '\0');
@@ -340,8 +348,8 @@ int FakeDisk::CreateNew(const std::string& name, std::string_view bytes,
   log.push_back("create " + name);
   if (Lookup(name) != files.end()) return fileerr::kFileExists;
   if (WriteFails()) return failCode;
-  files[name] = std::string(bytes);
-  if (privateFile) ownerOnly.insert(name);
+  files[InGame(name)] = std::string(bytes);
+  if (privateFile) ownerOnly.insert(InGame(name));
   return fileerr::kOk;
 }
 
@@ -396,7 +404,7 @@ bool FakeDisk::Has(const std::string& name) const {
 void FakeDisk::Put(const std::string& name, std::string_view bytes) {
   auto it = Lookup(name);
   if (it == files.end())
-    files[name] = std::string(bytes);
+    files[InGame(name)] = std::string(bytes);
   else
     it->second = std::string(bytes);
 }

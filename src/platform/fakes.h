@@ -14,9 +14,12 @@
 
 #include "platform/platform.h"
 
+namespace terminal {
+class ScreenModel;
+}
+
 namespace platform {
 
-class ScreenModel;
 class FakeClock;
 class FakeFileLock;
 
@@ -78,8 +81,8 @@ class FakeConsole : public Console {
     FakeMs at;
   };
   std::deque<Pending> keys_;
-  std::unique_ptr<ScreenModel> screen_;
-  std::unique_ptr<ScreenModel> terminal_;
+  std::unique_ptr<terminal::ScreenModel> screen_;
+  std::unique_ptr<terminal::ScreenModel> terminal_;
 };
 
 class FakePort : public Port {

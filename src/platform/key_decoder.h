@@ -1,7 +1,5 @@
-// key_decoder.h -- the sysop's keys as the PC keyboard delivers them: bytes
-// from a terminal (xterm, the Linux console, rxvt, screen, tmux ...) cut
-// into keys by the escape grammar, looked up in a table of the terminal's
-// key sequences and mapped to ordinary keys and 0/scan-code pairs.
+// key_decoder.h -- the sysop's keys read from his terminal's descriptor and
+// decoded with the key sequences its terminfo entry names.
 #pragma once
 
 #include <cstdint>
@@ -12,72 +10,13 @@
 #include <unordered_map>
 
 #include "platform/platform.h"
+#include "terminal/key_parser.h"
 
 namespace platform {
 
-// The key sequences the door knows: the common forms of xterm, the Linux
-// console, rxvt, screen/tmux and the VT220, overridden by what the
-// terminfo entry of `term` says (nullptr or an unknown name: the common
-// forms alone).
-class KeyTable {
- public:
-  explicit KeyTable(const char* term);
-  // The key a whole sequence stands for, if the table has it.
-  std::optional<Key> Find(std::string_view seq) const;
-
- private:
-  void Add(std::string_view seq, Key key);
-  std::unordered_map<std::string, Key> keys_;
-};
-
-// Cuts bytes into keys. Every byte sequence comes out as keys, as plain
-// bytes or not at all (an unknown or malformed sequence is dropped whole);
-// memory is bounded whatever the bytes are.
-//
-//   ESC                      Esc, once the wait time has passed
-//   ESC c                    Alt-c (c from space to DEL)
-//   ESC [ P* I* F            CSI: parameter bytes 0x30-0x3F, intermediate
-//                            bytes 0x20-0x2F, a final byte 0x40-0x7E
-//   ESC [ [ F                the Linux console's F1-F5
-//   ESC O P* F               SS3 (keypad and F1-F4)
-//   UTF-8 character          its CP437 byte, if it has one
-//   any other byte           itself (DEL and Ctrl-H are Backspace)
-//
-// A sequence broken off by a byte that cannot continue it is dropped and
-// the byte starts afresh. One still incomplete when Flush is called counts
-// as the bytes it is: ESC alone is Esc, ESC c is Alt-c, a longer one Esc
-// followed by its bytes as typed.
-class KeyParser {
- public:
-  explicit KeyParser(const char* term) : table_(term) {}
-  // Decodes bytes that arrived at `nowMs`; complete keys are appended to
-  // `out`.
-  void Feed(std::string_view bytes, std::deque<Key>& out, int64_t nowMs = 0);
-  // Decides an incomplete sequence (the wait for its rest is over).
-  void Flush(std::deque<Key>& out);
-  bool Pending() const { return state_ != State::kGround; }
-  // When the incomplete sequence began (meaningful while Pending).
-  int64_t PendingSince() const { return since_; }
-
- private:
-  enum class State { kGround, kEscape, kCsi, kLinuxFn, kSs3, kUtf8, kMouse };
-  static constexpr size_t kMaxSequence = 32;
-  void Byte(unsigned char b, std::deque<Key>& out);
-  void Hold(unsigned char b);
-  void Plain(unsigned char b, std::deque<Key>& out) const;
-  void Emit(std::deque<Key>& out);  // the held sequence is complete
-  void Reset();
-
-  KeyTable table_;
-  State state_ = State::kGround;
-  std::string seq_;           // the sequence so far (at most kMaxSequence bytes)
-  bool overlong_ = false;     // bytes beyond kMaxSequence were dropped
-  bool malformed_ = false;    // a parameter byte after an intermediate one
-  bool intermediate_ = false;
-  int need_ = 0;              // bytes still to come (UTF-8, mouse report)
-  int64_t since_ = 0;
-  int64_t now_ = 0;
-};
+// The common key sequences and those the terminfo entry of `term` names
+// (nullptr or an unknown name: the common forms alone).
+terminal::KeyTable TerminalKeys(const char* term);
 
 class KeyDecoder {
  public:
@@ -121,7 +60,7 @@ class KeyDecoder {
   void ReadAvailable(int64_t nowMs);
 
   int fd_;
-  KeyParser parser_;
+  terminal::KeyParser parser_;
   std::deque<Key> ready_;
   bool atEnd_ = false;
   enum class Hint { Ask, None, Bytes } hint_ = Hint::Ask;

@@ -17,8 +17,9 @@
 #include "platform/key_decoder.h"
 #include "platform/linux_services.h"
 #include "platform/linux_terminal.h"
-#include "platform/screen_model.h"
 #include "platform/watch_socket.h"
+#include "terminal/cp437.h"
+#include "terminal/screen_model.h"
 
 namespace platform {
 namespace {
@@ -81,7 +82,7 @@ constexpr int kStallMs = 2000;
 }  // namespace
 
 LinuxConsole::LinuxConsole()
-    : saved_(std::make_unique<termios>()), screen_(std::make_unique<ScreenModel>()) {}
+    : saved_(std::make_unique<termios>()), screen_(std::make_unique<terminal::ScreenModel>()) {}
 
 // At the end of the run the terminal gets its normal screen back, with the
 // text of the last one printed on it (a watcher's too, before it is told),
@@ -145,12 +146,12 @@ std::pair<int, int> LinuxConsole::Size() const {
   winsize ws{};
   if (fd_ < 0 || ioctl(fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 ||
       ws.ws_col == 0)
-    return {ScreenModel::kRows, ScreenModel::kCols};
+    return {terminal::ScreenModel::kRows, terminal::ScreenModel::kCols};
   return {ws.ws_row, ws.ws_col};
 }
 
 void LinuxConsole::SayOnExit(std::string_view cp437) {
-  lastWords_ += Cp437ToUtf8(cp437) + "\n";
+  lastWords_ += terminal::Cp437ToUtf8(cp437) + "\n";
 }
 
 // The rows of the text region as plain text, from the first row that holds
@@ -161,10 +162,10 @@ void LinuxConsole::ReprintLastScreen() {
   std::string out, blankRows;
   for (int row = regionTop_; row <= regionBottom_; ++row) {
     std::string line;
-    int end = ScreenModel::kCols;
+    int end = terminal::ScreenModel::kCols;
     while (end > 0 && (screen_->Cell(row, end) & 0xFF) == ' ') --end;
     for (int col = 1; col <= end; ++col)
-      line += Cp437Glyph(static_cast<unsigned char>(screen_->Cell(row, col) & 0xFF));
+      line += terminal::Cp437Glyph(static_cast<unsigned char>(screen_->Cell(row, col) & 0xFF));
     if (line.empty()) {
       if (!out.empty()) blankRows += "\n";
       continue;
@@ -205,7 +206,7 @@ void LinuxConsole::Flush() {
     stalled_ = true;
 }
 
-void LinuxConsole::Write(std::string_view cp437) { Emit(Cp437ToUtf8(cp437)); }
+void LinuxConsole::Write(std::string_view cp437) { Emit(terminal::Cp437ToUtf8(cp437)); }
 
 void LinuxConsole::MoveCursor(int row, int col) {
   Emit("\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H");
@@ -277,7 +278,7 @@ void LinuxConsole::Resume() {
 
 void LinuxConsole::Shadow(std::string_view cp437) {
   FeedModel();  // after what was written before it
-  screen_->Feed(Cp437ToUtf8(cp437));
+  screen_->Feed(terminal::Cp437ToUtf8(cp437));
 }
 
 void LinuxConsole::Blank() {

@@ -16,6 +16,7 @@
 
 #include "platform/linux_services.h"
 #include "platform/linux_terminal.h"
+#include "terminal/cp437.h"
 
 namespace platform {
 namespace {
@@ -117,8 +118,8 @@ void StreamPort::Close() {
 
 bool StreamPort::Send(std::string_view bytes) {
   if (!open_ || CarrierLost()) return false;
-  std::string out = utf8_ ? Cp437ToUtf8(bytes) : std::string(bytes);
-  if (telnet_) out = TelnetEscape(out);
+  std::string out = utf8_ ? terminal::Cp437ToUtf8(bytes) : std::string(bytes);
+  if (telnet_) out = terminal::TelnetEscape(out);
   const char* data = out.data();
   size_t size = out.size();
   while (size > 0) {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/telnet_filter.h"
+#include "terminal/telnet_filter.h"
 
 struct termios;
 
@@ -52,7 +52,7 @@ class StreamPort : public Port {
   bool telnet_ = false;  // telnet filter on input, 255 doubled on output
   bool utf8_ = false;    // code page 437 sent as UTF-8
   int slot_ = -1;        // in the raw-terminal registry
-  TelnetFilter filter_;
+  terminal::TelnetFilter filter_;
   std::deque<unsigned char> received_;
 };
 

@@ -11,10 +11,13 @@
 
 struct termios;
 
+namespace terminal {
+class ScreenModel;
+}
+
 namespace platform {
 
 class KeyDecoder;
-class ScreenModel;
 class WatchServer;
 
 // The sysop's terminal, once attached to one. Without one nothing is
@@ -105,7 +108,7 @@ class LinuxConsole : public Console {
   bool suspended_ = false;
   bool cursorVisible_ = true;
   int regionTop_ = 1, regionBottom_ = 25;
-  std::unique_ptr<ScreenModel> screen_;
+  std::unique_ptr<terminal::ScreenModel> screen_;
   std::unique_ptr<KeyDecoder> keys_;
   std::string gathered_;               // UTF-8 not yet written
   mutable size_t fed_ = 0;             // how much of it the model has

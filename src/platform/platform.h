@@ -13,24 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "terminal/keys.h"
+
 namespace platform {
 
-// A key of the local keyboard. Ordinary keys have second == 0; extended
-// keys (arrows, F-keys, Alt-letters) have first == 0 and second = the PC
-// scan code.
-struct Key {
-  unsigned char first = 0;
-  unsigned char second = 0;
-};
-
-// PC scan codes of the extended keys the door cares about.
-namespace scan {
-constexpr unsigned char kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63,
-                        kF6 = 64, kF7 = 65, kF8 = 66, kF9 = 67, kF10 = 68;
-constexpr unsigned char kHome = 71, kUp = 72, kLeft = 75, kRight = 77,
-                        kEnd = 79, kDown = 80;
-constexpr unsigned char kAltN = 49, kAltX = 45, kAltD = 32;
-}  // namespace scan
+// A key of the local keyboard and the scan codes of its extended keys.
+using terminal::Key;
+namespace scan = terminal::scan;
 
 // The sysop's terminal. Text is code page 437 bytes with ANSI sequences;
 // the terminal receives it as UTF-8 and an 80x25 screen model keeps a copy
@@ -253,12 +242,5 @@ struct Services {
   FileLock* lock = nullptr;  // none: nothing to take turns with
 };
 Services& Sys();
-
-// Converts CP437 text (with ANSI sequences passed through) to UTF-8, as the
-// local terminal shows it. Control bytes BEL, BS, TAB, LF, CR and ESC act as
-// controls; the other bytes below 32 and 127 are shown as their glyphs.
-// An ESC that no sequence character (33..126) follows is shown as its
-// glyph, the left arrow, so one Write must hold whole sequences.
-std::string Cp437ToUtf8(std::string_view cp437);
 
 }  // namespace platform

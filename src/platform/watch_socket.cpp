@@ -22,7 +22,8 @@
 #include "platform/key_decoder.h"
 #include "platform/linux_services.h"
 #include "platform/linux_terminal.h"
-#include "platform/screen_model.h"
+#include "terminal/cp437.h"
+#include "terminal/screen_model.h"
 
 namespace platform {
 namespace {
@@ -416,7 +417,7 @@ std::vector<int> SocketNodes() {
 // no byte of it acts as a control.
 std::string Shown(const std::string& cp437) {
   std::string out;
-  for (unsigned char b : cp437) out += b == 0 ? std::string(" ") : Cp437Glyph(b);
+  for (unsigned char b : cp437) out += b == 0 ? std::string(" ") : terminal::Cp437Glyph(b);
   return out;
 }
 

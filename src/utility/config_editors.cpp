@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/data_files.h"
-#include "platform/text.h"
+#include "terminal/text.h"
 #include "utility/utility_io.h"
 
 namespace utility {
@@ -43,7 +43,7 @@ std::string PrintForm(double value) {
 std::string AskBulletinPath() {
   for (;;) {
     std::string path = AskWithoutComma("PATH ---> ");
-    if (!platform::Trim(path).empty()) return path;
+    if (!terminal::Trim(path).empty()) return path;
   }
 }
 

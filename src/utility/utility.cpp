@@ -36,6 +36,7 @@ void ShowMenu() {
   Line("5.] TOGGLE Local Display ON or OFF.");
   Line("6.] Set KEYBOARD TIMEOUT in seconds.");
   Line("7.] TOGGLE Sysop Status Lines ON or OFF.");
+  Line("10.] Make your LEAGUE.CFG file.");
   Line("8.] QUIT!");
   BlankLines(1);
   SetColour(kLightRed);
@@ -145,6 +146,8 @@ int RunUtility() {
         ToggleSwitch("nostatus.dat", kStatusHidden,
                      "Sysop status lines now OFF when user is in the door.",
                      "Sysop status lines now ON when user is in the door.");
+      } else if (choice == 10) {
+        EditLeagueCfg();
       } else if (choice == 8) {
         // Nothing of the utility's screen is left behind in the shell.
         ClearScreen();

@@ -8,7 +8,7 @@
 
 #include "platform/platform.h"
 #include "platform/questions.h"
-#include "platform/text.h"
+#include "terminal/text.h"
 
 namespace utility {
 
@@ -69,7 +69,7 @@ std::string AskWithoutComma(std::string_view prompt) {
 }
 
 bool IsWholeNumber(const std::string& text) {
-  std::string t = platform::Trim(text);
+  std::string t = terminal::Trim(text);
   size_t i = 0;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
   size_t whole = Digits(t, i);
@@ -94,7 +94,7 @@ double AskNumber(std::string_view prompt) {
   for (;;) {
     std::string answer = Ask(prompt);
     if (IsWholeNumber(answer)) {
-      double value = platform::NumberValue(platform::Trim(answer));
+      double value = terminal::NumberValue(terminal::Trim(answer));
       if (std::isfinite(value)) return value;
     }
     Line(kNotANumber);

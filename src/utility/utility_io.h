@@ -73,5 +73,7 @@ int ReadSwitchFile(const std::string& name);
 // ---- Editors ---------------------------------------------------------------
 void EditSpfortCfg();
 void EditSysopCfg();
+// league.cfg (league_editor.cpp).
+void EditLeagueCfg();
 
 }  // namespace utility

@@ -45,8 +45,8 @@ TEST_F(Door32SysTest, OnlyCommTypeZeroAtRateZeroIsLocal) {
                                                    "A B", "AB", "10", "30", "1", "1"})));
     EXPECT_EQ(CallerInfo.BaudText == "LOCAL", k.local) << k.type << " " << k.rate;
     EXPECT_EQ(CallerInfo.ComPort == 0, k.local);
-    EXPECT_EQ(CallerInfo.CommType, platform::NumberOf(k.type));
-    EXPECT_EQ(CallerInfo.CommHandle, platform::NumberOf(k.handle));
+    EXPECT_EQ(CallerInfo.CommType, terminal::NumberOf(k.type));
+    EXPECT_EQ(CallerInfo.CommHandle, terminal::NumberOf(k.handle));
   }
 }
 

@@ -31,7 +31,7 @@ class DoorStartTest : public DropTest {
   // DoorStart with this command tail; false when it ended the run.
   bool Start(const std::string& tail) {
     Door.CommandTail = tail;
-    Door.CommandLine = platform::UpperCase(tail);
+    Door.CommandLine = terminal::UpperCase(tail);
     try {
       DoorStart();
     } catch (const ProgramExit&) {

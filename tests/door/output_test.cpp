@@ -4,7 +4,7 @@
 
 #include "door/door.h"
 #include "door_fixture.h"
-#include "platform/screen_model.h"
+#include "terminal/screen_model.h"
 
 namespace door {
 namespace {
@@ -154,7 +154,7 @@ TEST_F(OutputTest, LinesPastTheBottomScrollTheCallersScreenOf25Rows) {
     ColorPrint("line " + std::to_string(i), 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     NewLines(1);
   }
-  platform::ScreenModel caller;
+  terminal::ScreenModel caller;
   caller.FeedCp437(TakeSent());
   EXPECT_EQ(caller.RowText(21), "line 29");
   EXPECT_EQ(caller.RowText(22), "line 30");

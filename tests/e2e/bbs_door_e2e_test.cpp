@@ -5,6 +5,7 @@
 // Each plays a few keys, hangs up or leaves, and the files are checked.
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -290,6 +291,10 @@ TEST_F(BbsDoorE2E, CallerOnATcpSocketHandedOverInDoor32SysWithARealTelnetClient)
   // "-port": telnet negotiates its options at the start, as on port 23.
   e2e::PtySession telnet("/usr/bin/telnet",
                          {"--", "127.0.0.1", "-" + std::to_string(ntohs(addr.sin_port))});
+  // A client that never connects (none installed, say) fails the test
+  // instead of holding it.
+  pollfd connecting{listener, POLLIN, 0};
+  ASSERT_EQ(poll(&connecting, 1, kWait), 1) << "telnet never connected: " << telnet.ScreenText();
   const int bbsSide = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
   close(listener);
   ASSERT_GE(bbsSide, 0);

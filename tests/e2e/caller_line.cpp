@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "platform/platform.h"
+#include "terminal/cp437.h"
 
 namespace e2e {
 namespace {
@@ -22,7 +23,7 @@ int64_t NowMs() {
 }  // namespace
 
 CallerLine::CallerLine(int fd, bool utf8)
-    : fd_(fd), utf8_(utf8), screen_(std::make_unique<platform::ScreenModel>()) {}
+    : fd_(fd), utf8_(utf8), screen_(std::make_unique<terminal::ScreenModel>()) {}
 
 CallerLine::~CallerLine() { HangUp(); }
 
@@ -53,7 +54,7 @@ int CallerLine::ReadOnce(int timeoutMs) {
   if (got > 0) {
     std::string_view bytes(buf, static_cast<size_t>(got));
     output_.append(bytes);
-    screen_->Feed(utf8_ ? std::string(bytes) : platform::Cp437ToUtf8(bytes));
+    screen_->Feed(utf8_ ? std::string(bytes) : terminal::Cp437ToUtf8(bytes));
     return static_cast<int>(got);
   }
   if (got < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
@@ -69,11 +70,11 @@ void CallerLine::Pump(int timeoutMs) {
 
 std::string CallerLine::ScreenText() const {
   std::string text;
-  for (int row = 1; row <= platform::ScreenModel::kRows; ++row) {
+  for (int row = 1; row <= terminal::ScreenModel::kRows; ++row) {
     if (row > 1) text += '\n';
     std::string line;
-    for (int col = 1; col <= platform::ScreenModel::kCols; ++col)
-      line += platform::Cp437Glyph(static_cast<unsigned char>(screen_->Cell(row, col) & 0xFF));
+    for (int col = 1; col <= terminal::ScreenModel::kCols; ++col)
+      line += terminal::Cp437Glyph(static_cast<unsigned char>(screen_->Cell(row, col) & 0xFF));
     text += line.substr(0, line.find_last_not_of(' ') + 1);
   }
   return text;

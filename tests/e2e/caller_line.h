@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/screen_model.h"
+#include "terminal/screen_model.h"
 
 namespace e2e {
 
@@ -36,7 +36,7 @@ class CallerLine {
   bool utf8_;
   bool ended_ = false;
   std::string output_;
-  std::unique_ptr<platform::ScreenModel> screen_;
+  std::unique_ptr<terminal::ScreenModel> screen_;
 };
 
 }  // namespace e2e

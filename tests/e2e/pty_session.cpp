@@ -17,6 +17,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "terminal/cp437.h"
+
 namespace e2e {
 namespace {
 
@@ -38,10 +40,10 @@ PtySession::PtySession(const std::string& program,
                        const std::string& workDir,
                        const std::vector<std::string>& env,
                        const std::vector<std::pair<int, int>>& fds)
-    : screen_(std::make_unique<platform::ScreenModel>()) {
+    : screen_(std::make_unique<terminal::ScreenModel>()) {
   winsize size{};
-  size.ws_row = platform::ScreenModel::kRows;
-  size.ws_col = platform::ScreenModel::kCols;
+  size.ws_row = terminal::ScreenModel::kRows;
+  size.ws_col = terminal::ScreenModel::kCols;
   pid_t pid = forkpty(&master_, nullptr, nullptr, &size);
   if (pid < 0) {
     master_ = -1;
@@ -129,16 +131,16 @@ void PtySession::Signal(int sig) {
 std::string PtySession::Row(int row) const {
   std::string text;
   int end = 0;
-  for (int col = 1; col <= platform::ScreenModel::kCols; ++col)
+  for (int col = 1; col <= terminal::ScreenModel::kCols; ++col)
     if ((screen_->Cell(row, col) & 0xFF) != ' ') end = col;
   for (int col = 1; col <= end; ++col)
-    text += platform::Cp437Glyph(static_cast<unsigned char>(screen_->Cell(row, col) & 0xFF));
+    text += terminal::Cp437Glyph(static_cast<unsigned char>(screen_->Cell(row, col) & 0xFF));
   return text;
 }
 
 std::string PtySession::ScreenText() const {
   std::string text;
-  for (int row = 1; row <= platform::ScreenModel::kRows; ++row) {
+  for (int row = 1; row <= terminal::ScreenModel::kRows; ++row) {
     if (row > 1) text += '\n';
     text += Row(row);
   }

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/screen_model.h"
+#include "terminal/screen_model.h"
 
 namespace e2e {
 
@@ -71,7 +71,7 @@ class PtySession {
   bool exited_ = false;
   int exitCode_ = -1;
   std::string output_;
-  std::unique_ptr<platform::ScreenModel> screen_;
+  std::unique_ptr<terminal::ScreenModel> screen_;
 };
 
 // The lines of a text file (a drop file written back), CR LF or LF ended.

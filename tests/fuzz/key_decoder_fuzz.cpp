@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* term = kTerms[in.Pick(6)];
   const int piece = 1 + in.Pick(16);
   const std::string bytes = in.Rest();
-  platform::KeyParser keys(term);
+  terminal::KeyParser keys(platform::TerminalKeys(term));
   std::deque<platform::Key> out;
   int64_t now = 1'000'000;
   for (size_t at = 0; at < bytes.size(); at += static_cast<size_t>(piece)) {

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   remote.fake.disk.Put("players.dat", players);
   remote.fake.port.Push("\r\r\r");
   door::CallerInfo.CallerName =
-      platform::UpperCase(platform::Trim(name));
+      terminal::UpperCase(terminal::Trim(name));
   game::Game.PlaysPerDay = static_cast<float>(perDay);
   game::Game.StartingMoney = 500 * game::kDollar;
   bool found = false;

@@ -4,13 +4,13 @@
 #include <cstdlib>
 
 #include "fuzz_support.h"
-#include "platform/telnet_filter.h"
+#include "terminal/telnet_filter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
   const int piece = 1 + in.Pick(16);
   const std::string bytes = in.Rest();
-  platform::TelnetFilter filter;
+  terminal::TelnetFilter filter;
   size_t out = 0;
   for (size_t at = 0; at < bytes.size(); at += static_cast<size_t>(piece))
     out += filter.Input(std::string_view(bytes).substr(at, static_cast<size_t>(piece))).size();
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string plain;
   for (char c : bytes)
     if (c != '\r') plain += c;
-  platform::TelnetFilter fresh;
-  if (fresh.Input(platform::TelnetEscape(plain)) != plain) abort();
+  terminal::TelnetFilter fresh;
+  if (fresh.Input(terminal::TelnetEscape(plain)) != plain) abort();
   return 0;
 }

@@ -10,8 +10,8 @@
 
 #include <string>
 
-#include "platform/screen_model.h"
 #include "scripted_session.h"
+#include "terminal/screen_model.h"
 #include "test_paths.h"
 
 namespace {
@@ -89,7 +89,7 @@ TEST(CallerStream, CompactShowsWhatTheFullStreamShowsAtEveryWait) {
     EXPECT_NE(full.sent.find(s.shows), std::string::npos);
     EXPECT_NE(full.sent.find("Thank you for using"), std::string::npos);
 
-    platform::ScreenModel a, b;
+    terminal::ScreenModel a, b;
     size_t fedA = 0, fedB = 0;
     for (size_t w = 0; w < full.waits.size(); ++w) {
       a.FeedCp437(std::string_view(full.sent).substr(fedA, full.waits[w] - fedA));

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "game_test_support.h"
-#include "platform/screen_model.h"
+#include "terminal/cp437.h"
+#include "terminal/screen_model.h"
 
 namespace game_test {
 namespace {
@@ -201,8 +202,8 @@ TEST_F(PlayLoopTest, FiguresPrintedOverLeaveNothingOfTheOldOnes) {
     game::StatusRefresh();
   }
   // The caller's screen, replayed, and the sysop's.
-  platform::ScreenModel caller;
-  caller.Feed(platform::Cp437ToUtf8(SentBytes()));
+  terminal::ScreenModel caller;
+  caller.Feed(terminal::Cp437ToUtf8(SentBytes()));
   using CellOf = std::function<uint16_t(int, int)>;
   const CellOf screens[] = {
       [&](int row, int col) { return caller.Cell(row, col); },

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "door/door.h"
-#include "platform/screen_model.h"
+#include "terminal/screen_model.h"
 #include "test_paths.h"
 
 namespace {
@@ -91,7 +91,7 @@ class ScreenFileTest : public ::testing::TestWithParam<ScreenFile> {
   }
 
   std::vector<std::string> lines_;
-  platform::ScreenModel screen_;
+  terminal::ScreenModel screen_;
 };
 
 TEST_P(ScreenFileTest, IsSentWholeAndLeavesRoomForThePrompt) {

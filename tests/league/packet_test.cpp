@@ -140,12 +140,28 @@ TEST(Toss, ReplayedForgedAndJunkAreNotedDeletedAndNeverApplied) {
   EXPECT_TRUE(sim.fake.disk.Has("b0/in/.sf0001.lgp.tmp"));
 }
 
+TEST(Toss, TheHubSendsAPacketOnAsItCameToTheOthersOnly) {
+  Sim sim(4, 0);
+  league::AddGrowth(&sim[2], 900);
+  const std::string bytes = Packet(sim, 2, 2);
+  sim.fake.disk.Put("b0/in/a.lgp", bytes);
+  EXPECT_EQ(league::Toss(&sim[0]), 1);
+  sim.Collect();
+  std::vector<int> to;
+  for (const auto& p : sim.transit) {
+    EXPECT_EQ(p.bytes, bytes);
+    to.push_back(p.to);
+  }
+  std::sort(to.begin(), to.end());
+  EXPECT_EQ(to, (std::vector<int>{1, 3}));
+}
+
 TEST(Toss, AFailedSaveKeepsThePacketsForTheNextToss) {
   Sim sim(2);
   league::AddGrowth(&sim[1], 300);
   sim.fake.disk.Put("b0/in/a.lgp", Packet(sim, 1, 1));
-  // The log's line is the first write, league.dat the second.
-  sim.fake.disk.failWrite = sim.fake.disk.WritesSoFar() + 2;
+  // league.dat is the toss's first write.
+  sim.fake.disk.failWrite = sim.fake.disk.WritesSoFar() + 1;
   EXPECT_THROW(league::Toss(&sim[0]), platform::FileError);
   EXPECT_TRUE(sim.fake.disk.Has("b0/in/a.lgp"));
   // The next run starts from league.dat as it is on disk: without the packet.
@@ -218,6 +234,26 @@ TEST(Send, TheMailersFlagMeansLaterAndAStaleOneIsTakenOver) {
   const std::string list = sim.fake.disk.Get(flo);
   ASSERT_EQ(list.rfind("^/game/league/out/sf", 0), 0u) << list;
   EXPECT_EQ(list.substr(list.size() - 5), ".lgp\n");
+}
+
+TEST(Send, ADestinationOfflineForDaysHasOnePacketWaitingNotOneASession) {
+  Sim sim(3);
+  const std::string flo = league::FloPath(sim[0].config, Sim::Address(1));
+  sim.fake.disk.Put(flo, "^/var/mail/other.pkt\n");  // the mailer's own attach stays
+  for (int session = 1; session <= 5; ++session) {
+    league::AddGrowth(&sim[0], 100);
+    ASSERT_TRUE(league::Send(&sim[0]));
+  }
+  std::vector<std::string> spool;
+  sim.fake.disk.List("league/out", &spool);
+  EXPECT_EQ(spool.size(), 2u);  // one for each of the two others
+  const std::string list = sim.fake.disk.Get(flo);
+  EXPECT_EQ(list.rfind("^/var/mail/other.pkt\n^/game/league/out/sf", 0), 0u) << list;
+  EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 2);
+  sim.Collect();
+  sim.Deliver();
+  EXPECT_EQ(sim.View(1).growth, 500);
+  EXPECT_EQ(sim.View(2).growth, 500);
 }
 
 TEST(Send, FloPathsOfNodesPointsAndOtherZones) {

@@ -73,9 +73,10 @@ TEST_F(UtilityTest, MenuShowsItsLinesInTheirColours) {
       {7, "5.] TOGGLE Local Display ON or OFF.", 0x0E},
       {8, "6.] Set KEYBOARD TIMEOUT in seconds.", 0x0E},
       {9, "7.] TOGGLE Sysop Status Lines ON or OFF.", 0x0E},
-      {10, "8.] QUIT!", 0x0E},
-      {11, "", 0},
-      {12, "Selection --->", 0x0C},
+      {10, "10.] Make your LEAGUE.CFG file.", 0x0E},
+      {11, "8.] QUIT!", 0x0E},
+      {12, "", 0},
+      {13, "Selection --->", 0x0C},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(fake.console.RowText(r.row), r.text) << "row " << r.row;
@@ -84,7 +85,7 @@ TEST_F(UtilityTest, MenuShowsItsLinesInTheirColours) {
           << "row " << r.row;
     }
   }
-  EXPECT_EQ(fake.console.CursorPosition(), std::make_pair(12, 16));
+  EXPECT_EQ(fake.console.CursorPosition(), std::make_pair(13, 16));
   EXPECT_EQ(Shown().rfind(std::string{kEsc} + "[0m" + kEsc + "[2J" + kEsc +
                               "[H",
                           0),

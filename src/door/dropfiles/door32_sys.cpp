@@ -23,7 +23,7 @@ constexpr size_t kMaxLines = 200;
 bool PlainText(const std::string& emulation) {
   if (UpperCase(emulation) == "ASCII") return true;
   return NumberOf(emulation) == 0 &&
-         (emulation.empty() || platform::StartsWithNumber(emulation));
+         (emulation.empty() || terminal::StartsWithNumber(emulation));
 }
 }  // namespace
 

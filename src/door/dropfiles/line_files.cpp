@@ -8,7 +8,7 @@
 
 namespace door::drop {
 
-using platform::StartsWithNumber;
+using terminal::StartsWithNumber;
 
 std::vector<std::string> SplitLines(std::string_view bytes, size_t maxLines) {
   std::vector<std::string> lines;
@@ -86,7 +86,7 @@ constexpr int kOverflow = 6;
 // Rounded as NumberOf rounds; a number of any size is seen to overflow.
 template <typename T>
 T FieldOf(const std::string& text, int ref) {
-  const double v = std::nearbyint(platform::NumberValue(text));
+  const double v = std::nearbyint(terminal::NumberValue(text));
   if (!(v >= std::numeric_limits<T>::min() && v <= std::numeric_limits<T>::max()))
     ErrorTrap(kOverflow, ref);
   return static_cast<T>(v);

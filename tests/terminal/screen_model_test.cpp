@@ -1,12 +1,12 @@
 // screen_model_test.cpp -- cells, PC attributes and the scrolling region of
 // the screen model after the kind of output the door writes.
-#include "platform/screen_model.h"
+#include "terminal/screen_model.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace platform {
+namespace terminal {
 namespace {
 
 uint16_t CellOf(char ch, int attr) {
@@ -122,4 +122,4 @@ TEST(ScreenModel, RedrawGivesAnotherTerminalTheSameCells) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace terminal

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform {
+namespace terminal {
 
 std::string Trim(const std::string& text);  // blanks at both ends
 std::string UpperCase(std::string text);    // a-z only
@@ -20,4 +20,4 @@ bool StartsWithNumber(const std::string& text);
 // A number in print form: a blank (or minus sign), the digits, a blank.
 std::string PrintForm(int64_t value);
 
-}  // namespace platform
+}  // namespace terminal

@@ -6,13 +6,13 @@
 // and colours 0, 1, 5, 30-37, 40-47. Whatever the encoder does not model
 // it passes through unchanged, after bringing the caller's terminal to
 // exactly the full stream's state, and forgets what it may have changed.
-#include "door/compact_stream.h"
+#include "terminal/compact_stream.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-namespace door {
+namespace terminal {
 namespace {
 
 // A colour: ANSI foreground 0-7 (bits 0-2), background (3-5), bold (6),
@@ -446,4 +446,4 @@ void CompactEncoder::LoseScreen() {
   std::memset(screen_, 0, sizeof screen_);
 }
 
-}  // namespace door
+}  // namespace terminal

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-namespace platform {
+namespace terminal {
 
 class ScreenModel {
  public:
@@ -41,11 +41,4 @@ class ScreenModel {
   std::unique_ptr<Impl> impl_;
 };
 
-// A Unicode code point back to its CP437 byte ('?' when it has none). Code
-// points below 127 are themselves.
-unsigned char Utf8ToCp437(char32_t codepoint);
-// The UTF-8 of a byte's picture, the control bytes' pictures included (a
-// blank for 0): what a screen cell holding that byte shows.
-std::string Cp437Glyph(unsigned char byte);
-
-}  // namespace platform
+}  // namespace terminal

@@ -1,7 +1,7 @@
 // telnet_filter.cpp -- the input state machine and the output escape.
-#include "platform/telnet_filter.h"
+#include "terminal/telnet_filter.h"
 
-namespace platform {
+namespace terminal {
 namespace {
 
 constexpr unsigned char kIac = 255, kSb = 250, kSe = 240;
@@ -73,4 +73,4 @@ std::string TelnetEscape(std::string_view bytes) {
   return out;
 }
 
-}  // namespace platform
+}  // namespace terminal

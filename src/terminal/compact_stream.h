@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace door {
+namespace terminal {
 
 class CompactEncoder {
  public:
@@ -69,4 +69,4 @@ class CompactEncoder {
   std::string seq_;  // an escape sequence being read
 };
 
-}  // namespace door
+}  // namespace terminal

@@ -1,10 +1,10 @@
 // telnet_filter_test.cpp -- what a telnet client's bytes leave for the
 // door, and the escape of 255 on the way out.
-#include "platform/telnet_filter.h"
+#include "terminal/telnet_filter.h"
 
 #include <gtest/gtest.h>
 
-namespace platform {
+namespace terminal {
 namespace {
 
 TEST(TelnetFilterTest, InputTable) {
@@ -69,4 +69,4 @@ TEST(TelnetFilterTest, OutputDoublesEvery255Only) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace terminal

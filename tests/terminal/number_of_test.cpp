@@ -3,9 +3,9 @@
 // exponent, rounded half to the even neighbour.
 #include <gtest/gtest.h>
 
-#include "platform/text.h"
+#include "terminal/text.h"
 
-namespace platform {
+namespace terminal {
 namespace {
 
 TEST(NumberOf, LeadingNumbersRoundedHalfToEven) {
@@ -23,4 +23,4 @@ TEST(NumberOf, LeadingNumbersRoundedHalfToEven) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace terminal

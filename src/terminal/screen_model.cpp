@@ -1,11 +1,11 @@
 // screen_model.cpp -- the screen model on top of libvterm's screen layer.
-#include "platform/screen_model.h"
+#include "terminal/screen_model.h"
 
 #include <vterm.h>
 
-#include "platform/platform.h"
+#include "terminal/cp437.h"
 
-namespace platform {
+namespace terminal {
 namespace {
 
 // ANSI colour numbers (30..37, 40..47) to the PC's: the two orders differ
@@ -226,4 +226,4 @@ std::string ScreenModel::Redraw(int regionTop, int regionBottom,
   return out;
 }
 
-}  // namespace platform
+}  // namespace terminal

@@ -7,10 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
-#include "platform/screen_model.h"
+#include "terminal/cp437.h"
 
-namespace platform {
+namespace terminal {
 namespace {
 
 // The glyph of every byte of code page 437. Bytes 1..31 and 127 are the
@@ -159,4 +158,4 @@ unsigned char Utf8ToCp437(char32_t codepoint) {
   return '?';
 }
 
-}  // namespace platform
+}  // namespace terminal

@@ -1,10 +1,10 @@
 // text.cpp -- the shared text helpers.
-#include "platform/text.h"
+#include "terminal/text.h"
 
 #include <cmath>
 #include <cstdlib>
 
-namespace platform {
+namespace terminal {
 
 std::string Trim(const std::string& text) {
   size_t b = text.find_first_not_of(' ');
@@ -72,4 +72,4 @@ std::string PrintForm(int64_t value) {
   return out;
 }
 
-}  // namespace platform
+}  // namespace terminal

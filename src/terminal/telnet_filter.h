@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace terminal {
 
 class TelnetFilter {
  public:
@@ -24,4 +24,4 @@ class TelnetFilter {
 // `bytes` with every 255 sent as IAC IAC.
 std::string TelnetEscape(std::string_view bytes);
 
-}  // namespace platform
+}  // namespace terminal

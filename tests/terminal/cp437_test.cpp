@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "platform/platform.h"
-#include "platform/screen_model.h"
+#include "terminal/cp437.h"
+#include "terminal/screen_model.h"
 
-namespace platform {
+namespace terminal {
 namespace {
 
 struct GlyphCase {
@@ -62,4 +62,4 @@ TEST(Utf8ToCp437, EveryGlyphComesBackAsItsByte) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace terminal

@@ -1,18 +1,15 @@
 // compact_stream_test.cpp -- the compact caller stream on its own: the bytes
 // it saves, the cases where the terminal's own behaviour decides (the last
-// column, the bottom row, saved cursors, sequences it does not model), and
-// when the door uses it.
+// column, the bottom row, saved cursors, sequences it does not model).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "door/compact_stream.h"
-#include "door_fixture.h"
-#include "platform/screen_model.h"
+#include "terminal/compact_stream.h"
+#include "terminal/screen_model.h"
 
-namespace door {
+namespace terminal {
 namespace {
 
 const std::string E = "\x1b";
@@ -27,7 +24,7 @@ std::string Print(int row, int col, const std::string& colour, const std::string
 // taken after each (a wait between them).
 void ExpectSameScreens(const std::vector<std::string>& pieces, const char* what) {
   CompactEncoder enc;
-  platform::ScreenModel full, compact;
+  ScreenModel full, compact;
   for (size_t i = 0; i < pieces.size(); ++i) {
     full.FeedCp437(pieces[i]);
     // Sequences split anywhere: one byte at a time.
@@ -102,44 +99,5 @@ TEST(CompactEncoder, ShowsWhatTheFullStreamShows) {
   for (const auto& c : cases) ExpectSameScreens(c.pieces, c.what);
 }
 
-class CallerStreamChoice : public DoorTest {};
-
-TEST_F(CallerStreamChoice, ModemSpeedsAndTheSysopsSwitch) {
-  const struct {
-    const char* baud;
-    const char* env;  // nullptr: not set
-    int compact;
-  } cases[] = {
-      {"2400", nullptr, -1},  {"19200", nullptr, -1}, {" 9600 ", nullptr, -1},
-      {"38400", nullptr, 0},  {"19201", nullptr, 0},  {"LOCAL", nullptr, 0},
-      {"0", nullptr, 0},      {"2400 BPS", nullptr, 0}, {"", nullptr, 0},
-      {"38400", "compact", -1}, {"2400", "full", 0}, {"2400", "FULL", 0},
-      {"2400", "other", -1},
-  };
-  for (const auto& c : cases) {
-    if (c.env == nullptr) {
-      unsetenv("SPFORT_OUTPUT");
-    } else {
-      setenv("SPFORT_OUTPUT", c.env, 1);
-    }
-    CallerInfo.BaudText = c.baud;
-    ChooseCallerStream();
-    EXPECT_EQ(Door.CompactStream, c.compact) << c.baud << " " << (c.env ? c.env : "-");
-  }
-  unsetenv("SPFORT_OUTPUT");
-  UseCompactStream(false);
-}
-
-TEST_F(CallerStreamChoice, CompactOutputGoesOutAtTheWait) {
-  UseCompactStream(true);
-  SendToCaller(E + "[0m");
-  ColorPrint("Hello", 14, 0, 0, 0, 2, 3, 0, 0, 0, 0);
-  EXPECT_EQ(fake.port.sent, "");  // gathered until the door waits
-  fake.port.Push("x", In(1));
-  LineInput(1, 0, 7, 0, 1, "", 0, 0, 0, 0, 0);
-  EXPECT_EQ(fake.port.sent.substr(0, 20), E + "[2;3H" + E + "[0;1;33mHello");
-  UseCompactStream(false);
-}
-
 }  // namespace
-}  // namespace door
+}  // namespace terminal

@@ -1,0 +1,56 @@
+// caller_stream_choice_test.cpp -- when the door sends the caller the
+// compact stream: modem speeds, the sysop's switch, and the gathered output
+// going out at the wait.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "door_fixture.h"
+
+namespace door {
+namespace {
+
+const std::string E = "\x1b";
+
+class CallerStreamChoice : public DoorTest {};
+
+TEST_F(CallerStreamChoice, ModemSpeedsAndTheSysopsSwitch) {
+  const struct {
+    const char* baud;
+    const char* env;  // nullptr: not set
+    int compact;
+  } cases[] = {
+      {"2400", nullptr, -1},  {"19200", nullptr, -1}, {" 9600 ", nullptr, -1},
+      {"38400", nullptr, 0},  {"19201", nullptr, 0},  {"LOCAL", nullptr, 0},
+      {"0", nullptr, 0},      {"2400 BPS", nullptr, 0}, {"", nullptr, 0},
+      {"38400", "compact", -1}, {"2400", "full", 0}, {"2400", "FULL", 0},
+      {"2400", "other", -1},
+  };
+  for (const auto& c : cases) {
+    if (c.env == nullptr) {
+      unsetenv("SPFORT_OUTPUT");
+    } else {
+      setenv("SPFORT_OUTPUT", c.env, 1);
+    }
+    CallerInfo.BaudText = c.baud;
+    ChooseCallerStream();
+    EXPECT_EQ(Door.CompactStream, c.compact) << c.baud << " " << (c.env ? c.env : "-");
+  }
+  unsetenv("SPFORT_OUTPUT");
+  UseCompactStream(false);
+}
+
+TEST_F(CallerStreamChoice, CompactOutputGoesOutAtTheWait) {
+  UseCompactStream(true);
+  SendToCaller(E + "[0m");
+  ColorPrint("Hello", 14, 0, 0, 0, 2, 3, 0, 0, 0, 0);
+  EXPECT_EQ(fake.port.sent, "");  // gathered until the door waits
+  fake.port.Push("x", In(1));
+  LineInput(1, 0, 7, 0, 1, "", 0, 0, 0, 0, 0);
+  EXPECT_EQ(fake.port.sent.substr(0, 20), E + "[2;3H" + E + "[0;1;33mHello");
+  UseCompactStream(false);
+}
+
+}  // namespace
+}  // namespace door

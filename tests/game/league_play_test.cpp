@@ -1,0 +1,94 @@
+// league_play_test.cpp -- a session on a board of a league: the pot on the
+// game screen is the league's, the session's growth and its jackpot win go
+// into league.dat, its score into the league's top ten, its state out to
+// the other member, and the league's bulletins are written; jackpot.dat
+// is left alone. Every step holds the nodes' lock and none waits for the
+// caller while holding it.
+#include <string>
+
+#include "game_test_support.h"
+#include "league/league.h"
+
+namespace game_test {
+namespace {
+
+class LeaguePlayTest : public GameTest {
+ protected:
+  LeaguePlayTest() {
+    fake.clock.SetDate(2024, 1, 8);
+    fake.disk.Put("display.dat", "-1\r\n");
+    fake.disk.Put("timeout.dat", "300\r\n");
+    fake.disk.Put("nostatus.dat", "1\r\n");
+    fake.disk.Put("sfhigh.dat", "\"ACE\",900,\"01-02-2024\",\"Nobody\",0\r\n");
+    fake.disk.Put("jackpot.dat", "1000000\r\n");
+    fake.disk.Put("sysop.cfg", "1000000\r\n75\r\n500\r\n1\r\nspfort.ans\r\nspfort.asc\r\n 3 \r\n");
+    std::string bul;
+    for (int i = 0; i < 10; ++i) bul += "\"NOBODY\",0\r\n";
+    fake.disk.Put("spfort.bul", bul);
+    std::string secret, own, otherSecret, other;
+    league::MakeKeyPair(&secret, &own);
+    league::MakeKeyPair(&otherSecret, &other);
+    fake.disk.Put("league.key", secret);
+    fake.disk.Put("league.cfg", "name Game League\naddress 1:1/1\noutbound out\ninbound in\n"
+                                "start 2000000\nmember 1:1/1 " + league::Hex(own) +
+                                    "\nmember 1:1/2 " + league::Hex(other) + "\n");
+    fake.disk.MakeDirectory("in");
+  }
+
+  league::Ledger Ledger() {
+    league::Board board;
+    std::string why;
+    EXPECT_TRUE(league::Open(&board, &why)) << why;
+    return league::View(board);
+  }
+};
+
+TEST_F(LeaguePlayTest, ASessionPlaysForTheLeaguesPot) {
+  // Title, three $1 spins, Q, no replay, no top ten.
+  Type("\r111QNN");
+  ASSERT_TRUE(Leaves([] { game::SessionStart(); }));
+  EXPECT_TRUE(Game.InLeague);
+  // The league's $2,000,000 on the screen, not jackpot.dat's $1,000,000.
+  EXPECT_TRUE(Sent("$2,000,005"));
+  EXPECT_EQ(fake.disk.Get("jackpot.dat"), "1000000\r\n");
+  const league::Ledger ledger = Ledger();
+  EXPECT_EQ(ledger.growth, 2000);  // four refreshes of $5
+  EXPECT_EQ(ledger.pot, 200'002'000);
+  ASSERT_EQ(ledger.top.size(), 1u);
+  EXPECT_EQ(ledger.top[0].name, "JOHN DOE");
+  // Its state went out to the other member, and the bulletins were made.
+  EXPECT_NE(fake.disk.Get("out/00010002.flo").find("^/game/league/out/sf"), std::string::npos);
+  EXPECT_NE(fake.disk.Get("league.asc").find("JOHN DOE"), std::string::npos);
+  EXPECT_NE(fake.disk.Get("league.asc").find("$2,000,020"), std::string::npos);
+  EXPECT_EQ(fake.lock.releases, fake.lock.acquires);
+  EXPECT_EQ(fake.lock.waitsWhileHeld, 0);
+}
+
+TEST_F(LeaguePlayTest, AJackpotWinPaysTheLeaguesPotAndRestartsIt) {
+  game::LeagueSessionStart();
+  ASSERT_TRUE(Game.InLeague);
+  Game.Jackpot += Dollars(15);  // this session's growth so far
+  Game.Bet = Dollars(1);
+  for (int stop = 1; stop <= 20; ++stop)
+    if (game::SymbolOf(stop) == game::Symbol::JackPot)
+      Game.ReelStop[0] = Game.ReelStop[1] = Game.ReelStop[2] = Game.ReelStop[3] = stop;
+  game::EvaluateSpin();
+  EXPECT_EQ(Game.SpinWin, Dollars(2'000'015));
+  EXPECT_EQ(Game.Jackpot, Dollars(2'000'000));
+  const league::Ledger ledger = Ledger();
+  EXPECT_EQ(ledger.paid, 200'001'500);
+  EXPECT_EQ(ledger.reseeded, 200'000'000);
+  EXPECT_EQ(ledger.pot, 200'000'000);
+  EXPECT_EQ(fake.disk.Get("jackpot.dat"), "1000000\r\n");
+}
+
+TEST_F(LeaguePlayTest, ABrokenLeagueCfgIsNotedAndTheBoardPlaysAlone) {
+  fake.disk.Put("league.cfg", "name Game League\n");
+  game::LeagueSessionStart();
+  EXPECT_FALSE(Game.InLeague);
+  EXPECT_NE(fake.disk.Get("league.log").find("the session plays without the league: league.cfg"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace game_test

@@ -1,0 +1,335 @@
+// league_e2e_test.cpp -- the built program as sysops run it: the league's
+// commands in game directories of their own, boards playing scripted local
+// sessions and exchanging packets through folders (each board's .flo files
+// carried to the other's inbound, as a mailer does), and `spfort LEAGUE`
+// killed at random instants of a toss.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "e2e/pty_session.h"
+#include "league/league.h"
+#include "test_paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_paths::SpfortBin;
+
+constexpr char kClock[] = "SPFORT_CLOCK=01-10-2024 12:00:00";
+
+struct Result {
+  int code;
+  std::string out, err;
+};
+
+// `spfort <args>` in `dir`, standard output and error kept.
+Result Spfort(const e2e::TempDir& dir, const std::string& args) {
+  const std::string cmd = "cd '" + dir.path() + "' && SPFORT_CLOCK='" +
+                          std::string(kClock).substr(13) + "' '" + SpfortBin() + "' " +
+                          args + " >.out 2>.err </dev/null";
+  const int status = std::system(cmd.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.Read(".out"), dir.Read(".err")};
+}
+
+std::map<std::string, std::string> Status(const e2e::TempDir& dir) {
+  const Result r = Spfort(dir, "LEAGUE STATUS");
+  EXPECT_EQ(r.code, 0) << r.err;
+  std::map<std::string, std::string> lines;
+  std::istringstream in(r.out);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t blank = line.find(' ');
+    std::string key = line.substr(0, blank);
+    if (key == "top") {
+      const size_t rank = line.find(' ', blank + 1);
+      key += " " + line.substr(blank + 1, rank - blank - 1);
+      lines[key] = line.substr(rank + 1);
+    } else {
+      lines[key] = line.substr(blank + 1);
+    }
+  }
+  return lines;
+}
+
+int64_t Cents(const std::map<std::string, std::string>& status, const char* key) {
+  auto it = status.find(key);
+  return it == status.end() ? -1 : std::stoll(it->second);
+}
+
+// A board: a game directory of its own with its outbound and inbound.
+struct Board {
+  e2e::TempDir dir;
+  int node = 0;
+  std::string publicKey;  // hex
+  std::string Outbound() const { return dir.Path("outbound"); }
+  std::string Inbound() const { return dir.Path("inbound"); }
+};
+
+void MakeLeague(std::vector<std::unique_ptr<Board>>& boards, int count, int hub = 0) {
+  for (int i = 0; i < count; ++i) {
+    auto b = std::make_unique<Board>();
+    b->dir.CopyFrom(test_paths::DataDir());
+    b->node = i + 1;
+    const Result key = Spfort(b->dir, "LEAGUE KEYGEN");
+    EXPECT_EQ(key.code, 0) << key.err;
+    b->publicKey = key.out.substr(0, 64);
+    fs::create_directories(b->Inbound());
+    boards.push_back(std::move(b));
+  }
+  for (auto& b : boards) {
+    std::string cfg = "name E2E League\naddress 1:100/" + std::to_string(b->node) +
+                      "\nkey league.key\noutbound " + b->Outbound() + "\ninbound " +
+                      b->Inbound() + "\n";
+    if (hub > 0) cfg += "hub 1:100/" + std::to_string(hub) + "\n";
+    for (auto& m : boards)
+      cfg += "member 1:100/" + std::to_string(m->node) + " " + m->publicKey + "\n";
+    b->dir.Write("league.cfg", cfg);
+  }
+}
+
+// What the mailer does: every file a .flo of `from` lists goes to the
+// inbound of the board the .flo is for, and is deleted; so is the .flo.
+int Mail(const Board& from, std::vector<std::unique_ptr<Board>>& boards) {
+  int carried = 0;
+  if (!fs::exists(from.Outbound())) return 0;
+  for (const auto& entry : fs::directory_iterator(from.Outbound())) {
+    const std::string name = entry.path().filename();
+    if (name.size() != 12 || name.substr(8) != ".flo") continue;
+    const int node = std::stoi(name.substr(4, 4), nullptr, 16);
+    Board* to = nullptr;
+    for (auto& b : boards)
+      if (b->node == node) to = b.get();
+    EXPECT_NE(to, nullptr) << name;
+    std::ifstream flo(entry.path());
+    std::string line;
+    while (std::getline(flo, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty() || line[0] != '^') continue;
+      const fs::path packet = line.substr(1);
+      EXPECT_TRUE(packet.is_absolute()) << line;
+      if (to != nullptr) fs::copy_file(packet, fs::path(to->Inbound()) / packet.filename(),
+                                       fs::copy_options::overwrite_existing);
+      fs::remove(packet);
+      ++carried;
+    }
+    fs::remove(entry.path());
+  }
+  return carried;
+}
+
+// Mails and tosses until no board has anything more to send.
+void Settle(std::vector<std::unique_ptr<Board>>& boards) {
+  for (int round = 0; round < 6; ++round) {
+    int carried = 0;
+    for (auto& b : boards) carried += Mail(*b, boards);
+    for (auto& b : boards) {
+      const Result r = Spfort(b->dir, "LEAGUE");
+      EXPECT_EQ(r.code, 0) << r.err;
+    }
+    if (carried == 0) return;
+  }
+}
+
+// One scripted local session: `spins` spins of $1, then quit. Returns the
+// game screen's jackpot as the session started.
+std::string PlaySession(const Board& b, const std::string& name, int spins, int seed) {
+  e2e::PtySession door(SpfortBin(), {"LOCAL"}, b.dir.path(),
+                       {kClock, "SPFORT_SEED=" + std::to_string(seed)});
+  EXPECT_TRUE(door.WaitForText("Logon Name (Real Name):", 5000)) << door.ScreenText();
+  door.Send(name + "\r");
+  EXPECT_TRUE(door.WaitForText("more time(s) today!", 5000)) << door.ScreenText();
+  door.Send("\r");
+  EXPECT_TRUE(door.WaitForText("$500", 5000)) << door.ScreenText();
+  const std::string jackpot = door.Row(5);
+  for (int i = 0; i < spins; ++i) {
+    door.Send("1");
+    door.Pump(150);
+  }
+  door.Send("q");
+  EXPECT_TRUE(door.WaitForText("another round??", 5000)) << door.ScreenText();
+  door.Send("n");
+  EXPECT_TRUE(door.WaitForText("TOP TEN", 5000)) << door.ScreenText();
+  door.Send("n");
+  EXPECT_EQ(door.WaitForExit(5000), 0);
+  return jackpot;
+}
+
+TEST(LeagueCommands, KeygenStatusAndTheirRefusals) {
+  e2e::TempDir dir;
+  dir.CopyFrom(test_paths::DataDir());
+  Result r = Spfort(dir, "LEAGUE");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "no league.cfg\n");
+  r = Spfort(dir, "LEAGUE STATUS");
+  EXPECT_EQ(r.code, 1);
+  r = Spfort(dir, "LEAGUE KEYGEN");
+  ASSERT_EQ(r.code, 0) << r.err;
+  ASSERT_EQ(r.out.size(), 65u);
+  EXPECT_EQ(r.out.find_first_not_of("0123456789abcdef"), 64u);
+  struct stat st;
+  ASSERT_EQ(stat(dir.Path("league.key").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const std::string key = dir.Read("league.key");
+  r = Spfort(dir, "LEAGUE KEYGEN");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(dir.Read("league.key"), key);  // never replaced
+
+  // The key line of league.cfg names the file, even before the members
+  // are filled in; a broken league.cfg is refused with its line.
+  dir.Write("league.cfg", "name X\nkey secret/board.key\n");
+  fs::create_directories(dir.Path("secret"));
+  r = Spfort(dir, "LEAGUE KEYGEN");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(dir.Has("secret/board.key"));
+  r = Spfort(dir, "LEAGUE");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "league.cfg: no address line\n");
+  dir.Write("league.cfg", "name X\naddress 1:1/1\nkey secret/board.key\noutbound o\n"
+                          "inbound i\nmember 1:1/1 " + r.out + std::string(64, '0') + "\n");
+  r = Spfort(dir, "LEAGUE");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("is not the one league.cfg gives 1:1/1"), std::string::npos) << r.err;
+  r = Spfort(dir, "LEAGUE FROB");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "Usage: spfort LEAGUE [KEYGEN | STATUS]\n");
+}
+
+TEST(LeagueBoards, TwoBoardsPlayingShareOnePotAndOneTopTen) {
+  std::vector<std::unique_ptr<Board>> boards;
+  MakeLeague(boards, 2);
+  const auto fresh = Status(boards[0]->dir);
+  EXPECT_EQ(Cents(fresh, "pot"), 100'000'000);
+  EXPECT_EQ(Cents(fresh, "boards"), 1);
+
+  PlaySession(*boards[0], "ALICE", 3, 11);
+  Settle(boards);
+  const std::string shown = PlaySession(*boards[1], "BOB", 5, 12);
+  // Bob's game screen started from the league's pot: Alice's growth in it.
+  EXPECT_NE(shown.find(std::string("$1,000,0")), std::string::npos) << shown;
+  Settle(boards);
+  PlaySession(*boards[0], "CAROL", 2, 13);
+  Settle(boards);
+
+  const auto a = Status(boards[0]->dir), b = Status(boards[1]->dir);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(Cents(a, "boards"), 2);
+  EXPECT_GT(Cents(a, "growth"), 0);
+  EXPECT_EQ(Cents(a, "pot"), Cents(a, "start") + Cents(a, "growth") + Cents(a, "reseeded") -
+                                 Cents(a, "paid"));
+  // Three players of two boards in the league's top ten, with their boards.
+  int tops = 0;
+  for (const auto& [key, value] : a) {
+    if (key.rfind("top ", 0) != 0) continue;
+    ++tops;
+    EXPECT_TRUE(value.find(" 1:100/1 ALICE") != std::string::npos ||
+                value.find(" 1:100/2 BOB") != std::string::npos ||
+                value.find(" 1:100/1 CAROL") != std::string::npos) << value;
+  }
+  EXPECT_EQ(tops, 3);
+  // The league's bulletins, colour and plain, on both boards.
+  for (auto& board : boards) {
+    const std::string plain = board->dir.Read("league.asc");
+    EXPECT_NE(plain.find("Spinfortune! League Top Ten"), std::string::npos);
+    EXPECT_NE(plain.find("E2E League"), std::string::npos);
+    EXPECT_NE(board->dir.Read("league.ans").find("\x1b[2J"), std::string::npos);
+  }
+  EXPECT_NE(boards[0]->dir.Read("league.asc").find("BOB"), std::string::npos);
+}
+
+TEST(LeagueBoards, ThroughAHubEveryBoardEndsTheSame) {
+  std::vector<std::unique_ptr<Board>> boards;
+  MakeLeague(boards, 3, 1);
+  PlaySession(*boards[1], "DAVE", 2, 21);
+  PlaySession(*boards[2], "ERIN", 4, 22);
+  Settle(boards);
+  const auto a = Status(boards[0]->dir);
+  EXPECT_EQ(Cents(a, "boards"), 3);
+  for (auto& b : boards) EXPECT_EQ(Status(b->dir), a);
+}
+
+// `spfort LEAGUE` killed with SIGKILL at random instants while it tosses a
+// heap of packets from three boards, again and again; then once to the
+// end. Every board's newest state is in, every packet file is gone, and
+// no packet was taken twice.
+TEST(LeagueKill, AKilledTossLosesNothingAndTakesNothingTwice) {
+  e2e::TempDir dir;
+  dir.CopyFrom(test_paths::DataDir());
+  fs::create_directories(dir.Path("inbound"));
+  std::string secretText, publicKey;
+  league::MakeKeyPair(&secretText, &publicKey);
+  dir.Write("league.key", secretText);
+  std::string cfg = "name Kill League\naddress 1:1/1\nkey league.key\noutbound " +
+                    dir.Path("outbound") + "\ninbound " + dir.Path("inbound") +
+                    "\nmember 1:1/1 " + league::Hex(publicKey) + "\n";
+  std::vector<std::string> secrets;
+  for (int node = 2; node <= 4; ++node) {
+    std::string text, pk, secret;
+    league::MakeKeyPair(&text, &pk);
+    league::ReadSecretKey(text, &secret);
+    secrets.push_back(secret);
+    cfg += "member 1:1/" + std::to_string(node) + " " + league::Hex(pk) + "\n";
+  }
+  dir.Write("league.cfg", cfg);
+  std::mt19937 random(std::random_device{}());
+  int64_t expected = 0;
+  int files = 0;
+  for (int node = 2; node <= 4; ++node) {
+    for (int number = 1; number <= 60; ++number) {
+      league::BoardState state;
+      state.address = {1, 1, node, 0};
+      state.number = number;
+      state.growth = number * 100 + node;
+      const std::string packet =
+          league::SignPacket(league::StateText("Kill League", state), secrets[node - 2]);
+      dir.Write("inbound/p" + std::to_string(random() % 100000) + "_" + std::to_string(++files) +
+                    ".lgp",
+                packet);
+    }
+    expected += 60 * 100 + node;
+  }
+  // The instants move later round by round, so the kills fall before the
+  // program starts, while it reads, while it saves and while it deletes,
+  // until one run gets through.
+  int kills = 0;
+  for (int round = 0; round < 400; ++round) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.path().c_str()) != 0) _exit(127);
+      execl(SpfortBin().c_str(), "spfort", "LEAGUE", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    usleep(static_cast<useconds_t>(random() % (500 + 250 * round)));
+    if (kill(pid, SIGKILL) == 0) ++kills;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (fs::is_empty(dir.Path("inbound"))) break;
+  }
+  EXPECT_GT(kills, 0);
+  RecordProperty("kills", kills);
+  Result r = Spfort(dir, "LEAGUE");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(fs::is_empty(dir.Path("inbound")));
+  EXPECT_EQ(Cents(Status(dir), "growth"), expected);
+  EXPECT_EQ(Cents(Status(dir), "boards"), 4);
+  // Each packet was taken at most once, whatever the kills.
+  std::istringstream log(dir.Read("league.log"));
+  std::map<std::string, int> taken;
+  std::string line;
+  while (std::getline(log, line)) {
+    const size_t at = line.find(" took ");
+    if (at != std::string::npos) ++taken[line.substr(line.find(": from ", at))];
+  }
+  for (const auto& [packet, times] : taken) EXPECT_EQ(times, 1) << packet;
+}
+
+}  // namespace
