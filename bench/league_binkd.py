@@ -22,7 +22,12 @@ and no packet, attachment or busy flag may be left anywhere, nor anything
 but packets taken in league.log. This runs for a full mesh (every board
 sends to the other two), for a hub (boards 2 and 3 send only to board 1,
 which forwards) and for a hub that never calls (its members poll it after
-each of their league steps); all must end with the same league. Prints one line of
+each of their league steps); all must end with the same league. Last, the
+"busy" run: the mesh again, every board playing its sessions one after the
+other at its own pace with `spfort LEAGUE` after each, never waiting for
+the mail, so sessions start with news half arrived and wins pay pots
+already paid elsewhere; once quiet, the same checks (but for the jackpot at
+a session's start), its pot whatever the timing made it. Prints one line of
 figures; exits 1 when a check fails. Bounded in time: the mailers are
 stopped and the folders removed whatever happens.
 
@@ -31,7 +36,7 @@ packets itself (and forwards them at the hub), a test of the mailers and of
 the outbound as the league uses it.
 
     python3 bench/league_binkd.py [--spfort build/spfort] [--data data]
-        [--binkd binkd] [--topology all|mesh|hub|polled] [--limit 240]
+        [--binkd binkd] [--topology all|mesh|hub|polled|busy] [--limit 240]
         [--mailer-only] [--keep]
 """
 
@@ -87,6 +92,9 @@ def address(n):
 
 
 TOPOLOGIES = ("mesh", "hub", "polled")
+# The runs: the three ways with the mail settled after every round, and the
+# mesh with each board playing on at its own pace ("busy").
+RUNS = TOPOLOGIES + ("busy",)
 
 
 def through_hub(topology):
@@ -361,6 +369,26 @@ def spfort_run(a, board, args, deadline):
     return r.stdout.decode("cp437", "replace")
 
 
+HELD = " is sent later"  # league.log: a packet the mailer's busy flag held back
+
+
+def league_step(a, board, deadline):
+    """`spfort LEAGUE` in board's game directory. A packet held back by the
+    mailer's busy flag (binkd in a session with its destination that very
+    moment) waits for the next run: league.log says so, and the program
+    ends with exit code 1 and "they are sent next time"; that alone is no
+    fault."""
+    log = os.path.join(board.game, "league.log")
+    before = len(log_text(log))
+    try:
+        spfort_run(a, board, ["LEAGUE"], deadline)
+    except Failure as e:
+        new = log_text(log)[before:].splitlines()
+        if not ("sent next time" in str(e) and any(HELD in l for l in new) and
+                all(HELD in l or " took " in l for l in new)):
+            raise
+
+
 def keygen(a, board, deadline):
     out = spfort_run(a, board, ["LEAGUE", "KEYGEN"], deadline).splitlines()
     if len(out) != 1 or not re.fullmatch(r"[0-9a-f]{64}", out[0]):
@@ -404,9 +432,11 @@ def status(a, board, deadline):
 
 
 def play_round(a, board, rnd, together, deadline):
-    """Board's session of round `rnd`. The three sessions of a round get
-    past their start (where a session tosses, before its title screen)
-    before any of them spins, so none can hear of another's win first."""
+    """Board's session of round `rnd`. With `together` (a barrier) the three
+    sessions of a round get past their start (where a session tosses, before
+    its title screen) before any of them spins, so none can hear of
+    another's win first."""
+    together = together or threading.Barrier(1)
     name, seed = ROUNDS[rnd - 1][board.n]
     seen = {"name": name, "final": None, "spins": 0, "refreshes": 0, "wins": [],
             "exit": None, "shown": [], "round": rnd, "seed": seed}
@@ -493,10 +523,11 @@ def settle(boards, step, deadline):
 
 # ---- one league ----------------------------------------------------------------
 
-def run_league(a, topology, root, deadline):
-    """Plays all rounds on three boards joined in `topology`; returns
+def run_league(a, run, root, deadline):
+    """Plays all rounds on three boards joined as `run` says; returns
     (figures, problems)."""
     problems = []
+    topology, busy = ("mesh", not a.mailer_only) if run == "busy" else (run, False)
     boards = {n: Board(root, n) for n in BOARDS}
     for b in boards.values():
         for d in (b.game, b.outbound, b.inbound, b.insecure, b.partial):
@@ -516,7 +547,7 @@ def run_league(a, topology, root, deadline):
         if stand_in:
             stand_in.toss(b, deadline)
         else:
-            spfort_run(a, b, ["LEAGUE"], deadline)
+            league_step(a, b, deadline)
         if topology == "polled" and b.n != HUB:
             poll(b)
     began = time.time()
@@ -524,7 +555,12 @@ def run_league(a, topology, root, deadline):
         start_mailers(a.binkd, boards, topology, deadline)
         steps = 0
         views = {} if stand_in else {n: status(a, b, deadline) for n, b in boards.items()}
-        for rnd in range(1, len(ROUNDS) + 1):
+        if busy and not stand_in:
+            play_busy(a, boards, step, deadline)
+            steps += settle(boards, step, deadline)
+            views = {n: status(a, b, deadline) for n, b in boards.items()}
+            problems += ["busy: %s" % p for p in check_league(boards, views, None)]
+        for rnd in range(1, len(ROUNDS) + 1) if not busy else ():
             if stand_in:
                 for b in boards.values():
                     stand_in.play(b, rnd, deadline)
@@ -541,7 +577,7 @@ def run_league(a, topology, root, deadline):
             steps += settle(boards, step, deadline)
             views = {n: status(a, b, deadline) for n, b in boards.items()}
             found = check_league(boards, views, pot)
-            problems += ["%s round %d: %s" % (topology, rnd, p) for p in found]
+            problems += ["%s round %d: %s" % (run, rnd, p) for p in found]
             if found:
                 break
         took = time.time() - began
@@ -551,21 +587,24 @@ def run_league(a, topology, root, deadline):
     for b in boards.values():
         left = leftovers(b)
         if left:
-            problems.append("%s %s: left %s" % (topology, b.address, " ".join(left[:5])))
+            problems.append("%s %s: left %s" % (run, b.address, " ".join(left[:5])))
         if os.listdir(b.insecure):
             problems.append("%s %s: files from an unknown mailer: %s" % (
-                topology, b.address, " ".join(os.listdir(b.insecure)[:5])))
-    figures = {"topology": topology, "took": took, "steps": steps, "packets": 0}
+                run, b.address, " ".join(os.listdir(b.insecure)[:5])))
+    figures = {"topology": run, "took": took, "steps": steps, "packets": 0, "held": 0}
     if not stand_in:
         # Between members that agree, every packet is taken: a refusal
-        # or an error in league.log is a fault.
+        # or an error in league.log is a fault -- but for an older state
+        # that came after a newer one, which a busy league may see, and a
+        # packet that waited for the mailer.
         for b in boards.values():
             lines = log_text(os.path.join(b.game, "league.log")).splitlines()
-            taken = [l for l in lines if " took " in l]
-            figures["packets"] += len(taken)
-            other = [l for l in lines if " took " not in l]
+            figures["packets"] += sum(" took " in l for l in lines)
+            figures["held"] += sum(HELD in l for l in lines)
+            other = [l for l in lines if " took " not in l and HELD not in l and
+                     not (busy and " is no newer than " in l)]
             if other:
-                problems.append("%s %s: league.log: %s" % (topology, b.address, other[0]))
+                problems.append("%s %s: league.log: %s" % (run, b.address, other[0]))
     if stand_in:
         check_stand_ins(boards, topology, problems)
         figures["packets"] = sum(len(b.received) for b in boards.values())
@@ -575,6 +614,32 @@ def run_league(a, topology, root, deadline):
         figures["sessions"] = len(sessions)
         figures["jackpots"] = sum(len(s["wins"]) for s in sessions)
     return figures, problems
+
+
+def play_busy(a, boards, step, deadline):
+    """Every board plays its sessions of all rounds one after the other at
+    its own pace, its league step after each, while the mailers carry what
+    they can: sessions start with news half arrived, wins fall on pots that
+    other boards have already paid."""
+    failures = []
+
+    def plays(b):
+        try:
+            for rnd in range(1, len(ROUNDS) + 1):
+                play_round(a, b, rnd, None, deadline)
+                step(b)
+                # The next caller comes a while later, each board at its
+                # own pace, long enough for some mail to move meanwhile.
+                time.sleep(0.4 * b.n + 0.2)
+        except Exception as e:  # noqa: BLE001 -- reported after the others end
+            failures.append(e)
+    threads = [threading.Thread(target=plays, args=(b,)) for b in boards.values()]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    if failures:
+        raise failures[0]
 
 
 def check_stand_ins(boards, topology, problems):
@@ -658,7 +723,8 @@ def main():
     ap.add_argument("--spfort", default=os.path.join(root, "build", "spfort"))
     ap.add_argument("--data", default=os.path.join(root, "data"))
     ap.add_argument("--binkd", default=shutil.which("binkd") or "/usr/sbin/binkd")
-    ap.add_argument("--topology", choices=("all",) + TOPOLOGIES, default="all")
+    ap.add_argument("--topology", choices=("all",) + RUNS, default="all",
+                    help="busy: the mesh, the boards playing on without waiting for the mail")
     ap.add_argument("--limit", type=float, default=240, help="seconds for the whole run")
     ap.add_argument("--mailer-only", action="store_true",
                     help="stand-in packets instead of spfort: the mailers alone")
@@ -677,7 +743,7 @@ def main():
     signal.signal(signal.SIGHUP, stop)
 
     deadline = time.time() + a.limit
-    topologies = TOPOLOGIES if a.topology == "all" else (a.topology,)
+    topologies = (TOPOLOGIES if a.mailer_only else RUNS) if a.topology == "all" else (a.topology,)
     results, problems, kept = [], [], []
     for topology in topologies:
         root_dir = tempfile.mkdtemp(prefix="spfort_league_%s_" % topology)
@@ -688,12 +754,14 @@ def main():
         except (Failure, KeyboardInterrupt) as e:
             problems.append("%s: %s" % (topology, e))
         kept.append(root_dir)
-    # Whatever the way the packets went, the league comes out the same.
+    # Whatever the way the packets went, the league comes out the same
+    # (but for the busy run, whose wins pay what each board knew then).
     keys = ("pot", "start", "growth", "reseeded", "paid", "boards", "top")
-    for r in results[1:] if not a.mailer_only else []:
+    settled = [r for r in results if r["topology"] != "busy"]
+    for r in settled[1:] if not a.mailer_only else []:
         if any(results[0].get(k) != r.get(k) for k in keys):
             problems.append("%s and %s end differently: %s / %s" % (
-                results[0]["topology"], r["topology"], brief(results[0]), brief(r)))
+                settled[0]["topology"], r["topology"], brief(settled[0]), brief(r)))
 
     parts = []
     for r in results:
@@ -701,15 +769,15 @@ def main():
             parts.append("%s: %d packets tossed in %.1f s (%d league steps)" % (
                 r["topology"], r["packets"], r["took"], r["steps"]))
         else:
-            parts.append("%s: %d sessions, %d jackpots, %d packets taken, all quiet in %.1f s "
-                         "(%d league steps)" % (
+            parts.append("%s: %d sessions, %d jackpots, %d packets taken (%d waited for the "
+                         "mailer), all quiet in %.1f s (%d league steps)" % (
                              r["topology"], r.get("sessions", 0), r.get("jackpots", 0),
-                             r["packets"], r["took"], r["steps"]))
-    if results and not a.mailer_only and "pot" in results[-1]:
-        r = results[-1]
-        parts.append("pot %s = start %s + growth %s + reseeded %s - paid %s" % (
-            cents(r["pot"]), cents(r["start"]), cents(r["growth"]),
-            cents(r["reseeded"]), cents(r["paid"])))
+                             r["packets"], r["held"], r["took"], r["steps"]))
+    for r in (settled or results)[:1] if not a.mailer_only else []:
+        if "pot" in r:
+            parts.append("pot %s = start %s + growth %s + reseeded %s - paid %s" % (
+                cents(r["pot"]), cents(r["start"]), cents(r["growth"]),
+                cents(r["reseeded"]), cents(r["paid"])))
     print("3 boards, binkd %s%s: %s; %s" % (
         binkd_version(a.binkd), " (mailers only)" if a.mailer_only else "",
         "; ".join(parts) if parts else "nothing done",
