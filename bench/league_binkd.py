@@ -247,27 +247,22 @@ def log_text(path):
 
 
 def stop_mailer(board):
-    """Stops the mailer and the sessions it forked (its process group)."""
+    """Stops the mailer, then whatever is left of its process group (a
+    session it forked, a mailer that would not stop)."""
     p = board.mailer
     if p is None:
         return
     board.mailer = None
-    for sig, wait in ((signal.SIGTERM, 5), (signal.SIGKILL, 5)):
-        try:
-            os.killpg(p.pid, sig)
-        except ProcessLookupError:
-            break
-        try:
-            p.wait(timeout=wait)
-            # Its forked sessions may outlive it by a moment.
-            os.killpg(p.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            break
-        except subprocess.TimeoutExpired:
-            continue
-        break
-    if p.poll() is None:
-        p.wait()
+    try:
+        os.killpg(p.pid, signal.SIGTERM)
+        p.wait(timeout=5)
+    except (ProcessLookupError, subprocess.TimeoutExpired):
+        pass
+    try:
+        os.killpg(p.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    p.wait()
 
 
 def tail(path, also=None):
