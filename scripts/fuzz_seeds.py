@@ -120,13 +120,18 @@ def seeds():
         bytes([0]) + b"\xff\xfd\x18\xff\xfa\x18\x00xterm\xff\xf0\xff\xff\r\x00q\r\n"]
 
     # A league packet: a choice (1: signed by the target's member first),
-    # then a body, or a whole packet, of the league's form.
+    # then a body, or a whole packet, of the league's form; and a
+    # league.dat with a packet the hub is to pass on.
     body = (b"SPFORT LEAGUE 1\nleague Fuzz League\nfrom 1:1/2\nnumber 3\ngrowth 1500\n"
             b"folded 1 100000000 100000000 0\nweek 45299\n"
             b"win 2 1704888000 100001500 1500 JOHN DOE\n"
             b"top 50000 1704888000 MARY\ntop 700 1704888001 BOB\nend\n")
+    store = (b"SPFORT LEAGUE STATE 1\nsent 1 1704888000\n" +
+             body.replace(b"from 1:1/2", b"from 1:1/1") + body +
+             b"forward 1:1/3\n" + body + b"sig " + b"00" * 64 + b"\n")
     out["league_packet_fuzz"] = [b"\x01" + body, b"\x00" + body + b"sig " + b"00" * 64 + b"\n",
-                                 b"\x01" + body.replace(b"from 1:1/2", b"from 1:1/3")]
+                                 b"\x01" + body.replace(b"from 1:1/2", b"from 1:1/3"),
+                                 b"\x00" + store]
     return out
 
 

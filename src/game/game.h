@@ -114,7 +114,8 @@ void SaveJackpot();
 // as the jackpot (InLeague set); without one, or when it cannot be opened,
 // nothing changes.
 void LeagueSessionStart();
-// TakeJackpot and SaveJackpot for the league's pot.
+// TakeJackpot and SaveJackpot for the league's pot (they call these when
+// InLeague is set).
 Currency LeagueTakeJackpot();
 void LeagueSaveJackpot();
 // The final score in the board's top of the week, the board's state sent,

@@ -143,7 +143,7 @@ void EvaluateSpin() {
     return;
   }
   if (multiplier < 0) {
-    Game.SpinWin = Game.InLeague ? LeagueTakeJackpot() : TakeJackpot();
+    Game.SpinWin = TakeJackpot();
   } else {
     Game.SpinWin = WinOf(Game.Bet, multiplier);
   }
@@ -189,8 +189,9 @@ void StoreJackpot(Currency jackpot) {
 
 // A win takes the shared jackpot as it stands, other nodes' saved growth
 // included, and restarts it on disk in the same step, so no other node can
-// pay the same jackpot again.
+// pay the same jackpot again. In a league the pot is the league's.
 Currency TakeJackpot() {
+  if (Game.InLeague) return LeagueTakeJackpot();
   DataLock lock(where::kJackpotLock);
   const Currency won = SharedJackpot();
   StoreJackpot(Game.JackpotStart);
@@ -201,6 +202,10 @@ Currency TakeJackpot() {
 // growth is added to the file as it stands now rather than this session's
 // total written over theirs.
 void SaveJackpot() {
+  if (Game.InLeague) {
+    LeagueSaveJackpot();
+    return;
+  }
   DataLock lock(where::kJackpotLock);
   StoreJackpot(SharedJackpot());
 }

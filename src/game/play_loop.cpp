@@ -135,10 +135,7 @@ void StatusRefresh() {
 
 void EndSession() {
   door::ClearScreen(0);
-  if (Game.InLeague)
-    LeagueSaveJackpot();
-  else
-    SaveJackpot();
+  SaveJackpot();
 }
 
 }  // namespace game

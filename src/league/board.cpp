@@ -69,6 +69,26 @@ bool Fold(Board* board, bool room) {
   return folded;
 }
 
+// The hub's packets to pass on, attached for every member waiting for
+// one whose mailer is free; those still waiting stay for the next toss.
+// True when any went out.
+bool PassOn(Board* board) {
+  bool changed = false;
+  auto& forwards = board->store.forwards;
+  for (auto it = forwards.begin(); it != forwards.end();) {
+    Forward& f = it->second;
+    std::vector<Address> waiting;
+    for (const Address& to : f.to)
+      if (Attach(board->config, to, "forward " + it->first + " " + std::to_string(f.number),
+                 f.packet) != Attached::kDone)
+        waiting.push_back(to);
+    changed = changed || waiting.size() != f.to.size();
+    f.to = std::move(waiting);
+    it = f.to.empty() ? forwards.erase(it) : std::next(it);
+  }
+  return changed;
+}
+
 }  // namespace
 
 std::string Printable(std::string_view text) {
@@ -118,6 +138,13 @@ std::string StoreText(const std::string& leagueName, const Store& store) {
           std::to_string(store.lastSent) + "\n";
   text += StateText(leagueName, store.own);
   for (const auto& [address, state] : store.others) text += StateText(leagueName, state);
+  // The hub's packets still to pass on: "forward" and the members waiting,
+  // then the packet as it came.
+  for (const auto& [from, f] : store.forwards) {
+    text += "forward";
+    for (const Address& to : f.to) text += " " + AddressText(to);
+    text += "\n" + f.packet;
+  }
   return text;
 }
 
@@ -143,6 +170,34 @@ bool ParseStore(std::string_view text, const Config& config, Store* out,
   text.remove_prefix(eol + 1);
   bool first = true;
   while (!text.empty()) {
+    if (!first && text.substr(0, 8) == "forward ") {
+      // A packet to pass on, checked again as it was on arrival.
+      const size_t line = text.find('\n');
+      const size_t sig = text.find("\nsig ", line);
+      const size_t end = sig == std::string_view::npos ? sig : text.find('\n', sig + 1);
+      if (end == std::string_view::npos) {
+        *error = "a packet to pass on cut short";
+        return false;
+      }
+      Forward f;
+      f.packet = std::string(text.substr(line + 1, end - line));
+      std::string targets(text.substr(8, line - 8)), why;
+      text.remove_prefix(end + 1);
+      BoardState state;
+      if (!OpenPacket(f.packet, config, &state, &why)) continue;  // no member now
+      f.number = state.number;
+      for (size_t at = 0; at < targets.size();) {
+        size_t blank = targets.find(' ', at);
+        if (blank == std::string::npos) blank = targets.size();
+        Address to;
+        if (ParseAddress(std::string_view(targets).substr(at, blank - at), &to) &&
+            config.Find(to) != nullptr)
+          f.to.push_back(to);
+        at = blank + 1;
+      }
+      if (!f.to.empty()) store.forwards[AddressText(state.address)] = std::move(f);
+      continue;
+    }
     const size_t end = text.find("\nend\n");
     if (end == std::string_view::npos) {
       *error = "a state cut short";
@@ -261,27 +316,41 @@ int Toss(Board* board) {
       done.push_back(path);
       continue;
     }
-    // The hub sends the packet on as it came, signature and all; one it
-    // cannot pass on now waits in the inbound for the next toss.
-    bool forwarded = true;
+    // The hub sends the packet on as it came, signature and all, to every
+    // other member; it replaces an older one of the same sender still
+    // waiting to be passed on.
     if (IsHub(config)) {
+      Forward f{bytes, state.number, {}};
       for (const Member& m : config.members)
         if (!(m.address == config.address) && !(m.address == state.address))
-          forwarded = Attach(config, m.address,
-                             "forward " + from + " " + std::to_string(state.number), bytes) &&
-                      forwarded;
+          f.to.push_back(m.address);
+      board->store.forwards[from] = std::move(f);
     }
-    if (!forwarded) continue;
     taken.push_back("took " + name + ": from " + from + " number " + std::to_string(state.number));
     board->store.others[from] = std::move(state);
     done.push_back(path);
     ++applied;
   }
-  if (applied > 0) Save(*board);
+  if (PassOn(board) || applied > 0) Save(*board);
   // Noted once on disk: a toss killed before the save takes them again.
   for (const std::string& line : taken) Note(line);
   for (const std::string& path : done) Disk().Remove(path);
   return applied;
+}
+
+int SweepSpool() {
+  constexpr int64_t kOldSeconds = 2 * 86400;
+  std::vector<std::string> names;
+  if (Disk().List(kSpoolDir, &names) != 0) return 0;
+  int swept = 0;
+  for (const std::string& name : names) {
+    const std::string path = Join(kSpoolDir, name);
+    int64_t age = 0;
+    if (Disk().Age(path, &age) != 0 || age < kOldSeconds) continue;
+    if (Disk().Remove(path) == 0) ++swept;
+  }
+  if (swept > 0) Note("deleted " + std::to_string(swept) + " old packet files of league/out");
+  return swept;
 }
 
 bool Send(Board* board) {
@@ -295,15 +364,21 @@ bool Send(Board* board) {
     store.dirty = true;
   }
   if (!store.dirty && now - store.lastSent < kResendSeconds && now >= store.lastSent) return true;
-  // The number is on disk before any packet holds it.
-  store.own.number += 1;
+  // The number is on disk before any packet holds it. It is at least the
+  // clock's seconds, so a board whose league.dat was lost or restored from
+  // a backup still sends numbers newer than the ones it sent before.
+  store.own.number = std::max(store.own.number + 1, Now());
   store.dirty = true;
   Save(*board);
   const std::string packet = SignPacket(StateText(board->config.name, store.own), board->secretKey);
-  bool all = true;
-  for (const Address& to : Destinations(board->config))
-    all = Attach(board->config, to, "own " + std::to_string(store.own.number), packet) && all;
-  if (!all) return false;
+  bool all = true, failed = false;
+  for (const Address& to : Destinations(board->config)) {
+    const Attached done =
+        Attach(board->config, to, "own " + std::to_string(store.own.number), packet);
+    all = all && done == Attached::kDone;
+    failed = failed || done == Attached::kFailed;
+  }
+  if (!all) return !failed;
   store.dirty = false;
   store.lastSent = now;
   Save(*board);

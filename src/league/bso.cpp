@@ -92,11 +92,16 @@ std::string Superseded(const std::string& list, std::string_view origin) {
     std::string path = line;
     if (!path.empty() && path.back() == '\r') path.pop_back();
     if (!path.empty() && (path[0] == '^' || path[0] == '#')) path.erase(0, 1);
-    std::string old;
-    if (!origin.empty() && path.compare(0, spool.size(), spool) == 0 &&
-        disk.Read(path, &old) == 0 && Origin(old) == origin) {
-      disk.Remove(path);
-      continue;
+    // The sender's line is among the first: no need to read it all. A
+    // line of ours whose file is gone (swept) goes too.
+    if (path.compare(0, spool.size(), spool) == 0) {
+      std::string old;
+      const int code = disk.ReadAt(path, 0, 256, &old);
+      if (code == platform::fileerr::kNotFound) continue;
+      if (code == 0 && !origin.empty() && Origin(old) == origin) {
+        disk.Remove(path);
+        continue;
+      }
     }
     kept += line + "\n";
   }
@@ -110,13 +115,13 @@ std::string FloPath(const Config& config, const Address& to) {
   return folder + "/" + stem + ".flo";
 }
 
-bool Attach(const Config& config, const Address& to, const std::string& tag,
-            std::string_view packet) {
+Attached Attach(const Config& config, const Address& to, const std::string& tag,
+                std::string_view packet) {
   platform::Disk& disk = Disk();
   const std::string where = " for " + AddressText(to);
   if (int code = disk.MakeDirectory(kSpoolDir)) {
     Note("cannot make " + std::string(kSpoolDir) + ": error " + std::to_string(code));
-    return false;
+    return Attached::kFailed;
   }
   std::string spool;
   for (int attempt = 0;; ++attempt) {
@@ -127,7 +132,7 @@ bool Attach(const Config& config, const Address& to, const std::string& tag,
   if (int code = disk.Replace(spool, packet)) {
     Note("cannot write the packet" + where + ": error " + std::to_string(code) +
          "; it is sent later");
-    return false;
+    return Attached::kFailed;
   }
   auto [folder, stem] = FloStem(config, to);
   const std::string flag = folder + "/" + stem + ".bsy";
@@ -135,7 +140,7 @@ bool Attach(const Config& config, const Address& to, const std::string& tag,
   if (code == 0 && !TakeFlag(flag)) {
     Note("the mailer holds " + flag + "; the packet" + where + " is sent later");
     disk.Remove(spool);
-    return false;
+    return Attached::kBusy;
   }
   if (code == 0) {
     // The list is replaced whole with the new line at its end rather than
@@ -152,9 +157,9 @@ bool Attach(const Config& config, const Address& to, const std::string& tag,
     Note("cannot attach the packet" + where + ": error " + std::to_string(code) +
          "; it is sent later");
     disk.Remove(spool);
-    return false;
+    return Attached::kFailed;
   }
-  return true;
+  return Attached::kDone;
 }
 
 }  // namespace league

@@ -79,6 +79,7 @@ int TossAndSend(std::string* err) {
       return 1;
     }
     Toss(&board);
+    SweepSpool();
     if (!Send(&board)) {
       *err = "Not every packet could be written; they are sent next time (see league.log).\n";
       return 1;

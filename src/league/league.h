@@ -49,6 +49,7 @@ struct Config {
   Cents start = 100'000'000;    // the league's first pot, and where it restarts after a win
   const Member* Find(const Address& address) const;
 };
+constexpr size_t kLeagueNameMax = 80;
 constexpr const char* kConfigFile = "league.cfg";
 constexpr const char* kDefaultKeyFile = "league.key";
 
@@ -153,9 +154,18 @@ std::string Hex(std::string_view bytes);
 bool FromHex(std::string_view hex, std::string* bytes);
 
 // ---- This board's league: league.dat ----------------------------------------
+// A packet the hub took and has still to pass on to some members (their
+// mailer was busy with them, or the disk was full).
+struct Forward {
+  std::string packet;        // as it came, signature and all
+  int64_t number = 0;
+  std::vector<Address> to;   // the members still waiting for it
+};
+
 struct Store {
   BoardState own;
   std::map<std::string, BoardState> others;  // by address text
+  std::map<std::string, Forward> forwards;   // the hub's, by sender: the newest only
   bool dirty = true;         // the own state changed since it was last sent whole
   int64_t lastSent = 0;      // when it was
   std::vector<const BoardState*> All() const;
@@ -187,10 +197,16 @@ Ledger View(const Board& board);
 int Toss(Board* board);
 // Sends this board's state to the members when it changed, or a day has
 // passed: league.dat saved first (the number never serves twice), then the
-// packet files and their attaches. A file that cannot be written leaves
-// the state to be sent next time (noted in league.log); returns false then.
+// packet files and their attaches. A destination whose mailer is busy
+// with it, or a file that cannot be written, leaves the state to be sent
+// next time (noted in league.log); returns false for the second only.
 bool Send(Board* board);
 void Save(const Board& board);
+// Deletes the files of league/out/ older than two days: a packet the
+// mailer has not sent by then is replaced by a newer one anyway, and a
+// program killed between writing a packet and listing it leaves one the
+// mailer would never send. Returns how many went.
+int SweepSpool();
 
 // What a session does with the league's pot. The board's clock in seconds.
 int64_t Now();
@@ -215,10 +231,12 @@ int64_t MondayOf(int64_t day);
 // ---- The mailer's outbound (binkd-style BSO) ---------------------------------
 // Attaches a packet for `to`: written whole into league/out/ under a name
 // made from `tag` (never the same twice), listed as "^<path>" in the
-// destination's .flo under its .bsy flag. False, with nothing left
-// behind, when a file could not be written or the mailer holds the flag.
-bool Attach(const Config& config, const Address& to, const std::string& tag,
-            std::string_view packet);
+// destination's .flo under its .bsy flag. kBusy when the mailer holds the
+// flag, kFailed when a file could not be written: nothing is left behind
+// then, and the packet is to be sent later.
+enum class Attached { kDone, kBusy, kFailed };
+Attached Attach(const Config& config, const Address& to, const std::string& tag,
+                std::string_view packet);
 // Where the .flo of a destination is: <outbound>[.zzz]/nnnnffff.flo, or
 // for a point <outbound>[.zzz]/nnnnffff.pnt/0000pppp.flo.
 std::string FloPath(const Config& config, const Address& to);

@@ -89,6 +89,7 @@ bool ParseConfig(std::string_view text, Config* out, std::string* error) {
     if (keyword != "member" && !seen.insert(keyword).second)
       return fail(keyword + " given twice");
     if (keyword == "name") {
+      if (value.size() > kLeagueNameMax) return fail("the league's name is longer than 80 characters");
       cfg.name = std::string(value);
     } else if (keyword == "address") {
       if (!ParseAddress(value, &cfg.address)) return fail("not an address: " + Printable(value));

@@ -37,7 +37,7 @@ Ledger Work(const std::vector<const BoardState*>& boards, Cents start) {
     ledger.reseeded = Add(ledger.reseeded, b->foldedReseeded);
     covered = std::max(covered, b->foldedCovered);
     for (const Win& w : b->wins) wins.push_back({&w, &b->address});
-    if (!b->top.empty()) week = std::max(week, b->week);
+    week = std::max(week, b->week);
   }
   std::sort(wins.begin(), wins.end(), [](const Placed& x, const Placed& y) {
     return std::tuple(x.win->time, Key(*x.board), x.win->seq) <

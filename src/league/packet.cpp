@@ -164,7 +164,7 @@ bool ParseState(std::string_view text, std::string* leagueName, BoardState* out,
     return false;
   };
   if (!lines.Exactly(kMagic)) return fail("not a league packet");
-  if (!lines.Next("league", &rest) || rest.size() > 80) return fail("no league line");
+  if (!lines.Next("league", &rest) || rest.size() > kLeagueNameMax) return fail("no league line");
   for (unsigned char c : rest)
     if (c < 32 || c == 127) return fail("a control byte in the league's name");
   const std::string name(rest);

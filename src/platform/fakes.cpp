@@ -359,14 +359,18 @@ int FakeDisk::List(const std::string& dir, std::vector<std::string>* names) {
   while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
   bool exists = prefix.empty() || prefix == "." || folders.count(prefix) != 0;
   prefix = prefix.empty() || prefix == "." ? "" : prefix + "/";
-  names->clear();
-  for (const auto& [name, bytes] : files) {
-    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+  // Its files and its folders: those made, and those files lie in.
+  std::set<std::string> found;
+  auto take = [&](const std::string& path) {
+    if (path.compare(0, prefix.size(), prefix) != 0 || path.size() == prefix.size()) return;
     exists = true;
-    const std::string rest = name.substr(prefix.size());
-    if (rest.find('/') == std::string::npos) names->push_back(rest);
-  }
-  return exists ? fileerr::kOk : fileerr::kPathNotFound;
+    const std::string rest = path.substr(prefix.size());
+    found.insert(rest.substr(0, rest.find('/')));
+  };
+  for (const auto& [name, bytes] : files) take(name);
+  for (const std::string& folder : folders) take(folder);
+  names->assign(found.begin(), found.end());
+  return exists ? fileerr::kOk : fileerr::kNotFound;
 }
 
 int FakeDisk::MakeDirectory(const std::string& dir) {

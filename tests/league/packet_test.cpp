@@ -156,6 +156,34 @@ TEST(Toss, TheHubSendsAPacketOnAsItCameToTheOthersOnly) {
   EXPECT_EQ(to, (std::vector<int>{1, 3}));
 }
 
+TEST(Toss, TheHubTakesAPacketAtOnceAndPassesItOnWhenTheMailerIsFree) {
+  Sim sim(3, 0);
+  const std::string flo = league::FloPath(sim[0].config, Sim::Address(1));
+  const std::string flag = flo.substr(0, flo.size() - 4) + ".bsy";
+  sim.fake.disk.Put(flag, "binkd");  // the hub's mailer is busy with board 2
+  league::AddGrowth(&sim[2], 900);
+  const std::string bytes = Packet(sim, 2, 2);
+  sim.fake.disk.Put("b0/in/a.lgp", bytes);
+  EXPECT_EQ(league::Toss(&sim[0]), 1);
+  EXPECT_EQ(sim.View(0).growth, 900);  // taken at once
+  EXPECT_FALSE(sim.fake.disk.Has("b0/in/a.lgp"));
+  // What is still to pass on survives in league.dat, as a new run reads it.
+  league::Store store;
+  std::string why;
+  ASSERT_TRUE(league::ParseStore(sim.fake.disk.Get("league.dat"), sim[0].config, &store, &why))
+      << why;
+  ASSERT_EQ(store.forwards.size(), 1u);
+  EXPECT_EQ(store.forwards.begin()->second.packet, bytes);
+  sim[0].store = store;
+  sim.fake.disk.Remove(flag);
+  EXPECT_EQ(league::Toss(&sim[0]), 0);
+  EXPECT_TRUE(sim[0].store.forwards.empty());
+  sim.Collect();
+  ASSERT_EQ(sim.transit.size(), 1u);
+  EXPECT_EQ(sim.transit[0].to, 1);
+  EXPECT_EQ(sim.transit[0].bytes, bytes);
+}
+
 TEST(Toss, AFailedSaveKeepsThePacketsForTheNextToss) {
   Sim sim(2);
   league::AddGrowth(&sim[1], 300);
@@ -204,19 +232,35 @@ TEST(Send, AFullDiskSendsNothingHalfAndSendsLater) {
   sim.fake.disk.List("league/out", &spool);
   EXPECT_TRUE(spool.empty());
   EXPECT_NE(sim.fake.disk.Get("league.log").find("is sent later"), std::string::npos);
+  const int64_t failedNumber = sim[0].store.own.number;
   sim.fake.disk.failWrite = 0;
   EXPECT_TRUE(league::Send(&sim[0]));
   EXPECT_FALSE(sim[0].store.dirty);
-  EXPECT_EQ(sim[0].store.own.number, 2);  // the number of the failed try never serves again
+  // The number of the failed try never serves again.
+  EXPECT_EQ(sim[0].store.own.number, failedNumber + 1);
   sim.Collect();
   sim.Deliver();
   EXPECT_EQ(sim.View(1).growth, 500);
   // Nothing changed: nothing more to send until a day has passed.
   EXPECT_TRUE(league::Send(&sim[0]));
-  EXPECT_EQ(sim[0].store.own.number, 2);
+  EXPECT_EQ(sim[0].store.own.number, failedNumber + 1);
   sim.AdvanceDays(1.1);
   EXPECT_TRUE(league::Send(&sim[0]));
-  EXPECT_EQ(sim[0].store.own.number, 3);
+  EXPECT_GT(sim[0].store.own.number, failedNumber + 1);
+}
+
+TEST(Send, ABoardThatLostItsLeagueDatIsStillHeard) {
+  Sim sim(2);
+  league::AddGrowth(&sim[0], 500);
+  sim.Settle();
+  EXPECT_EQ(sim.View(1).growth, 500);
+  // league.dat gone: the board starts afresh a minute later.
+  sim[0].store = league::Store();
+  sim[0].store.own.address = Sim::Address(0);
+  sim.fake.clock.Advance(60'000);
+  league::AddGrowth(&sim[0], 70);
+  sim.Settle();
+  EXPECT_EQ(sim.View(1).growth, 70);
 }
 
 TEST(Send, TheMailersFlagMeansLaterAndAStaleOneIsTakenOver) {
@@ -225,7 +269,8 @@ TEST(Send, TheMailersFlagMeansLaterAndAStaleOneIsTakenOver) {
   const std::string flo = league::FloPath(sim[0].config, Sim::Address(1));
   const std::string flag = flo.substr(0, flo.size() - 4) + ".bsy";
   sim.fake.disk.Put(flag, "binkd");
-  EXPECT_FALSE(league::Send(&sim[0]));
+  EXPECT_TRUE(league::Send(&sim[0]));  // no failure: later
+  EXPECT_TRUE(sim[0].store.dirty);
   EXPECT_FALSE(sim.fake.disk.Has(flo));
   EXPECT_EQ(sim.fake.disk.Get(flag), "binkd");
   sim.fake.disk.ages[flag] = 7200;
@@ -239,7 +284,8 @@ TEST(Send, TheMailersFlagMeansLaterAndAStaleOneIsTakenOver) {
 TEST(Send, ADestinationOfflineForDaysHasOnePacketWaitingNotOneASession) {
   Sim sim(3);
   const std::string flo = league::FloPath(sim[0].config, Sim::Address(1));
-  sim.fake.disk.Put(flo, "^/var/mail/other.pkt\n");  // the mailer's own attach stays
+  // The mailer's own attach stays; a line of ours whose file was swept goes.
+  sim.fake.disk.Put(flo, "^/var/mail/other.pkt\n^/game/league/out/sf0badf00.lgp\n");
   for (int session = 1; session <= 5; ++session) {
     league::AddGrowth(&sim[0], 100);
     ASSERT_TRUE(league::Send(&sim[0]));
@@ -254,6 +300,19 @@ TEST(Send, ADestinationOfflineForDaysHasOnePacketWaitingNotOneASession) {
   sim.Deliver();
   EXPECT_EQ(sim.View(1).growth, 500);
   EXPECT_EQ(sim.View(2).growth, 500);
+}
+
+TEST(Send, OldFilesOfTheSpoolAreSweptAndNewOnesKept) {
+  Sim sim(2);
+  sim.fake.disk.Put("league/out/sf00000001.lgp", "listed nowhere");
+  sim.fake.disk.Put("league/out/.sf00000002.lgp.Ab12Cd", "half");
+  sim.fake.disk.Put("league/out/sf00000003.lgp", "new");
+  sim.fake.disk.ages["league/out/sf00000001.lgp"] = 3 * 86400;
+  sim.fake.disk.ages["league/out/.sf00000002.lgp.Ab12Cd"] = 5 * 86400;
+  sim.fake.disk.ages["league/out/sf00000003.lgp"] = 3600;
+  EXPECT_EQ(league::SweepSpool(), 2);
+  EXPECT_TRUE(sim.fake.disk.Has("league/out/sf00000003.lgp"));
+  EXPECT_FALSE(sim.fake.disk.Has("league/out/sf00000001.lgp"));
 }
 
 TEST(Send, FloPathsOfNodesPointsAndOtherZones) {
@@ -283,6 +342,7 @@ TEST(Config, LeagueCfgIsReadStrictly) {
       {head + me + "address 1:1/2\n", "line 6: address given twice"},
       {"name L\naddress 1:1\noutbound /o\ninbound /i\n" + me, "line 2: not an address: 1:1"},
       {head + me + "start -5\n", "line 6: start is not a number of dollars up to the ceiling"},
+      {"name " + std::string(81, 'L') + "\n", "line 1: the league's name is longer than 80 characters"},
   };
   for (const auto& [text, error] : cases) {
     league::Config cfg;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fakes.h"
 #include "platform/linux_services.h"
 
 namespace platform {
@@ -384,5 +385,50 @@ TEST(LinuxDiskErrors, ErrnoBecomesTheTrapsCodes) {
     EXPECT_EQ(LinuxDisk::ErrorCode(err), code) << "errno " << err;
 }
 
+// The services the league needs of a folder, the same on the Linux disk
+// and on its twin: a new file made once only, folders made with their
+// parents, a folder's names, a file's age, a full path.
+void CheckFolderServices(platform::Disk& disk, const std::string& root) {
+  const std::string flag = root + "/node.bsy";
+  EXPECT_EQ(disk.CreateNew(flag, "one\n", false), fileerr::kOk);
+  EXPECT_EQ(disk.CreateNew(flag, "two\n", false), fileerr::kFileExists);
+  std::string bytes;
+  EXPECT_EQ(disk.Read(flag, &bytes), fileerr::kOk);
+  EXPECT_EQ(bytes, "one\n");
+  EXPECT_EQ(disk.MakeDirectory(root + "/a/b/c"), fileerr::kOk);
+  EXPECT_EQ(disk.MakeDirectory(root + "/a/b/c/"), fileerr::kOk);
+  EXPECT_EQ(disk.Replace(root + "/a/b/x.lgp", "p"), fileerr::kOk);
+  std::vector<std::string> names;
+  EXPECT_EQ(disk.List(root + "/a/b", &names), fileerr::kOk);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"c", "x.lgp"}));
+  EXPECT_EQ(disk.List(root + "/missing", &names), fileerr::kNotFound);
+  int64_t age = -1;
+  EXPECT_EQ(disk.Age(flag, &age), fileerr::kOk);
+  EXPECT_GE(age, 0);
+  EXPECT_LT(age, 60);
+  EXPECT_EQ(disk.Age(root + "/none", &age), fileerr::kNotFound);
+  const std::string full = disk.FullPath("league/out/p.lgp");
+  EXPECT_EQ(full[0], '/');
+  EXPECT_EQ(full.substr(full.size() - 16), "league/out/p.lgp");
+  EXPECT_EQ(disk.FullPath("/abs/p.lgp"), "/abs/p.lgp");
+}
+
+TEST_F(LinuxDiskTest, FolderServicesOfTheLeague) {
+  CheckFolderServices(disk_, dir_);
+  struct stat st;
+  ASSERT_EQ(disk_.CreateNew(Path("secret.key"), "k", true), fileerr::kOk);
+  ASSERT_EQ(stat(Path("secret.key").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(FakeDiskFolders, FolderServicesOfTheLeague) {
+  platform::FakeDisk disk;
+  CheckFolderServices(disk, "g");
+  EXPECT_EQ(disk.CreateNew("secret.key", "k", true), fileerr::kOk);
+  EXPECT_EQ(disk.ownerOnly.count("secret.key"), 1u);
+}
+
 }  // namespace
 }  // namespace platform
+
