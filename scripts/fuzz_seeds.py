@@ -52,12 +52,13 @@ def seeds():
     out["quoted_form_fuzz"] = [p + f for f in text_files for p in patterns]
 
     # The game's files: a day, then maint, display, timeout, nostatus,
-    # sysop.cfg, jackpot, sfhigh, spfort.bul.
+    # sysop.cfg, jackpot, sfhigh, spfort.bul (and web.cfg in the last seed).
     maint = b"45299\r\n45292\r\n"
     files = [maint] + [data.get(n, b"") for n in ("display.dat", "timeout.dat", "nostatus.dat",
                                                   "sysop.cfg", "jackpot.dat", "sfhigh.dat",
                                                   "spfort.bul")]
     out["game_files_fuzz"] = [bytes([d]) + SEP.join(files) for d in (0, 7, 14)]
+    out["game_files_fuzz"].append(bytes([3]) + SEP.join(files + [b"top.html\r\ntop.json\r\n"]))
 
     # players.dat: allowance, name length, name, records.
     players = record(b"BOB") + record(b"JOHN DOE") + record(b"\0" * 40, b"\0" * 10, 0, 0)

@@ -1,6 +1,6 @@
 // bulletin.h -- the top-ten list and the bulletins made from it after every
-// session: spfort.bul, the colour bulletin (also as local.bul) and the plain
-// one.
+// session: spfort.bul, the colour bulletin (also as local.bul), the plain
+// one, and, when the sysop asks for them, a web page and a JSON feed.
 #pragma once
 
 #include <string>
@@ -10,11 +10,23 @@
 
 namespace bulletin {
 
+// The sysop's request for the web bulletins, in the game directory: two
+// lines, the path of the HTML page and the path of the JSON feed, either
+// NONE (or empty) for none. Without the file there are no web bulletins.
+constexpr const char* kWebCfg = "web.cfg";
+
 // Updates spfort.bul with the player's score and rewrites the colour
-// bulletin at colourPath and as local.bul, and the plain one at monoPath.
-// A file failure throws platform::FileError.
+// bulletin at colourPath and as local.bul, the plain one at monoPath and
+// the web bulletins that web.cfg asks for. A file failure throws
+// platform::FileError.
 void WriteBulletins(game::Currency score, std::string playerName,
                     std::string colourPath, std::string monoPath);
+
+// Rewrites the web bulletins that web.cfg asks for from the top ten, the
+// all-time high and the jackpot as they stand, in one step under the nodes'
+// lock; nothing without web.cfg. For the utility's resets, which change the
+// list between sessions. A file failure throws platform::FileError.
+void UpdateWebBulletins();
 
 // One place of the league's top ten.
 struct LeagueEntry {

@@ -1,9 +1,12 @@
 // bulletins.cpp -- the top-ten list (spfort.bul) and the colour, local and
-// plain bulletins rewritten from it after every completed session.
+// plain bulletins rewritten from it after every completed session, and the
+// web bulletins beside them.
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "bulletin/bulletin.h"
+#include "bulletin/web_bulletins.h"
 #include "terminal/text.h"
 
 namespace bulletin {
@@ -15,15 +18,6 @@ using game::Currency;
 constexpr const char* kHighFile = "sfhigh.dat";
 constexpr const char* kTopTenFile = "spfort.bul";
 constexpr const char* kLocalBulletin = "local.bul";
-constexpr int kEntries = 10;
-constexpr size_t kNameWidth = 25;
-
-// Line references of the places that can fail, for the error log.
-namespace where {
-constexpr int kHighRead = 300, kHighItem = 301, kTopTenRead = 302,
-              kTopTenItem = 303, kTopTenWrite = 304, kColourWrite = 305,
-              kLocalWrite = 306, kMonoWrite = 307, kLock = 308;
-}  // namespace where
 
 struct Slot {
   std::string name;  // always kNameWidth characters
@@ -43,12 +37,67 @@ std::string Rule(size_t length) { return std::string(length, '\xC4'); }
 
 std::string Blanks(size_t count) { return std::string(count, ' '); }
 
-// The entries as the BBS shows them with ANSI colours; entry k stands on
-// screen row k + 5, its name from column 15 and its score from column 42.
-std::string ColourLayout(const Slot (&slots)[kEntries + 1],
-                         const std::string& highName,
-                         const std::string& highScore, const std::string& stamp,
-                         const std::string (&scores)[kEntries]) {
+// A name as the bulletins show it: no byte of it ever acts on a terminal.
+using terminal::ControlsAsBlanks;
+
+std::string MonoLayout(const Standing& s) {
+  std::string out;
+  out += kCrLf;
+  out += Blanks(23) + "Spinfortune's Top Ten Players!" + kCrLf;
+  out += Blanks(23) + Rule(30) + kCrLf;
+  out += Blanks(16) + "Players Name" + Blanks(16) + "Score" + kCrLf;
+  out += Blanks(13) + Rule(50) + kCrLf;
+  for (int k = 1; k <= kEntries; ++k)
+    out += Blanks(k < 10 ? 10 : 9) + std::to_string(k) + ".] " +
+           ControlsAsBlanks(s.names[k - 1]) + "  " +
+           game::MoneyText(s.scores[k - 1]) + kCrLf;
+  out += kCrLf;
+  out += Blanks(9) + "Alltime High Score Is: " + game::MoneyText(s.highScore) +
+         kCrLf;
+  out += Blanks(10) + "The Score Was Set By: " + ControlsAsBlanks(s.highName) +
+         kCrLf;
+  out += Blanks(11) + "Bulletin Updated On: " + s.date + "  " + s.time + kCrLf;
+  out += kCrLf;
+  return out;
+}
+
+// sfhigh.dat's holder and score; its date only for the web bulletins, so a
+// file of two items still serves the others.
+void ReadHigh(Standing* s, bool withDate) {
+  game::ListReader high(game::ReadFile(kHighFile, where::kHighRead), kHighFile);
+  s->highName = high.Text(where::kHighItem);
+  s->highScore = high.Money(where::kHighItem);
+  if (withDate) s->highDate = high.Text(where::kHighItem);
+}
+
+void ReadTopTen(Slot (&slots)[kEntries + 1]) {
+  game::ListReader list(game::ReadFile(kTopTenFile, where::kTopTenRead),
+                        kTopTenFile);
+  for (int k = 0; k < kEntries; ++k) {
+    slots[k].name = NameField(list.Text(where::kTopTenItem));
+    slots[k].score = list.Money(where::kTopTenItem);
+  }
+}
+
+// The first ten slots as the bulletins show them.
+void TakeTopTen(const Slot (&slots)[kEntries + 1], Standing* s) {
+  for (int k = 0; k < kEntries; ++k) {
+    s->names[k] = slots[k].name;
+    s->scores[k] = slots[k].score;
+  }
+}
+
+void Stamp(Standing* s) {
+  platform::Clock& clock = *platform::Sys().clock;
+  s->date = clock.DateText();
+  s->time = clock.TimeText();
+}
+
+}  // namespace
+
+// Entry k stands on screen row k + 5, its name from column 15 and its score
+// from column 42.
+std::string ColourLayout(const Standing& s) {
   std::string out;
   out += kEsc + "[40m" + kEsc + "[2J" + kCrLf;
   out += kEsc + "[1H" + kEsc + "[2H" + kEsc + "[23C" + kEsc +
@@ -61,58 +110,30 @@ std::string ColourLayout(const Slot (&slots)[kEntries + 1],
     out += kEsc + "[" + std::to_string(k + 5) + "H";
     out += kEsc + (k < 10 ? "[10C" : "[9C");
     out += kEsc + "[36m" + std::to_string(k) + ".] ";
-    out += kEsc + "[37m" + slots[k - 1].name + "  " + scores[k - 1] + kCrLf;
+    out += kEsc + "[37m" + ControlsAsBlanks(s.names[k - 1]) + "  " +
+           game::MoneyText(s.scores[k - 1]) + kCrLf;
   }
   out += kEsc + "[16H" + kCrLf;
   out += kEsc + "[17H" + kEsc + "[9C" + kEsc + "[36mAlltime High Score Is: " +
-         kEsc + "[37m" + highScore + kCrLf;
+         kEsc + "[37m" + game::MoneyText(s.highScore) + kCrLf;
   out += kEsc + "[18H" + kEsc + "[10C" + kEsc + "[36mThe Score Was Set By: " +
-         kEsc + "[37m" + highName + kCrLf;
+         kEsc + "[37m" + ControlsAsBlanks(s.highName) + kCrLf;
   out += kEsc + "[19H" + kEsc + "[20H" + kEsc + "[11C" + kEsc +
-         "[36mBulletin Updated On: " + kEsc + "[37m" + stamp + kEsc + "[21H" +
-         kEsc + "[0m" + kCrLf;
+         "[36mBulletin Updated On: " + kEsc + "[37m" + s.date + "  " + s.time +
+         kEsc + "[21H" + kEsc + "[0m" + kCrLf;
   return out;
 }
-
-std::string MonoLayout(const Slot (&slots)[kEntries + 1],
-                       const std::string& highName,
-                       const std::string& highScore, const std::string& stamp,
-                       const std::string (&scores)[kEntries]) {
-  std::string out;
-  out += kCrLf;
-  out += Blanks(23) + "Spinfortune's Top Ten Players!" + kCrLf;
-  out += Blanks(23) + Rule(30) + kCrLf;
-  out += Blanks(16) + "Players Name" + Blanks(16) + "Score" + kCrLf;
-  out += Blanks(13) + Rule(50) + kCrLf;
-  for (int k = 1; k <= kEntries; ++k)
-    out += Blanks(k < 10 ? 10 : 9) + std::to_string(k) + ".] " +
-           slots[k - 1].name + "  " + scores[k - 1] + kCrLf;
-  out += kCrLf;
-  out += Blanks(9) + "Alltime High Score Is: " + highScore + kCrLf;
-  out += Blanks(10) + "The Score Was Set By: " + highName + kCrLf;
-  out += Blanks(11) + "Bulletin Updated On: " + stamp + kCrLf;
-  out += kCrLf;
-  return out;
-}
-
-}  // namespace
 
 void WriteBulletins(Currency score, std::string playerName,
                     std::string colourPath, std::string monoPath) {
   // Reading the list, sorting it and writing it and the bulletins is one
   // step under the nodes' lock: two nodes finishing at once both count.
   game::DataLock lock(where::kLock);
-  game::ListReader high(game::ReadFile(kHighFile, where::kHighRead), kHighFile);
-  const std::string highName = high.Text(where::kHighItem);
-  const Currency highScore = high.Money(where::kHighItem);
-
-  game::ListReader list(game::ReadFile(kTopTenFile, where::kTopTenRead),
-                        kTopTenFile);
+  const std::optional<WebPaths> web = ReadWebCfg();
+  Standing standing;
+  ReadHigh(&standing, web.has_value());
   Slot slots[kEntries + 1];
-  for (int k = 0; k < kEntries; ++k) {
-    slots[k].name = NameField(list.Text(where::kTopTenItem));
-    slots[k].score = list.Money(where::kTopTenItem);
-  }
+  ReadTopTen(slots);
 
   // Every entry under the player's name takes his new score, even a lower
   // one; a player not on the list competes from an eleventh slot. The name
@@ -149,18 +170,31 @@ void WriteBulletins(Currency score, std::string playerName,
         {game::QuotedText(slots[k].name), game::CurrencyText(slots[k].score)});
   game::ReplaceFile(kTopTenFile, listBytes, where::kTopTenWrite);
 
-  std::string scores[kEntries];
-  for (int k = 0; k < kEntries; ++k) scores[k] = game::MoneyText(slots[k].score);
-  const std::string highText = game::MoneyText(highScore);
-  platform::Clock& clock = *platform::Sys().clock;
-  const std::string stamp = clock.DateText() + "  " + clock.TimeText();
-
-  const std::string colour =
-      ColourLayout(slots, highName, highText, stamp, scores);
+  TakeTopTen(slots, &standing);
+  Stamp(&standing);
+  const std::string colour = ColourLayout(standing);
   game::ReplaceFile(colourPath, colour, where::kColourWrite);
   game::ReplaceFile(kLocalBulletin, colour, where::kLocalWrite);
-  game::ReplaceFile(monoPath, MonoLayout(slots, highName, highText, stamp, scores),
-                    where::kMonoWrite);
+  game::ReplaceFile(monoPath, MonoLayout(standing), where::kMonoWrite);
+
+  if (web) {
+    standing.jackpot = ReadJackpot();
+    WriteWebBulletins(standing, *web);
+  }
+}
+
+void UpdateWebBulletins() {
+  game::DataLock lock(where::kLock);
+  const std::optional<WebPaths> web = ReadWebCfg();
+  if (!web) return;
+  Standing standing;
+  ReadHigh(&standing, true);
+  Slot slots[kEntries + 1];
+  ReadTopTen(slots);
+  TakeTopTen(slots, &standing);
+  standing.jackpot = ReadJackpot();
+  Stamp(&standing);
+  WriteWebBulletins(standing, *web);
 }
 
 }  // namespace bulletin

@@ -308,10 +308,19 @@ std::string CurrencyText(Currency amount) {
   return out;
 }
 
+namespace {
+// Whole cents of the amount's magnitude, rounded half away from zero;
+// cannot overflow, as the magnitude is at most 2^63.
+uint64_t CentsOf(Currency amount) { return (Magnitude(amount) + 50) / 100; }
+}  // namespace
+
+int64_t WholeCents(Currency amount) {
+  const auto cents = static_cast<int64_t>(CentsOf(amount));
+  return amount < 0 ? -cents : cents;
+}
+
 std::string MoneyText(Currency amount) {
-  // Cents, rounded half away from zero; cannot overflow, as the magnitude
-  // is at most 2^63.
-  uint64_t cents = (Magnitude(amount) + 50) / 100;
+  uint64_t cents = CentsOf(amount);
   if (cents == 0) return "$0";
   std::string out = amount < 0 ? "-$" : "$";
   out += Grouped(cents / 100);

@@ -34,6 +34,9 @@ std::string CurrencyText(Currency amount);
 // "$0"); a negative amount "-$7". An amount with cents shows them, rounded
 // to the cent ("$2.50", "$0.50", "-$0.25").
 std::string MoneyText(Currency amount);
+// The amount in whole cents, rounded as money text rounds them (half away
+// from zero): MoneyText of 2.505 dollars is "$2.51", and this 251.
+int64_t WholeCents(Currency amount);
 // The money picture without the leading blanks removed: right-aligned in
 // 20 columns ("$###,###,###,###,###").
 std::string MoneyPicture(Currency amount);

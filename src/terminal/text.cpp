@@ -19,6 +19,25 @@ std::string UpperCase(std::string text) {
   return text;
 }
 
+std::string ControlsAsBlanks(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+  return text;
+}
+
+std::vector<std::string> SplitLines(std::string_view bytes, size_t maxLines) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < bytes.size() && lines.size() < maxLines) {
+    const size_t end = bytes.find_first_of("\r\n", start);
+    lines.emplace_back(bytes.substr(start, end - start));  // npos: to the end
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+    if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n') ++start;
+  }
+  return lines;
+}
+
 namespace {
 // Length of the leading number starting at `i`, 0 when there is none.
 size_t NumberLength(const std::string& t, size_t i) {

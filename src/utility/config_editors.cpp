@@ -1,10 +1,12 @@
-// config_editors.cpp -- the two configuration editors of the utility: the
+// config_editors.cpp -- the configuration editors of the utility: the
 // four-field editor of spfort.cfg (the door's drop-file path, BBS and sysop
-// names) and the questionnaire that writes sysop.cfg (the game's settings)
-// and, on the way, jackpot.dat.
+// names), the questionnaire that writes sysop.cfg (the game's settings)
+// and, on the way, jackpot.dat, and the two questions of web.cfg (where the
+// web bulletins go).
 #include <string>
 #include <vector>
 
+#include "bulletin/bulletin.h"
 #include "game/data_files.h"
 #include "terminal/text.h"
 #include "utility/utility_io.h"
@@ -39,10 +41,12 @@ std::string PrintForm(double value) {
 
 // A bulletin path. An empty answer would leave the game no file to write
 // at the end of every session, so it is asked again: the screen has told
-// the sysop to enter NONE for no bulletins.
-std::string AskBulletinPath() {
+// the sysop to enter NONE for no bulletins. sysop.cfg's paths are read as
+// list items, which a comma would split; web.cfg's lines are read whole.
+std::string AskBulletinPath(bool commaAllowed = false) {
   for (;;) {
-    std::string path = AskWithoutComma("PATH ---> ");
+    std::string path = commaAllowed ? Ask("PATH ---> ")
+                                    : AskWithoutComma("PATH ---> ");
     if (!terminal::Trim(path).empty()) return path;
   }
 }
@@ -178,6 +182,35 @@ void EditSysopCfg() {
   bytes += monoPath + "\r\n";
   bytes += PrintForm(playsPerDay) + "\r\n";
   WriteGameFile(kSysopCfg, bytes);
+}
+
+void EditWebCfg() {
+  ClearScreen();
+  BlankLines(2);
+  SetColour(kBlue);
+  Line("Now setting up your WEB configuration file!");
+  BlankLines(2);
+
+  SetColour(kGrey);
+  Line("The top ten can also be written for your BBS's web site, beside the");
+  Line("bulletins after every session: a page for web browsers (HTML) and a");
+  Line("data file for scripts (JSON). Enter the word NONE for the one you");
+  Line("don't want, or for both.");
+  BlankLines(1);
+
+  SetColour(kBrightWhite);
+  Line("Enter the complete PATH and FILENAME to your web page:");
+  SetColour(kGrey);
+  std::string pagePath = AskBulletinPath(true);
+  BlankLines(1);
+
+  SetColour(kBrightWhite);
+  Line("Enter the complete PATH and FILENAME to your web data file:");
+  SetColour(kGrey);
+  std::string feedPath = AskBulletinPath(true);
+  BlankLines(1);
+
+  WriteGameFile(bulletin::kWebCfg, pagePath + "\r\n" + feedPath + "\r\n");
 }
 
 }  // namespace utility

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "bulletin/bulletin.h"
 #include "game/data_files.h"
 #include "platform/platform.h"
 #include "utility/utility_io.h"
@@ -36,6 +37,8 @@ void ShowMenu() {
   Line("5.] TOGGLE Local Display ON or OFF.");
   Line("6.] Set KEYBOARD TIMEOUT in seconds.");
   Line("7.] TOGGLE Sysop Status Lines ON or OFF.");
+  // Items added since keep their numbers after 8, and QUIT stays last.
+  Line("9.] Make your WEB.CFG file.");
   Line("10.] Make your LEAGUE.CFG file.");
   Line("8.] QUIT!");
   BlankLines(1);
@@ -60,6 +63,8 @@ void ResetGame() {
     for (int i = 0; i < 10; ++i)
       topTen += game::QuotedLine({game::QuotedText("NOBODY"), "0"});
     WriteGameFile("spfort.bul", topTen);
+    // The web bulletins show the emptied list at once.
+    bulletin::UpdateWebBulletins();
   }
   Line("Done!");
   Write("PRESS [ENTER] TO CONTINUE");
@@ -76,6 +81,7 @@ void ResetHighScore() {
     WriteGameFile("sfhigh.dat", game::QuotedLine({nobody, "0",
                                                   game::QuotedText(Today()),
                                                   nobody, "0"}));
+    bulletin::UpdateWebBulletins();
   }
   Write("PRESS [ENTER] TO CONTINUE");
   WaitForEnter();
@@ -146,6 +152,8 @@ int RunUtility() {
         ToggleSwitch("nostatus.dat", kStatusHidden,
                      "Sysop status lines now OFF when user is in the door.",
                      "Sysop status lines now ON when user is in the door.");
+      } else if (choice == 9) {
+        EditWebCfg();
       } else if (choice == 10) {
         EditLeagueCfg();
       } else if (choice == 8) {

@@ -73,6 +73,7 @@ int ReadSwitchFile(const std::string& name);
 // ---- Editors ---------------------------------------------------------------
 void EditSpfortCfg();
 void EditSysopCfg();
+void EditWebCfg();
 // league.cfg (league_editor.cpp).
 void EditLeagueCfg();
 

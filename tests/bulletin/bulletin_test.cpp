@@ -2,6 +2,7 @@
 // session, and the colour and plain layouts against golden files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "bulletin/bulletin.h"
+#include "bulletin/web_bulletins.h"
 #include "gamedata/file_error.h"
 #include "platform/fakes.h"
 
@@ -209,6 +211,300 @@ TEST_F(GoldenBulletins, BothPathsNoneLeaveThePlainLayoutInTheFileNone) {
   ExpectGolden("mono.txt", fake.disk.Get("NONE"));
   ExpectGolden("colour.ans", fake.disk.Get("local.bul"));
   EXPECT_EQ(fake.disk.log.back(), "replace NONE");
+}
+
+
+// ---- Web bulletins ------------------------------------------------------------
+
+// The HTML and JSON escapes, one row per character that needs one.
+TEST(WebText, HtmlAndJsonEscapeWhatTheirSyntaxNeeds) {
+  struct Case {
+    std::string utf8, html, json;
+  } cases[] = {
+      {"ANN", "ANN", "\"ANN\""},
+      {"<b>", "&lt;b&gt;", "\"<b>\""},
+      {"A & B", "A &amp; B", "\"A & B\""},
+      {"&amp;", "&amp;amp;", "\"&amp;\""},
+      {"\"Q\"", "&quot;Q&quot;", "\"\\\"Q\\\"\""},
+      {"O'NEIL", "O&#39;NEIL", "\"O'NEIL\""},
+      {"C:\\BBS", "C:\\BBS", "\"C:\\\\BBS\""},
+      {"</pre><script>", "&lt;/pre&gt;&lt;script&gt;",
+       "\"</pre><script>\""},
+      {"\xE2\x95\x94\xE2\x95\x90", "\xE2\x95\x94\xE2\x95\x90",
+       "\"\xE2\x95\x94\xE2\x95\x90\""},  // box corners pass as UTF-8
+      {std::string("\0", 1), std::string("\0", 1), "\"\\u0000\""},
+      {"\x01\x1b\x1f\x7f", "\x01\x1b\x1f\x7f", "\"\\u0001\\u001b\\u001f\\u007f\""},
+      {"\b\f\n\r\t", "\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
+      {"", "", "\"\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HtmlText(c.utf8), c.html) << c.utf8;
+    EXPECT_EQ(JsonString(c.utf8), c.json) << c.utf8;
+  }
+}
+
+// A disk that notes, for every file it replaces, whether the nodes' lock
+// was held at that moment.
+class LockWatchingDisk : public platform::FakeDisk {
+ public:
+  explicit LockWatchingDisk(platform::FakeFileLock* lock) : lock_(lock) {}
+  int Replace(const std::string& name, std::string_view bytes) override {
+    if (!lock_->held) unlocked.push_back(name);
+    return FakeDisk::Replace(name, bytes);
+  }
+  std::vector<std::string> unlocked;  // replaced without the lock
+
+ private:
+  platform::FakeFileLock* lock_;
+};
+
+class WebBulletins : public GoldenBulletins {
+ protected:
+  WebBulletins() {
+    fake.disk.Put("sfhigh.dat",
+                  "\"ZED\",2500000,\"01-01-2024\",\"Nobody\",0\r\n");
+    fake.disk.Put("jackpot.dat", "1002520.5\r\n");
+    fake.disk.Put("web.cfg", "/www/top.html\r\n/www/top.json\r\n");
+  }
+  std::string Page() { return fake.disk.Get("/www/top.html"); }
+  std::string Feed() { return fake.disk.Get("/www/top.json"); }
+};
+
+TEST_F(WebBulletins, PageAndFeedBesideTheBulletins) {
+  Write("/bbs/gen/blt1.ans", "/bbs/gen/blt1.txt");
+  ExpectGolden("colour.ans", fake.disk.Get("/bbs/gen/blt1.ans"));
+  ExpectGolden("mono.txt", fake.disk.Get("/bbs/gen/blt1.txt"));
+  ExpectGolden("web.html", Page());
+  ExpectGolden("web.json", Feed());
+  // The web bulletins come last, after the ones the BBS shows.
+  const std::vector<std::string>& log = fake.disk.log;
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2], "replace /www/top.html");
+  EXPECT_EQ(log.back(), "replace /www/top.json");
+}
+
+TEST_F(WebBulletins, WithoutWebCfgNothingMoreIsReadOrWritten) {
+  fake.disk.files.erase("web.cfg");
+  Write("/bbs/gen/blt1.ans", "/bbs/gen/blt1.txt");
+  for (const std::string& entry : fake.disk.log) {
+    EXPECT_EQ(entry.find("jackpot.dat"), std::string::npos) << entry;
+    EXPECT_EQ(entry.find("web.cfg"), std::string::npos) << entry;
+  }
+  EXPECT_FALSE(fake.disk.Has("/www/top.html"));
+  EXPECT_FALSE(fake.disk.Has("/www/top.json"));
+  EXPECT_EQ(fake.disk.log.back(), "replace /bbs/gen/blt1.txt");
+  // Nor does a two-item sfhigh.dat stop the bulletins: its date is not read.
+  fake.disk.Put("sfhigh.dat", "\"ZED\",2500000\r\n");
+  Write("/bbs/gen/blt1.ans", "/bbs/gen/blt1.txt");
+  ExpectGolden("mono.txt", fake.disk.Get("/bbs/gen/blt1.txt"));
+}
+
+TEST_F(WebBulletins, WebCfgNamesEachFileOrNone) {
+  struct Case {
+    const char* cfg;
+    const char* page;  // "" for none
+    const char* feed;
+  } cases[] = {
+      {"/www/top.html\r\n/www/top.json\r\n", "/www/top.html", "/www/top.json"},
+      {"NONE\r\nNONE\r\n", "", ""},
+      {"none\r\n  top.json  \r\n", "", "top.json"},
+      {"top.html\r\nNone", "top.html", ""},
+      {"top.html\n\ntop.json\n", "top.html", ""},  // the second line is empty
+      {"top.html\ntop.json", "top.html", "top.json"},
+      {"top.html\rtop.json\r", "top.html", "top.json"},
+      {"top.html\r\n", "top.html", ""},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    platform::FakePlatform local;
+    local.clock.SetDate(2024, 1, 8);
+    local.disk.Put("sfhigh.dat", "\"ZED\",2500000,\"01-01-2024\",\"Nobody\",0\r\n");
+    local.disk.Put("spfort.bul", TopTen(WithNobodies({})));
+    local.disk.Put("jackpot.dat", "1000000\r\n");
+    local.disk.Put("web.cfg", c.cfg);
+    WriteBulletins(kDollar, "JOHN", "colour.ans", "mono.txt");
+    std::vector<std::string> written;
+    for (const auto& [name, bytes] : local.disk.files)
+      if (name != "spfort.bul" && name != "colour.ans" && name != "mono.txt" &&
+          name != "local.bul" && name != "sfhigh.dat" && name != "jackpot.dat" &&
+          name != "web.cfg")
+        written.push_back(name);
+    std::vector<std::string> expected;
+    for (const char* path : {c.page, c.feed})
+      if (*path != 0) expected.push_back(path);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(written, expected) << c.cfg;
+    if (*c.page != 0) {
+      EXPECT_EQ(local.disk.Get(c.page).rfind("<!DOCTYPE html>\n", 0), 0u);
+    }
+    if (*c.feed != 0) {
+      EXPECT_EQ(local.disk.Get(c.feed).rfind("{\n  \"made\": \"2024-01-08T", 0), 0u);
+    }
+  }
+}
+
+// Names from the list and the all-time holder that would be markup, break
+// the feed or act on a terminal: text on the page, valid strings in the
+// feed, and no control byte in any bulletin.
+TEST_F(WebBulletins, HostileNamesAreTextEverywhere) {
+  fake.disk.Put("spfort.bul",
+                TopTen(WithNobodies({{"<B>BOLD</B> & 'CO'", 900 * kDollar},
+                                     {"\xC9\xCD\xBB BOX \\ SLASH", 800 * kDollar},
+                                     {"ESC\x1b[2J\x07" "BEL\x7f", 700 * kDollar}})));
+  fake.disk.Put("sfhigh.dat",
+                "\"</pre><script>x</script>\",2500000,\"01-01-2024\",\"Nobody\",0\r\n");
+  Write("colour.ans", "mono.txt");
+
+  const std::string page = Page();
+  EXPECT_EQ(page.find("<B>"), std::string::npos);
+  EXPECT_EQ(page.find("<script"), std::string::npos);
+  EXPECT_EQ(page.find("</pre><"), std::string::npos);
+  EXPECT_NE(page.find("<td>&lt;B&gt;BOLD&lt;/B&gt; &amp; &#39;CO&#39;</td>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<td>\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97 BOX \\ SLASH</td>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<td>ESC [2J BEL</td>"), std::string::npos);
+  EXPECT_NE(page.find("<b>&lt;/pre&gt;&lt;script&gt;x&lt;/script&gt;</b>"),
+            std::string::npos);
+  // The grid holds the same names in their cells.
+  EXPECT_NE(page.find("&lt;B&gt;BOLD&lt;/B&gt; &amp; &#39;CO&#39;"),
+            page.find("<pre"));
+
+  const std::string feed = Feed();
+  EXPECT_NE(feed.find("\"name\": \"<B>BOLD</B> & 'CO'\""), std::string::npos);
+  EXPECT_NE(feed.find("\"name\": \"\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97 BOX \\\\ SLASH\""),
+            std::string::npos);
+  EXPECT_NE(feed.find("\"name\": \"ESC [2J BEL\""), std::string::npos);
+  EXPECT_NE(feed.find("\"all_time_high\": {\"name\": \"</pre><script>x</script>\""),
+            std::string::npos);
+
+  // No byte below 32 but CR and LF in any of the files, nor DEL (the
+  // colour bulletin's own ESC sequences aside).
+  for (const char* file : {"colour.ans", "mono.txt", "/www/top.html", "/www/top.json"}) {
+    std::string bytes = fake.disk.Get(file);
+    if (std::string(file) == "colour.ans") {
+      EXPECT_NE(bytes.find("ESC [2J BEL "), std::string::npos);
+      continue;
+    }
+    for (char c : bytes) {
+      const auto b = static_cast<unsigned char>(c);
+      EXPECT_TRUE(b >= 32 ? b != 127 : (b == '\r' || b == '\n'))
+          << file << " holds byte " << int(b);
+    }
+  }
+  EXPECT_NE(fake.disk.Get("mono.txt").find("4.] ESC [2J BEL   "), std::string::npos);
+}
+
+// The page's grid is the colour bulletin's screen as a terminal shows it:
+// the title's bold stays on, so the title and the numbers are light cyan,
+// the rules light red and the names bright white.
+TEST_F(WebBulletins, GridRowsCarryTheBulletinsColours) {
+  Write("colour.ans", "mono.txt");
+  const std::string page = Page();
+  const size_t art = page.find("<pre class=\"art\" aria-hidden=\"true\">");
+  ASSERT_NE(art, std::string::npos);
+  const size_t end = page.find("</pre>", art);
+  std::vector<std::string> rows;
+  // The parser drops the line break that comes right after <pre>.
+  ASSERT_EQ(page[art + 36], '\n');
+  std::istringstream lines(page.substr(art + 37, end - art - 37));
+  for (std::string row; std::getline(lines, row);) rows.push_back(row);
+  ASSERT_EQ(rows.size(), 20u);  // down to "Bulletin Updated On"
+  EXPECT_EQ(rows[0], "");
+  EXPECT_EQ(rows[1], std::string(23, ' ') +
+                         "<span class=\"f11\">Spinfortune&#39;s Top Ten Players!</span>");
+  std::string rule;
+  for (int i = 0; i < 30; ++i) rule += "\xE2\x94\x80";  // U+2500
+  EXPECT_EQ(rows[2], std::string(23, ' ') + "<span class=\"f12\">" + rule + "</span>");
+  EXPECT_EQ(rows[5], std::string(10, ' ') + "<span class=\"f11\">1.] </span><span class=\"f15\">ALICE" +
+                         std::string(22, ' ') + "$1,234,567.25</span>");
+  EXPECT_EQ(rows[19].rfind(std::string(11, ' ') +
+                               "<span class=\"f11\">Bulletin Updated On: </span>"
+                               "<span class=\"f15\">01-08-2024  14:03:22</span>", 0),
+            0u);
+}
+
+TEST_F(WebBulletins, BlinkAndBackgroundsBecomeClasses) {
+  // The colours a sysop's own art might use, through the same drawing.
+  Standing s;
+  for (std::string& name : s.names) name = std::string(25, ' ');
+  s.date = "01-08-2024";
+  s.time = "14:03:22";
+  const std::string page = WebPage(s);
+  for (const char* rule : {".f0{color:#000000}", ".f6{color:#aa5500}",
+                           ".f15{color:#ffffff}", ".b1{background:#0000aa}",
+                           ".b7{background:#aaaaaa}",
+                           ".k{animation:blink 1s step-end infinite}"})
+    EXPECT_NE(page.find(rule), std::string::npos) << rule;
+  // Nothing that would fetch or run anything.
+  for (const char* outside : {"<script", "<link", "<img", "url(", "@import", "src=", "http"})
+    EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+}
+
+TEST_F(WebBulletins, WrittenUnderTheNodesLock) {
+  LockWatchingDisk disk(&fake.lock);
+  disk.files = fake.disk.files;
+  platform::Sys().disk = &disk;
+  Write("colour.ans", "mono.txt");
+  UpdateWebBulletins();
+  platform::Sys().disk = &fake.disk;
+  EXPECT_TRUE(disk.Has("/www/top.html"));
+  EXPECT_TRUE(disk.unlocked.empty());
+  EXPECT_EQ(fake.lock.acquires, 2);
+  EXPECT_FALSE(fake.lock.held);
+}
+
+TEST_F(WebBulletins, UpdateRewritesThemFromTheFilesAsTheyStand) {
+  Write("colour.ans", "mono.txt");
+  const std::string list = List();
+  // The utility's high-score reset, then the update it asks for.
+  fake.disk.Put("sfhigh.dat", "\"Nobody\",0,\"01-09-2024\",\"Nobody\",0\r\n");
+  fake.clock.SetDate(2024, 1, 9);
+  fake.disk.log.clear();
+  UpdateWebBulletins();
+  EXPECT_EQ(List(), list);
+  EXPECT_NE(Feed().find("\"all_time_high\": {\"name\": \"Nobody\", \"score\": "
+                        "{\"cents\": 0, \"text\": \"$0\"}, \"date\": \"01-09-2024\"}"),
+            std::string::npos);
+  EXPECT_NE(Feed().find("\"made\": \"2024-01-09T"), std::string::npos);
+  EXPECT_NE(Feed().find("{\"rank\": 1, \"name\": \"ALICE\""), std::string::npos);
+  for (const std::string& entry : fake.disk.log)
+    EXPECT_EQ(entry.rfind("replace ", 0) == 0,
+              entry == "replace /www/top.html" || entry == "replace /www/top.json")
+        << entry;
+
+  // Without web.cfg it does nothing at all.
+  fake.disk.files.erase("web.cfg");
+  fake.disk.log.clear();
+  UpdateWebBulletins();
+  EXPECT_TRUE(fake.disk.log.empty());
+}
+
+TEST_F(WebBulletins, FailuresEndInAFileError) {
+  struct Case {
+    const char* name;
+    int failWrite;  // the Nth write of the session's files
+    bool noJackpot;
+    int code;
+    int line;
+    const char* what;
+  } cases[] = {
+      // spfort.bul, the colour bulletin, local.bul, the plain one, the page.
+      {"unwritable page", 5, false, 61, 311, "writing /www/top.html"},
+      {"unwritable feed", 6, false, 61, 312, "writing /www/top.json"},
+      {"missing jackpot.dat", 0, true, 53, 310, "reading jackpot.dat"},
+  };
+  for (const Case& c : cases) {
+    platform::FakePlatform local;
+    local.disk.files = fake.disk.files;
+    if (c.noJackpot) local.disk.files.erase("jackpot.dat");
+    local.disk.failWrite = c.failWrite;
+    platform::FileError e = ExpectFileError([this] { Write("c.ans", "m.txt"); });
+    EXPECT_EQ(e.code, c.code) << c.name;
+    EXPECT_EQ(e.line, c.line) << c.name;
+    EXPECT_EQ(e.what, c.what) << c.name;
+    EXPECT_FALSE(local.lock.held) << c.name;
+  }
 }
 
 }  // namespace

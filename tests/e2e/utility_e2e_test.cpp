@@ -1,6 +1,7 @@
 // utility_e2e_test.cpp -- the built program started as "spfort UTILITY" under
-// a pseudo-terminal: the menu comes up, the all-time high score is reset and
-// the utility quits with exit code 0.
+// a pseudo-terminal: the menu comes up, the all-time high score is reset,
+// web.cfg is written and the web bulletins follow the reset, and the utility
+// quits with exit code 0.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -46,6 +47,38 @@ TEST(UtilityEndToEnd, ResetsTheHighScoreAndQuits) {
   std::string sfhigh = dir.Read("sfhigh.dat");
   EXPECT_TRUE(sfhigh == SfhighOf(before) || sfhigh == SfhighOf(after))
       << sfhigh;
+}
+
+// Option 9 writes web.cfg; the next reset then rewrites the web bulletins.
+TEST(UtilityEndToEnd, WritesWebCfgAndTheResetFillsTheWebFiles) {
+  e2e::TempDir dir;
+  dir.CopyFrom(test_paths::DataDir());
+  e2e::PtySession session(test_paths::SpfortBin(), {"UTILITY"}, dir.path());
+  ASSERT_TRUE(session.WaitForText("9.] Make your WEB.CFG file.", 10000))
+      << session.ScreenText();
+  EXPECT_EQ(session.Row(11), "10.] Make your LEAGUE.CFG file.");
+  EXPECT_EQ(session.Row(12), "8.] QUIT!");
+  session.Send("9\r");
+  ASSERT_TRUE(session.WaitForText("to your web page:", 10000)) << session.ScreenText();
+  session.Send(dir.Path("top.html") + "\r");
+  ASSERT_TRUE(session.WaitForText("to your web data file:", 10000))
+      << session.ScreenText();
+  session.Send("none\r");
+  ASSERT_TRUE(session.WaitForText("Selection --->", 10000)) << session.ScreenText();
+  EXPECT_EQ(dir.Read("web.cfg"), dir.Path("top.html") + "\r\nnone\r\n");
+  EXPECT_FALSE(dir.Has("top.html"));  // not before the next update
+
+  session.Send("4\r");
+  ASSERT_TRUE(session.WaitForText("PRESS [ENTER] TO CONTINUE", 10000))
+      << session.ScreenText();
+  session.Send("\r8\r");
+  EXPECT_EQ(session.WaitForExit(10000), 0) << session.ScreenText();
+  const std::string page = dir.Read("top.html");
+  EXPECT_NE(page.find("<span class=\"label\">set by</span> <b>Nobody</b>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<td>NOBODY</td>"), std::string::npos);
+  EXPECT_FALSE(dir.Has("none"));
+  EXPECT_FALSE(dir.Has("NONE"));
 }
 
 // A failing file operation ends the utility with exit code 1 and its

@@ -1,7 +1,8 @@
 // game_files_fuzz.cpp -- the session start and the bulletins reading the
 // game's files as a sysop (or a damaged disk) may leave them: maint.dat,
 // display.dat, timeout.dat, nostatus.dat, sysop.cfg, jackpot.dat,
-// sfhigh.dat and spfort.bul, each one piece of the input.
+// sfhigh.dat, spfort.bul and web.cfg (and so the web page and feed drawn
+// from them), each one piece of the input.
 #include <iterator>
 
 #include "bulletin/bulletin.h"
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int day = in.Pick(28);
   static const char* const kFiles[] = {"maint.dat",   "display.dat", "timeout.dat",
                                        "nostatus.dat", "sysop.cfg",  "jackpot.dat",
-                                       "sfhigh.dat",  "spfort.bul"};
+                                       "sfhigh.dat",  "spfort.bul", "web.cfg"};
   std::vector<std::string> pieces = in.Pieces();
   for (size_t i = 0; i < pieces.size() && i < std::size(kFiles); ++i)
     remote.fake.disk.Put(kFiles[i], pieces[i]);

@@ -78,32 +78,38 @@ TEST(LeadingCurrency, TakesTheLeadingNumberOfAnAnswer) {
   EXPECT_FALSE(LeadingCurrency("99999999999999999999 dollars", &value));
 }
 
+// The whole cents of the web bulletins' feed are the cents money text shows.
 TEST(MoneyText, DollarsWithSeparatorsAndCentsWhenThereAreAny) {
   struct Case {
     Currency amount;
     const char* text;
+    int64_t cents;
   } cases[] = {
-      {0, "$0"},
-      {999 * kDollar, "$999"},
-      {1000 * kDollar, "$1,000"},
-      {1234 * kDollar, "$1,234"},
-      {1234567 * kDollar, "$1,234,567"},
-      {25000, "$2.50"},
-      {5000, "$0.50"},
-      {12340500, "$1,234.05"},
-      {10050, "$1.01"},     // half a cent away from zero
-      {10049, "$1"},        // rounds to whole dollars
-      {99990, "$10"},
-      {49, "$0"},
-      {-49, "$0"},          // no minus sign on nothing
-      {-7 * kDollar, "-$7"},
-      {-2500, "-$0.25"},
-      {-12345675000, "-$1,234,567.50"},
-      {922337203685477 * kDollar, "$922,337,203,685,477"},
-      {kMax, "$922,337,203,685,477.58"},
-      {kMin, "-$922,337,203,685,477.58"},
+      {0, "$0", 0},
+      {999 * kDollar, "$999", 99900},
+      {1000 * kDollar, "$1,000", 100000},
+      {1234 * kDollar, "$1,234", 123400},
+      {1234567 * kDollar, "$1,234,567", 123456700},
+      {25000, "$2.50", 250},
+      {5000, "$0.50", 50},
+      {12340500, "$1,234.05", 123405},
+      {10050, "$1.01", 101},     // half a cent away from zero
+      {10049, "$1", 100},        // rounds to whole dollars
+      {99990, "$10", 1000},
+      {49, "$0", 0},
+      {-49, "$0", 0},            // no minus sign on nothing
+      {-50, "-$0.01", -1},
+      {-7 * kDollar, "-$7", -700},
+      {-2500, "-$0.25", -25},
+      {-12345675000, "-$1,234,567.50", -123456750},
+      {922337203685477 * kDollar, "$922,337,203,685,477", 92233720368547700},
+      {kMax, "$922,337,203,685,477.58", 92233720368547758},
+      {kMin, "-$922,337,203,685,477.58", -92233720368547758},
   };
-  for (const Case& c : cases) EXPECT_EQ(MoneyText(c.amount), c.text) << c.amount;
+  for (const Case& c : cases) {
+    EXPECT_EQ(MoneyText(c.amount), c.text) << c.amount;
+    EXPECT_EQ(game::WholeCents(c.amount), c.cents) << c.amount;
+  }
 }
 
 TEST(MoneyPicture, RightAlignsInTwentyColumns) {

@@ -73,10 +73,11 @@ TEST_F(UtilityTest, MenuShowsItsLinesInTheirColours) {
       {7, "5.] TOGGLE Local Display ON or OFF.", 0x0E},
       {8, "6.] Set KEYBOARD TIMEOUT in seconds.", 0x0E},
       {9, "7.] TOGGLE Sysop Status Lines ON or OFF.", 0x0E},
-      {10, "10.] Make your LEAGUE.CFG file.", 0x0E},
-      {11, "8.] QUIT!", 0x0E},
-      {12, "", 0},
-      {13, "Selection --->", 0x0C},
+      {10, "9.] Make your WEB.CFG file.", 0x0E},
+      {11, "10.] Make your LEAGUE.CFG file.", 0x0E},
+      {12, "8.] QUIT!", 0x0E},
+      {13, "", 0},
+      {14, "Selection --->", 0x0C},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(fake.console.RowText(r.row), r.text) << "row " << r.row;
@@ -85,7 +86,7 @@ TEST_F(UtilityTest, MenuShowsItsLinesInTheirColours) {
           << "row " << r.row;
     }
   }
-  EXPECT_EQ(fake.console.CursorPosition(), std::make_pair(13, 16));
+  EXPECT_EQ(fake.console.CursorPosition(), std::make_pair(14, 16));
   EXPECT_EQ(Shown().rfind(std::string{kEsc} + "[0m" + kEsc + "[2J" + kEsc +
                               "[H",
                           0),
@@ -99,7 +100,7 @@ TEST_F(UtilityTest, MenuAsksAgainUntilItGetsAChoice) {
     int refusals;   // "Please enter a number." shown
   };
   const Case cases[] = {
-      {"9\r0\r8\r", 3, 0},    // other numbers show the menu again
+      {"99\r0\r8\r", 3, 0},   // other numbers show the menu again
       {"abc\r\r8\r", 1, 2},   // not a number: asked again on the same screen
       {"1,2\r8x\r8\r", 1, 2},
       {"8.0\r", 1, 0},
@@ -458,6 +459,84 @@ TEST_F(UtilityTest, QuestionnaireLeftMidwayHasChangedOnlyTheJackpot) {
   EXPECT_THROW(utility::RunUtility(), platform::StuckWaiting);
   EXPECT_EQ(fake.disk.Get("jackpot.dat"), "1000000\r\n");
   EXPECT_EQ(fake.disk.Get("sysop.cfg"), "old\r\n");
+}
+
+// ---- WEB.CFG ------------------------------------------------------------------
+
+TEST_F(UtilityTest, WebCfgEditorWritesTheTwoPaths) {
+  struct Case {
+    const char* answers;
+    const char* cfg;
+    int pathPrompts;
+  } cases[] = {
+      {"/var/www/spfort/top.html\r/var/www/spfort/top.json\r",
+       "/var/www/spfort/top.html\r\n/var/www/spfort/top.json\r\n", 2},
+      {"NONE\rNONE\r", "NONE\r\nNONE\r\n", 2},
+      // An empty path is asked again; a comma may stand in a web path.
+      {"\r  \r/www/a,b.html\rNONE\r", "/www/a,b.html\r\nNONE\r\n", 4},
+  };
+  for (const Case& c : cases) {
+    platform::FakePlatform local;
+    local.disk.Put("web.cfg", "old\r\nold\r\n");
+    local.console.Type("9\r" + std::string(c.answers) + "8\r");
+    EXPECT_EQ(utility::RunUtility(), 0) << c.answers;
+    EXPECT_EQ(local.disk.Get("web.cfg"), c.cfg) << c.answers;
+    EXPECT_EQ(Count(local.console.written, "PATH ---> "), c.pathPrompts) << c.answers;
+    EXPECT_EQ(Count(local.console.written, "Utility Program Version"), 2) << c.answers;
+    const std::string& shown = local.console.written;
+    EXPECT_NE(shown.find("Now setting up your WEB configuration file!"),
+              std::string::npos);
+    EXPECT_NE(shown.find("Enter the complete PATH and FILENAME to your web page:"),
+              std::string::npos);
+    EXPECT_NE(shown.find("Enter the complete PATH and FILENAME to your web data file:"),
+              std::string::npos);
+    // Nothing else is written: the web bulletins come with the next session.
+    EXPECT_EQ(local.disk.files.size(), 1u) << c.answers;
+  }
+}
+
+// The resets change what the web bulletins show, so they rewrite them; a
+// game without web.cfg gets nothing new (the other tests above).
+TEST_F(UtilityTest, ResetsRewriteTheWebBulletins) {
+  struct Case {
+    const char* keys;
+    const char* feedHas;
+  } cases[] = {
+      {"1\r\r8\r", "{\"rank\": 1, \"name\": \"NOBODY\", \"score\": {\"cents\": 0"},
+      {"4\r\r8\r", "\"all_time_high\": {\"name\": \"Nobody\", \"score\": "
+                    "{\"cents\": 0, \"text\": \"$0\"}, \"date\": \"01-08-2024\"}"},
+  };
+  for (const Case& c : cases) {
+    platform::FakePlatform local;
+    local.clock.SetDate(2024, 1, 8);
+    local.disk.Put("sfhigh.dat", "\"ACE\",900,\"01-01-2024\",\"BOB\",50\r\n");
+    local.disk.Put("spfort.bul", std::string("\"ACE                      \",900\r\n") +
+                                     Golden("spfort.bul").substr(0, 9 * 12));
+    local.disk.Put("jackpot.dat", "1234\r\n");
+    local.disk.Put("web.cfg", "top.html\r\ntop.json\r\n");
+    local.console.Type(c.keys);
+    EXPECT_EQ(utility::RunUtility(), 0) << c.keys;
+    const std::string feed = local.disk.Get("top.json");
+    EXPECT_NE(feed.find(c.feedHas), std::string::npos) << c.keys << feed;
+    EXPECT_NE(feed.find("\"jackpot\": {\"cents\": 123400, \"text\": \"$1,234\"}"),
+              std::string::npos);
+    EXPECT_NE(local.disk.Get("top.html").find("<td>NOBODY</td>"), std::string::npos);
+    // Under the same hold of the nodes' lock as the reset itself.
+    EXPECT_EQ(local.lock.acquires, 1) << c.keys;
+  }
+}
+
+TEST_F(UtilityTest, UnwritableWebPathStopsTheResetWithAPlainMessage) {
+  fake.disk.Put("sfhigh.dat", "\"ACE\",900,\"01-01-2024\",\"BOB\",50\r\n");
+  fake.disk.Put("spfort.bul", Golden("spfort.bul"));
+  fake.disk.Put("jackpot.dat", "1234\r\n");
+  fake.disk.Put("web.cfg", "/www/top.html\r\nNONE\r\n");
+  fake.disk.failWrite = 2;  // sfhigh.dat, then the page
+  fake.disk.failCode = platform::fileerr::kDenied;
+  EXPECT_EQ(Run("4\r"), 1);
+  EXPECT_EQ(fake.console.saidOnExit,
+            std::vector<std::string>{"Error writing /www/top.html: Permission denied"});
+  EXPECT_FALSE(fake.lock.held);
 }
 
 }  // namespace

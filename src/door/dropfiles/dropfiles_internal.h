@@ -10,13 +10,13 @@
 
 #include "door/door_internal.h"
 #include "door/dropfiles/dropfiles.h"
+#include "terminal/text.h"
 
 namespace door::drop {
 
 // ---- line files -------------------------------------------------------------
-// The lines of a file: a line ends at CR LF, at a lone LF or at a lone CR;
-// a last line without its end still counts. At most maxLines.
-std::vector<std::string> SplitLines(std::string_view bytes, size_t maxLines);
+using terminal::ControlsAsBlanks;
+using terminal::SplitLines;
 
 // CheckDropFile(path, tag), then up to maxLines lines of the file as they
 // are, but with control bytes read as blanks. A file that cannot be read
@@ -24,9 +24,6 @@ std::vector<std::string> SplitLines(std::string_view bytes, size_t maxLines);
 std::vector<std::string> ReadLines(const std::string& path, int tag, size_t maxLines);
 // The same without the check, for the files beside a drop file.
 std::vector<std::string> ReadLinesOf(const std::string& path, int tag, size_t maxLines);
-// Control bytes as blanks: a name or a city holds none, and none of them
-// may act on the sysop's screen.
-std::string Clean(std::string text);
 // The same, giving exactly `count` lines (a shorter file gives empty ones),
 // each trimmed when `trim`.
 std::vector<std::string> ReadLineFile(const std::string& path, int tag,

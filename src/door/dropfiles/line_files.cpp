@@ -10,19 +10,6 @@ namespace door::drop {
 
 using terminal::StartsWithNumber;
 
-std::vector<std::string> SplitLines(std::string_view bytes, size_t maxLines) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < bytes.size() && lines.size() < maxLines) {
-    const size_t end = bytes.find_first_of("\r\n", start);
-    lines.emplace_back(bytes.substr(start, end - start));  // npos: to the end
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-    if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n') ++start;
-  }
-  return lines;
-}
-
 std::string OnDisk(const std::string& path) {
   std::optional<std::string> found = Dsk().Find(path);
   return found ? *found : path;
@@ -38,14 +25,10 @@ std::vector<std::string> ReadLinesOf(const std::string& path, int tag, size_t ma
   int err = Dsk().Read(path, &bytes);
   if (err != platform::fileerr::kOk) ErrorTrap(err, tag);
   std::vector<std::string> lines = SplitLines(bytes, maxLines);
-  for (std::string& line : lines) line = Clean(line);
+  // A name or a city holds no control byte, and none of them may act on
+  // the sysop's screen.
+  for (std::string& line : lines) line = ControlsAsBlanks(line);
   return lines;
-}
-
-std::string Clean(std::string text) {
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
-  return text;
 }
 
 std::vector<std::string> ReadLineFile(const std::string& path, int tag,

@@ -69,7 +69,7 @@ void TakePcboardSys(const std::string& rec, bool whole) {
   c.UserRecord = Int16At(rec, 23);
   c.FirstName = Text(rec, 25, 15);
   c.LogonMinute = Int16At(rec, 52);
-  c.LogonTime = Clean(Bytes(rec, 56, 5));
+  c.LogonTime = ControlsAsBlanks(Bytes(rec, 56, 5));
   c.MinutesAllowed = Int16At(rec, 109);
   c.NodeNumber = Byte(rec, 111);
   c.ComPort = static_cast<int>(NumberOf(Bytes(rec, 125, 1)));
@@ -84,7 +84,7 @@ void TakePcboardSys(const std::string& rec, bool whole) {
 
 // The user record's last call, yymmdd, as mm-dd-yy.
 std::string LastCallOf(const std::string& rec) {
-  const std::string last = Clean(Bytes(rec, 87, 6));
+  const std::string last = ControlsAsBlanks(Bytes(rec, 87, 6));
   return Mid(last, 3, 2) + "-" + Mid(last, 5, 2) + "-" + Mid(last, 1, 2);
 }
 

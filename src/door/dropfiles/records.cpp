@@ -23,7 +23,7 @@ std::string Bytes(const std::string& rec, size_t offset, size_t width) {
 }
 
 std::string Text(const std::string& rec, size_t offset, size_t width) {
-  return Trim(Clean(Bytes(rec, offset, width)));
+  return Trim(ControlsAsBlanks(Bytes(rec, offset, width)));
 }
 
 int Byte(const std::string& rec, size_t offset) {

@@ -1,0 +1,284 @@
+// web_bulletins.cpp -- the top ten for the BBS's web site: an HTML page that
+// draws the colour bulletin as its screen shows it (the bulletin played on
+// the screen model, then each cell's glyph in its colours) with a plain
+// table under it, and a JSON feed of the same standing. Both are written
+// only where web.cfg asks.
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bulletin/bulletin.h"
+#include "bulletin/web_bulletins.h"
+#include "terminal/cp437.h"
+#include "terminal/screen_model.h"
+#include "terminal/text.h"
+
+namespace bulletin {
+
+namespace {
+
+using game::Currency;
+
+// The PC's 16 text colours as a VGA card shows them.
+constexpr const char* kPalette[16] = {
+    "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa",
+    "#aa5500", "#aaaaaa", "#555555", "#5555ff", "#55ff55", "#55ffff",
+    "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
+constexpr int kPlainAttribute = 0x07;  // grey on black: the page's own colours
+
+constexpr const char* kTitle = "Spinfortune's Top Ten Players!";
+
+// A text of the game's files as the page and the feed give it: in UTF-8,
+// its control bytes as blanks, as the bulletins show them.
+std::string ShownText(const std::string& cp437) {
+  return terminal::Cp437ToUtf8(terminal::ControlsAsBlanks(cp437));
+}
+
+// A name, blanks around it removed (a control byte at its end too).
+std::string NameText(const std::string& cp437) {
+  return terminal::Trim(ShownText(cp437));
+}
+
+// mm-dd-yyyy and hh:mm:ss as ISO 8601 (local time, as the clock keeps it).
+std::string IsoStamp(const Standing& s) {
+  if (s.date.size() != 10) return s.date + " " + s.time;
+  return s.date.substr(6, 4) + "-" + s.date.substr(0, 2) + "-" +
+         s.date.substr(3, 2) + "T" + s.time;
+}
+
+std::string Style() {
+  std::string css =
+      "html{background:#000;color:#aaaaaa}\n"
+      "body{margin:0;padding:8px;font:16px/1.4 system-ui,sans-serif}\n"
+      // 80 cells of a monospace font, narrowed to the window on a phone
+      // (a cell is about 0.6 em wide).
+      ".art{margin:0 auto 16px;width:80ch;max-width:100%;overflow-x:auto;"
+      "white-space:pre;line-height:1.2;font-family:\"DejaVu Sans Mono\","
+      "\"Liberation Mono\",Menlo,Consolas,\"Courier New\",monospace;"
+      "font-size:min(16px,calc((100vw - 16px) / 48.5))}\n"
+      "main{max-width:36em;margin:0 auto}\n"
+      "p{margin:.4em 0}\n"
+      "b{color:#ffffff;font-weight:normal}\n"
+      ".label{color:#00aaaa}\n"
+      "table{border-collapse:collapse;width:100%;margin:.8em 0}\n"
+      "caption{color:#55ffff;text-align:left;padding:.2em .4em}\n"
+      "th{color:#00aaaa;font-weight:normal;text-align:left;"
+      "border-bottom:1px solid #aa0000}\n"
+      "th,td{padding:.2em .4em}\n"
+      "td{overflow-wrap:anywhere;white-space:pre-wrap}\n"
+      ".rank,.score{text-align:right;white-space:nowrap}\n"
+      ".hidden{position:absolute;width:1px;height:1px;overflow:hidden;"
+      "clip:rect(0 0 0 0)}\n";
+  for (int c = 0; c < 16; ++c)
+    css += ".f" + std::to_string(c) + "{color:" + kPalette[c] + "}\n";
+  for (int c = 0; c < 8; ++c)
+    css += ".b" + std::to_string(c) + "{background:" + kPalette[c] + "}\n";
+  css +=
+      "@keyframes blink{50%{color:transparent}}\n"
+      ".k{animation:blink 1s step-end infinite}\n"
+      "@media (prefers-reduced-motion:reduce){.k{animation:none}}\n";
+  return css;
+}
+
+// The classes of a PC attribute: foreground, background, blink; "" for the
+// page's own grey on black.
+std::string Classes(int attribute) {
+  std::string classes;
+  const int fg = attribute & 15, bg = (attribute >> 4) & 7;
+  // Appended piece by piece: GCC 12 takes a literal put before a string for
+  // an overlapping copy (-Wrestrict) at -O3.
+  auto add = [&](char kind, const std::string& number) {
+    if (!classes.empty()) classes += ' ';
+    classes += kind;
+    classes += number;
+  };
+  if (fg != (kPlainAttribute & 15)) add('f', std::to_string(fg));
+  if (bg != 0) add('b', std::to_string(bg));
+  if ((attribute & 0x80) != 0) add('k', "");
+  return classes;
+}
+
+// The screen of the colour bulletin, row by row down to its last row with
+// anything on it; each row's blanks on black at its end left out, each run
+// of one attribute one span.
+std::string Art(const std::string& colourBytes) {
+  terminal::ScreenModel screen;
+  screen.FeedCp437(colourBytes);
+  auto blank = [](uint16_t cell) {
+    const unsigned char ch = cell & 0xFF;
+    return (ch == ' ' || ch == 0) && ((cell >> 12) & 7) == 0;
+  };
+  std::vector<std::string> rows;
+  size_t lastUsed = 0;
+  for (int row = 1; row <= terminal::ScreenModel::kRows; ++row) {
+    int end = terminal::ScreenModel::kCols;
+    while (end > 0 && blank(screen.Cell(row, end))) --end;
+    std::string line;
+    int col = 1;
+    while (col <= end) {
+      const int attribute = screen.Cell(row, col) >> 8;
+      std::string text;
+      for (; col <= end && (screen.Cell(row, col) >> 8) == attribute; ++col)
+        text += HtmlText(terminal::Cp437Glyph(screen.Cell(row, col) & 0xFF));
+      const std::string classes = Classes(attribute);
+      if (classes.empty()) {
+        line += text;
+      } else {
+        line += "<span class=\"";
+        line += classes;
+        line += "\">";
+        line += text;
+        line += "</span>";
+      }
+    }
+    rows.push_back(line);
+    if (end > 0) lastUsed = rows.size();
+  }
+  rows.resize(lastUsed);
+  std::string art;
+  for (const std::string& row : rows) art += row + "\n";
+  return art;
+}
+
+std::string Amount(Currency amount) {
+  return "{\"cents\": " + std::to_string(game::WholeCents(amount)) +
+         ", \"text\": " + JsonString(game::MoneyText(amount)) + "}";
+}
+
+}  // namespace
+
+std::optional<WebPaths> ReadWebCfg() {
+  if (!game::FileExists(kWebCfg)) return std::nullopt;
+  std::vector<std::string> lines =
+      terminal::SplitLines(game::ReadFile(kWebCfg, where::kWebCfgRead), 2);
+  lines.resize(2);
+  for (std::string& line : lines) {
+    line = terminal::Trim(line);
+    if (terminal::UpperCase(line) == "NONE") line.clear();
+  }
+  return WebPaths{lines[0], lines[1]};
+}
+
+Currency ReadJackpot() {
+  game::ListReader jackpot(game::ReadFile("jackpot.dat", where::kJackpotRead),
+                           "jackpot.dat");
+  return jackpot.Money(where::kJackpotRead);
+}
+
+std::string HtmlText(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (char c : utf8) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string JsonString(std::string_view utf8) {
+  std::string out = "\"";
+  for (char c : utf8) {
+    const auto b = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (b < 0x20 || b == 0x7F) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", b);
+          out += buf;
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string WebPage(const Standing& s) {
+  const std::string stamp = s.date + "  " + s.time;
+  std::string page =
+      "<!DOCTYPE html>\n"
+      "<html lang=\"en\">\n"
+      "<head>\n"
+      "<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<title>" + HtmlText(kTitle) + "</title>\n"
+      "<style>\n" + Style() + "</style>\n"
+      "</head>\n"
+      "<body>\n"
+      // The table below says all the picture does, for screen readers.
+      // A line break right after <pre> is not content: row 1 follows it.
+      "<pre class=\"art\" aria-hidden=\"true\">\n" + Art(ColourLayout(s)) +
+      "</pre>\n"
+      "<main>\n"
+      "<h1 class=\"hidden\">" + HtmlText(kTitle) + "</h1>\n"
+      "<p id=\"jackpot\"><span class=\"label\">Progressive Jackpot:</span> <b>" +
+      HtmlText(game::MoneyText(s.jackpot)) + "</b></p>\n"
+      "<p id=\"high\"><span class=\"label\">Alltime High Score:</span> <b>" +
+      HtmlText(game::MoneyText(s.highScore)) +
+      "</b> <span class=\"label\">set by</span> <b>" +
+      HtmlText(NameText(s.highName)) +
+      "</b> <span class=\"label\">on</span> <b>" +
+      HtmlText(ShownText(s.highDate)) + "</b></p>\n"
+      "<table id=\"top-ten\">\n"
+      "<caption>Top Ten Players</caption>\n"
+      "<thead><tr><th scope=\"col\" class=\"rank\">Rank</th>"
+      "<th scope=\"col\">Name</th>"
+      "<th scope=\"col\" class=\"score\">Score</th></tr></thead>\n"
+      "<tbody>\n";
+  for (int k = 0; k < kEntries; ++k)
+    page += "<tr><td class=\"rank\">" + std::to_string(k + 1) + "</td><td>" +
+            HtmlText(NameText(s.names[k])) + "</td><td class=\"score\">" +
+            HtmlText(game::MoneyText(s.scores[k])) + "</td></tr>\n";
+  page +=
+      "</tbody>\n"
+      "</table>\n"
+      "<p id=\"updated\"><span class=\"label\">Bulletin Updated On:</span> "
+      "<time datetime=\"" + HtmlText(IsoStamp(s)) + "\">" + HtmlText(stamp) +
+      "</time></p>\n"
+      "</main>\n"
+      "</body>\n"
+      "</html>\n";
+  return page;
+}
+
+std::string WebFeed(const Standing& s) {
+  std::string feed = "{\n";
+  feed += "  \"made\": " + JsonString(IsoStamp(s)) + ",\n";
+  feed += "  \"jackpot\": " + Amount(s.jackpot) + ",\n";
+  feed += "  \"all_time_high\": {\"name\": " + JsonString(NameText(s.highName)) +
+          ", \"score\": " + Amount(s.highScore) + ", \"date\": " +
+          JsonString(ShownText(s.highDate)) + "},\n";
+  feed += "  \"top_ten\": [\n";
+  for (int k = 0; k < kEntries; ++k)
+    feed += "    {\"rank\": " + std::to_string(k + 1) +
+            ", \"name\": " + JsonString(NameText(s.names[k])) +
+            ", \"score\": " + Amount(s.scores[k]) + "}" +
+            (k + 1 < kEntries ? ",\n" : "\n");
+  feed += "  ]\n}\n";
+  return feed;
+}
+
+void WriteWebBulletins(const Standing& standing, const WebPaths& paths) {
+  if (!paths.page.empty())
+    game::ReplaceFile(paths.page, WebPage(standing), where::kPageWrite);
+  if (!paths.feed.empty())
+    game::ReplaceFile(paths.feed, WebFeed(standing), where::kFeedWrite);
+}
+
+}  // namespace bulletin

@@ -1,0 +1,71 @@
+// web_bulletins.h -- what the bulletins share inside the module, and the
+// web page and JSON feed made from the colour bulletin: the standing of
+// the top ten, the all-time high and the jackpot at one moment, the text
+// escapes of HTML and JSON, and web.cfg.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "game/data_files.h"
+
+namespace bulletin {
+
+constexpr int kEntries = 10;
+constexpr size_t kNameWidth = 25;
+
+// Line references of the places that can fail, for the error log.
+namespace where {
+constexpr int kHighRead = 300, kHighItem = 301, kTopTenRead = 302,
+              kTopTenItem = 303, kTopTenWrite = 304, kColourWrite = 305,
+              kLocalWrite = 306, kMonoWrite = 307, kLock = 308,
+              kWebCfgRead = 309, kJackpotRead = 310, kPageWrite = 311,
+              kFeedWrite = 312;
+}  // namespace where
+
+// Everything a bulletin shows, as it stood when the bulletins were made.
+struct Standing {
+  std::string names[kEntries];  // kNameWidth characters each, CP437
+  game::Currency scores[kEntries] = {};
+  std::string highName;         // CP437
+  game::Currency highScore = 0;
+  std::string highDate;         // mm-dd-yyyy as sfhigh.dat holds it
+  game::Currency jackpot = 0;   // jackpot.dat
+  std::string date, time;       // mm-dd-yyyy, hh:mm:ss
+};
+
+// The colour bulletin's bytes: ANSI cursor positions and colours, CP437.
+std::string ColourLayout(const Standing& standing);
+
+// Where web.cfg asks the web bulletins to go; an empty path for none.
+struct WebPaths {
+  std::string page, feed;
+};
+// web.cfg's two paths, blanks around them removed (a missing line, an empty
+// one or NONE in any letter case is none); nothing when there is no web.cfg.
+std::optional<WebPaths> ReadWebCfg();
+
+// UTF-8 as HTML text: & < > " and ' as character references.
+std::string HtmlText(std::string_view utf8);
+// UTF-8 as a JSON string (RFC 8259): in double quotes, the quote and the
+// backslash escaped, control characters as \n, \t ... or \u00XX.
+std::string JsonString(std::string_view utf8);
+
+// The page: the colour bulletin's screen drawn as an 80-column grid of
+// glyphs in its 16 colours (with blink), then the jackpot, the all-time
+// high, the time it was made and the top ten as a plain table. One file,
+// no script, nothing fetched from elsewhere.
+std::string WebPage(const Standing& standing);
+// The feed: when it was made, the jackpot, the all-time high and the top
+// ten, every amount in whole cents and as its money text.
+std::string WebFeed(const Standing& standing);
+
+// The jackpot as jackpot.dat holds it now.
+game::Currency ReadJackpot();
+
+// Writes the page and the feed where `paths` asks (under the caller's
+// hold of the nodes' lock). A file failure throws platform::FileError.
+void WriteWebBulletins(const Standing& standing, const WebPaths& paths);
+
+}  // namespace bulletin
