@@ -19,7 +19,7 @@ dir=$root/build-fuzz
 cxx=${SPFORT_FUZZ_CXX:-$(command -v clang++ || command -v clang++-14)}
 
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_CXX_COMPILER="$cxx" -DSPFORT_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+      -DCMAKE_CXX_COMPILER="$cxx" -DSPFORT_FUZZ=ON -DBUILD_TESTING=OFF -DSPFORT_WERROR=ON >/dev/null
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for src in "$root"/tests/fuzz/*_fuzz.cpp; do targets+=("$(basename "$src" .cpp)"); done

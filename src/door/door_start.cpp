@@ -194,13 +194,10 @@ void SettleLines() {
   request.comPort = CallerInfo.ComPort;
   request.local = CallerInfo.BaudText == "LOCAL";
   if (CallerInfo.DropFileType == 0) {
-    // Before the drop file is read: a caller who may be on standard input
-    // and output never gets the sysop's screen.
+    // Before the drop file is read the caller may be on any line: none
+    // that may be his gets the sysop's screen, not even for a moment.
     request.local = false;
-    request.stdio = request.stdio ||
-                    DropFileTypeOf(Words(Door.CommandTail).empty()
-                                       ? ""
-                                       : Words(Door.CommandTail)[0]) == 11;
+    request.provisional = true;
   }
   lines->Settle(request);
 }

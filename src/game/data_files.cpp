@@ -554,17 +554,20 @@ int PlayerCount(int line) {
   return static_cast<int>(size / kPlayerRecordSize);
 }
 
-PlayerRecord ReadPlayer(int recordNumber, int line) {
+std::string ReadPlayerRecords(int recordNumber, int count, int line) {
   const std::string what = std::string("reading ") + kPlayersFile;
-  if (recordNumber < 1) Fail(63, line, what);  // "Bad record number"
+  if (recordNumber < 1 || count < 0) Fail(63, line, what);  // "Bad record number"
+  const size_t size = static_cast<size_t>(count) * kPlayerRecordSize;
   std::string bytes;
   int code = TheDisk().ReadAt(
-      kPlayersFile, int64_t{recordNumber - 1} * kPlayerRecordSize,
-      kPlayerRecordSize, &bytes);
+      kPlayersFile, int64_t{recordNumber - 1} * kPlayerRecordSize, size, &bytes);
   if (code != platform::fileerr::kOk) Fail(code, line, what);
-  if (bytes.size() < static_cast<size_t>(kPlayerRecordSize))
-    Fail(platform::fileerr::kPastEnd, line, what);
-  return DecodePlayer(bytes);
+  if (bytes.size() < size) Fail(platform::fileerr::kPastEnd, line, what);
+  return bytes;
+}
+
+PlayerRecord ReadPlayer(int recordNumber, int line) {
+  return DecodePlayer(ReadPlayerRecords(recordNumber, 1, line));
 }
 
 void WritePlayer(int recordNumber, const PlayerRecord& record, int line) {

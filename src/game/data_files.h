@@ -88,6 +88,8 @@ double NextMonday(double dayNumber);       // first Monday after the day
 
 // ---- players.dat -----------------------------------------------------------
 constexpr int kPlayerRecordSize = 62;
+// players.dat is searched in reads of this many records (62 KB).
+constexpr int kPlayerBlockRecords = 1024;
 struct PlayerRecord {
   std::string Name;       // 40 characters, blank-padded
   std::string PlayDate;   // 10 characters, mm-dd-yyyy
@@ -99,6 +101,9 @@ PlayerRecord DecodePlayer(std::string_view bytes);     // 62 bytes
 // The number of whole records in players.dat (0 when it is missing).
 int PlayerCount(int line);
 PlayerRecord ReadPlayer(int recordNumber, int line);
+// `count` whole records from `recordNumber` on, in one read, as the file
+// holds them (count * kPlayerRecordSize bytes); past the end fails with 62.
+std::string ReadPlayerRecords(int recordNumber, int count, int line);
 void WritePlayer(int recordNumber, const PlayerRecord& record, int line);
 
 // ---- Whole files -----------------------------------------------------------

@@ -1,9 +1,11 @@
 // players.cpp -- the caller's record in players.dat, the daily allowance of
 // sessions and the title screen.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "door/door.h"
 #include "game/game.h"
@@ -22,16 +24,16 @@ std::string RecordName(const std::string& name) {
   return field;
 }
 
-std::string WithoutTrailingBlanks(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  const size_t end = text.find_last_not_of(' ');
+  return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
 }
 
 // A stored name matches when, without its trailing blanks, it equals the
 // caller's name cut to the field's 40 characters (and, where the cut falls
 // after a blank, without that blank too); a longer name is stored cut, so
 // comparing the cut form is what lets its owner find it again.
-bool NameMatches(const std::string& stored, const std::string& callerName) {
+bool NameMatches(std::string_view stored, std::string_view callerName) {
   return WithoutTrailingBlanks(stored) ==
          WithoutTrailingBlanks(callerName.substr(0, kNameLength));
 }
@@ -45,13 +47,22 @@ bool NameMatches(const std::string& stored, const std::string& callerName) {
 // Whole number as text, no leading blank.
 std::string WholeText(double value) { return NumberText(std::floor(value)); }
 
-// The position of the first record whose name matches, from `from` on; 0
-// when there is none.
+// The position of the first record whose name matches, from `from` to
+// `count`, read in blocks of whole records; 0 when there is none.
 int FindPlayer(const std::string& name, int from, int count,
                PlayerRecord* record, int line) {
-  for (int position = from; position <= count; ++position) {
-    *record = ReadPlayer(position, line);
-    if (NameMatches(record->Name, name)) return position;
+  for (int64_t first = from; first <= count; first += kPlayerBlockRecords) {
+    const int records =
+        static_cast<int>(std::min<int64_t>(kPlayerBlockRecords, count - first + 1));
+    const std::string block = ReadPlayerRecords(static_cast<int>(first), records, line);
+    for (int i = 0; i < records; ++i) {
+      const std::string_view bytes = std::string_view(block).substr(
+          static_cast<size_t>(i) * kPlayerRecordSize, kPlayerRecordSize);
+      if (NameMatches(bytes.substr(0, kNameLength), name)) {
+        *record = DecodePlayer(bytes);
+        return static_cast<int>(first) + i;
+      }
+    }
   }
   return 0;
 }

@@ -7,16 +7,21 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "platform/linux_services.h"
 #include "platform/linux_terminal.h"
 #include "terminal/cp437.h"
+
+extern char** environ;
 
 namespace platform {
 namespace {
@@ -217,6 +222,22 @@ bool SerialPort::CarrierLost() {
 
 // ---- the plan -----------------------------------------------------------------
 
+namespace {
+
+// Whether the terminal is a line the caller is on, or, before the drop
+// file says where he is, may be on.
+bool CallersLine(const TerminalIs& terminal, const LinePlan& plan, bool provisional) {
+  using Caller = LinePlan::Caller;
+  if (provisional)
+    return terminal.stdio || terminal.handle || terminal.comPort || terminal.anyComPort ||
+           terminal.onADescriptor;
+  return (plan.caller == Caller::kStdio && terminal.stdio) ||
+         (plan.caller == Caller::kHandle && terminal.handle) ||
+         (plan.caller == Caller::kComPort && terminal.comPort);
+}
+
+}  // namespace
+
 LinePlan PlanLines(const LineRequest& request, const LineFacts& facts) {
   LinePlan plan;
   using Caller = LinePlan::Caller;
@@ -240,18 +261,87 @@ LinePlan PlanLines(const LineRequest& request, const LineFacts& facts) {
 
   if (facts.consoleEnv == "none") return plan;
   if (!facts.consoleEnv.empty()) {
-    plan.console = facts.consoleEnv;
+    if (!CallersLine(facts.named, plan, request.provisional)) plan.console = facts.consoleEnv;
     return plan;
   }
   // The controlling terminal, unless it is the caller's line itself (a
-  // BBS that runs the door on a pseudo-terminal makes it so).
-  const bool callersLine =
-      (plan.caller == Caller::kStdio && facts.ttyIsStdio) ||
-      (plan.caller == Caller::kHandle && facts.handleIsTty) ||
-      (plan.caller == Caller::kComPort && facts.comPortIsTty);
-  if (facts.ttyOpens && !callersLine) plan.console = "/dev/tty";
+  // BBS that runs the door on a pseudo-terminal makes it so, and so does a
+  // daemon that answered the modem on the line).
+  if (facts.ttyOpens && !CallersLine(facts.tty, plan, request.provisional))
+    plan.console = "/dev/tty";
   return plan;
 }
+
+namespace {
+
+// The device of the terminal at `path` or open on `fd`; 0 for anything
+// that is no character device. /dev/tty itself stands for the controlling
+// terminal, whose device is `tty`.
+dev_t TerminalDevice(const struct stat& st, dev_t tty) {
+  if (!S_ISCHR(st.st_mode)) return 0;
+  struct stat self;
+  return stat("/dev/tty", &self) == 0 && st.st_rdev == self.st_rdev ? tty : st.st_rdev;
+}
+
+dev_t DeviceAt(const std::string& path, dev_t tty) {
+  struct stat st;
+  return !path.empty() && stat(path.c_str(), &st) == 0 ? TerminalDevice(st, tty) : 0;
+}
+
+dev_t DeviceOf(int fd, dev_t tty) {
+  struct stat st;
+  return fd >= 0 && fstat(fd, &st) == 0 ? TerminalDevice(st, tty) : 0;
+}
+
+// The device of the controlling terminal, asked of a descriptor of
+// /dev/tty (whose own device number names /dev/tty itself); 0 when the
+// system does not say.
+dev_t ControllingDevice(int tty) {
+  unsigned int encoded = 0;
+  if (tty < 0 || ioctl(tty, TIOCGDEV, &encoded) != 0) return 0;
+  return makedev((encoded >> 8) & 0xfff, (encoded & 0xff) | ((encoded >> 12) & 0xfff00));
+}
+
+// The devices of COM1 to COM4 and of every port an SPFORT_COM<n> names.
+std::vector<dev_t> ComPortDevices(dev_t tty) {
+  std::vector<int> ports = {1, 2, 3, 4};
+  constexpr std::string_view kPrefix = "SPFORT_COM";
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view e(*entry);
+    const size_t equals = e.find('=');
+    if (!e.starts_with(kPrefix) || equals == std::string_view::npos || equals == kPrefix.size())
+      continue;
+    const std::string_view digits = e.substr(kPrefix.size(), equals - kPrefix.size());
+    if (digits.size() <= 4 && digits.find_first_not_of("0123456789") == std::string_view::npos)
+      ports.push_back(std::atoi(std::string(digits).c_str()));
+  }
+  std::vector<dev_t> devices;
+  for (int port : ports) devices.push_back(DeviceAt(ComPortDevice(port), tty));
+  return devices;
+}
+
+// Descriptors the door was started with are looked at up to this one (a
+// BBS hands over small numbers).
+constexpr int kHighestHandle = 1023;
+
+// Which of the caller's possible lines the terminal `device` is (`tty`:
+// the controlling terminal's device).
+TerminalIs Compare(dev_t device, const LineRequest& request, dev_t tty) {
+  TerminalIs is;
+  if (device == 0) return is;
+  is.stdio = DeviceOf(STDIN_FILENO, tty) == device || DeviceOf(STDOUT_FILENO, tty) == device;
+  is.handle = request.commHandle >= 0 && DeviceOf(request.commHandle, tty) == device;
+  // The COM port is compared by its device number, never opened here:
+  // opening and closing a serial line can drop DTR and hang up.
+  is.comPort = DeviceAt(ComPortDevice(request.comPort), tty) == device;
+  for (dev_t com : ComPortDevices(tty))
+    if (com == device) is.anyComPort = true;
+  for (int fd = STDERR_FILENO + 1; fd <= kHighestHandle && !is.onADescriptor; ++fd)
+    if (DeviceOf(fd, tty) == device) is.onADescriptor = true;
+  return is;
+}
+
+}  // namespace
 
 LineFacts GatherLineFacts(const LineRequest& request) {
   LineFacts facts;
@@ -262,28 +352,26 @@ LineFacts GatherLineFacts(const LineRequest& request) {
     facts.handleIsSocket = IsSocket(handle);
     facts.handleIsTerminal = isatty(handle) != 0;
   }
+  int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   // A controlling terminal on which the door is not in the foreground
   // (a BBS started in the background of a shell) would stop it at the
   // first write: it is not the sysop's then.
-  int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (tty >= 0 && tcgetpgrp(tty) == getpgrp()) {
-    facts.ttyOpens = true;
-    facts.ttyIsStdio =
-        IsControllingTerminal(STDIN_FILENO) || IsControllingTerminal(STDOUT_FILENO);
-    facts.handleIsTty = facts.handleOpen && IsControllingTerminal(handle);
-    // The COM port is compared by its device number, never opened here:
-    // opening and closing a serial line can drop DTR and hang up.
-    if (!request.local && !request.stdio && request.commType < 0) {
-      const std::string device = ComPortDevice(request.comPort);
-      struct stat com;
-      if (!device.empty() && stat(device.c_str(), &com) == 0 && S_ISCHR(com.st_mode)) {
-        for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
-          struct stat st;
-          if (IsControllingTerminal(fd) && fstat(fd, &st) == 0 && st.st_rdev == com.st_rdev)
-            facts.comPortIsTty = true;
-        }
-      }
-    }
+  facts.ttyOpens = tty >= 0 && tcgetpgrp(tty) == getpgrp();
+  dev_t ttyDevice = ControllingDevice(tty);
+  const bool stdioIsTty =
+      IsControllingTerminal(STDIN_FILENO) || IsControllingTerminal(STDOUT_FILENO);
+  const bool handleIsTty = facts.handleOpen && IsControllingTerminal(handle);
+  if (ttyDevice == 0) {
+    // Without the system's word, a descriptor that is the controlling
+    // terminal tells its device.
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, facts.handleOpen ? handle : -1})
+      if (ttyDevice == 0 && fd >= 0 && IsControllingTerminal(fd)) ttyDevice = DeviceOf(fd, 0);
+  }
+  facts.tty = Compare(ttyDevice, request, ttyDevice);
+  facts.tty.stdio = facts.tty.stdio || stdioIsTty;
+  facts.tty.handle = facts.tty.handle || handleIsTty;
+  if (!facts.consoleEnv.empty() && facts.consoleEnv != "none") {
+    facts.named = Compare(DeviceAt(facts.consoleEnv, ttyDevice), request, ttyDevice);
   }
   if (tty >= 0) close(tty);
   return facts;

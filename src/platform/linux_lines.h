@@ -70,16 +70,26 @@ class SerialPort : public StreamPort {
   void KeepLine(termios* mode) const override;  // HUPCL stays off
 };
 
+// Which of the lines a caller may be on a terminal is (each compared by
+// its device, however the door came to have it).
+struct TerminalIs {
+  bool stdio = false;         // standard input's or output's
+  bool handle = false;        // the DOOR32.SYS handle's
+  bool comPort = false;       // the device of the drop file's COM port
+  bool anyComPort = false;    // a device some COM port names
+  bool onADescriptor = false; // open on a descriptor above 2 (a handle a
+                              // DOOR32.SYS may name)
+};
+
 // What start-up knows about the connection, from the command line and the
 // drop file, and what the system shows about the descriptors.
 struct LineFacts {
   bool handleOpen = false;      // the DOOR32.SYS handle is open here
   bool handleIsSocket = false;
   bool handleIsTerminal = false;
-  bool handleIsTty = false;     // and is the controlling terminal
-  bool comPortIsTty = false;    // the COM port's device is the controlling terminal
   bool ttyOpens = false;        // a controlling terminal, the door in its foreground
-  bool ttyIsStdio = false;      // which is standard input's or output's
+  TerminalIs tty;               // the controlling terminal
+  TerminalIs named;             // the device SPFORT_CONSOLE names
   std::string consoleEnv;       // SPFORT_CONSOLE; empty when unset
 };
 
@@ -92,7 +102,9 @@ struct LinePlan {
 };
 
 // The one rule: which connection is the caller's and which terminal the
-// sysop's.
+// sysop's. A terminal that is the caller's line -- or, before the drop
+// file is read, may be -- is never the sysop's: then the door runs
+// headless.
 LinePlan PlanLines(const LineRequest& request, const LineFacts& facts);
 LineFacts GatherLineFacts(const LineRequest& request);
 

@@ -98,6 +98,8 @@ struct LineRequest {
   int commHandle = -1;   // DOOR32.SYS line 2
   bool local = false;    // nobody is on the line: the session is the sysop's
   int comPort = 0;       // the drop file's COM port
+  bool provisional = false;  // the drop file is not read yet: the caller
+                             // may be on any line
 };
 
 // Settles the caller's connection (which the port then opens) and the

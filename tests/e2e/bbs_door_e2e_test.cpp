@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "e2e/caller_line.h"
+#include "e2e/headless_door.h"
 #include "e2e/pty_session.h"
 #include "test_paths.h"
 
@@ -350,6 +351,96 @@ TEST_F(BbsDoorE2E, CallerOnAPseudoTerminalNamedBySpfortCom1) {
   EXPECT_NE(sysop.ScreenText().find("Carrier lost"), std::string::npos) << sysop.ScreenText();
   EXPECT_EQ(Lines(bbs.Read("node2/DOOR.SYS")).size(), 52u);
   ExpectGameFilesWhole();
+}
+
+// A daemon that answered the modem made the line its controlling terminal
+// and starts the door with standard input and output on /dev/null: the line
+// is the caller's all the same. The door runs headless -- no status rows,
+// no alternate screen, no shell for the caller's F5 -- and `spfort WATCH`
+// is the sysop's way in.
+TEST_F(BbsDoorE2E, ASerialLineThatIsTheControllingTerminalIsNeverTheSysops) {
+  bbs.Write("node2/DOOR.SYS", DoorSys("COM1:"));
+  game.Write("shell.sh", "#!/bin/sh\ntouch shell.ran\n");
+  chmod(game.Path("shell.sh").c_str(), 0700);
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  std::vector<std::string> env = env_;
+  env.push_back(std::string("SPFORT_COM1=") + ttyname(slave));
+  env.push_back("SHELL=" + game.Path("shell.sh"));
+  const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+  e2e::HeadlessDoor door(game.path(), {"spfort.cfg"}, env, devNull, slave);
+  close(devNull);
+  close(slave);
+  e2e::CallerLine line(master);
+  PlayASpin(line);
+  // F5, the sysop's shell were he at this terminal, a few times: were the
+  // line the console too, either reading of it might take the key.
+  for (int i = 0; i < 5; ++i) {
+    line.Send("\x1b[15~");
+    line.Pump(300);
+  }
+  EXPECT_FALSE(game.Has("shell.ran"));
+  ExpectNothingOfTheSysop(line.Output());
+  e2e::PtySession watcher(test_paths::SpfortBin(), {"WATCH"}, game.path());
+  ASSERT_TRUE(watcher.WaitForText("HOME=Help", kWait)) << watcher.ScreenText();
+  line.Send("1");
+  EXPECT_TRUE(line.WaitForText("Plays: 73", kWait)) << line.ScreenText();
+  EXPECT_TRUE(watcher.WaitForText("Plays: 73", kWait)) << watcher.ScreenText();
+  const std::string toCaller = line.Output();
+  line.HangUp();  // the line drops
+  EXPECT_EQ(door.WaitForExit(line, kWait), 0);
+  EXPECT_EQ(watcher.WaitForExit(kWait), 0);
+  ExpectNothingOfTheSysop(toCaller);
+  EXPECT_FALSE(game.Has("shell.ran"));
+  EXPECT_EQ(Lines(bbs.Read("node2/DOOR.SYS")).size(), 52u);
+  ExpectGameFilesWhole();
+}
+
+// Until the drop file is read the door cannot know where its caller is. A
+// caller on the BBS's pseudo-terminal (standard input and output, and the
+// controlling terminal too) never gets a byte meant for the sysop's
+// screen, not even at start-up: up to the title he receives exactly what
+// a door without any sysop's screen sends him.
+TEST_F(BbsDoorE2E, AStdioCallerGetsNothingOfTheSysopsScreenAtStartUp) {
+  struct Start {
+    const char* how;
+    const char* dropName;  // in the node folder, named in spfort.cfg
+    std::string drop;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+  };
+  const Start starts[] = {
+      {"DOOR32.SYS named in spfort.cfg, no /FD", "DOOR32.SYS", Door32Sys(0, -1),
+       {"SPFORT.CFG"}, {}},
+      {"COM1 that is the controlling terminal", "DOOR.SYS", DoorSys("COM1:"),
+       {"SPFORT.CFG"}, {"SPFORT_COM1=/dev/tty"}},
+      {"DOOR.SYS with /FD", "DOOR.SYS", DoorSys(), {"SPFORT.CFG", "/FD"}, {}},
+  };
+  // What the caller's terminal receives up to the end of the title.
+  auto firstBytes = [&](const Start& start, bool headless) {
+    e2e::TempDir gameDir, bbsDir;
+    Lay(gameDir, bbsDir);
+    const std::string drop = bbsDir.Path(std::string("node2/") + start.dropName);
+    gameDir.Write("spfort.cfg", drop + "\r\nTest BBS\r\nThe\r\nSysop\r\n");
+    bbsDir.Write(std::string("node2/") + start.dropName, start.drop);
+    std::vector<std::string> env = env_;
+    env.insert(env.end(), start.env.begin(), start.env.end());
+    if (headless) env.push_back("SPFORT_CONSOLE=none");
+    e2e::PtySession caller(test_paths::SpfortBin(), start.args, gameDir.path(), env);
+    EXPECT_TRUE(caller.WaitForText("more time(s) today!", kWait)) << caller.ScreenText();
+    const std::string bytes = caller.Output();
+    caller.Signal(SIGHUP);
+    EXPECT_EQ(caller.WaitForExit(kWait), 0);
+    ExpectGameFilesWhole(gameDir);
+    return bytes.substr(0, bytes.find("today!"));
+  };
+  for (const Start& start : starts) {
+    SCOPED_TRACE(start.how);
+    const std::string bytes = firstBytes(start, false);
+    ExpectNothingOfTheSysop(bytes);
+    EXPECT_TRUE(bytes == firstBytes(start, true)) << bytes.substr(0, 80);
+  }
 }
 
 TEST_F(BbsDoorE2E, HeadlessWithAUtf8Caller) {

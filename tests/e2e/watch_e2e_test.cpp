@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "e2e/caller_line.h"
+#include "e2e/headless_door.h"
 #include "e2e/pty_session.h"
 #include "test_paths.h"
 
@@ -28,64 +29,7 @@ using test_paths::SpfortBin;
 
 constexpr int kWait = 10000;  // generous: a loaded machine
 
-// The door with `fd` as standard input and output, in a session of its
-// own: no controlling terminal, as a BBS service starts it.
-class HeadlessDoor {
- public:
-  HeadlessDoor(const std::string& dir, const std::vector<std::string>& args,
-               const std::vector<std::string>& env, int fd) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      setsid();
-      dup2(fd, 0);
-      dup2(fd, 1);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 2);
-      if (chdir(dir.c_str()) != 0) _exit(126);
-      for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-      std::vector<char*> argv;
-      std::string bin = SpfortBin();
-      argv.push_back(bin.data());
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(bin.c_str(), argv.data());
-      _exit(127);
-    }
-    pid_ = pid;
-  }
-  ~HeadlessDoor() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool Running() {
-    if (exited_) return false;
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      exited_ = true;
-      exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    return !exited_;
-  }
-  // The exit code, or -1 while it still runs after timeoutMs; `line` is
-  // read meanwhile.
-  int WaitForExit(e2e::CallerLine& line, int timeoutMs) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Running() && std::chrono::steady_clock::now() < deadline) {
-      line.Pump(20);
-      poll(nullptr, 0, 5);
-    }
-    return exited_ ? exitCode_ : -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool exited_ = false;
-  int exitCode_ = -1;
-};
-
+using e2e::HeadlessDoor;
 using e2e::Lines;
 
 class WatchE2E : public ::testing::Test {

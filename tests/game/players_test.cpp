@@ -151,6 +151,56 @@ TEST_F(PlayersTest, LongNameFindsItsRecordAgain) {
   }
 }
 
+// players.dat is read in blocks of whole records: the caller is found
+// wherever he stands against the blocks' edges, and the session's end
+// finds him there again when his record has moved; a partial record at
+// the end (a damaged tail) is never read as one, and a new record goes over
+// it.
+TEST_F(PlayersTest, RecordsAtTheEdgesOfTheReadsAreFound) {
+  const int block = game::kPlayerBlockRecords;
+  const struct {
+    int count;      // records in the file
+    int position;   // the caller's, 0 for none
+    std::string tail;
+  } cases[] = {
+      {1, 1, ""},
+      {block - 1, block - 1, ""},
+      {block, block, ""},
+      {block + 1, block, ""},
+      {block + 1, block + 1, ""},
+      {2 * block + 1, block + 1, ""},
+      {2 * block + 1, 2 * block + 1, "JOHN DOE"},
+      {2 * block, 0, "JOHN DOE" + std::string(40, ' ')},  // only in the tail
+      {block, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.count << " records, the caller at " << c.position);
+    std::vector<game::PlayerRecord> records;
+    for (int i = 1; i <= c.count; ++i)
+      records.push_back(Record(i == c.position ? "JOHN DOE" : "PLAYER " + std::to_string(i),
+                               Dollars(i)));
+    StorePlayers(records, c.tail);
+    game::FindOrCreatePlayer();
+    const int position = c.position != 0 ? c.position : c.count + 1;
+    EXPECT_EQ(Game.RecordPosition, position);
+    EXPECT_EQ(Game.Wallet, c.position != 0 ? Dollars(c.position) : Dollars(500));
+    // Found, nothing is written yet; a new record is written at once.
+    EXPECT_EQ(FileSize(), c.position != 0 ? 62u * c.count + c.tail.size() : 62u * position);
+
+    // The end of the session, after the record moved one place on (an
+    // older one before it was taken out): it is found and written there.
+    std::string bytes = fake.disk.Get("players.dat");
+    bytes.insert(0, game::EncodePlayer(Record("SOMEONE ELSE", Dollars(1))));
+    fake.disk.Put("players.dat", bytes);
+    Game.Wallet = Dollars(777);
+    game::WritePlayerBack();
+    EXPECT_EQ(Game.RecordPosition, position + 1);
+    EXPECT_EQ(StoredPlayer(position + 1).Money, Dollars(777));
+    EXPECT_EQ(StoredPlayer(position).Money, position == 1 ? Dollars(1) : Dollars(position - 1));
+    fake.disk.Remove("players.dat");
+  }
+}
+
 TEST_F(PlayersTest, NewRecordWriteFailureIsThrown) {
   fake.disk.failWrite = 1;
   try {

@@ -20,16 +20,27 @@ TEST(LinePlanTest, Table) {
   LineFacts tty;  // a controlling terminal apart from standard input/output
   tty.ttyOpens = true;
   LineFacts ttyIsStdio = tty;  // a BBS's pseudo-terminal on stdio
-  ttyIsStdio.ttyIsStdio = true;
+  ttyIsStdio.tty.stdio = true;
   LineFacts socket = tty;  // DOOR32.SYS handle: an open socket
   socket.handleOpen = socket.handleIsSocket = true;
   LineFacts ptyHandle = ttyIsStdio;  // handle 0, the BBS's pty
-  ptyHandle.handleOpen = ptyHandle.handleIsTerminal = ptyHandle.handleIsTty = true;
+  ptyHandle.handleOpen = ptyHandle.handleIsTerminal = ptyHandle.tty.handle = true;
+  LineFacts modem = tty;  // the COM port's line is the controlling terminal
+  modem.tty.comPort = modem.tty.anyComPort = true;
+  LineFacts aComPort = tty;  // a device some COM port names
+  aComPort.tty.anyComPort = true;
+  LineFacts onADescriptor = tty;  // open on descriptor 3 or above
+  onADescriptor.tty.onADescriptor = true;
   LineFacts none;  // no terminal at all
   LineFacts named = ttyIsStdio;
   named.consoleEnv = "/dev/pts/9";
+  LineFacts namedIsTheLine = named;
+  namedIsTheLine.named.comPort = namedIsTheLine.named.anyComPort = true;
   LineFacts off = tty;
   off.consoleEnv = "none";
+  // Before the drop file is read; the caller may be on any line.
+  const LineRequest before{false, -1, -1, false, 0, true};
+  const LineRequest beforeFd{true, -1, -1, false, 0, true};
 
   const Case cases[] = {
       {"/FD, sysop's pty apart", {true, -1, -1, false}, tty, Caller::kStdio, "/dev/tty"},
@@ -55,16 +66,30 @@ TEST(LinePlanTest, Table) {
        Caller::kHandle, "/dev/tty"},
       {"DOOR32 1 whose handle is the controlling terminal", {false, 1, 0, false},
        ptyHandle, Caller::kHandle, ""},
-      {"COM port that is the controlling terminal", {false, -1, -1, false, 1},
+      {"COM port that is the controlling terminal and stdio", {false, -1, -1, false, 1},
        [] {
          LineFacts f;
-         f.ttyOpens = f.ttyIsStdio = f.comPortIsTty = true;
+         f.ttyOpens = f.tty.stdio = f.tty.comPort = f.tty.anyComPort = true;
          return f;
        }(),
+       Caller::kComPort, ""},
+      {"COM port that is the controlling terminal, stdio on /dev/null (a daemon)",
+       {false, -1, -1, false, 1}, modem, Caller::kComPort, ""},
+      {"a caller on a socket, the sysop's terminal a serial line", {true, -1, -1, false},
+       aComPort, Caller::kStdio, "/dev/tty"},
+      {"before the drop file: the sysop's pty apart", beforeFd, tty, Caller::kStdio,
+       "/dev/tty"},
+      {"before the drop file: the pty on stdio", before, ttyIsStdio, Caller::kComPort, ""},
+      {"before the drop file: a COM port's device", before, aComPort, Caller::kComPort, ""},
+      {"before the drop file: open on a descriptor", before, onADescriptor,
        Caller::kComPort, ""},
       {"no terminal: headless", {true, -1, -1, false}, none, Caller::kStdio, ""},
       {"SPFORT_CONSOLE names one", {true, -1, -1, false}, named, Caller::kStdio,
        "/dev/pts/9"},
+      {"SPFORT_CONSOLE names the caller's line", {false, -1, -1, false, 1}, namedIsTheLine,
+       Caller::kComPort, ""},
+      {"SPFORT_CONSOLE names a COM port before the drop file", before, namedIsTheLine,
+       Caller::kComPort, ""},
       {"SPFORT_CONSOLE=none", {true, -1, -1, true}, off, Caller::kNone, ""},
   };
   for (const Case& c : cases) {
