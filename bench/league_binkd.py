@@ -36,7 +36,7 @@ packets itself (and forwards them at the hub), a test of the mailers and of
 the outbound as the league uses it.
 
     python3 bench/league_binkd.py [--spfort build/spfort] [--data data]
-        [--binkd binkd] [--topology all|mesh|hub|polled|busy] [--limit 240]
+        [--binkd binkd] [--topology all|mesh|hub|polled|busy] [--limit 180]
         [--mailer-only] [--keep]
 """
 
@@ -720,7 +720,7 @@ def main():
     ap.add_argument("--binkd", default=shutil.which("binkd") or "/usr/sbin/binkd")
     ap.add_argument("--topology", choices=("all",) + RUNS, default="all",
                     help="busy: the mesh, the boards playing on without waiting for the mail")
-    ap.add_argument("--limit", type=float, default=240, help="seconds for the whole run")
+    ap.add_argument("--limit", type=float, default=180, help="seconds for the whole run")
     ap.add_argument("--mailer-only", action="store_true",
                     help="stand-in packets instead of spfort: the mailers alone")
     ap.add_argument("--keep", action="store_true", help="keep the boards' folders")
