@@ -1,16 +1,16 @@
 // league_bulletins.cpp -- the league's top ten, the best scores of the week
 // on every member board, as a colour bulletin and a plain one, laid out as
-// the board's own top ten is, with each player's board beside his name.
+// the board's own top ten is, with each player's board beside his name;
+// and as a web page beside the board's when web.cfg names one.
 #include <string>
 
 #include "bulletin/bulletin.h"
+#include "bulletin/web_bulletins.h"
 
 namespace bulletin {
 namespace {
 
-constexpr int kEntries = 10;
-constexpr size_t kNameWidth = 25, kBoardWidth = 16;
-constexpr int kColourWrite = 310, kPlainWrite = 311;
+constexpr size_t kBoardWidth = 16;
 
 const std::string kEsc = "\x1b";
 const std::string kCrLf = "\r\n";
@@ -58,11 +58,11 @@ void WriteLeagueBulletins(const std::string& leagueName, game::Currency pot,
   colour += kEsc + "[2H" + kEsc + "[0;1;36m" + Centred(title) + kCrLf;
   colour += kEsc + "[3H" + kEsc + "[0;36m" + Centred(name) + kCrLf;
   colour += kEsc + "[4H" + kEsc + "[1;31m" + Centred(std::string(60, '\xC4')) + kCrLf;
-  colour += kEsc + "[5H" + kEsc + "[10C" + kEsc + "[36mPlayers Name" + kEsc + "[17CBoard" +
+  colour += kEsc + "[5H" + kEsc + "[10C" + kEsc + "[36mPlayers Name" + kEsc + "[15CBoard" +
             kEsc + "[12CScore" + kCrLf;
   std::string plain = kCrLf + Centred(title) + kCrLf + Centred(name) + kCrLf +
                       Centred(std::string(60, '-')) + kCrLf + std::string(10, ' ') +
-                      "Players Name" + std::string(17, ' ') + "Board" + std::string(12, ' ') +
+                      "Players Name" + std::string(15, ' ') + "Board" + std::string(12, ' ') +
                       "Score" + kCrLf;
   for (int k = 0; k < kEntries; ++k) {
     const std::string rank = std::to_string(k + 1) + ".] ";
@@ -78,8 +78,20 @@ void WriteLeagueBulletins(const std::string& leagueName, game::Currency pot,
             "[37m" + stamp + kEsc + "[21H" + kEsc + "[0m" + kCrLf;
   plain += kCrLf + std::string(10, ' ') + "League Jackpot Is: " + potText + kCrLf + kCrLf +
            std::string(10, ' ') + "Bulletin Updated On: " + stamp + kCrLf + kCrLf;
-  game::ReplaceFile(kLeagueColourBulletin, colour, kColourWrite);
-  game::ReplaceFile(kLeaguePlainBulletin, plain, kPlainWrite);
+  game::ReplaceFile(kLeagueColourBulletin, colour, where::kLeagueColourWrite);
+  game::ReplaceFile(kLeaguePlainBulletin, plain, where::kLeaguePlainWrite);
+  // With a web page in web.cfg, the league's page beside it.
+  const std::optional<WebPaths> web = ReadWebCfg();
+  if (web && !web->page.empty()) {
+    const size_t slash = web->page.rfind('/');
+    const std::string page =
+        (slash == std::string::npos ? std::string() : web->page.substr(0, slash + 1)) + kLeaguePage;
+    Standing when;
+    when.date = clock.DateText();
+    when.time = clock.TimeText();
+    game::ReplaceFile(page, LeagueWebPage(leagueName, pot, entries, colour, when),
+                      where::kLeaguePageWrite);
+  }
 }
 
 }  // namespace bulletin

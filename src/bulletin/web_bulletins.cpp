@@ -209,24 +209,43 @@ std::string JsonString(std::string_view utf8) {
   return out + "\"";
 }
 
+namespace {
+
+// A page: the head, the colour bulletin's screen as the picture, then
+// `main` (whose heading says all the picture does, for screen readers).
+std::string Document(const std::string& title, const std::string& colourBytes,
+                     const std::string& main) {
+  return "<!DOCTYPE html>\n"
+         "<html lang=\"en\">\n"
+         "<head>\n"
+         "<meta charset=\"utf-8\">\n"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+         "<title>" + HtmlText(title) + "</title>\n"
+         "<style>\n" + Style() + "</style>\n"
+         "</head>\n"
+         "<body>\n"
+         // The table below says all the picture does, for screen readers.
+         // A line break right after <pre> is not content: row 1 follows it.
+         "<pre class=\"art\" aria-hidden=\"true\">\n" + Art(colourBytes) +
+         "</pre>\n"
+         "<main>\n"
+         "<h1 class=\"hidden\">" + HtmlText(title) + "</h1>\n" + main +
+         "</main>\n"
+         "</body>\n"
+         "</html>\n";
+}
+
+// The time a page was made, as text and as its machine-readable stamp.
+std::string Updated(const Standing& s) {
+  return "<p id=\"updated\"><span class=\"label\">Bulletin Updated On:</span> "
+         "<time datetime=\"" + HtmlText(IsoStamp(s)) + "\">" + HtmlText(s.date + "  " + s.time) +
+         "</time></p>\n";
+}
+
+}  // namespace
+
 std::string WebPage(const Standing& s) {
-  const std::string stamp = s.date + "  " + s.time;
-  std::string page =
-      "<!DOCTYPE html>\n"
-      "<html lang=\"en\">\n"
-      "<head>\n"
-      "<meta charset=\"utf-8\">\n"
-      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-      "<title>" + HtmlText(kTitle) + "</title>\n"
-      "<style>\n" + Style() + "</style>\n"
-      "</head>\n"
-      "<body>\n"
-      // The table below says all the picture does, for screen readers.
-      // A line break right after <pre> is not content: row 1 follows it.
-      "<pre class=\"art\" aria-hidden=\"true\">\n" + Art(ColourLayout(s)) +
-      "</pre>\n"
-      "<main>\n"
-      "<h1 class=\"hidden\">" + HtmlText(kTitle) + "</h1>\n"
+  std::string main =
       "<p id=\"jackpot\"><span class=\"label\">Progressive Jackpot:</span> <b>" +
       HtmlText(game::MoneyText(s.jackpot)) + "</b></p>\n"
       "<p id=\"high\"><span class=\"label\">Alltime High Score:</span> <b>" +
@@ -242,19 +261,34 @@ std::string WebPage(const Standing& s) {
       "<th scope=\"col\" class=\"score\">Score</th></tr></thead>\n"
       "<tbody>\n";
   for (int k = 0; k < kEntries; ++k)
-    page += "<tr><td class=\"rank\">" + std::to_string(k + 1) + "</td><td>" +
+    main += "<tr><td class=\"rank\">" + std::to_string(k + 1) + "</td><td>" +
             HtmlText(NameText(s.names[k])) + "</td><td class=\"score\">" +
             HtmlText(game::MoneyText(s.scores[k])) + "</td></tr>\n";
-  page +=
-      "</tbody>\n"
-      "</table>\n"
-      "<p id=\"updated\"><span class=\"label\">Bulletin Updated On:</span> "
-      "<time datetime=\"" + HtmlText(IsoStamp(s)) + "\">" + HtmlText(stamp) +
-      "</time></p>\n"
-      "</main>\n"
-      "</body>\n"
-      "</html>\n";
-  return page;
+  main += "</tbody>\n</table>\n" + Updated(s);
+  return Document(kTitle, ColourLayout(s), main);
+}
+
+std::string LeagueWebPage(const std::string& leagueName, Currency pot,
+                          const std::vector<LeagueEntry>& entries,
+                          const std::string& colourBytes, const Standing& when) {
+  std::string main =
+      "<p id=\"league\"><span class=\"label\">League:</span> <b>" +
+      HtmlText(NameText(leagueName)) + "</b></p>\n"
+      "<p id=\"jackpot\"><span class=\"label\">League Jackpot:</span> <b>" +
+      HtmlText(game::MoneyText(pot)) + "</b></p>\n"
+      "<table id=\"top-ten\">\n"
+      "<caption>League Top Ten Players</caption>\n"
+      "<thead><tr><th scope=\"col\" class=\"rank\">Rank</th>"
+      "<th scope=\"col\">Name</th><th scope=\"col\">Board</th>"
+      "<th scope=\"col\" class=\"score\">Score</th></tr></thead>\n"
+      "<tbody>\n";
+  for (size_t k = 0; k < entries.size(); ++k)
+    main += "<tr><td class=\"rank\">" + std::to_string(k + 1) + "</td><td>" +
+            HtmlText(NameText(entries[k].name)) + "</td><td>" +
+            HtmlText(NameText(entries[k].board)) + "</td><td class=\"score\">" +
+            HtmlText(game::MoneyText(entries[k].score)) + "</td></tr>\n";
+  main += "</tbody>\n</table>\n" + Updated(when);
+  return Document("Spinfortune! League Top Ten", colourBytes, main);
 }
 
 std::string WebFeed(const Standing& s) {

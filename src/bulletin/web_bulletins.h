@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "bulletin/bulletin.h"
 #include "game/data_files.h"
 
 namespace bulletin {
@@ -21,7 +23,8 @@ constexpr int kHighRead = 300, kHighItem = 301, kTopTenRead = 302,
               kTopTenItem = 303, kTopTenWrite = 304, kColourWrite = 305,
               kLocalWrite = 306, kMonoWrite = 307, kLock = 308,
               kWebCfgRead = 309, kJackpotRead = 310, kPageWrite = 311,
-              kFeedWrite = 312;
+              kFeedWrite = 312, kLeagueColourWrite = 313, kLeaguePlainWrite = 314,
+              kLeaguePageWrite = 315;
 }  // namespace where
 
 // Everything a bulletin shows, as it stood when the bulletins were made.
@@ -57,6 +60,14 @@ std::string JsonString(std::string_view utf8);
 // high, the time it was made and the top ten as a plain table. One file,
 // no script, nothing fetched from elsewhere.
 std::string WebPage(const Standing& standing);
+// The league's page, league.html beside the page of web.cfg: the league's
+// colour bulletin drawn as the page draws the board's, then the league,
+// its pot and its top ten with each player's board as a table; `when`
+// gives the time it was made.
+constexpr const char* kLeaguePage = "league.html";
+std::string LeagueWebPage(const std::string& leagueName, game::Currency pot,
+                          const std::vector<LeagueEntry>& entries,
+                          const std::string& colourBytes, const Standing& when);
 // The feed: when it was made, the jackpot, the all-time high and the top
 // ten, every amount in whole cents and as its money text.
 std::string WebFeed(const Standing& standing);

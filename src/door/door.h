@@ -116,6 +116,7 @@ struct DoorState {
   int CarrierSignal = 0;      // 1: a carrier drop while sending ends the run
   int InCarrierLost = 0;      // CarrierLost is running; ignore the signal
   int InErrorTrap = 0;        // the error trap is running; no second entry
+  int LinesSettled = 0;       // 1: the drop file has said where the caller is
 
   std::string DropFilePath;
   std::string BbsName;

@@ -9,6 +9,7 @@
 
 namespace door {
 
+using terminal::ControlsAsBlanks;
 using terminal::NumberOf;
 using terminal::PrintForm;
 using terminal::Trim;
@@ -47,6 +48,13 @@ inline std::string ClearTextArea() {
 // The banner "ERROR!" in 8 x 8 glyphs of "#" at row 8, column 20 of the
 // local screen, blinking bright white on red.
 void DrawErrorBanner();
+
+// Before the drop file has said where the caller is, a door without a
+// sysop's terminal shows its start-up failures nowhere: the reason then
+// goes to standard error as one plain line when the run ends, so a sysop
+// trying his door entry (or the BBS's log of the door's standard error)
+// learns why it ended.
+void SayWhyOnExit(const std::string& reason);
 
 // Drops what is gathered for the caller unsent (a fresh start, for tests).
 void ForgetGatheredOutput();

@@ -74,6 +74,7 @@ void LocalSetUp() {
 // The error screens of a start that cannot go on: local only, a pause,
 // and the end of the run with no file touched.
 [[noreturn]] void NoConfiguration() {
+  SayWhyOnExit("No Configuration file has been specified!");
   Con().Write(kEsc + "[0m" + kEsc + "[2J");
   Con().Beep();
   DrawErrorBanner();
@@ -83,6 +84,9 @@ void LocalSetUp() {
 }
 
 [[noreturn]] void UnknownDropFile() {
+  SayWhyOnExit("Configuration error!  You must specify the path to one of the following: "
+               "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT, "
+               "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS.");
   Con().Beep();
   Con().Write(At(Door.CurRow, 1) + kCrLf +
               "Configuration error!  You must specify the path to one of the following:" +
@@ -222,6 +226,7 @@ void DoorStart() {
     ReadRemoteSetUp();
     SettleLines();
   }
+  Door.LinesSettled = 1;
 
   if (CallerInfo.FirstName.empty()) {
     size_t blank = CallerInfo.CallerName.find(' ');

@@ -63,10 +63,17 @@ void DrawErrorBanner() {
   Con().Write(s + kEsc + "[0m");
 }
 
+void SayWhyOnExit(const std::string& reason) {
+  if (Door.LinesSettled == 0 && !Con().Present())
+    Con().SayOnExit("spfort: " + ControlsAsBlanks(reason));
+}
+
 void ErrorTrap(int errorCode, int lineReference) {
   // A failure inside the trap itself ends the run without a second report.
   if (Door.InErrorTrap != 0) throw ProgramExit{0};
   Door.InErrorTrap = 1;
+  SayWhyOnExit("error " + std::to_string(errorCode) + " (" + ErrorText(errorCode) +
+               ") in line " + std::to_string(lineReference) + ", noted in PORCHW.ERR");
   FlushOutput();
   Con().Write(ClearTextArea());
   Con().Beep();

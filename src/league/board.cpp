@@ -142,8 +142,14 @@ std::string StoreText(const std::string& leagueName, const Store& store) {
   // then the packet as it came.
   for (const auto& [from, f] : store.forwards) {
     text += "forward";
-    for (const Address& to : f.to) text += " " + AddressText(to);
-    text += "\n" + f.packet;
+    // Appended piece by piece: GCC 12 at -O3 takes a literal put before a
+    // string for an overlapping copy (-Wrestrict).
+    for (const Address& to : f.to) {
+      text += ' ';
+      text += AddressText(to);
+    }
+    text += '\n';
+    text += f.packet;
   }
   return text;
 }

@@ -50,7 +50,12 @@ bool ParseAddress(std::string_view text, Address* out) {
 std::string AddressText(const Address& a) {
   std::string text = std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" +
                      std::to_string(a.node);
-  if (a.point != 0) text += "." + std::to_string(a.point);
+  if (a.point != 0) {
+    // Appended apart: GCC 12 at -O3 takes "." + a string for an
+    // overlapping copy (-Wrestrict).
+    text += '.';
+    text += std::to_string(a.point);
+  }
   return text;
 }
 

@@ -402,6 +402,32 @@ TEST_F(BbsDoorE2E, ASerialLineThatIsTheControllingTerminalIsNeverTheSysops) {
 // controlling terminal too) never gets a byte meant for the sysop's
 // screen, not even at start-up: up to the title he receives exactly what
 // a door without any sysop's screen sends him.
+// A start-up that fails before the drop file is read, on a terminal that
+// may be the caller's: nothing of the sysop's screen is drawn there, but
+// the reason is printed as one plain line when the door ends, so a sysop
+// trying his door entry by hand learns why it ended.
+TEST_F(BbsDoorE2E, AStartUpThatFailsSaysWhyInOnePlainLine) {
+  game.Write("nodrop.cfg", "/no/such/node/DOOR.SYS\r\nTest BBS\r\nThe\r\nSysop\r\n");
+  game.Write("oddname.cfg", bbs.Path("node2/DOOR.TXT") + "\r\nTest BBS\r\nThe\r\nSysop\r\n");
+  const struct {
+    std::vector<std::string> args;
+    const char* reason;
+  } cases[] = {
+      {{}, "spfort: No Configuration file has been specified!"},
+      {{"NOSUCH.CFG", "/FD"}, "spfort: error 53 (File not found) in line"},
+      {{"nodrop.cfg", "/FD"}, "spfort: error 53 (File not found) in line"},
+      {{"oddname.cfg"}, "spfort: Configuration error!  You must specify the path"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    e2e::PtySession door(test_paths::SpfortBin(), c.args, game.path(), env_);
+    EXPECT_EQ(door.WaitForExit(kWait), 0);
+    const std::string out = door.Output();
+    EXPECT_NE(out.find(c.reason), std::string::npos) << out;
+    ExpectNothingOfTheSysop(out);
+  }
+}
+
 TEST_F(BbsDoorE2E, AStdioCallerGetsNothingOfTheSysopsScreenAtStartUp) {
   struct Start {
     const char* how;

@@ -32,6 +32,21 @@ constexpr Currency Dollars(int64_t dollars, int64_t cents = 0) {
   return dollars * kDollar + cents * (kDollar / 100);
 }
 
+// The game's files of a fresh session on Monday 8 January 2024: the
+// switches (status lines hidden), the all-time high, a $1,000,000 jackpot,
+// sysop.cfg and an empty top ten.
+inline void PutGameFiles(platform::FakeDisk& disk) {
+  disk.Put("display.dat", "-1\r\n");
+  disk.Put("timeout.dat", "300\r\n");
+  disk.Put("nostatus.dat", "1\r\n");
+  disk.Put("sfhigh.dat", "\"ACE\",900,\"01-02-2024\",\"Nobody\",0\r\n");
+  disk.Put("jackpot.dat", "1000000\r\n");
+  disk.Put("sysop.cfg", "1000000\r\n75\r\n500\r\n1\r\nspfort.ans\r\nspfort.asc\r\n 3 \r\n");
+  std::string bul;
+  for (int i = 0; i < 10; ++i) bul += "\"NOBODY\",0\r\n";
+  disk.Put("spfort.bul", bul);
+}
+
 class GameTest : public ::testing::Test {
  protected:
   GameTest() {

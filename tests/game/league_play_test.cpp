@@ -1,8 +1,8 @@
 // league_play_test.cpp -- a session on a board of a league: the pot on the
 // game screen is the league's, the session's growth and its jackpot win go
 // into league.dat, its score into the league's top ten, its state out to
-// the other member, and the league's bulletins are written; jackpot.dat
-// is left alone. Every step holds the nodes' lock and none waits for the
+// the other member, and the league's bulletins (and web page) are written;
+// jackpot.dat is left alone. Every step holds the nodes' lock and none waits for the
 // caller while holding it.
 #include <string>
 
@@ -16,15 +16,7 @@ class LeaguePlayTest : public GameTest {
  protected:
   LeaguePlayTest() {
     fake.clock.SetDate(2024, 1, 8);
-    fake.disk.Put("display.dat", "-1\r\n");
-    fake.disk.Put("timeout.dat", "300\r\n");
-    fake.disk.Put("nostatus.dat", "1\r\n");
-    fake.disk.Put("sfhigh.dat", "\"ACE\",900,\"01-02-2024\",\"Nobody\",0\r\n");
-    fake.disk.Put("jackpot.dat", "1000000\r\n");
-    fake.disk.Put("sysop.cfg", "1000000\r\n75\r\n500\r\n1\r\nspfort.ans\r\nspfort.asc\r\n 3 \r\n");
-    std::string bul;
-    for (int i = 0; i < 10; ++i) bul += "\"NOBODY\",0\r\n";
-    fake.disk.Put("spfort.bul", bul);
+    PutGameFiles(fake.disk);
     std::string secret, own, otherSecret, other;
     league::MakeKeyPair(&secret, &own);
     league::MakeKeyPair(&otherSecret, &other);
@@ -44,6 +36,7 @@ class LeaguePlayTest : public GameTest {
 };
 
 TEST_F(LeaguePlayTest, ASessionPlaysForTheLeaguesPot) {
+  fake.disk.Put("web.cfg", "www/top/index.html\r\nNONE\r\n");
   // Title, three $1 spins, Q, no replay, no top ten.
   Type("\r111QNN");
   ASSERT_TRUE(Leaves([] { game::SessionStart(); }));
@@ -60,6 +53,13 @@ TEST_F(LeaguePlayTest, ASessionPlaysForTheLeaguesPot) {
   EXPECT_NE(fake.disk.Get("out/00010002.flo").find("^/game/league/out/sf"), std::string::npos);
   EXPECT_NE(fake.disk.Get("league.asc").find("JOHN DOE"), std::string::npos);
   EXPECT_NE(fake.disk.Get("league.asc").find("$2,000,020"), std::string::npos);
+  // The league's web page beside the board's.
+  const std::string page = fake.disk.Get("www/top/league.html");
+  EXPECT_NE(page.find("<b>Game League</b>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<td>JOHN DOE</td><td>1:1/1</td><td class=\"score\">$500</td>"),
+            std::string::npos) << page;
+  EXPECT_NE(page.find("<b>$2,000,020</b>"), std::string::npos);
+  EXPECT_TRUE(fake.disk.Has("www/top/index.html"));
   EXPECT_EQ(fake.lock.releases, fake.lock.acquires);
   EXPECT_EQ(fake.lock.waitsWhileHeld, 0);
 }

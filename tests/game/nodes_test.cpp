@@ -13,16 +13,7 @@ class NodesTest : public GameTest {
  protected:
   NodesTest() {
     fake.clock.SetDate(2024, 1, 8);  // a Monday
-    fake.disk.Put("display.dat", "-1\r\n");
-    fake.disk.Put("timeout.dat", "300\r\n");
-    fake.disk.Put("nostatus.dat", "1\r\n");
-    fake.disk.Put("sfhigh.dat", "\"ACE\",900,\"01-02-2024\",\"Nobody\",0\r\n");
-    fake.disk.Put("jackpot.dat", "1000000\r\n");
-    fake.disk.Put("sysop.cfg",
-                  "1000000\r\n75\r\n500\r\n1\r\nspfort.ans\r\nspfort.asc\r\n 3 \r\n");
-    std::string bul;
-    for (int i = 0; i < 10; ++i) bul += "\"NOBODY\",0\r\n";
-    fake.disk.Put("spfort.bul", bul);
+    PutGameFiles(fake.disk);
     fake.disk.Put("maint.dat", game::NumberText(game::DayNumber("01-15-2024")) +
                                    "\r\n" +
                                    game::NumberText(game::DayNumber("01-08-2024")) +
