@@ -108,6 +108,11 @@ def seeds():
         drops.append(bytes([8, 60]) + SEP.join([sys_, dat, users]))
         for f in glob.glob(os.path.join(pcb, "USERS*.SYS")):
             drops.append(bytes([9, 60]) + SEP.join([read(f), sys_, dat, users]))
+    # BBSDEV.DRP as ENiGMA writes it.
+    drp = b"\r\n".join([b"1.0", b"stdio", b"", b"tester", b"2", b"80", b"25", b"Y", b"N", b"",
+                        b"", b"IBM437", b"en-US", b"ENiGMA 0.5.0", b"RealBBS Test", b"sysop",
+                        b"30", b"1", b"N", b""])
+    drops.append(bytes([10, 60]) + drp)
     out["drop_files_fuzz"] = drops
 
     # The sysop's keys: a terminal, a piece size, then what its keys send.
@@ -119,6 +124,11 @@ def seeds():
     # The telnet filter: a piece size, then a client's negotiation and keys.
     out["telnet_filter_fuzz"] = [bytes([3]) + c for c in caller] + [
         bytes([0]) + b"\xff\xfd\x18\xff\xfa\x18\x00xterm\xff\xf0\xff\xff\r\x00q\r\n"]
+    # The cursor-report filter: a piece size, then a terminal's answers
+    # among the caller's keys.
+    out["cursor_reports_fuzz"] = [bytes([p]) + c for p in (0, 2) for c in caller] + [
+        bytes([0]) + b"\x1b[25;80R\r\x1b[25;3R1", bytes([1]) + b"a\x1b[2\x1b[50;132Rb\x1b[A",
+        bytes([3]) + b"\x1b\x1b[0025;0080R\x1b[12345;1R\x1b[1;2P"]
 
     # A league packet: a choice (1: signed by the target's member first),
     # then a body, or a whole packet, of the league's form; and a

@@ -36,6 +36,7 @@ void BackToCaller(const CallersPlace& p) {
 }  // namespace
 
 void SysopChat() {
+  Door.ChatOpen = 1;
   const int display = Door.LocalDisplay;
   Door.LocalDisplay = -1;
   // A blanked terminal scrolls the whole screen: the text area again.
@@ -70,6 +71,7 @@ void SysopChat() {
   if (display == 0) Con().Blank();
   PressEnter();
   BackToCaller(place);
+  Door.ChatOpen = 0;
 }
 
 void SysopShell() {

@@ -53,6 +53,10 @@ struct CallerInfoRecord {
   int PageBell = 0;
   int CallerAlarm = 0;
   std::string SysopFlag;      // " ", "N" or "X"
+  // The BBS's name where the drop file gives one (DOOR32.SYS line 4,
+  // DORINFOx.DEF line 1, TRIBBS.SYS line 17): the door's BbsName when the
+  // configuration names none.
+  std::string BbsName;
 
   // DOOR32.SYS only: how the BBS hands the caller over (0 local or the
   // standard input and output, 1 serial, 2 telnet) and the handle of the
@@ -99,6 +103,9 @@ struct DoorState {
   int CurRow = 1;             // 1..23, where the next text goes
   int CurCol = 1;             // 1..80
   int CompactStream = 0;      // -1: the caller gets the compact stream
+  int CallerUtf8 = 0;         // -1: the caller is sent UTF-8, else code page 437
+  int CallerRows = 24;        // the caller's screen, as measured at start-up
+  int CallerCols = 80;
   int CallerCr = 0;           // the caller's last byte was CR: a LF is no Enter
   int CallerEsc = 0;          // inside a key sequence of the caller's: 1 ESC, 2 CSI, 3 SS3
 
@@ -109,6 +116,10 @@ struct DoorState {
   int MinutesInDoor = 0;
   int MinutesLeft = 0;        // never below 0
   int ChatActive = 0;         // the sysop chat runs
+  int ChatOpen = 0;           // a chat runs, or its closing prompt: no second one
+  uint64_t LineTaken = 0;     // the caller's line had taken this many bytes ...
+  int32_t LineMovedAt = 0;    // ... at this second of the day (or nothing waited)
+  int InLineWait = 0;         // the door waits for the caller's line to take output
 
   int UseFossil = 0;          // 1: the port is driven through the driver
   int PortIrq = 0;            // interrupt line; 0: the port's usual one
@@ -176,6 +187,30 @@ inline bool LocalCommand() { return CommandWord("LOCAL"); }
 // read) the drop file: the caller's connection, the sysop's terminal or
 // none. DoorStart settles them before and after reading the drop file.
 void SettleLines();
+
+// ---- The caller's terminal -------------------------------------------------
+// What the door learns of the caller's terminal at start-up.
+struct CallerTerminal {
+  bool answered = false;  // the terminal answered the question (source "asked")
+  std::string source;     // "asked", "BBSDEV.DRP", "no answer"
+  int rows = 24, cols = 80;
+  bool utf8 = false;      // it takes UTF-8; else code page 437
+};
+// The screen size and character set of the BBSDEV.DRP that the variable
+// BBSDEV_DRP names, when there is a readable one. Otherwise, with a caller
+// on the line (his port open), the terminal is asked, in one question
+// sent at once, where its cursor is at the far corner and after one
+// two-byte UTF-8 character; its answers are awaited for at most 1.5 s in
+// the door's one wait, taken out of the caller's input (his keys typed
+// meanwhile stay his, in order; the sysop's wait for the next input) and
+// never read as keys, however late they come. No answer, or a local
+// session: 80 x 24, code page 437, "no answer". Changes no file and no
+// setting.
+CallerTerminal MeasureCallerTerminal();
+// Start-up's use of it: the caller's rows, columns and character set
+// (SPFORT_CALLER=utf8 or cp437 has the last word), and a caller whose
+// screen is smaller than 80 x 24 told so, to go on or back to the BBS.
+void SettleCallerTerminal();
 
 // ---- Input and watches -----------------------------------------------------
 void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,

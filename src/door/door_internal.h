@@ -2,6 +2,7 @@
 // platform services in use and a few byte-level helpers.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "door/door.h"
@@ -59,6 +60,17 @@ void SayWhyOnExit(const std::string& reason);
 // Drops what is gathered for the caller unsent (a fresh start, for tests).
 void ForgetGatheredOutput();
 
+// The caller's next byte, his terminal's cursor-position answers taken out
+// (a part of one is held until the rest comes), and the sysop's next key,
+// those read while the door asked the caller's terminal first. Neither
+// blocks.
+std::optional<unsigned char> ReadCallerByte();
+std::optional<platform::Key> ReadLocalKey();
+// Bytes or keys read from the line or the keyboard and not yet taken.
+bool InputWaiting();
+// Both dropped, with what may begin an answer (a fresh start, for tests).
+void ForgetCallerInput();
+
 // Opens the caller's port as start-up does (with the driver message when
 // the driver does not answer).
 void OpenCallerPort();
@@ -66,5 +78,19 @@ void OpenCallerPort();
 // The second of the day, and seconds elapsed since `since` allowing for
 // one pass of midnight.
 int SecondsSince(int since);
+
+// Past this much output the caller's line has not taken, the door waits
+// for the line before it goes on, so memory stays bounded however long
+// the caller pauses his screen.
+constexpr size_t kMaxUnsent = 64 * 1024;
+
+// Seconds the caller's line has taken nothing of the output waiting for
+// it (0 while it takes output or none waits). Run before each send too.
+int CallerLineStalled();
+// Waits, while more than kMaxUnsent bytes wait for the caller's line,
+// until it takes them; the time limit, the idle and the stalled-line
+// watches go on meanwhile (and may end the run). The sysop's keys and the
+// caller's wait for the next input. Nothing while the run ends.
+void WaitForCallerLine();
 
 }  // namespace door

@@ -178,6 +178,11 @@ void ReadRemoteSetUp() {
   }
   if (type == 9) GtuserPortAndNode(config);
   ReadDropFile(type);
+  // A configuration that names no BBS (or keeps the placeholder a new
+  // game directory comes with) gets the name the drop file gives.
+  const std::string named = UpperCase(Trim(Door.BbsName));
+  if ((named.empty() || named == "YOUR BBS") && !CallerInfo.BbsName.empty())
+    Door.BbsName = CallerInfo.BbsName;
 }
 
 }  // namespace
@@ -242,6 +247,7 @@ void DoorStart() {
   if (Door.LocalMode == 1) return;
   OpenCallerPort();
   Door.CarrierSignal = 1;
+  SettleCallerTerminal();
 }
 
 }  // namespace door

@@ -10,6 +10,7 @@ void ResetDoor() {
   CallerInfo = CallerInfoRecord{};
   Door = DoorState{};
   ForgetGatheredOutput();
+  ForgetCallerInput();
 }
 
 }  // namespace door

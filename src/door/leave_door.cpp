@@ -10,6 +10,10 @@ namespace door {
 
 namespace {
 
+// The longest the end of a run waits for its last output to reach the
+// caller's line.
+constexpr int kDrainMs = 2000;
+
 // Blanks that centre a text of the given width (cut to 78) on 80 columns,
 // an exact half rounded to the even neighbour.
 std::string Pad(const std::string& text) {
@@ -55,7 +59,13 @@ void LeaveDoor(const std::string& mode) {
   if (UpperCase(mode) == "Y") Farewell();
   FlushOutput();
   WriteBackDropFile();  // nothing when no drop file was read
-  if (Door.LocalMode == 0) CallerPort().Close();
+  if (Door.LocalMode == 0) {
+    // The last screen leaves for the caller before the door ends (a BBS
+    // may stop reading the moment it has), within a bound, so a line that
+    // takes nothing holds nobody. A lost line has nothing to wait for.
+    if (Door.InCarrierLost == 0) CallerPort().Drain(kDrainMs);
+    CallerPort().Close();
+  }
   throw ProgramExit{0};
 }
 

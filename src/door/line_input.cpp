@@ -50,6 +50,30 @@ bool InCallerSequence(unsigned char b) {
   return false;
 }
 
+// The idle time-out as it is checked (below 60 seconds it is 300).
+int IdleSeconds() { return Door.IdleTimeout < 60 ? 300 : Door.IdleTimeout; }
+
+// Milliseconds until the time limit bites: the minute from which
+// UpdateTime leaves fewer than two minutes. Never during a chat, whose
+// minutes are given back.
+int64_t MsUntilTimeLimit() {
+  const int64_t lastMinute =
+      Door.DoorStartMinute + CallerInfo.MinutesAllowed - Door.TimeAdjust - 1;
+  int64_t nowMs = Clk().MsOfDay();
+  if (Door.DoorStartMinute > nowMs / 60000) nowMs += kSecondsPerDay * 1000LL;
+  return std::max<int64_t>(lastMinute * 60000 - nowMs + 5, 0);
+}
+
+// The next moment a watch of TimeCheck is due: the idle time-out, the
+// caller's line taking nothing for as long, and the time limit.
+int MsUntilTimeCheck() {
+  int64_t ms = MsUntilSecond(Door.LastKeyTime + IdleSeconds() + 1);
+  if (Door.LocalMode == 0 && CallerPort().Unsent() > 0)
+    ms = std::min<int64_t>(ms, MsUntilSecond(Door.LineMovedAt + IdleSeconds() + 1));
+  if (Door.ChatActive == 0) ms = std::min(ms, MsUntilTimeLimit());
+  return static_cast<int>(ms);
+}
+
 }  // namespace
 
 int SecondsSince(int since) {
@@ -85,9 +109,38 @@ void OpenCallerPort() {
   }
 }
 
+int CallerLineStalled() {
+  platform::Port& port = CallerPort();
+  if (port.Unsent() == 0 || port.Taken() != Door.LineTaken) {
+    Door.LineTaken = port.Taken();
+    Door.LineMovedAt = Clk().SecondOfDay();
+    return 0;
+  }
+  return SecondsSince(Door.LineMovedAt);
+}
+
+void WaitForCallerLine() {
+  if (Door.InLineWait != 0 || Door.InCarrierLost != 0) return;
+  struct Waiting {
+    Waiting() { Door.InLineWait = 1; }
+    ~Waiting() { Door.InLineWait = 0; }
+  } waiting;
+  while (CallerPort().Unsent() > kMaxUnsent) {
+    if (CallerPort().CarrierLost() && Door.CarrierSignal != 0) CarrierLost();
+    UpdateTime();
+    TimeCheck(Door.LastKeyTime);
+    Clk().WaitForLine(MsUntilTimeCheck());
+  }
+}
+
 void TimeCheck(int32_t lastKeyTime) {
   const int elapsed = SecondsSince(lastKeyTime);
   if (Door.IdleTimeout < 60) Door.IdleTimeout = 300;
+  // A caller whose line has taken nothing for as long as a caller may sit
+  // idle is gone: the session ends as on a lost carrier.
+  if (Door.LocalMode == 0 && Door.InCarrierLost == 0 &&
+      CallerLineStalled() > Door.IdleTimeout)
+    CarrierLost();
   if (elapsed > Door.IdleTimeout) {
     NewLines(2);
     std::string text = "Keyboard timeout after " +
@@ -145,12 +198,13 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
   int ready = platform::kAnyInput;
 
   // The next moment anything is due: the 30-second status refresh, the
-  // idle time-out, the own time-out. (The time limit is looked at by the
-  // refresh; a sysop key that changes it is a key.)
+  // watches of TimeCheck (idle time-out, a line that takes nothing, the
+  // minute the time runs out), the own time-out. (A sysop key that
+  // changes the limit is a key.)
   auto msUntilDue = [&] {
     const int now = Clk().SecondOfDay();
     int ms = MsUntilSecond((now / 30 + 1) * 30);
-    ms = std::min(ms, MsUntilSecond(Door.LastKeyTime + Door.IdleTimeout + 1));
+    ms = std::min(ms, MsUntilTimeCheck());
     if (timeout != 0) ms = std::min(ms, MsUntilSecond(startSecond + limit + 1));
     return ms;
   };
@@ -171,16 +225,25 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
   };
 
   for (;;) {
+    // The minutes left as of now: the limit bites at its minute, not at
+    // the next status refresh.
+    UpdateTime();
     TimeCheck(Door.LastKeyTime);
     if (const int second = Clk().SecondOfDay(); second % 30 == 0 && second != refreshedAt) {
       StatusLine();
       refreshedAt = second;
     }
 
+    std::optional<platform::Key> local;
+    if ((ready & platform::kKeyInput) != 0) local = ReadLocalKey();
+    // A sysop's hot key has the pass to itself: the caller's byte waiting
+    // beside it (an Enter that ends the answer, say) is read on the next
+    // pass, so neither is lost.
+    const bool hotKey = local && local->first == 0 && local->second != 0;
     std::optional<unsigned char> remote;
-    if (Door.LocalMode == 0 && (ready & platform::kPortInput) != 0) {
+    if (!hotKey && Door.LocalMode == 0 && (ready & platform::kPortInput) != 0) {
       if (CallerPort().CarrierLost()) CarrierLost();
-      remote = CallerPort().Read();
+      remote = ReadCallerByte();
       if (remote && Door.UseFossil == 1 && *remote == '*') remote.reset();
       if (remote && *remote == 0) remote.reset();
       // Enter is CR, CR LF or CR NUL, or a lone LF from a plain Unix client.
@@ -191,8 +254,6 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
       }
       if (remote && InCallerSequence(*remote)) remote.reset();
     }
-    std::optional<platform::Key> local;
-    if ((ready & platform::kKeyInput) != 0) local = Con().ReadKey();
     const bool localChar = local && local->second == 0 && local->first != 0;
 
     // Terminals of today send DEL for their backspace key.
@@ -298,7 +359,9 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
       Door.AnswerTimedOut = 1;
       return;
     }
-    if (!remote && !local) {
+    // A byte dropped above (the LF of a CR LF, a key sequence's) may have
+    // others of the caller's behind it, read already.
+    if (!remote && !local && !InputWaiting()) {
       FlushOutput();
       ready = Clk().WaitForInput(msUntilDue());
     } else {

@@ -6,6 +6,7 @@
 
 #include "door/door_internal.h"
 #include "terminal/compact_stream.h"
+#include "terminal/cp437.h"
 
 namespace door {
 
@@ -132,13 +133,18 @@ constexpr size_t kSendAtBytes = 4096;
 std::string gGathered;              // the full stream
 terminal::CompactEncoder gCompact;  // or the compact one
 
+// The port takes it all at once and writes it as the line takes it; a
+// line far behind is waited for here.
 void Send(std::string& gathered) {
   if (gathered.empty()) return;
   std::string bytes;
   bytes.swap(gathered);
+  CallerLineStalled();  // output that waits from now on is timed from now
+  if (Door.CallerUtf8 != 0) bytes = terminal::Cp437ToUtf8(bytes);
   if (!CallerPort().Send(bytes) && Door.CarrierSignal != 0 &&
       Door.InCarrierLost == 0)
     CarrierLost();
+  if (CallerPort().Unsent() > kMaxUnsent) WaitForCallerLine();
 }
 
 // A connection speed of 19200 or less: the whole text a number.

@@ -91,7 +91,8 @@ void SysopKey(int code) {
       SwitchLocalDisplay();
       break;
     case Extended(kF10):
-      if (Door.ChatActive == 0) SysopChat();
+      // Never a chat inside a chat, nor inside its closing prompt.
+      if (Door.ChatActive == 0 && Door.ChatOpen == 0) SysopChat();
       break;
     case Extended(kAltX):
       FlipSysopFlag("X");

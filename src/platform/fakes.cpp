@@ -152,17 +152,54 @@ bool FakePort::Send(std::string_view bytes) {
     carrierLost = true;
     return false;
   }
-  sent.append(bytes);
   sends.emplace_back(bytes);
+  unsent_.append(bytes);
+  return WriteMore();
+}
+
+bool FakePort::Takes() const {
+  return takesFrom == kNow || clock == nullptr || takesFrom <= clock->Now();
+}
+
+bool FakePort::WriteMore() {
+  if (carrierLost) {
+    unsent_.clear();
+    return false;
+  }
+  if (!Takes()) return true;
+  sent += unsent_;
+  taken_ += unsent_.size();
+  unsent_.clear();
   return true;
+}
+
+bool FakePort::Drain(int limitMs) {
+  ++drains;
+  if (!WriteMore()) return false;
+  if (unsent_.empty()) return true;
+  // The line takes the rest at its moment, if that comes in time.
+  if (clock != nullptr && takesFrom - clock->Now() <= limitMs) {
+    clock->Advance(takesFrom - clock->Now());
+    return WriteMore();
+  }
+  if (clock != nullptr) clock->Advance(limitMs);
+  return false;
 }
 
 std::optional<unsigned char> FakePort::Read() {
   ++reads;
   if (dropCarrierOnRead != 0 && reads == dropCarrierOnRead) carrierLost = true;
-  if (carrierLost || !ByteReady()) return std::nullopt;
-  unsigned char b = bytes_.front().byte;
-  bytes_.pop_front();
+  if (carrierLost) return std::nullopt;
+  // One read of the line takes everything that has arrived.
+  while (received_.empty() && LineReady()) {
+    while (LineReady() && received_.size() < 512) {
+      received_.push_back(bytes_.front().byte);
+      bytes_.pop_front();
+    }
+  }
+  if (received_.empty()) return std::nullopt;
+  unsigned char b = received_.front();
+  received_.pop_front();
   return b;
 }
 
@@ -170,7 +207,9 @@ void FakePort::Push(std::string_view bytes, FakeMs at) {
   for (char c : bytes) bytes_.push_back({static_cast<unsigned char>(c), at});
 }
 
-bool FakePort::ByteReady() const { return FrontReady(bytes_, clock); }
+bool FakePort::LineReady() const { return FrontReady(bytes_, clock); }
+
+bool FakePort::ByteReady() const { return Holding() || LineReady(); }
 
 std::optional<FakeMs> FakePort::NextByteTime() const { return FrontTime(bytes_); }
 
@@ -226,22 +265,43 @@ int FakeClock::WaitForInput(int timeoutMs) {
   if (onWait) onWait();
   ++waits;
   if (lock != nullptr && lock->held) ++lock->waitsWhileHeld;
-  // A line that dropped wakes the wait, as a hang-up does.
+  // As the Linux wait: decoded keys, bytes the port holds and bytes on the
+  // line end it; a line that dropped wakes it, as a hang-up does.
   auto ready = [this] {
     return (console != nullptr && console->KeyReady() ? kKeyInput : 0) |
-           (port != nullptr && (port->ByteReady() || port->carrierLost) ? kPortInput : 0);
+           (port != nullptr && (port->Holding() || port->LineReady() || port->carrierLost)
+                ? kPortInput
+                : 0);
   };
   if (int now = ready(); now != 0) return now;
   FakeMs until = timeoutMs >= 0 ? now_ + timeoutMs : giveUpAt + 1;
-  for (std::optional<FakeMs> next :
-       {console ? console->NextKeyTime() : std::nullopt,
-        port ? port->NextByteTime() : std::nullopt}) {
-    if (next && *next < until) until = std::max(*next, now_);
-  }
+  auto sooner = [&](std::optional<FakeMs> next) {
+    if (next.has_value() && next.value() < until) until = std::max(next.value(), now_);
+  };
+  if (console != nullptr) sooner(console->NextKeyTime());
+  if (port != nullptr) sooner(port->NextByteTime());
+  // Output waiting for the line goes out when the line takes it, and that
+  // ends the wait.
+  const bool lineWakes = port != nullptr && port->Unsent() > 0 && port->takesFrom < until;
+  if (lineWakes) until = std::max(port->takesFrom, now_);
   if (until > giveUpAt) throw StuckWaiting{};
   waitedMs += until - now_;
   now_ = until;
+  if (port != nullptr) port->WriteMore();
   return ready();
+}
+
+void FakeClock::WaitForLine(int timeoutMs) {
+  if (onWait) onWait();
+  ++lineWaits;
+  if (lock != nullptr && lock->held) ++lock->waitsWhileHeld;
+  if (port == nullptr || port->carrierLost || port->Unsent() == 0) return;
+  FakeMs until = timeoutMs >= 0 ? now_ + timeoutMs : giveUpAt + 1;
+  if (port->takesFrom < until) until = std::max(port->takesFrom, now_);
+  if (until > giveUpAt) throw StuckWaiting{};
+  waitedMs += until - now_;
+  now_ = until;
+  port->WriteMore();
 }
 
 void FakeClock::SetDate(int year, int month, int day) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <climits>
 #include <deque>
 #include <functional>
 #include <map>
@@ -85,6 +86,12 @@ class FakeConsole : public Console {
   std::unique_ptr<terminal::ScreenModel> terminal_;
 };
 
+// The caller's line as a serial port or socket behaves: received bytes
+// reach the line at their moments, and a Read takes everything that has
+// arrived into the port's own buffer at once (as one read() of the
+// descriptor does); a wait sees only the line, plus Holding(). Sent bytes
+// go out while the line takes them: from `takesFrom` on (a caller who
+// stops reading, an XOFF: later, or never).
 class FakePort : public Port {
  public:
   int Open(int comPort, int irq, bool fossil) override;
@@ -93,19 +100,29 @@ class FakePort : public Port {
   std::optional<unsigned char> Read() override;
   bool CarrierLost() override { return carrierLost; }
   int InputFd() const override { return -1; }
+  bool Holding() const override { return !received_.empty(); }
+  size_t Unsent() const override { return unsent_.size(); }
+  uint64_t Taken() const override { return taken_; }
+  bool WriteMore() override;
+  int OutputFd() const override { return -1; }
+  bool Drain(int limitMs) override;
 
   void Push(std::string_view bytes, FakeMs at = kNow);
-  bool ByteReady() const;  // a byte is available now
+  bool ByteReady() const;  // bytes are on the line (or held) now
+  bool LineReady() const;  // bytes are on the line, not read yet
   std::optional<FakeMs> NextByteTime() const;
+  bool Takes() const;      // the line takes output now
 
-  std::string sent;           // every byte sent, in order
+  std::string sent;           // every byte the line took, in order
   std::vector<std::string> sends;  // one entry per Send call
   bool carrierLost = false;
   int dropCarrierOnRead = 0;  // the Nth Read drops the carrier (0: never)
   int dropCarrierOnSend = 0;  // the Nth Send drops the carrier (0: never)
   int openStatus = kDriverPresent;
   int opens = 0, closes = 0, reads = 0;
+  int drains = 0;             // Drain calls
   bool isOpen = false;
+  FakeMs takesFrom = kNow;    // the line takes nothing before this moment
   FakeClock* clock = nullptr;
 
  private:
@@ -113,9 +130,13 @@ class FakePort : public Port {
     unsigned char byte;
     FakeMs at;
   };
-  std::deque<Pending> bytes_;
+  std::deque<Pending> bytes_;          // on the line
+  std::deque<unsigned char> received_;  // read off it, held here
+  std::string unsent_;
+  uint64_t taken_ = 0;
   int sendCalls_ = 0;  // Send calls so far, failed ones included
 };
+constexpr FakeMs kNever = INT64_MAX / 2;  // a moment that never comes
 
 class FakeClock : public Clock {
  public:
@@ -125,6 +146,7 @@ class FakeClock : public Clock {
   int MsOfDay() override;
   void Pause(int ticks, bool keyEndsIt) override;
   int WaitForInput(int timeoutMs) override;
+  void WaitForLine(int timeoutMs) override;
 
   void SetDate(int year, int month, int day);
   void SetTime(int hour, int minute, int second);
@@ -134,6 +156,7 @@ class FakeClock : public Clock {
   int pauses = 0;          // Pause calls
   FakeMs pausedMs = 0;     // time spent in Pause
   int waits = 0;           // WaitForInput calls
+  int lineWaits = 0;       // WaitForLine calls
   FakeMs waitedMs = 0;     // time spent in WaitForInput
   // A WaitForInput that would pass this moment with no input at all throws
   // StuckWaiting, so a test whose script ran dry ends instead of looping.

@@ -9,8 +9,10 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +21,6 @@
 
 #include "platform/linux_services.h"
 #include "platform/linux_terminal.h"
-#include "terminal/cp437.h"
 
 extern char** environ;
 
@@ -69,12 +70,48 @@ bool Broken(int err) {
   return err != EAGAIN && err != EWOULDBLOCK && err != EINTR;
 }
 
+int64_t NowMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Writes what the line takes now, never waiting. A socket is sent to
+// without waiting; any other descriptor is made non-blocking for the one
+// write only, since the BBS may share it and keeps its mode.
+ssize_t WriteNow(int fd, const char* data, size_t size, bool socket) {
+  if (socket) return send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+  const int flags = fcntl(fd, F_GETFL);
+  const bool blocking = flags >= 0 && !(flags & O_NONBLOCK);
+  if (blocking) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  const ssize_t n = write(fd, data, size);
+  const int err = errno;
+  if (blocking) fcntl(fd, F_SETFL, flags);
+  errno = err;
+  return n;
+}
+
+// A pseudo-terminal's slave side (the devices of /dev/pts).
+bool IsPtySlave(int fd) {
+  struct stat st;
+  if (!isatty(fd) || fstat(fd, &st) != 0) return false;
+  const unsigned m = major(st.st_rdev);
+  return m >= 136 && m <= 143;
+}
+
+// What a pseudo-terminal's reader took cannot be seen from the door's side
+// (its output queue always reads 0): after the last byte has gone in, the
+// reader is given this long to take it before the door ends. A BBS that
+// stops reading as soon as its door has ended (WWIV) would otherwise lose
+// the last screen.
+constexpr int kPtyReaderMs = 1000;
+
 }  // namespace
 
 // ---- streams ------------------------------------------------------------------
 
-StreamPort::StreamPort(int in, int out, bool ownFd)
-    : in_(in), out_(out), ownFd_(ownFd) {}
+StreamPort::StreamPort(int in, int out, bool ownFd, bool telnet)
+    : in_(in), out_(out), ownFd_(ownFd), telnet_(telnet) {}
 
 StreamPort::~StreamPort() { Close(); }
 
@@ -96,9 +133,7 @@ int StreamPort::Open(int, int, bool) {
   }
   open_ = true;
   socket_ = IsSocket(out_);
-  const std::string telnet = Env("SPFORT_TELNET");
-  telnet_ = telnet == "1" || (telnet != "0" && socket_ && IsNetworkSocket(out_));
-  utf8_ = Env("SPFORT_CALLER") == "utf8";
+  pty_ = IsPtySlave(out_);
   termios saved;
   if (isatty(in_) && tcgetattr(in_, &saved) == 0) {
     termios raw = saved;
@@ -113,6 +148,8 @@ int StreamPort::Open(int, int, bool) {
 void StreamPort::Close() {
   if (!open_) return;
   open_ = false;
+  unsent_.clear();
+  unsentAt_ = 0;
   Untake(slot_);
   slot_ = -1;
   if (ownFd_) {
@@ -123,33 +160,87 @@ void StreamPort::Close() {
 
 bool StreamPort::Send(std::string_view bytes) {
   if (!open_ || CarrierLost()) return false;
-  std::string out = utf8_ ? terminal::Cp437ToUtf8(bytes) : std::string(bytes);
-  if (telnet_) out = terminal::TelnetEscape(out);
-  const char* data = out.data();
-  size_t size = out.size();
-  while (size > 0) {
-    if (HangupSeen()) return false;
-    ssize_t n = socket_ ? send(out_, data, size, MSG_NOSIGNAL | MSG_DONTWAIT)
-                        : write(out_, data, size);
+  std::string out = telnet_ ? terminal::TelnetEscape(bytes) : std::string(bytes);
+  // What the line took is let go of before the queue grows.
+  if (unsentAt_ > 0) {
+    unsent_.erase(0, unsentAt_);
+    unsentAt_ = 0;
+  }
+  unsent_ += out;
+  return WriteMore();
+}
+
+bool StreamPort::WriteMore() {
+  if (!open_ || CarrierLost()) {
+    unsent_.clear();
+    unsentAt_ = 0;
+    return false;
+  }
+  while (Unsent() > 0) {
+    const ssize_t n = WriteNow(out_, unsent_.data() + unsentAt_, Unsent(), socket_);
     if (n > 0) {
-      data += n;
-      size -= static_cast<size_t>(n);
+      unsentAt_ += static_cast<size_t>(n);
+      taken_ += static_cast<uint64_t>(n);
       continue;
     }
+    if (n < 0 && errno == EINTR && !HangupSeen()) continue;
     if (n < 0 && Broken(errno)) {
       lost_ = true;
+      unsent_.clear();
+      unsentAt_ = 0;
       return false;
     }
-    // The caller's side is slow: wait until it takes more (a hang-up
-    // meanwhile ends the wait).
-    pollfd p{out_, POLLOUT, 0};
-    if (poll(&p, 1, 1000) > 0 && (p.revents & (POLLERR | POLLHUP)) &&
-        !(p.revents & POLLOUT)) {
-      lost_ = true;
-      return false;
-    }
+    break;  // the line takes no more now
+  }
+  if (Unsent() == 0) {
+    unsent_.clear();
+    unsentAt_ = 0;
   }
   return true;
+}
+
+int StreamPort::InLine() const {
+  if (pty_) return -1;
+  struct stat st;
+  if (fstat(out_, &st) != 0) return 0;
+  int queued = 0;
+  // A socket's send queue (SIOCOUTQ, the same request number), a
+  // terminal's output queue, the unread bytes of a pipe.
+  if (S_ISSOCK(st.st_mode) || isatty(out_)) {
+    if (ioctl(out_, TIOCOUTQ, &queued) != 0) return 0;
+  } else if (S_ISFIFO(st.st_mode)) {
+    if (ioctl(out_, FIONREAD, &queued) != 0) return 0;
+  }
+  return queued;
+}
+
+bool StreamPort::Drain(int limitMs) {
+  const int64_t deadline = NowMs() + limitMs;
+  for (;;) {
+    if (!WriteMore()) return false;
+    const int64_t left = deadline - NowMs();
+    if (Unsent() > 0) {
+      if (left <= 0) return false;
+      pollfd p{out_, POLLOUT, 0};
+      poll(&p, 1, static_cast<int>(left));
+      if ((p.revents & (POLLERR | POLLHUP | POLLNVAL)) && !(p.revents & POLLOUT)) {
+        lost_ = true;
+        return false;
+      }
+      continue;
+    }
+    const int inLine = InLine();
+    if (inLine == 0) return true;
+    if (left <= 0) return false;
+    if (inLine < 0) {
+      poll(nullptr, 0, static_cast<int>(std::min<int64_t>(left, kPtyReaderMs)));
+      return true;
+    }
+    // The kernel tells no moment the queue empties: it is looked at again
+    // shortly, within the bound.
+    poll(nullptr, 0, static_cast<int>(std::min<int64_t>(left, 10)));
+    if (CarrierLost()) return false;
+  }
 }
 
 std::optional<unsigned char> StreamPort::Read() {
@@ -259,6 +350,16 @@ LinePlan PlanLines(const LineRequest& request, const LineFacts& facts) {
     plan.caller = request.stdio ? Caller::kStdio : Caller::kComPort;
   }
 
+  // Telnet on a TCP socket, where a telnet client may be. Not on the
+  // DOOR32.SYS socket of Synchronet: that is its own loopback relay, the
+  // telnet layer already taken off (a 255 doubled again reaches the
+  // caller twice). SPFORT_TELNET has the last word.
+  const bool network =
+      (plan.caller == Caller::kStdio && facts.stdioIsNetworkSocket) ||
+      (plan.caller == Caller::kHandle && !plan.serialHandle && facts.handleIsNetworkSocket);
+  const bool relay = facts.synchronet && plan.caller == Caller::kHandle && request.commType == 2;
+  plan.telnet = facts.telnetEnv == "1" || (facts.telnetEnv != "0" && network && !relay);
+
   if (facts.consoleEnv == "none") return plan;
   if (!facts.consoleEnv.empty()) {
     if (!CallersLine(facts.named, plan, request.provisional)) plan.console = facts.consoleEnv;
@@ -346,12 +447,16 @@ TerminalIs Compare(dev_t device, const LineRequest& request, dev_t tty) {
 LineFacts GatherLineFacts(const LineRequest& request) {
   LineFacts facts;
   facts.consoleEnv = Env("SPFORT_CONSOLE");
+  facts.telnetEnv = Env("SPFORT_TELNET");
+  facts.synchronet = !Env("SBBSCTRL").empty() || !Env("SBBSNODE").empty();
   const int handle = request.commHandle;
   facts.handleOpen = handle >= 0 && IsOpen(handle);
   if (facts.handleOpen) {
     facts.handleIsSocket = IsSocket(handle);
+    facts.handleIsNetworkSocket = facts.handleIsSocket && IsNetworkSocket(handle);
     facts.handleIsTerminal = isatty(handle) != 0;
   }
+  facts.stdioIsNetworkSocket = IsSocket(STDOUT_FILENO) && IsNetworkSocket(STDOUT_FILENO);
   int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   // A controlling terminal on which the door is not in the foreground
   // (a BBS started in the background of a shell) would stop it at the
@@ -393,13 +498,13 @@ int LinuxPort::Open(int comPort, int irq, bool fossil) {
     case Caller::kNone:
       return kDriverPresent;  // nothing to open, as port 0
     case Caller::kStdio:
-      line_ = std::make_unique<StreamPort>(STDIN_FILENO, STDOUT_FILENO, false);
+      line_ = std::make_unique<StreamPort>(STDIN_FILENO, STDOUT_FILENO, false, plan.telnet);
       break;
     case Caller::kHandle:
       if (plan.serialHandle) {
-        line_ = std::make_unique<SerialPort>(plan.handle, false);
+        line_ = std::make_unique<SerialPort>(plan.handle, false, plan.telnet);
       } else {
-        line_ = std::make_unique<StreamPort>(plan.handle, plan.handle, false);
+        line_ = std::make_unique<StreamPort>(plan.handle, plan.handle, false, plan.telnet);
       }
       break;
     case Caller::kComPort: {
@@ -408,10 +513,10 @@ int LinuxPort::Open(int comPort, int irq, bool fossil) {
       int fd = device.empty() ? -1
                               : open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
       if (fd >= 0 && isatty(fd)) {
-        line_ = std::make_unique<SerialPort>(fd, true);
+        line_ = std::make_unique<SerialPort>(fd, true, plan.telnet);
       } else {
         // Not a terminal (or not there): a stream, lost at its end.
-        line_ = std::make_unique<StreamPort>(fd, fd, fd >= 0);
+        line_ = std::make_unique<StreamPort>(fd, fd, fd >= 0, plan.telnet);
       }
       break;
     }
@@ -433,6 +538,12 @@ std::optional<unsigned char> LinuxPort::Read() {
 bool LinuxPort::CarrierLost() { return line_ ? line_->CarrierLost() : false; }
 
 int LinuxPort::InputFd() const { return line_ ? line_->InputFd() : -1; }
+bool LinuxPort::Holding() const { return line_ && line_->Holding(); }
+size_t LinuxPort::Unsent() const { return line_ ? line_->Unsent() : 0; }
+uint64_t LinuxPort::Taken() const { return line_ ? line_->Taken() : 0; }
+bool LinuxPort::WriteMore() { return line_ ? line_->WriteMore() : true; }
+int LinuxPort::OutputFd() const { return line_ ? line_->OutputFd() : -1; }
+bool LinuxPort::Drain(int limitMs) { return line_ ? line_->Drain(limitMs) : true; }
 
 // ---- settling -------------------------------------------------------------------
 

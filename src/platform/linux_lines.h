@@ -26,8 +26,9 @@ class StreamPort : public Port {
  public:
   // `ownFd`: the port opened the descriptor itself and closes it; the
   // BBS's descriptors stay open (and a socket is never shut down), so the
-  // BBS takes the caller back.
-  StreamPort(int in, int out, bool ownFd);
+  // BBS takes the caller back. `telnet`: telnet commands are taken out of
+  // the input and 255 is doubled on the way out.
+  StreamPort(int in, int out, bool ownFd, bool telnet = false);
   ~StreamPort() override;
   int Open(int comPort, int irq, bool fossil) override;
   void Close() override;
@@ -35,6 +36,12 @@ class StreamPort : public Port {
   std::optional<unsigned char> Read() override;
   bool CarrierLost() override;
   int InputFd() const override { return in_; }
+  bool Holding() const override { return !received_.empty(); }
+  size_t Unsent() const override { return unsent_.size() - unsentAt_; }
+  uint64_t Taken() const override { return taken_; }
+  bool WriteMore() override;
+  int OutputFd() const override { return open_ && Unsent() > 0 ? out_ : -1; }
+  bool Drain(int limitMs) override;
 
  protected:
   // Raw mode for a terminal `fd`; the serial port adds its line settings.
@@ -49,11 +56,16 @@ class StreamPort : public Port {
   bool open_ = false;
   bool lost_ = false;
   bool socket_ = false;
-  bool telnet_ = false;  // telnet filter on input, 255 doubled on output
-  bool utf8_ = false;    // code page 437 sent as UTF-8
+  bool telnet_;          // telnet filter on input, 255 doubled on output
   int slot_ = -1;        // in the raw-terminal registry
+  bool pty_ = false;     // a pseudo-terminal: what its reader took is not seen
   terminal::TelnetFilter filter_;
   std::deque<unsigned char> received_;
+  std::string unsent_;   // sent bytes from unsentAt_ on wait for the line
+  size_t unsentAt_ = 0;
+  uint64_t taken_ = 0;
+  // Bytes the line itself still holds for the caller (-1: it does not say).
+  int InLine() const;
 };
 
 // A serial line: the speed the BBS left, RTS/CTS and XON/XOFF, HUPCL off
@@ -62,7 +74,8 @@ class StreamPort : public Port {
 // pseudo-terminal: then as a stream).
 class SerialPort : public StreamPort {
  public:
-  SerialPort(int fd, bool ownFd) : StreamPort(fd, fd, ownFd) {}
+  SerialPort(int fd, bool ownFd, bool telnet = false)
+      : StreamPort(fd, fd, ownFd, telnet) {}
   bool CarrierLost() override;
 
  protected:
@@ -90,7 +103,11 @@ struct LineFacts {
   bool ttyOpens = false;        // a controlling terminal, the door in its foreground
   TerminalIs tty;               // the controlling terminal
   TerminalIs named;             // the device SPFORT_CONSOLE names
+  bool handleIsNetworkSocket = false;  // a TCP socket: a telnet client may be there
+  bool stdioIsNetworkSocket = false;   // standard output is one
+  bool synchronet = false;      // SBBSCTRL or SBBSNODE: Synchronet started the door
   std::string consoleEnv;       // SPFORT_CONSOLE; empty when unset
+  std::string telnetEnv;        // SPFORT_TELNET; empty when unset
 };
 
 struct LinePlan {
@@ -98,6 +115,7 @@ struct LinePlan {
   Caller caller = Caller::kNone;
   int handle = -1;              // kHandle: the descriptor
   bool serialHandle = false;    // kHandle: a terminal (comm type 1)
+  bool telnet = false;          // the caller's line speaks telnet
   std::string console;          // the sysop's device; empty: headless
 };
 
@@ -117,6 +135,12 @@ class LinuxPort : public Port {
   std::optional<unsigned char> Read() override;
   bool CarrierLost() override;
   int InputFd() const override;
+  bool Holding() const override;
+  size_t Unsent() const override;
+  uint64_t Taken() const override;
+  bool WriteMore() override;
+  int OutputFd() const override;
+  bool Drain(int limitMs) override;
 
   LinePlan plan;
 

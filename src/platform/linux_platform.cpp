@@ -54,16 +54,6 @@ tm LocalNow(int* ms = nullptr) {
   return local;
 }
 
-// Sleeps until the monotonic moment `deadlineMs`, through signals, but not
-// past the caller's hang-up: the door then ends its run at once.
-void SleepUntil(int64_t deadlineMs) {
-  timespec ts{static_cast<time_t>(deadlineMs / 1000),
-              static_cast<long>(deadlineMs % 1000) * 1000000};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR &&
-         !HangupSeen()) {
-  }
-}
-
 }  // namespace
 
 // ---- clock ------------------------------------------------------------------
@@ -97,39 +87,57 @@ void LinuxClock::Pause(int ticks, bool keyEndsIt) {
   if (console_ != nullptr) console_->Flush();
   int64_t deadline = KeyDecoder::NowMs() +
                      (ticks > 0 ? static_cast<int64_t>(ticks * 1000.0 / 18.2) : 0);
-  KeyDecoder* keys = console_ != nullptr && console_->InputFd() >= 0
+  KeyDecoder* keys = keyEndsIt && console_ != nullptr && console_->InputFd() >= 0
                          ? console_->Keys()
                          : nullptr;
-  if (!keyEndsIt || keys == nullptr) {
-    SleepUntil(deadline);
-    return;
-  }
-  keys->AfterWait(false);  // keys already read; bytes wake the poll
+  if (keys != nullptr) keys->AfterWait(false);  // keys already read; bytes wake the poll
+  Port* port = Sys().port;
+  bool lineWatched = true;
   for (;;) {
     int64_t now = KeyDecoder::NowMs();
-    if (keys->KeyWaiting(now)) return;
+    if (keys != nullptr && keys->KeyWaiting(now)) return;
     int64_t left = deadline - now;
     if (left <= 0 || HangupSeen()) return;
-    if (keys->AtEnd()) {
-      SleepUntil(deadline);
-      return;
+    pollfd fds[2];
+    nfds_t n = 0;
+    int keysAt = -1, lineAt = -1;
+    if (keys != nullptr && !keys->AtEnd()) {
+      int decision = keys->MsUntilDecision(now);
+      if (decision >= 0 && decision < left) left = decision;
+      keysAt = static_cast<int>(n);
+      fds[n++] = pollfd{console_->InputFd(), POLLIN, 0};
     }
-    int decision = keys->MsUntilDecision(now);
-    if (decision >= 0 && decision < left) left = decision;
-    pollfd p{console_->InputFd(), POLLIN, 0};
-    keys->AfterWait(poll(&p, 1, static_cast<int>(left)) > 0);
+    // What waits for the caller's line goes on out during the pause.
+    if (lineWatched && port != nullptr && port->OutputFd() >= 0) {
+      lineAt = static_cast<int>(n);
+      fds[n++] = pollfd{port->OutputFd(), POLLOUT, 0};
+    }
+    const int r = poll(fds, n, static_cast<int>(left));
+    if (keysAt >= 0) keys->AfterWait(r > 0 && fds[keysAt].revents != 0);
+    if (r > 0 && lineAt >= 0 && fds[lineAt].revents != 0) {
+      // A line that failed is left to the next look at the carrier.
+      if (!(fds[lineAt].revents & POLLOUT) || !port->WriteMore()) lineWatched = false;
+    }
   }
 }
 
-int LinuxClock::WaitForInput(int timeoutMs) {
+int LinuxClock::WaitForInput(int timeoutMs) { return Wait(timeoutMs, true); }
+
+void LinuxClock::WaitForLine(int timeoutMs) { Wait(timeoutMs, false); }
+
+// The one poll: over the sysop's keyboard and the caller's input (when
+// `input`), the caller's line while output waits for it, the sysop's
+// terminal while it is left behind, and the watch socket.
+int LinuxClock::Wait(int timeoutMs, bool input) {
   if (console_ != nullptr) console_->Flush();
   int timeout = timeoutMs >= 0 ? timeoutMs : -1;
   int found = 0;
-  pollfd fds[3 + kMaxWatchFds];
+  pollfd fds[4 + kMaxWatchFds];
   nfds_t n = 0;
   KeyDecoder* keys = nullptr;
-  int keysAt = -1, portAt = -1, stalledAt = -1;
-  if (console_ != nullptr && console_->InputFd() >= 0) {
+  int keysAt = -1, portAt = -1, lineAt = -1, stalledAt = -1;
+  Port* port = Sys().port;
+  if (input && console_ != nullptr && console_->InputFd() >= 0) {
     keys = console_->Keys();
     int64_t now = KeyDecoder::NowMs();
     // Only keys already read count here: bytes still in the terminal wake
@@ -146,12 +154,20 @@ int LinuxClock::WaitForInput(int timeoutMs) {
       fds[n++] = pollfd{console_->InputFd(), POLLIN, 0};
     }
   }
-  Port* port = Sys().port;
-  if (port != nullptr && port->InputFd() >= 0) {
-    portAt = static_cast<int>(n);
-    fds[n++] = pollfd{port->InputFd(), POLLIN, 0};
-  } else {
-    found |= kPortInput;  // a port without a descriptor is asked each time
+  if (input && port != nullptr) {
+    // Bytes read off the line with others before them (Enter as CR LF and
+    // a key behind it, in one read) are there now: no poll would tell.
+    if (port->Holding()) return found | kPortInput;
+    if (port->InputFd() >= 0) {
+      portAt = static_cast<int>(n);
+      fds[n++] = pollfd{port->InputFd(), POLLIN, 0};
+    } else {
+      found |= kPortInput;  // a port without a descriptor is asked each time
+    }
+  }
+  if (port != nullptr && port->OutputFd() >= 0) {
+    lineAt = static_cast<int>(n);
+    fds[n++] = pollfd{port->OutputFd(), POLLOUT, 0};
   }
   if (console_ != nullptr && console_->StalledFd() >= 0) {
     stalledAt = static_cast<int>(n);
@@ -183,6 +199,11 @@ int LinuxClock::WaitForInput(int timeoutMs) {
     found |= kKeyInput;
   }
   if (portAt >= 0 && fds[portAt].revents != 0) found |= kPortInput;
+  // The caller's line takes more: it gets it now. One that failed is a
+  // carrier for the port to find lost.
+  if (lineAt >= 0 && fds[lineAt].revents != 0) {
+    if (!port->WriteMore() || !(fds[lineAt].revents & POLLOUT)) found |= kPortInput;
+  }
   for (int i = 0; i < watching; ++i) {
     if (fds[watchAt + i].revents != 0) {
       // A watcher may have taken the terminal over: its keys are looked at.
@@ -200,7 +221,7 @@ int LinuxClock::WaitForInput(int timeoutMs) {
       console_->Detach();
     }
   }
-  return found;
+  return input ? found : 0;
 }
 
 // ---- shell ------------------------------------------------------------------

@@ -126,8 +126,10 @@ class LinuxClock : public Clock {
   int MsOfDay() override;
   void Pause(int ticks, bool keyEndsIt) override;
   int WaitForInput(int timeoutMs) override;
+  void WaitForLine(int timeoutMs) override;
 
  private:
+  int Wait(int timeoutMs, bool input);
   LinuxConsole* console_;
 };
 

@@ -75,14 +75,35 @@ class Port {
   // FOSSIL-style driver answers kDriverPresent.
   virtual int Open(int comPort, int irq, bool fossil) = 0;
   virtual void Close() = 0;
-  // Sends every byte in order. Returns false when the carrier dropped
-  // while sending (the rest is dropped).
+  // Queues the bytes behind any still unsent and writes as much as the
+  // line takes now; never waits for the line (a wait writes the rest as
+  // the line takes it). Returns false when the carrier dropped (the unsent
+  // bytes are dropped).
   virtual bool Send(std::string_view bytes) = 0;
   // The next received byte, if any. Never blocks.
   virtual std::optional<unsigned char> Read() = 0;
   virtual bool CarrierLost() = 0;
   // File descriptor to wait on for received bytes, or -1.
   virtual int InputFd() const = 0;
+  // Received bytes already read off the line and held here: Read gives
+  // them without the descriptor, so a wait that polled only the
+  // descriptor would sleep past them.
+  virtual bool Holding() const = 0;
+  // Bytes sent that the line has not taken yet.
+  virtual size_t Unsent() const = 0;
+  // Bytes the line has taken since the port was made (it grows while the
+  // caller reads).
+  virtual uint64_t Taken() const = 0;
+  // Writes as much of the unsent bytes as the line takes now; never
+  // waits. False when the carrier dropped.
+  virtual bool WriteMore() = 0;
+  // File descriptor to wait on for room in the line while bytes are
+  // unsent; -1 when nothing waits (or there is no descriptor).
+  virtual int OutputFd() const = 0;
+  // Waits at most limitMs until the unsent bytes, and those the line
+  // itself still holds, have left for the caller. False when they had not
+  // by then (or the carrier dropped). For the end of the run.
+  virtual bool Drain(int limitMs) = 0;
 };
 constexpr int kDriverPresent = 0x1954;
 
@@ -126,10 +147,20 @@ class Clock {
   // Blocks, in one poll() over every input, until the local keyboard or
   // the caller's port has input, or timeoutMs passes (a negative one
   // never does). The one place the
-  // door waits for a person. Returns which may have input (kKeyInput,
-  // kPortInput; both after a signal, 0 when the time ran out): the others
-  // need not be looked at before the next wait.
+  // door waits for a person. Keys already decoded and bytes the port
+  // already holds end it at once, before any poll. Output the caller's
+  // line has not taken yet is written meanwhile as the line takes it (a
+  // wait ends when it took some). Returns which may have input
+  // (kKeyInput, kPortInput; both after a signal, 0 when the time ran out
+  // or the line took output): the others need not be looked at before
+  // the next wait.
   virtual int WaitForInput(int timeoutMs) = 0;
+  // Blocks until the caller's line takes more of the output waiting for
+  // it (written then), the line drops, or timeoutMs passes. The keyboard
+  // and the caller's input are not looked at: their bytes wait for the
+  // next WaitForInput. The watch socket and the sysop's screen are served
+  // as in WaitForInput.
+  virtual void WaitForLine(int timeoutMs) = 0;
 };
 
 class Shell {

@@ -1,6 +1,7 @@
 // door32_sys_test.cpp -- DOOR32.SYS as Synchronet, Mystic, ENiGMA and WWIV
-// write it: which sessions are local, the emulation, files of 10 and of
-// more lines, and a write-back that changes line 9 only.
+// write it: which sessions are local, the emulation, the BBS's name, files
+// of 10 and of more lines, a write-back that changes line 9 only, and
+// WWIV's line 9 in seconds.
 #include <gtest/gtest.h>
 
 #include "drop_fixture.h"
@@ -94,6 +95,48 @@ TEST_F(Door32SysTest, ShortAndLongFilesKeepTheirLines) {
   EXPECT_EQ(CallerInfo.CallerName, "kept");
   ASSERT_TRUE(WriteBack(9));
   EXPECT_EQ(fake.disk.Get("/bbs/DOOR32.SYS"), Join({"0", "0", "0"}));
+}
+
+TEST_F(Door32SysTest, TheBbsNameOfLineFour) {
+  struct Case { std::string line4; const char* name; };
+  const Case cases[] = {{"Synchronet 3.22a", "Synchronet 3.22a"},  // name and version
+                        {"RealBBS Test", "RealBBS Test"},          // ENiGMA's board name
+                        {"  Mystic BBS  ", "Mystic BBS"},
+                        // A control byte of the file never reaches a screen as one.
+                        {"Evil\x1b[2J\aBBS", "Evil [2J BBS"},
+                        {"", ""}};
+  for (const Case& k : cases) {
+    CallerInfo = CallerInfoRecord{};
+    ASSERT_TRUE(ReadFile("/bbs/door32.sys", Join({"2", "5", "38400", k.line4, "1", "A B",
+                                                   "AB", "10", "30", "1", "1"}, "\n")));
+    EXPECT_EQ(CallerInfo.BbsName, k.name) << k.line4;
+  }
+}
+
+// WWIV 5 writes the time left on line 9 in seconds (measured on 5.9: 2940
+// for 49 minutes). Read as minutes, a caller got 60 times his time, and one
+// with more than 546 minutes (32767 seconds) could not start the door.
+TEST_F(Door32SysTest, WwivsSecondsAreReadAndWrittenBackAsSeconds) {
+  struct Case { const char* line4; const char* line9; int minutes; int left; const char* written; };
+  const Case cases[] = {
+      {"WWIV 5.9.0", "2940", 49, 40, "2400"},
+      {"WWIV 5.9.0", "2999", 49, 49, "2940"},      // whole minutes
+      {"wwiv 5.8", "60000", 1000, 990, "59400"},   // over 546 minutes
+      {"WWIV", "0", 0, 0, "0"},
+      {"Synchronet 3.22a", "49", 49, 40, "40"},   // everyone else: minutes
+      {"WWIVNet Gateway", "49", 49, 40, "40"},    // not WWIV by its name
+  };
+  for (const Case& k : cases) {
+    CallerInfo = CallerInfoRecord{};
+    const std::vector<std::string> lines = {"0", "4", "38400", k.line4, "1", "John Doe",
+                                            "Johnny", "10", k.line9, "1", "1"};
+    ASSERT_TRUE(ReadFile("/wwiv/e/1/temp/door32.sys", Join(lines, "\n"))) << k.line4;
+    EXPECT_EQ(CallerInfo.MinutesAllowed, k.minutes) << k.line4 << " " << k.line9;
+    ASSERT_TRUE(WriteBack(k.left));
+    std::vector<std::string> want = lines;
+    want[8] = k.written;
+    EXPECT_EQ(fake.disk.Get("/wwiv/e/1/temp/door32.sys"), Join(want)) << k.line4;
+  }
 }
 
 }  // namespace

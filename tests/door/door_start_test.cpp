@@ -106,7 +106,8 @@ TEST_F(DoorStartTest, ADropFileNamedFirstIsReadDirectly) {
                 "2\n-1\n38400\nBBS\n7\nBob Jones\nBob\n100\n30\n1\n1\n");
   ASSERT_TRUE(Start("/bbs/temp/1/DOOR32.SYS 1"));  // as ENiGMA passes it
   EXPECT_EQ(CallerInfo.DropFileType, 11);
-  EXPECT_EQ(Door.BbsName, "");  // no SPFORT.CFG in the game directory
+  // No SPFORT.CFG in the game directory: the BBS's name from the drop file.
+  EXPECT_EQ(Door.BbsName, "BBS");
   EXPECT_EQ(Door.SysopName, "");
   // With one, its names (its first line is not used).
   SetUp();
@@ -115,6 +116,34 @@ TEST_F(DoorStartTest, ADropFileNamedFirstIsReadDirectly) {
   EXPECT_EQ(Door.DropFilePath, "/bbs/temp/1/door32.sys");
   EXPECT_EQ(Door.BbsName, "The BBS");
   EXPECT_EQ(Door.SysopName, "Sy Sop");
+}
+
+// The farewell names the BBS the drop file names when the configuration
+// names none, or keeps the placeholder a new game directory comes with.
+TEST_F(DoorStartTest, TheBbsNameOfTheDropFileWhereTheConfigurationHasNone) {
+  struct Case { const char* cfgName; const char* file; const char* name; };
+  const char* door32 = "0\n-1\n38400\nSynchronet 3.22a\n7\nBob Jones\nBob\n100\n30\n1\n1\n";
+  const Case cases[] = {
+      {"Your BBS", door32, "Synchronet 3.22a"},
+      {"", door32, "Synchronet 3.22a"},
+      {"The Pit", door32, "The Pit"},
+      {"Your BBS", "", "Your BBS"},  // DOOR.SYS names no BBS
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    const bool door32sys = *c.file != '\0';
+    const std::string path = door32sys ? "/sbbs/node1/DOOR32.SYS" : "/bbs/DOOR.SYS";
+    fake.disk.Put(path, door32sys ? std::string(c.file) : DoorSys());
+    fake.disk.Put("spfort.cfg", path + "\r\n" + c.cfgName + "\r\nThe\r\nSysop\r\n");
+    ASSERT_TRUE(Start("spfort.cfg /FD")) << c.cfgName;
+    EXPECT_EQ(Door.BbsName, c.name) << c.cfgName;
+    TakeSent();
+    EXPECT_EQ(ExitCodeOf([] { LeaveDoor("Y"); }), 0);
+    const std::string sent = TakeSent();
+    const size_t wait = sent.find("Please wait while ");
+    ASSERT_NE(wait, std::string::npos) << c.cfgName;
+    EXPECT_NE(sent.find(c.name, wait), std::string::npos) << sent;
+  }
 }
 
 TEST_F(DoorStartTest, GtuserPortAndNodeFromTheConfiguration) {

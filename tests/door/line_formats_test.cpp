@@ -202,6 +202,7 @@ TEST_F(LineFormatsTest, TribbsFieldsAndWriteBack) {
   EXPECT_EQ(c.BaudText, "38400");
   EXPECT_EQ(c.PortSpeedText, "38400");  // "0": the same as the speed
   EXPECT_EQ(c.ErrorCorrected, -1);
+  EXPECT_EQ(c.BbsName, "TriBBS Test");
   EXPECT_EQ(Door.SysopName, "Joe Sysop");
   EXPECT_EQ(Door.SysopFirstName, "Joe");
   EXPECT_EQ(Door.SysopLastName, "Sysop");

@@ -100,6 +100,17 @@ TEST_F(LineInputTest, LocalKeyWinsWhenBothSidesTypeAtOnce) {
   EXPECT_EQ(Answer(5), "");
 }
 
+// The caller's Enter and the sysop's hot key, both waiting when the door
+// looks: the Enter ends this answer and the key acts at the next one.
+TEST_F(LineInputTest, AHotKeyReadWithTheCallersEnterIsNotLost) {
+  const int level = CallerInfo.SecurityLevel;
+  fake.port.Push("\r1\r");
+  fake.console.PushKey(platform::Key{0, platform::scan::kRight});
+  EXPECT_EQ(Answer(5), "");
+  EXPECT_EQ(Answer(5), "1");
+  EXPECT_EQ(CallerInfo.SecurityLevel, level + 1);
+}
+
 TEST_F(LineInputTest, WordWrapMovesTheLastWordAndKeepsTheWholeAnswer) {
   Door.CurRow = 10;
   Door.CurCol = 1;
@@ -224,6 +235,113 @@ TEST_F(LineInputTest, StatusRefreshOncePerThirtySecondMarkAndNoSpinning) {
   EXPECT_EQ(fake.console.RowText(25).substr(74), "12:01");
   EXPECT_EQ(fake.clock.waits, 4);
   EXPECT_GE(fake.clock.waitedMs, 94 * kSecond);
+}
+
+// One read of the line brings a byte the door drops and a key behind it:
+// the key is in the port's buffer, where no wait on the line sees it. It
+// is acted on at once, with no more bytes to come.
+TEST_F(LineInputTest, AKeyBehindADroppedByteOfTheSameReadIsTakenAtOnce) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* first;  // the first answer (Enter), then "1"
+  };
+  const Case cases[] = {{"CR LF", "ab\r\n1", "ab"},
+                        {"CR NUL", std::string("ab\r\0" "1", 6), "ab"},
+                        {"an arrow", "\r\x1b[A1", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.port.Push(c.bytes);
+    EXPECT_EQ(Answer(0), c.first);
+    const platform::FakeMs waited = fake.clock.waitedMs;
+    fake.clock.giveUpAt = fake.clock.Now() + 60 * kSecond;
+    EXPECT_EQ(Answer(1, 1, 0), "1");
+    EXPECT_EQ(fake.clock.waitedMs, waited);  // no wait at all
+  }
+}
+
+// The minutes run out at 12:02:00 (three allowed from 12:00): the session
+// ends then, not at the status refresh after it.
+TEST_F(LineInputTest, TheTimeLimitBitesAtItsMinute) {
+  CallerInfo.MinutesAllowed = 3;
+  fake.clock.SetTime(12, 0, 40);
+  UpdateTime();
+  Door.IdleTimeout = 600;
+  Door.LastKeyTime = fake.clock.SecondOfDay();
+  EXPECT_EQ(ExitCodeOf([&] { Answer(5); }), 0);
+  EXPECT_GE(fake.clock.MsOfDay(), (12 * 3600 + 2 * 60) * 1000);
+  EXPECT_LE(fake.clock.MsOfDay(), (12 * 3600 + 2 * 60 + 1) * 1000);
+  EXPECT_NE(fake.port.sent.find("Sorry, but your time has expired!"), std::string::npos);
+  EXPECT_EQ(fake.port.drains, 1);  // the farewell waited for
+}
+
+// A caller whose line takes nothing (a client that stopped reading, XOFF
+// never followed by XON) is gone once it has taken nothing for as long as
+// the idle time-out, however many keys he types meanwhile.
+TEST_F(LineInputTest, ALineThatTakesNothingForTheIdleTimeIsALostCarrier) {
+  Door.IdleTimeout = 240;
+  fake.port.takesFrom = platform::kNever;
+  for (int s = 50; s < 600; s += 50) fake.port.Push("x", In(s));
+  const platform::FakeMs start = fake.clock.Now();
+  EXPECT_EQ(ExitCodeOf([&] { Answer(0); }), 0);
+  EXPECT_GE(fake.clock.Now() - start, 240 * kSecond);
+  EXPECT_LE(fake.clock.Now() - start, 242 * kSecond);
+  EXPECT_EQ(fake.console.RowText(10).substr(19), "Carrier lost ... Loading Test BBS");
+  EXPECT_EQ(fake.port.sent, "");
+  EXPECT_EQ(fake.port.drains, 0);  // a lost line is not waited for
+}
+
+// XOFF for two minutes, then XON: everything reaches him in order, the
+// answer is whole and the session goes on.
+TEST_F(LineInputTest, APauseOfTheLineLosesNothing) {
+  fake.port.takesFrom = In(120);
+  fake.port.Push("ab", In(10));
+  fake.port.Push("c\r", In(150));
+  EXPECT_EQ(Answer(0), "abc");
+  EXPECT_EQ(fake.port.Unsent(), 0u);
+  const std::string sent = TakeSent();
+  const size_t a = sent.find("a" + E + "[0m"), b = sent.find("b" + E + "[0m"),
+               c = sent.find("c" + E + "[0m");
+  ASSERT_NE(c, std::string::npos) << sent;
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, c);
+}
+
+// Output the line cannot take piles up only so far: past the cap the door
+// waits for the line, its clocks going on, and memory stays bounded.
+TEST_F(LineInputTest, OutputPastTheCapWaitsForTheLine) {
+  struct Case {
+    const char* name;
+    platform::FakeMs takesFrom;  // from start
+    bool ends;                   // the run ends as on a lost carrier
+  };
+  const Case cases[] = {{"the line takes again", 30 * kSecond, false},
+                        {"the line never takes again", platform::kNever, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetDoor();
+    SetUp();
+    fake.port.sent.clear();
+    fake.port.takesFrom = c.takesFrom == platform::kNever ? c.takesFrom : In(30);
+    size_t most = 0;
+    fake.clock.onWait = [&] { most = std::max(most, fake.port.Unsent()); };
+    const std::string line(70, '#');
+    auto flood = [&] {
+      for (int i = 0; i < 4000; ++i) ColorPrint(line, 15, 0, 0, 0, 5, 1, 0, 0, 0, 0);
+      FlushOutput();
+    };
+    if (c.ends) {
+      EXPECT_EQ(ExitCodeOf(flood), 0);
+      EXPECT_NE(fake.console.RowText(10).find("Carrier lost"), std::string::npos);
+    } else {
+      flood();
+      EXPECT_EQ(fake.port.Unsent(), 0u);
+      EXPECT_GE(fake.port.sent.size(), 4000u * 70);
+    }
+    EXPECT_GT(fake.clock.lineWaits, 0);
+    EXPECT_LE(most, 64u * 1024 + 8192);
+    fake.clock.onWait = nullptr;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // caller, the chat and the shell, on the fake console and clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "door/door.h"
@@ -280,6 +281,23 @@ TEST_F(SysopKeysTest, ChatCarriesBothSidesAndRestoresTheCallersScreen) {
   EXPECT_EQ(Door.CurRow, 6);
 }
 
+// F10 inside the chat's closing prompt opened a chat inside the chat
+// (random keys stacked dozens of them): a chat never opens inside another
+// or its prompts.
+TEST_F(SysopKeysTest, FTenInsideAChatsClosingPromptOpensNoSecondChat) {
+  fake.console.PushKey(Ext(scan::kF10));
+  fake.console.PushKey(Ext(scan::kF10), In(1));
+  fake.console.Type("\x1b", In(2));
+  for (double at : {3.0, 4.0, 5.0}) fake.console.PushKey(Ext(scan::kF10), In(at));
+  fake.port.Push("\r", In(6));  // the caller's Enter ends the prompt
+  fake.port.Push("7\r", In(7));  // and his answer goes on
+  EXPECT_EQ(Answer(), "7");
+  EXPECT_EQ(Count(fake.port.sent, "Sysop CHAT active"), 1u);
+  EXPECT_EQ(Count(fake.port.sent, "Sysop CHAT ended"), 1u);
+  EXPECT_EQ(Door.ChatActive, 0);
+  EXPECT_EQ(Door.ChatOpen, 0);
+}
+
 TEST_F(SysopKeysTest, ChatTypingWrapsAndLinesFollowEachOther) {
   fake.console.PushKey(Ext(scan::kF10));
   const std::string words = std::string(75, 'a') + " wrapped";
@@ -417,8 +435,9 @@ TEST_F(SysopKeysTest, HangUpDuringTheShellIsActedOnWhenItReturns) {
 }
 
 // What the sysop changed reaches the drop file the BBS reads back.
-TEST_F(DropTest, SysopKeysReachTheWrittenBackDoorSys) {
-  std::vector<std::string> lines = {
+// A 52-line DOOR.SYS: John Doe on COM1, 60 minutes left.
+std::vector<std::string> DoorSysLines() {
+  return {
       "COM1:", "38400", "8", "1", "38400", "Y", "N", "N", "N", "John Doe",
       "Springfield, IL", "217-555-0100", "217-555-0199", "SECRET", "100", "42",
       "03/14/26", "3600", "60", "GR", "24", "N", "", "", "12/31/26", "7", "Z",
@@ -426,6 +445,10 @@ TEST_F(DropTest, SysopKeysReachTheWrittenBackDoorSys) {
       "Johnny", "00:00",
       "Y", "N", "N", "7", "0", "03/13/26", "12:00", "10:00", "999", "0", "1",
       "2", "", "0", "0"};
+}
+
+TEST_F(DropTest, SysopKeysReachTheWrittenBackDoorSys) {
+  const std::vector<std::string> lines = DoorSysLines();
   ASSERT_TRUE(ReadFile("/bbs/node1/DOOR.SYS", Join(lines)));
   UpdateTime();
   for (unsigned char k : {scan::kRight, scan::kRight, scan::kF3, scan::kF7,
@@ -445,6 +468,26 @@ TEST_F(DropTest, SysopKeysReachTheWrittenBackDoorSys) {
     EXPECT_EQ(back.substr(0, at), want[i]) << "line " << i + 1;
     back.erase(0, at + 2);
   }
+}
+
+// A caller whose line takes nothing while he types on: the sysop's keys
+// still act, and after the idle time the session ends as on a lost
+// carrier, the drop file written back once with what the sysop changed.
+TEST_F(DropTest, ALineThatTakesNothingEndsWithTheDropFileWrittenBackOnce) {
+  ASSERT_TRUE(ReadFile("/bbs/node1/DOOR.SYS", Join(DoorSysLines())));
+  UpdateTime();
+  Door.IdleTimeout = 240;
+  fake.port.takesFrom = platform::kNever;
+  fake.console.PushKey(Ext(scan::kRight), In(30));
+  for (int s = 20; s < 600; s += 20) fake.port.Push("x", In(s));
+  EXPECT_EQ(ExitCodeOf([&] { LineInput(0, 0, 15, 0, 1, "", 0, 0, 0, 0, 1); }), 0);
+  EXPECT_EQ(std::count(fake.disk.log.begin(), fake.disk.log.end(), "replace /bbs/node1/DOOR.SYS"),
+            1);
+  const std::vector<std::string> back = WrittenLines();
+  ASSERT_EQ(back.size(), 52u);
+  EXPECT_EQ(back[14], "101");  // security level
+  EXPECT_EQ(back[18], "56");   // four minutes in the door
+  EXPECT_NE(fake.console.written.find("Carrier lost"), std::string::npos);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 // named by SPFORT_COM1, and the sysop on another pseudo-terminal or none.
 // Each plays a few keys, hangs up or leaves, and the files are checked.
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -14,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -31,8 +32,8 @@ using namespace std::literals;
 constexpr int kWait = 10000;  // generous: a loaded machine
 
 // A 52-line DOOR.SYS as a BBS of today writes it: John Doe on COM1 at
-// 38400, 60 minutes left.
-std::string DoorSys(const std::string& port = "COM1:") {
+// 38400, 60 minutes left (or as many as given).
+std::string DoorSys(const std::string& port = "COM1:", const std::string& minutesLeft = "60") {
   const std::vector<std::string> lines = {
       port, "38400", "8", "1", "38400", "Y", "N", "Y", "N", "John Doe",
       "Springfield, IL", "217-555-0100", "217-555-0199", "SECRET", "100", "42",
@@ -41,14 +42,16 @@ std::string DoorSys(const std::string& port = "COM1:") {
       "The Sysop", "Johnny", "00:00", "Y", "N", "N", "7", "-3", "03/13/2026",
       "10:00", "10:00", "999", "0", "1", "2", "Likes slots", "0", "0"};
   std::string s;
-  for (const std::string& l : lines) s += l + "\r\n";
+  for (size_t i = 0; i < lines.size(); ++i) s += (i == 18 ? minutesLeft : lines[i]) + "\r\n";
   return s;
 }
 
-// DOOR32.SYS: comm type and handle, then the caller (60 minutes, ANSI).
-std::string Door32Sys(int commType, int handle) {
-  return std::to_string(commType) + "\n" + std::to_string(handle) +
-         "\n38400\nTest BBS 1.0\n7\nJohn Doe\nJohnny\n100\n60\n1\n1\n";
+// DOOR32.SYS: comm type and handle, the BBS, then the caller (60 minutes,
+// ANSI; WWIV writes the time left in seconds).
+std::string Door32Sys(int commType, int handle, const std::string& bbs = "Test BBS 1.0",
+                      const std::string& timeLeft = "60") {
+  return std::to_string(commType) + "\n" + std::to_string(handle) + "\n38400\n" + bbs +
+         "\n7\nJohn Doe\nJohnny\n100\n" + timeLeft + "\n1\n1\n";
 }
 
 using e2e::Lines;
@@ -105,9 +108,46 @@ class BbsDoorE2E : public ::testing::Test {
     caller.Send("n");
   }
 
+  // The door started as a BBS starts it for a caller on a socket pair as
+  // standard input and output (the drop file node2/door.sys of bbsDir),
+  // the sysop on the session's terminal; with bufferBytes the socket's
+  // buffers are that small.
+  struct SocketCall {
+    std::unique_ptr<e2e::PtySession> sysop;
+    std::unique_ptr<e2e::CallerLine> line;
+  };
+  static SocketCall CallOnASocketPair(const e2e::TempDir& gameDir,
+                                      const std::vector<std::string>& env,
+                                      int bufferBytes = 0) {
+    auto [door, caller] = SocketPair();
+    if (bufferBytes > 0) {
+      setsockopt(door, SOL_SOCKET, SO_SNDBUF, &bufferBytes, sizeof bufferBytes);
+      setsockopt(caller, SOL_SOCKET, SO_RCVBUF, &bufferBytes, sizeof bufferBytes);
+    }
+    SocketCall call;
+    call.sysop = std::make_unique<e2e::PtySession>(test_paths::SpfortBin(),
+                                                   std::vector<std::string>{"SPFORT.CFG", "/FD"},
+                                                   gameDir.path(), env,
+                                                   std::vector<std::pair<int, int>>{{door, 0}, {door, 1}});
+    close(door);
+    call.line = std::make_unique<e2e::CallerLine>(caller);
+    return call;
+  }
+
   const std::vector<std::string> env_ = {"SPFORT_CLOCK=01-08-2024 10:00:00", "PCBNODE=2"};
   e2e::TempDir game, bbs;
 };
+
+// True once the caller's screen shows `text`; both ends are read while it
+// is waited for, as a caller's client and a sysop's terminal read all the
+// time.
+bool CallerSees(e2e::CallerLine& line, e2e::PtySession& sysop, const std::string& text) {
+  for (int i = 0; i < kWait / 50; ++i) {
+    if (line.WaitForText(text, 40)) return true;
+    sysop.Pump(10);
+  }
+  return false;
+}
 
 // Nothing meant for the sysop ever reaches the caller.
 void ExpectNothingOfTheSysop(const std::string& toCaller) {
@@ -224,7 +264,8 @@ TEST_F(BbsDoorE2E, EachBbsDoorEntryOfTheReadme) {
       {"Mystic (D3)", "door32.sys", Door32Sys(2, 0),
        "/bin/sh -c cd GAME && exec BIN NODE/door32.sys /FD", false},
       {"ENiGMA (abracadabra, stdio)", "DOOR.SYS", DoorSys(), "BIN NODE/DOOR.SYS /FD", true},
-      {"WWIV (STDIO)", "door32.sys", Door32Sys(0, 0),
+      // 1000 minutes left, in seconds: more than a 16-bit count of minutes.
+      {"WWIV (STDIO)", "door32.sys", Door32Sys(0, 4, "WWIV 5.9.0", "60000"),
        "/bin/bash -c cd GAME && exec BIN NODE/door32.sys /FD", false},
       {"Talisman (RUNDOOR script)", "door.sys", DoorSys(), "NODE/spfort.sh 2", false},
   };
@@ -273,6 +314,8 @@ TEST_F(BbsDoorE2E, EachBbsDoorEntryOfTheReadme) {
     const std::vector<std::string> back = Lines(bbsDir.Read(std::string("node2/") + e.dropName));
     EXPECT_GE(back.size(), 11u);
     EXPECT_EQ(back[0], e.drop.substr(0, e.drop.find_first_of("\r\n")));
+    // The time left comes back as it was read: no minute has passed.
+    EXPECT_EQ(back[8], Lines(e.drop)[8]);
     ExpectGameFilesWhole(gameDir);
   }
 }
@@ -280,18 +323,11 @@ TEST_F(BbsDoorE2E, EachBbsDoorEntryOfTheReadme) {
 TEST_F(BbsDoorE2E, CallerOnATcpSocketHandedOverInDoor32SysWithARealTelnetClient) {
   // A BBS that accepted a telnet caller and hands the socket over as
   // descriptor 3; the door's standard input and output are /dev/null.
-  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int port = 0;
+  const int listener = e2e::ListenOnLoopback(&port);
   ASSERT_GE(listener, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof addr;
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(listen(listener, 1), 0);
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &size), 0);
   // "-port": telnet negotiates its options at the start, as on port 23.
-  e2e::PtySession telnet("/usr/bin/telnet",
-                         {"--", "127.0.0.1", "-" + std::to_string(ntohs(addr.sin_port))});
+  e2e::PtySession telnet("/usr/bin/telnet", {"--", "127.0.0.1", "-" + std::to_string(port)});
   // A client that never connects (none installed, say) fails the test
   // instead of holding it.
   pollfd connecting{listener, POLLIN, 0};
@@ -580,13 +616,7 @@ TEST_F(BbsDoorE2E, ChatLinesReachBothSidesAndTheShellStaysOnTheSysopsTerminal) {
   e2e::CallerLine line(caller);
   // Both screens are read while either is waited for, as a sysop's
   // terminal and a caller's client read all the time.
-  auto callerSees = [&](const std::string& text) {
-    for (int i = 0; i < kWait / 50; ++i) {
-      if (line.WaitForText(text, 40)) return true;
-      sysop.Pump(10);
-    }
-    return false;
-  };
+  auto callerSees = [&](const std::string& text) { return CallerSees(line, sysop, text); };
   auto sysopSees = [&](const std::string& text) {
     for (int i = 0; i < kWait / 50; ++i) {
       if (sysop.WaitForText(text, 40)) return true;
@@ -749,6 +779,206 @@ TEST_F(BbsDoorE2E, AHostileCallerAtEveryPromptCannotCrashHangOrReachTheSysop) {
   ExpectGameFilesWhole();
   EXPECT_EQ(Lines(game.Read("spfort.bul")).size(), 10u);
   EXPECT_NE(game.Read("spfort.bul").find("JOHN DOE"), std::string::npos);
+}
+
+// ---- The door keeps listening -------------------------------------------------
+
+// Seconds of the test's own clock, for the moments the door must keep.
+double SecondsNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// A telnet client on a slow link delivers Enter and the next key in one
+// write; a terminal its arrow key and a letter. The byte the door drops
+// (LF, NUL, the sequence) must not hold up the key behind it.
+TEST_F(BbsDoorE2E, AKeyBehindADroppedByteInTheSameWriteActsAtOnce) {
+  struct Case {
+    const char* name;
+    std::string_view atTitle;  // ends the title's prompt
+    std::string_view atPrompt;  // then, at the command prompt
+  };
+  const Case cases[] = {{"CR LF and a key", "\r\n1"sv, ""sv},
+                        {"CR NUL and a key", "\r\0" "1"sv, ""sv},
+                        {"an arrow key and a key", "\r"sv, "\x1b[A1"sv}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    e2e::TempDir gameDir, bbsDir;
+    Lay(gameDir, bbsDir);
+    bbsDir.Write("node2/door.sys", DoorSys());
+    std::vector<std::string> env = env_;
+    env.push_back("SPFORT_CONSOLE=none");
+    SocketCall call = CallOnASocketPair(gameDir, env);
+    e2e::CallerLine& line = *call.line;
+    ASSERT_TRUE(line.WaitForText("more time(s) today!", kWait)) << line.ScreenText();
+    line.Send(c.atTitle);
+    if (!c.atPrompt.empty()) {
+      ASSERT_TRUE(line.WaitForText("$500", kWait)) << line.ScreenText();
+      line.Pump(200);  // at the command prompt now
+      line.Send(c.atPrompt);
+    }
+    // Spun at once; nothing else came from the caller.
+    EXPECT_TRUE(line.WaitForText("Plays: 74", kWait)) << line.ScreenText();
+    line.HangUp();
+    EXPECT_EQ(call.sysop->WaitForExit(kWait), 0);
+    ExpectGameFilesWhole(gameDir);
+  }
+}
+
+// F10 at every moment of a chat, its closing prompt included, gives one
+// chat: the caller's Enter at the prompt takes him back to his screen.
+TEST_F(BbsDoorE2E, FTenPressedAgainAndAgainDuringAChatGivesOneChat) {
+  bbs.Write("node2/door.sys", DoorSys());
+  SocketCall call = CallOnASocketPair(game, env_);
+  e2e::PtySession& sysop = *call.sysop;
+  e2e::CallerLine& line = *call.line;
+  auto callerSees = [&](const std::string& text) { return CallerSees(line, sysop, text); };
+  auto pumpBoth = [&](int ms) {
+    for (int i = 0; i < ms / 20; ++i) {
+      line.Pump(10);
+      sysop.Pump(10);
+    }
+  };
+  ASSERT_TRUE(callerSees("more time(s) today!")) << line.ScreenText();
+  ASSERT_TRUE(sysop.WaitForText("HOME=Help", kWait)) << sysop.ScreenText();
+  const std::string f10 = "\x1b[21~";
+  sysop.Send(f10);
+  ASSERT_TRUE(callerSees("Sysop CHAT active at 10:00")) << line.ScreenText();
+  sysop.Send(f10 + f10 + "in the chat\r" + f10);
+  ASSERT_TRUE(callerSees("in the chat")) << line.ScreenText();
+  sysop.Send("\x1b");  // the chat ends; its Enter prompt follows
+  ASSERT_TRUE(callerSees("Sysop CHAT ended at 10:0")) << line.ScreenText();
+  pumpBoth(200);
+  for (int i = 0; i < 5; ++i) {
+    sysop.Send(f10);
+    pumpBoth(100);
+  }
+  line.Send("\r");
+  ASSERT_TRUE(callerSees("more time(s) today!")) << line.ScreenText();
+  pumpBoth(500);
+  size_t chats = 0;
+  for (size_t at = 0; (at = line.Output().find("Sysop CHAT active", at)) != std::string::npos; ++at)
+    ++chats;
+  EXPECT_EQ(chats, 1u);
+  EXPECT_EQ(line.ScreenText().find("Sysop CHAT"), std::string::npos) << line.ScreenText();
+  // The title's prompt takes his Enter: the game goes on.
+  line.Send("\r");
+  ASSERT_TRUE(callerSees("$500")) << line.ScreenText();
+  line.HangUp();
+  EXPECT_EQ(sysop.WaitForExit(kWait), 0);
+  ExpectGameFilesWhole();
+}
+
+// A caller who stops reading (his client hung, a full socket) holds the
+// node no longer than his time: the limit still bites, the sysop's keys
+// still act, and the drop file comes back with what he changed.
+TEST_F(BbsDoorE2E, ACallerWhoStopsReadingStillRunsOutOfTime) {
+  bbs.Write("node2/door.sys", DoorSys("COM1:", "2"));
+  // The two minutes are down to one at 10:01:00, ten seconds on.
+  SocketCall call =
+      CallOnASocketPair(game, {"SPFORT_CLOCK=01-08-2024 10:00:50", "PCBNODE=2"}, 4096);
+  const double start = SecondsNow();
+  e2e::PtySession& sysop = *call.sysop;
+  // He types ahead and reads nothing: the title, the game screen, spins.
+  for (char k : "\r1111111111hp"s) {
+    (void)!write(call.line->fd(), &k, 1);
+    sysop.Pump(100);
+  }
+  ASSERT_TRUE(sysop.WaitForText("HOME=Help", kWait)) << sysop.ScreenText();
+  sysop.Send("\x1b[C");  // one level up, while his output waits
+  EXPECT_TRUE(sysop.WaitForText("Sec(0)=101", kWait)) << sysop.ScreenText();
+  EXPECT_EQ(sysop.WaitForExit(30000), 0);
+  EXPECT_LT(SecondsNow() - start, 25.0);
+  const std::vector<std::string> back = Lines(bbs.Read("node2/door.sys"));
+  ASSERT_EQ(back.size(), 52u);
+  EXPECT_EQ(back[14], "101");  // security level
+  EXPECT_EQ(back[18], "1");    // minutes left
+  ExpectGameFilesWhole();
+}
+
+// A serial caller pauses his screen with XOFF for a while and lets it go
+// on with XON: meanwhile the door goes on serving the sysop, and then
+// every byte reaches the caller.
+TEST_F(BbsDoorE2E, XoffForAWhileThenXonLosesNothing) {
+  bbs.Write("node2/DOOR.SYS", DoorSys("COM1:"));
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  std::vector<std::string> env = env_;
+  env.push_back("SPFORT_COM1="s + ttyname(slave));
+  e2e::PtySession sysop(test_paths::SpfortBin(), {"spfort.cfg"}, game.path(), env);
+  close(slave);
+  e2e::CallerLine line(master);
+  ASSERT_TRUE(line.WaitForText("more time(s) today!", kWait)) << line.ScreenText();
+  ASSERT_TRUE(sysop.WaitForText("HOME=Help", kWait)) << sysop.ScreenText();
+  line.Send("\x13");  // XOFF
+  line.Pump(300);
+  const size_t before = line.Output().size();
+  line.Send("\r111");
+  sysop.Pump(1500);
+  EXPECT_EQ(line.Output().size(), before);  // paused: nothing came
+  // The game went on meanwhile, on the sysop's screen, and his keys act.
+  EXPECT_TRUE(sysop.WaitForText("Plays: 72", kWait)) << sysop.ScreenText();
+  sysop.Send("\x1b[C");
+  EXPECT_TRUE(sysop.WaitForText("Sec(0)=101", kWait)) << sysop.ScreenText();
+  sysop.Pump(1500);
+  line.Send("\x11");  // XON
+  ASSERT_TRUE(line.WaitForText("Plays: 72", kWait)) << line.ScreenText();
+  line.Pump(500);
+  sysop.Pump(200);
+  // His screen is the sysop's, cell for cell (rows 1 to 23).
+  for (int row = 1; row <= 23; ++row) {
+    const std::string callerRow = e2e::Lines(line.ScreenText() + "\n")[row - 1];
+    EXPECT_EQ(callerRow, sysop.Row(row)) << "row " << row;
+  }
+  line.HangUp();
+  EXPECT_EQ(sysop.WaitForExit(kWait), 0);
+  EXPECT_EQ(Lines(bbs.Read("node2/DOOR.SYS"))[14], "101");
+  ExpectGameFilesWhole();
+}
+
+// The minutes run out at 10:01:00, eight seconds after the start: the
+// message comes then, not at the next status refresh half a minute later.
+TEST_F(BbsDoorE2E, TheTimeLimitBitesTheMomentTheMinutesRunOut) {
+  bbs.Write("node2/door.sys", DoorSys("COM1:", "2"));
+  SocketCall call = CallOnASocketPair(game, {"SPFORT_CLOCK=01-08-2024 10:00:52", "PCBNODE=2"});
+  const double start = SecondsNow();
+  e2e::PtySession& sysop = *call.sysop;
+  e2e::CallerLine& line = *call.line;
+  ASSERT_TRUE(line.WaitForText("more time(s) today!", kWait)) << line.ScreenText();
+  line.Send("\r");
+  ASSERT_TRUE(line.WaitForText("$500", kWait)) << line.ScreenText();
+  EXPECT_TRUE(line.WaitForText("Sorry, but your time has expired!", 20000)) << line.ScreenText();
+  const double at = SecondsNow() - start;
+  EXPECT_GT(at, 6.0);   // not before the minute
+  EXPECT_LT(at, 12.0);  // within moments of it (the refresh was at 38 s)
+  EXPECT_TRUE(line.WaitForText("Thank you for using Spinfortune!", kWait)) << line.ScreenText();
+  EXPECT_EQ(sysop.WaitForExit(kWait), 0);
+  EXPECT_EQ(Lines(bbs.Read("node2/door.sys"))[18], "1");
+  ExpectGameFilesWhole();
+}
+
+// WWIV stops reading its door's pseudo-terminal the moment the door has
+// ended: the farewell must have been read by then.
+TEST_F(BbsDoorE2E, TheFarewellReachesABbsThatStopsReadingWhenTheDoorEnds) {
+  bbs.Write("node2/door32.sys", Door32Sys(0, 0));
+  e2e::PtySession caller("/bin/bash",
+                         {"-c", "cd " + game.path() + " && exec " + test_paths::SpfortBin() +
+                                    " " + bbs.Path("node2/door32.sys") + " /FD"},
+                         game.path(), env_);
+  PlayASpin(caller);
+  caller.Send("q");
+  ASSERT_TRUE(caller.WaitForText("play another round??", kWait)) << caller.ScreenText();
+  caller.Send("n");
+  ASSERT_TRUE(caller.WaitForText("TOP TEN", kWait)) << caller.ScreenText();
+  caller.Pump(200);
+  caller.Send("n");
+  EXPECT_EQ(caller.WaitForExitReadingWhileItRuns(250, kWait), 0);
+  EXPECT_NE(caller.ScreenText().find("Thank you for using Spinfortune!"), std::string::npos)
+      << caller.ScreenText();
+  EXPECT_NE(caller.ScreenText().find("Please wait while Test BBS"), std::string::npos)
+      << caller.ScreenText();
+  ExpectGameFilesWhole();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // caller_line.cpp -- the caller's end: poll(), read, the screen model.
 #include "caller_line.h"
 
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -54,7 +55,19 @@ int CallerLine::ReadOnce(int timeoutMs) {
   if (got > 0) {
     std::string_view bytes(buf, static_cast<size_t>(got));
     output_.append(bytes);
-    screen_->Feed(utf8_ ? std::string(bytes) : terminal::Cp437ToUtf8(bytes));
+    if (utf8_) {
+      screen_->Feed(bytes);
+    } else {
+      // An Esc at the end of one read may begin a sequence the next read
+      // ends: it is held back until the byte after it has come.
+      std::string cp437 = heldEsc_ + std::string(bytes);
+      heldEsc_.clear();
+      if (cp437.back() == '\x1b') {
+        heldEsc_ = "\x1b";
+        cp437.pop_back();
+      }
+      screen_->Feed(terminal::Cp437ToUtf8(cp437));
+    }
     return static_cast<int>(got);
   }
   if (got < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
@@ -88,6 +101,22 @@ bool CallerLine::WaitForText(std::string_view utf8, int timeoutMs) {
     if (left <= 0) return false;
     if (ReadOnce(static_cast<int>(left)) < 0) return ScreenText().find(utf8) != std::string::npos;
   }
+}
+
+int ListenOnLoopback(int* port) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof addr;
+  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      listen(listener, 1) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &size) != 0) {
+    if (listener >= 0) close(listener);
+    return -1;
+  }
+  *port = ntohs(addr.sin_port);
+  return listener;
 }
 
 }  // namespace e2e

@@ -36,7 +36,12 @@ class CallerLine {
   bool utf8_;
   bool ended_ = false;
   std::string output_;
+  std::string heldEsc_;  // a code page 437 Esc that ended the last read
   std::unique_ptr<terminal::ScreenModel> screen_;
 };
+
+// A TCP socket listening on 127.0.0.1 at a port the system chose, which
+// goes into *port; -1 when none could be had.
+int ListenOnLoopback(int* port);
 
 }  // namespace e2e

@@ -197,6 +197,20 @@ int PtySession::WaitForExit(int timeoutMs) {
   return exitCode_;
 }
 
+int PtySession::WaitForExitReadingWhileItRuns(int periodMs, int timeoutMs) {
+  if (pid_ <= 0) return -1;
+  int64_t deadline = NowMs() + timeoutMs;
+  while (Remaining(deadline) > 0) {
+    poll(nullptr, 0, periodMs);
+    if (Reap(false)) return exitCode_;
+    while (ReadOnce(0) > 0) {
+    }
+  }
+  kill(pid_, SIGKILL);
+  Reap(true);
+  return -1;
+}
+
 // ---- TempDir -----------------------------------------------------------------
 
 TempDir::TempDir() {

@@ -57,6 +57,11 @@ class PtySession {
   // it); -1 when it is still running after timeoutMs, in which case it is
   // killed.
   int WaitForExit(int timeoutMs);
+  // The same, read as a BBS that stops reading its door's terminal the
+  // moment the door has ended (WWIV): every periodMs it looks whether the
+  // program has ended and, only while it has not, reads what is there.
+  // What the program wrote just before its end may so stay unread.
+  int WaitForExitReadingWhileItRuns(int periodMs, int timeoutMs);
   // Every byte the program wrote so far.
   const std::string& Output() const { return output_; }
 

@@ -1,7 +1,8 @@
 // drop_files_fuzz.cpp -- the BBS's drop file (and the files read beside it)
 // as any bytes: read into CallerInfo at start-up and written back at exit.
 // Each read either takes the file or ends in the error trap, and nothing
-// is written but the drop files themselves and the error log.
+// is written but the drop files themselves and the error log. A BBSDEV.DRP
+// gives a screen of sensible size or nothing.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -20,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       {"bbs/GTUSER.BBS"},
       {"/pcb/node1/PCBOARD.SYS", "/pcb/node1/PCBOARD.DAT", "/pcb/main/users"},
       {"/pcb/node1/USERS.SYS", "/pcb/node1/PCBOARD.SYS", "/pcb/node1/PCBOARD.DAT",
-       "/pcb/main/users"}};
+       "/pcb/main/users"},
+      {"bbs/BBSDEV.DRP"}};
   const std::vector<std::string>& files = kFormats[in.Pick(static_cast<int>(kFormats.size()))];
   const std::string& path = files[0];
   door::Door.MinutesLeft = in.Pick(200) - 20;
@@ -28,6 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < pieces.size() && i < files.size(); ++i)
     remote.fake.disk.Put(files[i], pieces[i]);
   const size_t logStart = remote.fake.disk.log.size();
+  if (path == "bbs/BBSDEV.DRP") {
+    int rows = 0, cols = 0;
+    bool utf8 = false;
+    if (door::ReadBbsdevDrp(path, &rows, &cols, &utf8) &&
+        (rows < 1 || cols < 1 || rows > 9999 || cols > 9999))
+      abort();
+    if (remote.fake.disk.log.size() > logStart + 2) abort();  // its size and a read
+    return 0;
+  }
 
   door::Door.DropFilePath = path;
   bool read = false;

@@ -86,6 +86,40 @@ TEST(FakePort, CarrierDropsOnTheNthSendOrRead) {
   EXPECT_TRUE(other.CarrierLost());
 }
 
+// As a serial port or a socket: one read takes everything that arrived
+// into the port's buffer, and only the port knows it holds it.
+TEST(FakePort, AReadTakesAllThatArrivedAndTheWaitSeesWhatIsHeld) {
+  FakePlatform fake;
+  fake.port.Push("\r\n1");
+  EXPECT_EQ(fake.port.Read(), '\r');
+  EXPECT_FALSE(fake.port.LineReady());
+  EXPECT_TRUE(fake.port.Holding());
+  const FakeMs now = fake.clock.Now();
+  EXPECT_EQ(fake.clock.WaitForInput(5000), kPortInput);
+  EXPECT_EQ(fake.clock.Now(), now);
+  EXPECT_EQ(fake.port.Read(), '\n');
+  EXPECT_EQ(fake.port.Read(), '1');
+  EXPECT_FALSE(fake.port.Holding());
+}
+
+TEST(FakePort, OutputWaitsWhileTheLineTakesNothing) {
+  FakePlatform fake;
+  fake.port.takesFrom = fake.clock.Now() + 10000;
+  EXPECT_TRUE(fake.port.Send("abc"));
+  EXPECT_EQ(fake.port.sent, "");
+  EXPECT_EQ(fake.port.Unsent(), 3u);
+  // A wait ends when the line takes it.
+  EXPECT_EQ(fake.clock.WaitForInput(60000), 0);
+  EXPECT_EQ(fake.clock.waitedMs, 10000);
+  EXPECT_EQ(fake.port.sent, "abc");
+  EXPECT_EQ(fake.port.Taken(), 3u);
+  // A drain waits at most its bound.
+  fake.port.takesFrom = kNever;
+  EXPECT_TRUE(fake.port.Send("d"));
+  EXPECT_FALSE(fake.port.Drain(2000));
+  EXPECT_EQ(fake.port.sent, "abc");
+}
+
 TEST(FakeConsole, KeysComeInPushOrderAndWritesReachTheScreen) {
   FakePlatform fake;
   fake.console.Type("hi");

@@ -102,6 +102,61 @@ TEST(LinePlanTest, Table) {
   }
 }
 
+// Telnet handling on a TCP socket, where a telnet client may be at the
+// other end; not on Synchronet's DOOR32.SYS socket, its own relay, which
+// it hands over raw (doubling 255 again made its callers see it twice);
+// SPFORT_TELNET has the last word.
+TEST(LinePlanTest, TelnetTable) {
+  struct Case {
+    const char* name;
+    LineRequest request;
+    LineFacts facts;
+    bool telnet;
+  };
+  LineFacts tcpHandle;  // DOOR32.SYS handle: an open TCP socket
+  tcpHandle.handleOpen = tcpHandle.handleIsSocket = tcpHandle.handleIsNetworkSocket = true;
+  LineFacts pairHandle = tcpHandle;  // a socket pair: a plain stream
+  pairHandle.handleIsNetworkSocket = false;
+  LineFacts sbbs = tcpHandle;  // Synchronet's socket mode: its relay on loopback
+  sbbs.synchronet = true;
+  // SPFORT_TELNET set on top of some facts.
+  auto telnetEnv = [](LineFacts facts, std::string value) {
+    facts.telnetEnv = std::move(value);
+    return facts;
+  };
+  const LineFacts sbbsOn = telnetEnv(sbbs, "1");
+  const LineFacts tcpOff = telnetEnv(tcpHandle, "0");
+  LineFacts tcpStdio;  // inetd-style: the caller's socket on standard input and output
+  tcpStdio.stdioIsNetworkSocket = true;
+  LineFacts sbbsStdio = tcpStdio;
+  sbbsStdio.synchronet = true;
+  LineFacts ptyStdio;  // a BBS's pseudo-terminal
+  ptyStdio.ttyOpens = ptyStdio.tty.stdio = true;
+  const LineFacts ptyOn = telnetEnv(ptyStdio, "1");
+  LineFacts sbbsPty = ptyStdio;  // Synchronet's stdio mode
+  sbbsPty.synchronet = true;
+  LineFacts serial;
+  serial.handleOpen = serial.handleIsTerminal = true;
+  serial.handleIsNetworkSocket = true;  // never mind what else it looks like
+
+  const Case cases[] = {
+      {"DOOR32 TCP socket", {false, 2, 5, false}, tcpHandle, true},
+      {"DOOR32 socket pair", {false, 2, 5, false}, pairHandle, false},
+      {"Synchronet's relay socket", {false, 2, 5, false}, sbbs, false},
+      {"Synchronet's relay, SPFORT_TELNET=1", {false, 2, 5, false}, sbbsOn, true},
+      {"TCP socket, SPFORT_TELNET=0", {false, 2, 5, false}, tcpOff, false},
+      {"a TCP socket on stdio", {true, -1, -1, false}, tcpStdio, true},
+      {"a TCP socket on stdio under Synchronet", {true, -1, -1, false}, sbbsStdio, true},
+      {"the BBS's pseudo-terminal", {true, -1, -1, false}, ptyStdio, false},
+      {"Synchronet's stdio mode", {false, 0, -1, false}, sbbsPty, false},
+      {"a pseudo-terminal, SPFORT_TELNET=1", {true, -1, -1, false}, ptyOn, true},
+      {"DOOR32 serial handle", {false, 1, 4, false}, serial, false},
+      {"local by the drop file", {true, -1, -1, true}, tcpStdio, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PlanLines(c.request, c.facts).telnet, c.telnet) << c.name;
+}
+
 TEST(LinePlanTest, ComPortDevices) {
   unsetenv("SPFORT_COM2");
   EXPECT_EQ(ComPortDevice(1), "/dev/ttyS0");

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <sys/socket.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -43,7 +44,8 @@ TEST(LinuxLinesTest, StreamOnASocketPair) {
     ASSERT_EQ(write(sv[1], "ab", 2), 2);
     EXPECT_EQ(port.Read(), 'a');
     EXPECT_EQ(port.Read(), 'b');
-    // A send larger than the buffers waits while the caller reads.
+    // A send larger than the buffers returns at once; the rest goes out
+    // as the caller reads, and the drain waits for that.
     const std::string big(1 << 20, 'x');
     std::string got;
     if (fork() == 0) {
@@ -53,6 +55,10 @@ TEST(LinuxLinesTest, StreamOnASocketPair) {
       _exit(all.size() == big.size() ? 0 : 1);
     }
     EXPECT_TRUE(port.Send(big));
+    EXPECT_TRUE(port.Drain(20000));
+    EXPECT_EQ(port.Unsent(), 0u);
+    EXPECT_EQ(port.Taken(), big.size());
+    EXPECT_EQ(port.OutputFd(), -1);
     close(sv[1]);  // the caller hangs up (the child still reads to the end)
     int status = 0;
     wait(&status);
@@ -61,6 +67,85 @@ TEST(LinuxLinesTest, StreamOnASocketPair) {
     EXPECT_TRUE(port.CarrierLost());
     EXPECT_FALSE(port.Send("more"));  // EPIPE, not SIGPIPE
   }
+}
+
+int64_t MonotonicMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Enter as CR LF and a key behind it, in one read: the key is in the
+// port's buffer, where no poll of the socket sees it, and the wait takes
+// it at once. Output the caller does not take yet waits in the port and
+// goes out from the wait as he reads.
+TEST(LinuxLinesTest, TheWaitTakesWhatIsReadAndWritesWhatWaits) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  StreamPort port(sv[0], sv[0], true);
+  ASSERT_EQ(port.Open(1, 0, true), kDriverPresent);
+  const Services saved = Sys();
+  Sys().port = &port;
+  LinuxClock clock(nullptr);
+  ASSERT_EQ(write(sv[1], "\r\n1", 3), 3);
+  pollfd p{sv[0], POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 2000), 1);
+  EXPECT_EQ(port.Read(), '\r');
+  EXPECT_TRUE(port.Holding());
+  int64_t start = MonotonicMs();
+  EXPECT_EQ(clock.WaitForInput(3000), kPortInput);
+  EXPECT_LT(MonotonicMs() - start, 1000);
+  EXPECT_EQ(port.Read(), '\n');
+  EXPECT_EQ(port.Read(), '1');
+  EXPECT_FALSE(port.Holding());
+
+  const std::string big(1 << 20, 'x');
+  start = MonotonicMs();
+  EXPECT_TRUE(port.Send(big));
+  EXPECT_LT(MonotonicMs() - start, 1000);  // never waits for the caller
+  const size_t unsent = port.Unsent();
+  ASSERT_GT(unsent, 0u);
+  // Nobody reads: the wait runs to its time.
+  start = MonotonicMs();
+  EXPECT_EQ(clock.WaitForInput(200), 0);
+  EXPECT_GE(MonotonicMs() - start, 190);
+  EXPECT_EQ(port.Unsent(), unsent);
+  // He reads what came: the wait ends and has written more.
+  char buf[65536];
+  while (recv(sv[1], buf, sizeof buf, MSG_DONTWAIT) > 0) {
+  }
+  EXPECT_EQ(clock.WaitForInput(3000), 0);
+  EXPECT_LT(port.Unsent(), unsent);
+  EXPECT_EQ(port.Taken(), big.size() - port.Unsent());
+  Sys() = saved;
+  port.Close();
+  close(sv[1]);
+}
+
+// The sysop's side alike: an arrow and a letter in one read are two keys,
+// and the second is taken at once by the next wait.
+TEST(LinuxLinesTest, TheWaitTakesTheSysopsKeysAlreadyRead) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  LinuxConsole console;
+  ASSERT_TRUE(console.Attach(slave, true));
+  const Services saved = Sys();
+  Sys().port = nullptr;
+  LinuxClock clock(&console);
+  ASSERT_EQ(write(master, "\x1b[Ax", 4), 4);
+  EXPECT_EQ(clock.WaitForInput(2000) & kKeyInput, kKeyInput);
+  std::optional<Key> key = console.ReadKey();
+  ASSERT_TRUE(key.has_value());
+  EXPECT_EQ(key->second, scan::kUp);
+  const int64_t start = MonotonicMs();
+  EXPECT_EQ(clock.WaitForInput(3000), kKeyInput);
+  EXPECT_LT(MonotonicMs() - start, 1000);
+  key = console.ReadKey();
+  ASSERT_TRUE(key.has_value());
+  EXPECT_EQ(key->first, 'x');
+  Sys() = saved;
+  console.Detach();
+  close(master);
 }
 
 TEST(LinuxLinesTest, ACallersTerminalIsRawWhileOpenAndGivenBack) {

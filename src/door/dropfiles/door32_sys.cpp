@@ -9,7 +9,9 @@
 //                               11 node
 //
 // Files of fewer or more lines occur: what is there is read, and every
-// line comes back as it was, but for line 9.
+// line comes back as it was, but for line 9. WWIV (line 4 "WWIV 5.9.0")
+// writes line 9 in seconds (2940 for 49 minutes): it is read and written
+// back in seconds there.
 #include "door/dropfiles/dropfiles_internal.h"
 
 namespace door::drop {
@@ -18,12 +20,20 @@ namespace {
 constexpr int kTag = 32;
 constexpr int kWriteRef = 33;
 constexpr size_t kMaxLines = 200;
+constexpr int kMaxMinutes = 32767;
 
 // Emulation 0 is plain text; some BBSes write the word instead.
 bool PlainText(const std::string& emulation) {
   if (UpperCase(emulation) == "ASCII") return true;
   return NumberOf(emulation) == 0 &&
          (emulation.empty() || terminal::StartsWithNumber(emulation));
+}
+// Line 4 names WWIV: the first word, whatever its letter case.
+bool WwivFile(const std::string& line4) {
+  const std::string name = UpperCase(Trim(line4));
+  return name.rfind("WWIV", 0) == 0 &&
+         (name.size() == 4 || name[4] == ' ' || name[4] == '/' ||
+          (name[4] >= '0' && name[4] <= '9'));
 }
 }  // namespace
 
@@ -50,7 +60,11 @@ void ReadDoor32Sys(const std::string& path) {
   if (count >= 6) CallerInfo.CallerName = l.Line(6);
   if (count >= 7) CallerInfo.AliasName = l.Line(7);
   if (count >= 8) CallerInfo.SecurityLevel = l.Int32(8);
-  if (count >= 9) CallerInfo.MinutesAllowed = l.Int16(9);
+  if (count >= 4) CallerInfo.BbsName = l.Line(4);
+  if (count >= 9) {
+    CallerInfo.MinutesAllowed =
+        WwivFile(l.Line(4)) ? std::min<int32_t>(l.Int32(9) / 60, kMaxMinutes) : l.Int16(9);
+  }
   if (count >= 10) {
     Door.AnsiMode = FlagOf(!PlainText(l.Line(10)));
     Door.ColourMode = Door.AnsiMode;
@@ -64,7 +78,8 @@ void ReadDoor32Sys(const std::string& path) {
 
 void WriteDoor32Sys() {
   std::vector<std::string> l = CallerInfo.Kept.lines;
-  if (l.size() >= 9) l[8] = Num(Door.MinutesLeft);
+  if (l.size() >= 9)
+    l[8] = Num(WwivFile(Kept(4)) ? int64_t{Door.MinutesLeft} * 60 : Door.MinutesLeft);
   WriteLineFile(Door.DropFilePath, l, kWriteRef);
 }
 

@@ -20,6 +20,7 @@ constexpr size_t kLines = 13;
 void ReadDorinfoDef(const std::string& path) {
   CallerInfo.DropFileType = dropfile::kDorinfoDef;
   Lines l{ReadLineFile(path, kTag, kLines, true), kTag};
+  CallerInfo.BbsName = l.Line(1);
   CallerInfo.PortText = l.Line(4);
   // "2400 BAUD,N,8,1" gives "2400"; a bare "57600" gives itself.
   const size_t blank = l.Line(5).find(' ');

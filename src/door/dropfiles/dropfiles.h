@@ -36,6 +36,11 @@ void ReadDropFile(int type);
 // still whole.
 void WriteBackDropFile();
 
+// The caller's screen as a BBSDEV.DRP gives it: columns, rows and whether
+// its character set is UTF-8. False, changing nothing, for a file that
+// cannot be read or is no BBSDEV.DRP of version 1.
+bool ReadBbsdevDrp(const std::string& path, int* rows, int* cols, bool* utf8);
+
 // When no file of that name exists: "Error reading System File!!" on the
 // local screen, a 3-second wait that a key ends, and ErrorTrap with error
 // 53 and the reader's tag.

@@ -39,6 +39,7 @@ void ReadTribbsSys(const std::string& path) {
   c.BaudText = l.Line(13) == "0" ? "LOCAL" : l.Line(13);
   c.PortSpeedText = l.Line(14) == "0" ? c.BaudText : l.Line(14);
   c.ErrorCorrected = FlagOf(Trim(l.Line(16)) == "Y");
+  c.BbsName = Trim(l.Line(17));
   // The BBS's sysop replaces the configuration's.
   Door.SysopName = Trim(l.Line(18));
   const size_t blank = Door.SysopName.find(' ');

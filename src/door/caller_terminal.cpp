@@ -1,0 +1,175 @@
+// caller_terminal.cpp -- the caller's terminal measured at start-up: the
+// size of his screen and whether it takes UTF-8, from the BBSDEV.DRP the
+// BBS names or asked of the terminal itself in one round trip; the
+// terminal's answers taken out of the caller's input whenever they come;
+// and a caller whose screen is smaller than the game's told so.
+#include <cstdlib>
+#include <deque>
+#include <vector>
+
+#include "door/door_internal.h"
+#include "door/dropfiles/dropfiles.h"
+#include "terminal/cursor_reports.h"
+
+namespace door {
+
+namespace {
+
+// The whole wait for the terminal's answers; one that does not answer in
+// this time gets 80 x 24 and code page 437.
+constexpr int kAnswerMs = 1500;
+// Bytes read from the line in one go, and the caller's bytes kept while
+// the door waits for the answers (a caller who floods the line ends the
+// wait early; what he sent is his typing-ahead).
+constexpr int kPullBytes = 4096;
+constexpr size_t kMaxTypedAhead = 65536;
+constexpr size_t kMaxHeldKeys = 256;
+constexpr int kDayMs = 24 * 3600 * 1000;
+
+// The question, written at once: the cursor saved; moved to the far corner
+// (a terminal stops it at its last row and column) and asked where it is;
+// moved to the start of the bottom row, one two-byte UTF-8 character (e
+// acute) written there and asked again (one column on: UTF-8; two: code
+// page 437, where the two bytes are two characters); the two cells blanked
+// and the cursor put back.
+const std::string kProbe =
+    "\x1b[s\x1b[999;999H\x1b[6n\x1b[999;1H\xc3\xa9\x1b[6n\x1b[999;1H  \x1b[u";
+
+// What the door has read of the caller's line and not yet used.
+struct CallerInput {
+  terminal::CursorReportFilter filter;
+  std::deque<unsigned char> bytes;  // the caller's own, answers taken out
+  std::deque<platform::Key> keys;   // the sysop's, read while the door asked
+  bool asking = false;              // answers now are the question's
+  std::vector<terminal::CursorReport> answers;
+};
+CallerInput gInput;
+
+// What the line holds now, through the filter. Answers that come while
+// no question is out are late, and dropped.
+void PullCallerBytes() {
+  std::string got;
+  for (int i = 0; i < kPullBytes; ++i) {
+    const std::optional<unsigned char> b = CallerPort().Read();
+    if (!b) break;
+    got += static_cast<char>(*b);
+  }
+  if (got.empty()) return;
+  std::vector<terminal::CursorReport> found;
+  const std::string data = gInput.filter.Input(got, &found);
+  gInput.bytes.insert(gInput.bytes.end(), data.begin(), data.end());
+  if (gInput.asking) gInput.answers.insert(gInput.answers.end(), found.begin(), found.end());
+}
+
+void HoldLocalKeys() {
+  while (gInput.keys.size() < kMaxHeldKeys) {
+    std::optional<platform::Key> key = Con().ReadKey();
+    if (!key) return;
+    gInput.keys.push_back(*key);
+  }
+}
+
+int MsSince(int start) {
+  int ms = Clk().MsOfDay() - start;
+  if (ms < 0) ms += kDayMs;
+  return ms;
+}
+
+bool Usable(const terminal::CursorReport& r) {
+  return r.row >= 1 && r.col >= 1;
+}
+
+// Asks the terminal, waiting in the door's one wait until both answers
+// are in, the line drops or the time is up.
+CallerTerminal AskTerminal() {
+  CallerTerminal t;
+  t.source = "no answer";
+  FlushOutput();
+  gInput.answers.clear();
+  gInput.asking = true;
+  if (!CallerPort().Send(kProbe)) {
+    gInput.asking = false;
+    return t;
+  }
+  const int start = Clk().MsOfDay();
+  int ready = platform::kAnyInput;
+  for (;;) {
+    if ((ready & platform::kPortInput) != 0) PullCallerBytes();
+    if ((ready & platform::kKeyInput) != 0) HoldLocalKeys();
+    if (gInput.answers.size() >= 2 || gInput.bytes.size() >= kMaxTypedAhead ||
+        gInput.keys.size() >= kMaxHeldKeys || CallerPort().CarrierLost())
+      break;
+    const int left = kAnswerMs - MsSince(start);
+    if (left <= 0) break;
+    ready = Clk().WaitForInput(left);
+  }
+  gInput.asking = false;
+  if (gInput.answers.empty() || !Usable(gInput.answers[0])) return t;
+  t.answered = true;
+  t.source = "asked";
+  t.rows = gInput.answers[0].row;
+  t.cols = gInput.answers[0].col;
+  t.utf8 = gInput.answers.size() >= 2 && gInput.answers[1].col == 2;
+  return t;
+}
+
+}  // namespace
+
+std::optional<unsigned char> ReadCallerByte() {
+  if (gInput.bytes.empty()) PullCallerBytes();
+  if (gInput.bytes.empty()) return std::nullopt;
+  const unsigned char b = gInput.bytes.front();
+  gInput.bytes.pop_front();
+  return b;
+}
+
+std::optional<platform::Key> ReadLocalKey() {
+  if (gInput.keys.empty()) return Con().ReadKey();
+  const platform::Key key = gInput.keys.front();
+  gInput.keys.pop_front();
+  return key;
+}
+
+bool InputWaiting() { return !gInput.bytes.empty() || !gInput.keys.empty(); }
+
+void ForgetCallerInput() { gInput = CallerInput{}; }
+
+CallerTerminal MeasureCallerTerminal() {
+  CallerTerminal t;
+  const char* drp = std::getenv("BBSDEV_DRP");
+  if (drp != nullptr && *drp != '\0' && ReadBbsdevDrp(drp, &t.rows, &t.cols, &t.utf8)) {
+    t.source = "BBSDEV.DRP";
+    return t;
+  }
+  if (Door.LocalMode != 0) {
+    t.source = "no answer";
+    return t;
+  }
+  return AskTerminal();
+}
+
+void SettleCallerTerminal() {
+  const CallerTerminal t = MeasureCallerTerminal();
+  Door.CallerRows = t.rows;
+  Door.CallerCols = t.cols;
+  const char* env = std::getenv("SPFORT_CALLER");
+  const std::string wanted = env == nullptr ? "" : UpperCase(Trim(env));
+  const bool utf8 = wanted == "UTF8" || wanted == "UTF-8" ||
+                    (wanted != "CP437" && t.utf8);
+  Door.CallerUtf8 = utf8 ? -1 : 0;
+  // The question moved the caller's cursor and wrote on his screen: the
+  // compact stream knows nothing of either.
+  UseCompactStream(Door.CompactStream != 0);
+  if (t.rows >= 24 && t.cols >= 80) return;
+  ClearScreen(0);
+  ColorPrint("Your screen is " + std::to_string(t.cols) + " by " +
+                 std::to_string(t.rows) + ".",
+             15, 0, 0, 0, 1, 1, 1, 0, 0, 0);
+  ColorPrint("The game needs 80 by 24.", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  NewLines(1);
+  ColorPrint("Press Enter to play anyway,", 14, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  LineInput(1, 0, 15, 0, 1, "or Q to go back to the BBS: ", 14, 0, 0, 0, 1);
+  if (UpperCase(Door.LastAnswer) == "Q") LeaveDoor("Y");
+}
+
+}  // namespace door
