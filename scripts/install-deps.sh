@@ -6,12 +6,14 @@
 # `test`: also what the tests need -- GoogleTest, Python 3 (the script that
 # draws the screen files and the benchmarks' scripts), clang with its
 # runtime libraries (the fuzz targets' libFuzzer and sanitizers), a telnet
-# client (a caller of the end-to-end tests), and Chromium with a monospace
-# font for it (the web page opened in a headless browser).
+# client (a caller of the end-to-end tests), Chromium with a monospace font
+# for it (the web page opened in a headless browser) and binkd (the FTN
+# mailer the league's test runs three of, each under its own configuration;
+# the test never uses the system's).
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libvterm-dev libunibilium-dev libsodium-dev)
 if [ "${1:-}" = test ]; then
-  packages+=(libgtest-dev python3 clang libclang-rt-14-dev telnet chromium fonts-dejavu-core)
+  packages+=(libgtest-dev python3 clang libclang-rt-14-dev telnet chromium fonts-dejavu-core binkd)
 fi
 missing=()
 for p in "${packages[@]}"; do
