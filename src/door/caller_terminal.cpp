@@ -75,8 +75,14 @@ int MsSince(int start) {
   return ms;
 }
 
+// The answer to the far corner is a screen's size only when the cursor
+// went there: a position smaller than any screen a caller plays on (1;1
+// from a BBS that answers for its caller, as ENiGMA½ does, or from a
+// terminal that ignores the move) says nothing of it.
+constexpr int kFewestRows = 8, kFewestCols = 20;
+
 bool Usable(const terminal::CursorReport& r) {
-  return r.row >= 1 && r.col >= 1;
+  return r.row >= kFewestRows && r.col >= kFewestCols;
 }
 
 // Asks the terminal, waiting in the door's one wait until both answers

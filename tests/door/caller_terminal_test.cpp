@@ -58,6 +58,9 @@ TEST_F(CallerTerminalTest, AnswersInTimeAndNever) {
       {"late", e + "[50;80R" + e + "[50;2R", 1.6, false, 24, 80, false},
       {"never", "", 0, false, 24, 80, false},
       {"nonsense", e + "[0;0R" + e + "[0;2R", 0.1, false, 24, 80, false},
+      // A BBS that answers for its caller, from a cursor it keeps itself.
+      {"a cursor that never moved", e + "[1;1R" + e + "[1;1R", 0.1, false, 24, 80, false},
+      {"too small to be a screen", e + "[5;15R" + e + "[5;2R", 0.1, false, 24, 80, false},
   };
   for (const Case& c : cases) {
     Fresh();
