@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <sstream>
 
 #include "league_sim.h"
@@ -31,6 +32,9 @@ struct Case {
   Cents paid;  // the wins paid, in dollars (-1: any)
   int heard;   // boards every board has heard from
 };
+
+// A case shows as its name (in test names and failures), not as its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const Case kCases[] = {
     {"growth of every board reaches every board", 3, -1, "g0=100 g1=50 g2=5 settle",
