@@ -17,12 +17,8 @@ constexpr int kLockLine = 401;
 std::string KeyFileName() {
   std::string text;
   if (platform::Sys().disk->Read(kConfigFile, &text) != 0) return kDefaultKeyFile;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = terminal::Trim(text.substr(at, end - at));
-    at = end + 1;
+  for (const std::string& whole : terminal::TextLines(text)) {
+    const std::string line = terminal::Trim(whole);
     if (line.size() > 4 && line.compare(0, 4, "key ") == 0) return terminal::Trim(line.substr(4));
   }
   return kDefaultKeyFile;

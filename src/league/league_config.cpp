@@ -4,6 +4,7 @@
 #include <set>
 
 #include "league/league.h"
+#include "terminal/text.h"
 
 namespace league {
 namespace {
@@ -74,15 +75,9 @@ bool ParseConfig(std::string_view text, Config* out, std::string* error) {
     *error = (lineNumber > 0 ? "line " + std::to_string(lineNumber) + ": " : "") + why;
     return false;
   };
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(at, end - at);
-    at = end + 1;
+  for (const std::string& whole : terminal::TextLines(std::string(text))) {
     ++lineNumber;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = TrimBlanks(line);
+    std::string_view line = TrimBlanks(whole);
     if (line.empty() || line[0] == '#') continue;
     const size_t blank = line.find_first_of(" \t");
     const std::string keyword(line.substr(0, blank));

@@ -191,6 +191,12 @@ TEST(LeagueCommands, KeygenStatusAndTheirRefusals) {
   r = Spfort(dir, "LEAGUE KEYGEN");
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(dir.Has("secret/board.key"));
+  // A league.cfg written with CR LF line ends names the same kind of file.
+  dir.Write("league.cfg", "name X\r\nkey secret/other.key\r\n");
+  r = Spfort(dir, "LEAGUE KEYGEN");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(dir.Has("secret/other.key"));
+  dir.Write("league.cfg", "name X\nkey secret/board.key\n");
   r = Spfort(dir, "LEAGUE");
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, "league.cfg: no address line\n");
