@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "e2e/caller_line.h"
+#include "e2e/drop_files.h"
 #include "e2e/headless_door.h"
 #include "e2e/pty_session.h"
 #include "test_paths.h"
@@ -31,29 +32,8 @@ using namespace std::literals;
 
 constexpr int kWait = 10000;  // generous: a loaded machine
 
-// A 52-line DOOR.SYS as a BBS of today writes it: John Doe on COM1 at
-// 38400, 60 minutes left (or as many as given).
-std::string DoorSys(const std::string& port = "COM1:", const std::string& minutesLeft = "60") {
-  const std::vector<std::string> lines = {
-      port, "38400", "8", "1", "38400", "Y", "N", "Y", "N", "John Doe",
-      "Springfield, IL", "217-555-0100", "217-555-0199", "SECRET", "100", "42",
-      "03/14/2026", "3600", "60", "GR", "24", "N", "1,2,3", "1", "12/31/2026",
-      "7", "Z", "5", "12", "0", "9999", "01/01/1970", "/bbs/data/", "/bbs/file/",
-      "The Sysop", "Johnny", "00:00", "Y", "N", "N", "7", "-3", "03/13/2026",
-      "10:00", "10:00", "999", "0", "1", "2", "Likes slots", "0", "0"};
-  std::string s;
-  for (size_t i = 0; i < lines.size(); ++i) s += (i == 18 ? minutesLeft : lines[i]) + "\r\n";
-  return s;
-}
-
-// DOOR32.SYS: comm type and handle, the BBS, then the caller (60 minutes,
-// ANSI; WWIV writes the time left in seconds).
-std::string Door32Sys(int commType, int handle, const std::string& bbs = "Test BBS 1.0",
-                      const std::string& timeLeft = "60") {
-  return std::to_string(commType) + "\n" + std::to_string(handle) + "\n38400\n" + bbs +
-         "\n7\nJohn Doe\nJohnny\n100\n" + timeLeft + "\n1\n1\n";
-}
-
+using e2e::Door32Sys;
+using e2e::DoorSys;
 using e2e::Lines;
 
 class BbsDoorE2E : public ::testing::Test {

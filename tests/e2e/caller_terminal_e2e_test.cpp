@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "e2e/caller_line.h"
+#include "e2e/drop_files.h"
 #include "e2e/pty_session.h"
 #include "test_paths.h"
 
@@ -32,8 +33,7 @@ class CallerTerminalE2E : public ::testing::Test {
     game.CopyFrom(test_paths::DataDir());
     game.Write("spfort.cfg", bbs.Path("node1/DOOR32.SYS") + "\r\nTest BBS\r\nThe\r\nSysop\r\n");
     mkdir(bbs.Path("node1").c_str(), 0755);
-    bbs.Write("node1/DOOR32.SYS",
-              "0\n-1\n38400\nSynchronet 3.22a\n7\nJohn Doe\nJohnny\n100\n60\n1\n1\n");
+    bbs.Write("node1/DOOR32.SYS", e2e::Door32Sys(0, -1, "Synchronet 3.22a"));
   }
 
   // The door on standard input and output, its caller's end returned.
@@ -192,8 +192,7 @@ TEST_F(CallerTerminalE2E, SynchronetsRelaySocketIsRaw) {
   const int doorSide = accept(listener, nullptr, nullptr);  // inherited as descriptor 3
   close(listener);
   ASSERT_GE(doorSide, 0);
-  bbs.Write("node1/DOOR32.SYS",
-            "2\n3\n38400\nSynchronet 3.22a\n7\nJohn Doe\nJohnny\n100\n60\n1\n1\n");
+  bbs.Write("node1/DOOR32.SYS", e2e::Door32Sys(2, 3, "Synchronet 3.22a"));
   const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
   door_ = std::make_unique<e2e::PtySession>(
       test_paths::SpfortBin(), std::vector<std::string>{bbs.Path("node1/DOOR32.SYS")},

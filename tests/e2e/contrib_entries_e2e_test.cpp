@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "e2e/caller_line.h"
+#include "e2e/drop_files.h"
 #include "e2e/pty_session.h"
 #include "test_paths.h"
 
@@ -60,18 +61,8 @@ std::vector<std::string> SplitWords(const std::string& command) {
   return words;
 }
 
-std::string Door32Sys(int commType, int handle) {
-  return std::to_string(commType) + "\n" + std::to_string(handle) +
-         "\n38400\nTest BBS 1.0\n7\nJohn Doe\nJohnny\n100\n60\n1\n1\n";
-}
-
-std::string DoorSys() {
-  std::string s = "COM1:\r\n38400\r\n8\r\n1\r\n38400\r\nY\r\nN\r\nY\r\nN\r\nJohn Doe\r\n";
-  // Line 15 the security level, line 19 the minutes left.
-  for (int i = 11; i <= 52; ++i)
-    s += std::string(i == 19 ? "60" : i == 15 ? "100" : "0") + "\r\n";
-  return s;
-}
+using e2e::Door32Sys;
+using e2e::DoorSys;
 
 class ContribEntriesE2E : public ::testing::Test {
  protected:

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "e2e/caller_line.h"
+#include "e2e/drop_files.h"
 #include "e2e/pty_session.h"
 #include "test_paths.h"
 
@@ -38,8 +39,7 @@ std::map<std::string, std::string> Files(const e2e::TempDir& dir) {
 // DOOR32.SYS as Synchronet 3.22a writes it for a native door: LF line
 // ends, the BBS's name and version on line 4.
 std::string Door32Sys(int commType, int handle) {
-  return std::to_string(commType) + "\n" + std::to_string(handle) +
-         "\n38400\nSynchronet BBS 3.22a\n7\nJohn Doe\nJohnny\n100\n60\n1\n1\n";
+  return e2e::Door32Sys(commType, handle, "Synchronet BBS 3.22a");
 }
 
 size_t CountOf(const std::string& text, const std::string& part) {
