@@ -1,6 +1,7 @@
 // players_fuzz.cpp -- players.dat as any bytes: the caller's record found
 // or added, and written back, for a caller name taken from the input.
 #include <cstdlib>
+#include <limits>
 
 #include "fuzz_support.h"
 
@@ -22,7 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Run([&] {
     game::FindOrCreatePlayer();
     found = true;
-    game::Game.Wallet += game::kDollar;
+    // A dollar more, or less when the record holds all a wallet can.
+    const bool room =
+        game::Game.Wallet <= std::numeric_limits<game::Currency>::max() - game::kDollar;
+    game::Game.Wallet += room ? game::kDollar : -game::kDollar;
     game::WritePlayerBack();
   });
   if (found) {
