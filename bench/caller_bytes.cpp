@@ -18,7 +18,7 @@ namespace {
 size_t BytesOfSession(const std::string& dataDir, int spins, bool compact) {
   // Enter at the title, then bet $1 until the spins run out; no second
   // round, no top ten.
-  const std::string keys = "\r" + std::string(static_cast<size_t>(spins), '1') + "NN";
+  const std::string keys = "\r" + std::string(static_cast<size_t>(spins) + 1, '1') + "NN";
   return scripted::Play(dataDir, scripted::Settings(spins, 1), keys, compact).sent.size();
 }
 
