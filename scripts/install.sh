@@ -43,14 +43,15 @@ game's files (players, scores, settings) stay as they are.
                 (default: /opt/spfort)
   --game DIR    the game directory, where every door entry starts the game;
                 it is given to --user; not inside --prefix, nor around it; a
-                symbolic link is followed to its folder
-                (default: /opt/doors/spfort)
+                symbolic link is followed to its folder; an existing folder
+                must be empty or a game directory (default: /opt/doors/spfort)
   --user NAME   the user the BBS runs its doors as, who is given the game
                 directory (default: the user running this, with a warning)
   --bbs DIR     the BBS's own folder, filled into the entries that name the
                 drop file under it: Talisman (DIR/temp/N), Magicka
-                (DIR/nodeN) and Envy (DIR/tmp/N) (default: none; those
-                entries then keep /bbs, /opt/magicka and /opt/envy)
+                (DIR/nodeN) and Envy (DIR/tmp/N); its path may hold no blank
+                (default: none; those entries then keep /bbs, /opt/magicka
+                and /opt/envy)
   --build DIR   the build folder (default: build/ of the source tree)
   -h, --help    prints this and ends
 EOF
