@@ -84,7 +84,7 @@ struct BoardState {
   Cents growth = 0;          // every session's jackpot growth, summed
   int64_t foldedWins = 0;    // old wins summed up: how many,
   Cents foldedPaid = 0;      //   what they paid
-  Cents foldedReseeded = 0;  //   what they reseeded,
+  Cents foldedReseeded = 0;  //   (kept as read: the ledger no longer needs it)
   Cents foldedCovered = 0;   //   and the most growth any of them knew of
   int64_t week = 0;          // day number of the Monday the scores are of
   std::vector<Win> wins;     // seq foldedWins+1, +2, ... in order
@@ -106,24 +106,23 @@ struct Ledger {
   Cents pot = 0;  // start + growth + reseeded - paid
   int boards = 0;
   std::vector<TopEntry> top;  // at most ten, best first
-  struct Reseed {
-    Address board;
-    int64_t seq;
-    Cents amount;
-  };
-  std::vector<Reseed> reseeds;  // of each win kept apart, in the ledger's order
 };
 constexpr Cents kCeiling = 1'000'000'000'000;  // $10,000,000,000, the game's ceiling
+// The bound of every total a state carries (growth, what the folded wins
+// paid and covered, the growth a win knew of, a score, the packet number):
+// a thousand times the ceiling, so a thousand members' totals added up stay
+// far inside 64 bits. A win pays at most the ceiling.
+constexpr Cents kTotalMax = 1000 * kCeiling;
 
 // The league out of the boards' states, the same on every board that holds
-// the same states. Wins are taken in the order (time, board, seq), after the
-// folded ones. The ledger's pot just before a win is the start, the growth
-// the wins so far have covered (the most growth any winner knew of, and
-// this one's), the reseedings, less what was paid. The win pays what its
-// board knew as the pot and reseeds the restart amount; where it paid more
-// than the ledger's pot held -- its board had not heard of a win before it
-// -- the reseeding also makes up the difference, so after every win the
-// pot stands at the restart amount or more.
+// the same states. The growth the wins have covered is the most growth any
+// winner knew of; the pot is the start plus the growth not covered yet, up
+// to the ceiling. Each win paid what its board knew as the pot and restarted
+// it at the start amount; where two boards won before either heard of the
+// other, the second's pay beyond what the pot then held was reseeded too.
+// `reseeded` is what all that put in: start + growth + reseeded - paid is
+// the pot. It depends on the wins alone, never on their order, so a board
+// may fold its wins into totals at any time and every board still agrees.
 Ledger Work(const std::vector<const BoardState*>& boards, Cents start);
 
 // ---- Packets ----------------------------------------------------------------

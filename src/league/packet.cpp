@@ -14,8 +14,10 @@
 //   end
 //   sig <128 hex digits: the signature of every byte above>
 //
-// Lines end in LF; numbers are plain decimals; a name is the rest of its
-// line, 1 to 25 bytes, no control bytes.
+// Lines end in LF; numbers are plain decimals, a win's amount at most the
+// ceiling and every other total at most kTotalMax, so no sum of the ledger
+// can overflow; a name is the rest of its line, 1 to 25 bytes, no control
+// bytes.
 #include <sodium.h>
 
 #include <charconv>
@@ -27,7 +29,7 @@ namespace league {
 namespace {
 
 constexpr char kMagic[] = "SPFORT LEAGUE 1";
-constexpr int64_t kNumberMax = 1'000'000'000'000'000;  // 10^15: sums of 100 boards stay in range
+constexpr int64_t kNumberMax = kTotalMax;
 constexpr int64_t kTimeMax = int64_t{1} << 40;
 
 bool Sodium() {
@@ -172,18 +174,19 @@ bool ParseState(std::string_view text, std::string* leagueName, BoardState* out,
   if (!lines.Next("number", &rest) || !Numbers(rest, {&s.number}, kNumberMax))
     return fail("no packet number");
   if (!lines.Next("growth", &rest) || !Numbers(rest, {&s.growth}, kNumberMax))
-    return fail("no growth");
+    return fail("no growth (or growth out of bounds)");
   if (!lines.Next("folded", &rest) ||
       !Numbers(rest, {&s.foldedWins, &s.foldedPaid, &s.foldedReseeded, &s.foldedCovered},
                kNumberMax))
-    return fail("no folded wins");
+    return fail("no folded wins (or totals out of bounds)");
   if (!lines.Next("week", &rest) || !Numbers(rest, {&s.week}, 10'000'000)) return fail("no week");
   while (lines.Starts("win")) {
     if (s.wins.size() == kWinsMax) return fail("too many wins");
     lines.Next("win", &rest);
     Win w;
-    for (int64_t* f : {&w.seq, &w.time, &w.amount, &w.growthSeen})
-      if (!Field(&rest, f == &w.time ? kTimeMax : kNumberMax, f)) return fail("a bad win line");
+    if (!Field(&rest, kNumberMax, &w.seq) || !Field(&rest, kTimeMax, &w.time) ||
+        !Field(&rest, kCeiling, &w.amount) || !Field(&rest, kNumberMax, &w.growthSeen))
+      return fail("a bad win line (or an amount out of bounds)");
     if (!GoodName(rest)) return fail("a bad winner's name");
     w.winner = std::string(rest);
     if (w.seq != s.foldedWins + static_cast<int64_t>(s.wins.size()) + 1)
@@ -196,7 +199,7 @@ bool ParseState(std::string_view text, std::string* leagueName, BoardState* out,
     lines.Next("top", &rest);
     Score t;
     if (!Field(&rest, kNumberMax, &t.score) || !Field(&rest, kTimeMax, &t.time))
-      return fail("a bad score line");
+      return fail("a bad score line (or a score out of bounds)");
     if (!GoodName(rest)) return fail("a bad player's name");
     t.name = std::string(rest);
     if (!names.insert(t.name).second) return fail("a name twice among the scores");
