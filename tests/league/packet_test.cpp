@@ -445,6 +445,64 @@ TEST(Config, LeagueCfgIsReadStrictly) {
   }
 }
 
+// One rule for what a league's name may hold: what league.cfg takes, a
+// packet carries and league.dat reads back; what it refuses, neither holds.
+TEST(Config, ANameLeagueCfgTakesTravelsInPacketsAndLeagueDat) {
+  const std::string rest = "address 1:100/1\noutbound /o\ninbound /i\n";
+  const std::vector<std::string> names = {
+      "The Porch League", "Tab\there", "DEL\x7fhere", "Esc\x1b[2J", "Ligue Qu\xc3\xa9" "bec",
+      std::string(80, 'L'), std::string(81, 'L'), "a \t b"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(league::Printable(name));
+    Sim sim(2);
+    std::string text = "name " + name + "\n" + rest;
+    for (const league::Member& m : sim[0].config.members)
+      text += "member " + league::AddressText(m.address) + " " + league::Hex(m.publicKey) + "\n";
+    league::Config cfg;
+    std::string why;
+    const bool taken = league::ParseConfig(text, &cfg, &why);
+    // As a packet: the name in it, signed by the other member.
+    league::BoardState other = sim[1].store.own;
+    other.number = 7;
+    league::BoardState opened;
+    const bool travels = league::OpenPacket(
+        league::SignPacket(league::StateText(name, other), sim[1].secretKey),
+        [&] {
+          league::Config c = sim[0].config;
+          c.name = name;
+          return c;
+        }(),
+        &opened, &why);
+    EXPECT_EQ(taken, travels) << why;
+    if (!taken) continue;
+    league::Store store, back;
+    store.own.address = cfg.address;
+    store.others["1:100/2"] = other;
+    EXPECT_TRUE(league::ParseStore(league::StoreText(cfg.name, store), cfg, &back, &why)) << why;
+  }
+}
+
+// A league.cfg whose values hold a control byte is refused with its line,
+// whichever value it is in.
+TEST(Config, AControlByteInAnyValueIsRefusedWithItsLine) {
+  const std::string me = "member 1:1/1 " + kKey + "\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"name A\tB\n", "line 1: a control character in the league's name"},
+      {"name AB\x7f\n", "line 1: a control character in the league's name"},
+      {"name L\nkey le\x7fgue.key\n", "line 2: a control character in the key file's name"},
+      {"name L\noutbound /o\tx\n", "line 2: a control character in the outbound folder's name"},
+      {"name L\ninbound /i\x1b\n", "line 2: a control character in the inbound folder's name"},
+  };
+  for (const auto& [text, error] : cases) {
+    league::Config cfg;
+    std::string why;
+    EXPECT_FALSE(league::ParseConfig(text + "address 1:1/1\noutbound /o\ninbound /i\n" + me,
+                                     &cfg, &why))
+        << league::Printable(text);
+    EXPECT_EQ(why, error);
+  }
+}
+
 TEST(Config, AddressesAreStrict) {
   league::Address a;
   EXPECT_TRUE(league::ParseAddress("2:5020/1042.7", &a));
