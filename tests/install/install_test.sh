@@ -67,9 +67,18 @@ grep -q "there is no user 'no-such-user-spfort'" "$tmp/out" || fail "$(cat "$tmp
 [ ! -e "$tmp/game2" ] || fail "a game directory was made for an unknown user"
 
 # The installed program's check of its installation (no terminal: it ends
-# at once).
+# at once). The jackpot.dat changed above is damaged: one problem, mended
+# from the installed share folder; then the game directory is ready.
+status=0
+(cd "$tmp/game" && "$tmp/prefix/bin/spfort" DOCTOR </dev/null >/dev/null 2>"$tmp/said") || status=$?
+[ "$status" = 1 ] || fail "DOCTOR on a damaged jackpot.dat ended with $status: $(cat "$tmp/said")"
+grep -q "^Verdict: 1 problem:" "$tmp/said" || fail "DOCTOR's verdict: $(cat "$tmp/said")"
+grep -qF "fix: cp $tmp/prefix/share/spfort/jackpot.dat $tmp/game/" "$tmp/said" ||
+  fail "DOCTOR's fix: $(cat "$tmp/said")"
+cp "$tmp/prefix/share/spfort/jackpot.dat" "$tmp/game/"
 (cd "$tmp/game" && "$tmp/prefix/bin/spfort" DOCTOR </dev/null >/dev/null 2>"$tmp/said") ||
-  fail "DOCTOR did not end with 0"
+  fail "DOCTOR did not end with 0: $(cat "$tmp/said")"
+grep -q "^Verdict: Ready." "$tmp/said" || fail "DOCTOR's verdict: $(cat "$tmp/said")"
 grep -q "the files a new game starts from: $tmp/prefix/share/spfort" "$tmp/said" ||
   fail "DOCTOR without a terminal said: $(cat "$tmp/said")"
 grep -q "the files a new game starts from: $tmp/prefix/share/spfort" "$tmp/game/doctor.log" ||
