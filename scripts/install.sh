@@ -6,7 +6,7 @@
 # builds the program when the build folder (--build, default build/) has
 # none, installs it with `cmake --install` (the program in PREFIX/bin, the
 # files a new game starts from in PREFIX/share/spfort, the BBS install
-# files in PREFIX/share/doc/spfort/contrib), makes the game directory from
+# files in PREFIX/share/spfort/contrib), makes the game directory from
 # them -- never replacing a file that is already there, so the players,
 # scores and settings of an existing game stay -- with the scripts and the
 # install-xtrn.ini the door entries name, gives the game directory to the
@@ -68,7 +68,7 @@ filled() {
 # The game directory: what is missing is added, nothing is replaced.
 made=0
 for f in "$prefix"/share/spfort/*; do
-  [ -f "$f" ] || continue
+  [ -f "$f" ] && [ ! -L "$f" ] || continue
   if [ ! -e "$game/$(basename "$f")" ]; then
     cp "$f" "$game/"
     made=$((made + 1))

@@ -47,21 +47,17 @@ std::vector<Address> Destinations(const Config& config) {
 
 // Folds this board's oldest wins into its totals: those older than the
 // time kept, and, when `room` is asked for, enough to leave room for one
-// more. Each takes the reseeding the ledger gives it now.
+// more. A function of the wins alone: the ledger counts a win the same
+// kept apart or folded, so boards folding at different times still agree.
 bool Fold(Board* board, bool room) {
   BoardState& own = board->store.own;
   const int64_t now = Now();
   bool folded = false;
   while (!own.wins.empty() && ((room && own.wins.size() >= kWinsMax) ||
                                now - own.wins.front().time > kWinKeepSeconds)) {
-    const Ledger ledger = View(*board);
     const Win& oldest = own.wins.front();
-    Cents reseed = board->config.start;
-    for (const Ledger::Reseed& r : ledger.reseeds)
-      if (r.board == own.address && r.seq == oldest.seq) reseed = r.amount;
     own.foldedWins += 1;
-    own.foldedPaid += oldest.amount;
-    own.foldedReseeded += reseed;
+    own.foldedPaid = std::min(own.foldedPaid + oldest.amount, kTotalMax);
     own.foldedCovered = std::max(own.foldedCovered, oldest.growthSeen);
     own.wins.erase(own.wins.begin());
     folded = true;
@@ -396,7 +392,7 @@ Cents AddGrowth(Board* board, Cents growth) {
   const Cents room = std::max<Cents>(0, kCeiling - pot);
   const Cents added = std::clamp<Cents>(growth, 0, room);
   if (added > 0) {
-    board->store.own.growth += added;
+    board->store.own.growth = std::min(board->store.own.growth + added, kTotalMax);
     board->store.dirty = true;
   }
   return pot + added;
@@ -409,7 +405,7 @@ Cents PayWin(Board* board, const std::string& winner) {
   Win win;
   win.seq = own.foldedWins + static_cast<int64_t>(own.wins.size()) + 1;
   win.time = std::max<int64_t>(0, Now());
-  win.amount = std::max<Cents>(0, ledger.pot);
+  win.amount = std::clamp<Cents>(ledger.pot, 0, kCeiling);
   win.growthSeen = ledger.growth;
   win.winner = CleanName(winner);
   own.wins.push_back(win);
@@ -427,7 +423,7 @@ void AddScore(Board* board, const std::string& name, Cents score) {
   }
   const std::string listed = CleanName(name);
   std::erase_if(own.top, [&](const Score& s) { return s.name == listed; });
-  own.top.push_back({std::max<Cents>(0, score), std::max<int64_t>(0, now), listed});
+  own.top.push_back({std::clamp<Cents>(score, 0, kTotalMax), std::max<int64_t>(0, now), listed});
   std::stable_sort(own.top.begin(), own.top.end(),
                    [](const Score& a, const Score& b) { return a.score > b.score; });
   if (own.top.size() > kTopMax) own.top.resize(kTopMax);

@@ -225,10 +225,10 @@ TEST_F(BbsDoorE2E, TheBbsSignalAtAHangUpEndsTheRunInOrder) {
   }
 }
 
-// Each door entry of the README's "Door start" table, started the same
-// way: the command line as the BBS runs it, its drop file where and as it
-// writes it, the caller on the BBS's cooked pseudo-terminal, and the
-// BBS's hang-up.
+// Each door entry of the README's "Installing under each BBS" table,
+// started the same way: the command line as the BBS runs it, its drop file
+// where and as it writes it, the caller on the BBS's cooked
+// pseudo-terminal, and the BBS's hang-up.
 TEST_F(BbsDoorE2E, EachBbsDoorEntryOfTheReadme) {
   struct Entry {
     const char* bbs;

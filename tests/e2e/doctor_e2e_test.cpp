@@ -156,7 +156,7 @@ TEST_F(DoctorE2E, SynchronetStandardIoOnItsCookedTerminal) {
       "the sysop's terminal: none, the door runs headless",
       "because the controlling terminal is the caller's line",
       "telnet handling: off",
-      "no answer within 1.5 s: the door takes 80x24 and code page 437",
+      "no answer within 300 ms: the door takes 80x24 and code page 437",
       "of the game's files read as the game reads them: in their form",
       "recognised: Synchronet, because its variables SBBSNODE and SBBSCTRL are in the environment",
       "[ok] the door was started by Synchronet's standard I/O entry (I/O Method=Standard, /FD), "

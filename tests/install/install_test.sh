@@ -24,6 +24,10 @@ install() {
 install
 [ -x "$tmp/prefix/bin/spfort" ] || fail "no program in the prefix"
 [ -f "$tmp/prefix/share/spfort/sysop.cfg" ] || fail "no share/spfort"
+[ -f "$tmp/prefix/share/spfort/contrib/magicka/doors.ini" ] || fail "no share/spfort/contrib"
+[ -f "$tmp/prefix/share/doc/spfort/README.md" ] || fail "no README in share/doc/spfort"
+[ -f "$tmp/prefix/share/man/man1/spfort.1" ] || fail "no manual page"
+[ ! -e "$tmp/game/contrib" ] || fail "contrib/ was copied into the game directory"
 for f in sysop.cfg jackpot.dat sf11.dat spfort.cfg install-xtrn.ini spfort.sh spfort-magicka.sh; do
   [ -f "$tmp/game/$f" ] || fail "the game directory lacks $f"
 done

@@ -210,6 +210,32 @@ TEST(LeagueCommands, KeygenStatusAndTheirRefusals) {
   EXPECT_EQ(r.err, "Usage: spfort LEAGUE [KEYGEN | STATUS]\n");
 }
 
+// A league.cfg whose name holds a byte no packet may carry is refused by
+// the first run already, naming league.cfg, never later as a fault of
+// league.dat; the key line is read by KEYGEN as the league reads it.
+TEST(LeagueCommands, ANameNoPacketCarriesIsRefusedInLeagueCfgFromTheStart) {
+  std::vector<std::unique_ptr<Board>> boards;
+  MakeLeague(boards, 1);
+  e2e::TempDir& dir = boards[0]->dir;
+  const std::string cfg = dir.Read("league.cfg");
+  for (const std::string bad : {"E2E\tLeague", "E2E League\x7f"}) {
+    SCOPED_TRACE(league::Printable(bad));
+    std::string text = cfg;
+    text.replace(text.find("E2E League"), 10, bad);
+    dir.Write("league.cfg", text);
+    for (const char* args : {"LEAGUE", "LEAGUE", "LEAGUE STATUS"}) {
+      const Result r = Spfort(dir, args);
+      EXPECT_EQ(r.code, 1) << args;
+      EXPECT_EQ(r.err, "league.cfg: line 1: a control character in the league's name\n") << args;
+    }
+    EXPECT_FALSE(dir.Has("league.dat"));
+  }
+  dir.Write("league.cfg", "name X\nkey\tother.key\n");
+  const Result r = Spfort(dir, "LEAGUE KEYGEN");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(dir.Has("other.key"));
+}
+
 TEST(LeagueBoards, TwoBoardsPlayingShareOnePotAndOneTopTen) {
   std::vector<std::unique_ptr<Board>> boards;
   MakeLeague(boards, 2);
