@@ -79,6 +79,7 @@ int TossAndSend(std::string* err) {
     }
     Toss(&board);
     SweepSpool();
+    SweepOutbound(board.config);
     if (!Send(&board)) {
       *err = "Not every packet could be written; they are sent next time (see league.log).\n";
       return 1;
