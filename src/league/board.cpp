@@ -19,17 +19,18 @@ namespace league {
 namespace {
 
 constexpr char kStoreMagic[] = "SPFORT LEAGUE STATE 1\n";
-constexpr int64_t kResendSeconds = 86400;
+constexpr int64_t kResendSeconds = kSilentSeconds / 2;
 constexpr int kStoreWrite = 400;  // the line reference of league.dat's writes
 
 platform::Disk& Disk() { return *platform::Sys().disk; }
 
 bool IsHub(const Config& config) { return config.hub && *config.hub == config.address; }
 
-// A bare name, a name containing ".lgp" that is no temporary file of ours.
-bool IsPacketName(const std::string& name) {
-  return name.find(".lgp") != std::string::npos && name[0] != '.';
-}
+// A file of the inbound that may be a league packet: a name holding
+// ".lgp". A dot-named one may still be being written by whatever put it
+// there; once it is older than this it is taken like any other.
+bool IsPacketName(const std::string& name) { return name.find(".lgp") != std::string::npos; }
+constexpr int64_t kDotNameSeconds = 60;
 
 std::string Join(const std::string& dir, const std::string& name) {
   return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
@@ -132,6 +133,9 @@ std::string StoreText(const std::string& leagueName, const Store& store) {
   std::string text = kStoreMagic;
   text += "sent " + std::to_string(store.dirty ? 1 : 0) + " " +
           std::to_string(store.lastSent) + "\n";
+  for (const auto& [address, h] : store.heard)
+    text += "heard " + address + " " + std::to_string(h.last) + " " + std::to_string(h.since) +
+            "\n";
   text += StateText(leagueName, store.own);
   for (const auto& [address, state] : store.others) text += StateText(leagueName, state);
   // The hub's packets still to pass on: "forward" and the members waiting,
@@ -170,6 +174,22 @@ bool ParseStore(std::string_view text, const Config& config, Store* out,
   store.dirty = dirty != 0;
   store.lastSent = lastSent;
   text.remove_prefix(eol + 1);
+  // When each member was heard from last: "heard <address> <last> <since>".
+  while (text.substr(0, 6) == "heard ") {
+    const size_t end = text.find('\n');
+    char address[32];
+    long long last = 0, since = 0;
+    Address member;
+    if (end == std::string_view::npos || end > 80 ||
+        std::sscanf(std::string(text.substr(0, end)).c_str(), "heard %31s %lld %lld", address,
+                    &last, &since) != 3 ||
+        !ParseAddress(address, &member)) {
+      *error = "a bad heard line";
+      return false;
+    }
+    if (config.Find(member) != nullptr) store.heard[AddressText(member)] = {last, since};
+    text.remove_prefix(end + 1);
+  }
   bool first = true;
   while (!text.empty()) {
     if (!first && text.substr(0, 8) == "forward ") {
@@ -266,6 +286,18 @@ bool Open(Board* board, std::string* error) {
     *error = "league.dat: " + *error;
     return false;
   }
+  // A member listed since this run: its silence counted from now.
+  for (const Member& m : b.config.members) {
+    if (m.address == b.config.address) continue;
+    const std::string address = AddressText(m.address);
+    if (b.store.heard.count(address) != 0) continue;
+    Heard& h = b.store.heard[address];
+    h.since = Now();
+    // A league.dat from before heard lines: the member's state it holds
+    // was sent no later than its number (the sender's clock) says.
+    auto known = b.store.others.find(address);
+    if (known != b.store.others.end()) h.last = std::clamp<int64_t>(known->second.number, 1, Now());
+  }
   *board = std::move(b);
   return true;
 }
@@ -289,17 +321,26 @@ int Toss(Board* board) {
   for (const std::string& name : names) {
     if (!IsPacketName(name)) continue;
     const std::string path = Join(config.inbound, name);
-    int64_t size = 0;
+    // Only a regular file is read, and no more of it than a packet may
+    // hold: a FIFO, a link or a device in the inbound never holds the
+    // toss (and with it every node) nor fills its memory.
     std::string bytes;
-    int code = Disk().Size(path, &size);
-    if (code == 0 && size > static_cast<int64_t>(kPacketMax)) {
-      Note("refused " + name + ": oversized");
-      done.push_back(path);
+    bool regular = false;
+    int code = Disk().ReadRegular(path, kPacketMax, &bytes, &regular);
+    if (code == 0 && !regular) {
+      Note("left " + name + " alone: not a regular file");
       continue;
     }
-    if (code == 0) code = Disk().Read(path, &bytes);
+    int64_t age = 0;
+    if (code == 0 && name[0] == '.' && (Disk().Age(path, &age) != 0 || age < kDotNameSeconds))
+      continue;
     if (code != 0) {
-      Note("cannot read " + name + ": error " + std::to_string(code));
+      Note("cannot read " + name + ": " + platform::FileErrorWords(code));
+      continue;
+    }
+    if (bytes.size() > kPacketMax) {
+      Note("refused " + name + ": oversized");
+      done.push_back(path);
       continue;
     }
     BoardState state;
@@ -330,6 +371,7 @@ int Toss(Board* board) {
     }
     taken.push_back("took " + name + ": from " + from + " number " + std::to_string(state.number));
     board->store.others[from] = std::move(state);
+    board->store.heard[from].last = Now();
     done.push_back(path);
     ++applied;
   }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -50,6 +51,23 @@ struct Config {
   const Member* Find(const Address& address) const;
 };
 constexpr size_t kLeagueNameMax = 80;
+constexpr size_t kPathMax = 4095;  // a file or folder name of league.cfg
+
+// The one rule for the text of a league's name, a player's name and the
+// file and folder names of league.cfg, held to alike by league.cfg, the
+// utility's editor, packets and league.dat: 1 to `max` bytes, no control
+// byte (a tab and DEL among them), no blank at either end. "" when `text`
+// keeps to it, else what is wrong with `what` ("a control character in
+// the league's name").
+std::string TextFault(std::string_view text, size_t max, const std::string& what);
+// A member's public key as league.cfg and the editor take it: 64 hex
+// digits, into its kKeyBytes raw bytes.
+bool ParsePublicKey(std::string_view hex, std::string* key);
+// The key file league.cfg's text names, its key line read as ParseConfig
+// reads it, whatever else the file holds (a key is made before the members
+// are filled in); kDefaultKeyFile without a key line. False with the
+// reason ("line 2: ...") when the key line breaks the rule above.
+bool KeyFileOf(std::string_view text, std::string* file, std::string* error);
 constexpr const char* kConfigFile = "league.cfg";
 constexpr const char* kDefaultKeyFile = "league.key";
 
@@ -161,14 +179,26 @@ struct Forward {
   std::vector<Address> to;   // the members still waiting for it
 };
 
+// When this board last took a packet of a member (0: never yet), and since
+// when it has listed that member, on its own clock: a member not heard
+// from for long is a broken link.
+struct Heard {
+  int64_t last = 0;
+  int64_t since = 0;
+};
+
 struct Store {
   BoardState own;
   std::map<std::string, BoardState> others;  // by address text
   std::map<std::string, Forward> forwards;   // the hub's, by sender: the newest only
+  std::map<std::string, Heard> heard;        // every other member, by address text
   bool dirty = true;         // the own state changed since it was last sent whole
   int64_t lastSent = 0;      // when it was
   std::vector<const BoardState*> All() const;
 };
+// A member not heard from for longer than this is warned of: a member
+// sends its state at least twice as often, whether it changed or not.
+constexpr int64_t kSilentSeconds = 86400;
 constexpr const char* kStoreFile = "league.dat";
 constexpr const char* kLogFile = "league.log";
 constexpr const char* kSpoolDir = "league/out";
@@ -206,6 +236,10 @@ void Save(const Board& board);
 // program killed between writing a packet and listing it leaves one the
 // mailer would never send. Returns how many went.
 int SweepSpool();
+// Deletes what a run killed in the outbound left there: the half-written
+// .flo lists of the destinations (their flags taken meanwhile). Returns
+// how many went.
+int SweepOutbound(const Config& config);
 
 // What a session does with the league's pot. The board's clock in seconds.
 int64_t Now();
@@ -240,9 +274,24 @@ Attached Attach(const Config& config, const Address& to, const std::string& tag,
 // for a point <outbound>[.zzz]/nnnnffff.pnt/0000pppp.flo.
 std::string FloPath(const Config& config, const Address& to);
 
+// ---- What a sysop is told -----------------------------------------------------
+// Each member, this board first: when its newest packet came ("last packet
+// 01-10-2024 12:00:00", "never", "this board"), and, for a member silent
+// longer than kSilentSeconds, the warning to show.
+struct MemberNews {
+  Address address;
+  std::string heard;
+  std::string warning;  // empty when all is well
+};
+std::vector<MemberNews> Members(const Board& board);
+
 // ---- The commands -------------------------------------------------------------
-// `spfort LEAGUE KEYGEN`, `spfort LEAGUE`, `spfort LEAGUE STATUS`: the exit
-// code; `out` and `err` receive standard output and error.
-int RunCommand(const std::string& args, std::string* out, std::string* err);
+// `spfort LEAGUE KEYGEN`, `spfort LEAGUE KEY`, `spfort LEAGUE`, `spfort
+// LEAGUE STATUS`: the exit code; `out` and `err` receive standard output
+// and error. A toss of `spfort LEAGUE` that took packets calls `changed`
+// with the board, still under the nodes' lock (the league's bulletins are
+// rewritten there).
+int RunCommand(const std::string& args, std::string* out, std::string* err,
+               const std::function<void(const Board&)>& changed = {});
 
 }  // namespace league
