@@ -89,7 +89,7 @@ std::string Style() {
       "td{overflow-wrap:anywhere;white-space:pre-wrap}\n"
       ".rank,.score{text-align:right;white-space:nowrap}\n"
       // The list for screen readers only: the grid shows it to the eye.
-      ".hidden,.list{position:absolute;width:1px;height:1px;overflow:hidden;"
+      ".list{position:absolute;width:1px;height:1px;overflow:hidden;"
       "clip:rect(0 0 0 0)}\n";
   // A narrow screen gets the list as text, the grid being too small there.
   css += std::string("@media ") + kNarrow +
