@@ -397,7 +397,7 @@ void ReportCallerTerminal(Report& r, bool doorRun, bool portOpen) {
   } else if (door::Door.LocalMode != 0) {
     r.Item("not asked: a local session; the door takes " + size + " and " + set);
   } else {
-    r.Item("no answer within 1.5 s: the door takes " + size + " and " + set +
+    r.Item("no answer within " + std::to_string(door::kCallerAnswerMs) + " ms: the door takes " + size + " and " + set +
            " (a BBS or a terminal that does not answer ESC[6n)");
   }
   const char* env = std::getenv("SPFORT_CALLER");

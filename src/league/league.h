@@ -50,6 +50,23 @@ struct Config {
   const Member* Find(const Address& address) const;
 };
 constexpr size_t kLeagueNameMax = 80;
+constexpr size_t kPathMax = 4095;  // a file or folder name of league.cfg
+
+// The one rule for the text of a league's name, a player's name and the
+// file and folder names of league.cfg, held to alike by league.cfg, the
+// utility's editor, packets and league.dat: 1 to `max` bytes, no control
+// byte (a tab and DEL among them), no blank at either end. "" when `text`
+// keeps to it, else what is wrong with `what` ("a control character in
+// the league's name").
+std::string TextFault(std::string_view text, size_t max, const std::string& what);
+// A member's public key as league.cfg and the editor take it: 64 hex
+// digits, into its kKeyBytes raw bytes.
+bool ParsePublicKey(std::string_view hex, std::string* key);
+// The key file league.cfg's text names, its key line read as ParseConfig
+// reads it, whatever else the file holds (a key is made before the members
+// are filled in); kDefaultKeyFile without a key line. False with the
+// reason ("line 2: ...") when the key line breaks the rule above.
+bool KeyFileOf(std::string_view text, std::string* file, std::string* error);
 constexpr const char* kConfigFile = "league.cfg";
 constexpr const char* kDefaultKeyFile = "league.key";
 
@@ -206,6 +223,10 @@ void Save(const Board& board);
 // program killed between writing a packet and listing it leaves one the
 // mailer would never send. Returns how many went.
 int SweepSpool();
+// Deletes what a run killed in the outbound left there: the half-written
+// .flo lists of the destinations (their flags taken meanwhile). Returns
+// how many went.
+int SweepOutbound(const Config& config);
 
 // What a session does with the league's pot. The board's clock in seconds.
 int64_t Now();

@@ -16,8 +16,8 @@
 //
 // Lines end in LF; numbers are plain decimals, a win's amount at most the
 // ceiling and every other total at most kTotalMax, so no sum of the ledger
-// can overflow; a name is the rest of its line, 1 to 25 bytes, no control
-// bytes.
+// can overflow; a name is the rest of its line, as TextFault has it: the
+// league's 1 to 80 bytes, a player's 1 to 25, no control bytes.
 #include <sodium.h>
 
 #include <charconv>
@@ -99,13 +99,7 @@ bool Numbers(std::string_view fields, std::initializer_list<int64_t*> outs, int6
   return fields.empty();
 }
 
-bool GoodName(std::string_view name) {
-  if (name.empty() || name.size() > kNameMax || name.front() == ' ' || name.back() == ' ')
-    return false;
-  for (unsigned char c : name)
-    if (c < 32 || c == 127) return false;
-  return true;
-}
+bool GoodName(std::string_view name) { return TextFault(name, kNameMax, "").empty(); }
 
 }  // namespace
 
@@ -166,9 +160,8 @@ bool ParseState(std::string_view text, std::string* leagueName, BoardState* out,
     return false;
   };
   if (!lines.Exactly(kMagic)) return fail("not a league packet");
-  if (!lines.Next("league", &rest) || rest.size() > kLeagueNameMax) return fail("no league line");
-  for (unsigned char c : rest)
-    if (c < 32 || c == 127) return fail("a control byte in the league's name");
+  if (!lines.Next("league", &rest)) return fail("no league line");
+  if (!TextFault(rest, kLeagueNameMax, "").empty()) return fail("a bad league name");
   const std::string name(rest);
   if (!lines.Next("from", &rest) || !ParseAddress(rest, &s.address)) return fail("no sender");
   if (!lines.Next("number", &rest) || !Numbers(rest, {&s.number}, kNumberMax))

@@ -150,7 +150,7 @@ TEST_F(DoctorE2E, SynchronetStandardIoOnItsCookedTerminal) {
       "the sysop's terminal: none, the door runs headless",
       "because the controlling terminal is the caller's line",
       "telnet handling: off",
-      "no answer within 1.5 s: the door takes 80x24 and code page 437",
+      "no answer within 300 ms: the door takes 80x24 and code page 437",
       "sysop.cfg: readable, in its form, writable",
       "recognised: Synchronet, because its variables SBBSNODE and SBBSCTRL are in the environment",
       "Command Line: " + bin + " %f /FD",
