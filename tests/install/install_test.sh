@@ -165,6 +165,9 @@ if [ "$(id -u)" = 0 ]; then
   [ -f "$tmp/game/install-xtrn.ini" ] && [ ! -L "$tmp/game/install-xtrn.ini" ] || fail "install-xtrn.ini is still the link"
   [ -L "$tmp/game/sf2.dat" ] || fail "the link in place of sf2.dat was replaced"
   grep -q "sf2.dat is a symbolic link" "$tmp/out" || fail "not told of the link sf2.dat"
+  # The sysop takes the link away and copies the file in again.
+  rm "$tmp/game/sf2.dat" "$tmp/game/other" "$tmp/game/install-xtrn.ini.old"
+  cp "$tmp/prefix/share/spfort/sf2.dat" "$tmp/game/"
 
   # The game directory given as a symbolic link: the folder it points to
   # is the game directory, given to the user and named by the entries.
