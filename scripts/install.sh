@@ -83,7 +83,7 @@ for v in prefix game bbs build; do
   [ -n "${!v}" ] || continue
   case "${!v}" in
     *[[:cntrl:]]*) die "--$v: a path may hold no control characters or new lines" ;;
-    *%*) die "--$v: a path may hold no '%' (the BBSes take it for their own codes)" ;;
+    *%*) [ "$v" = build ] || die "--$v: a path may hold no '%' (the BBSes take it for their own codes)" ;;
   esac
   printf -v "$v" '%s' "$(absolute "${!v}")"
 done
@@ -110,7 +110,7 @@ for v in prefix game; do
 done
 prefix=$(realpath -m -- "$prefix")
 if [ -L "$game" ]; then
-  real=$(realpath -e -- "$game") || die "--game $game is a symbolic link to nothing: name the folder itself"
+  real=$(realpath -e -- "$game") || die "--game $game is a symbolic link to no folder (a loop, or one that is gone): name the folder itself"
   echo "install.sh: --game $game is a symbolic link: the game directory is $real"
   game=$real
 fi

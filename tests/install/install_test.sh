@@ -151,6 +151,10 @@ refused "--game $tmp/prefix is inside --prefix" --prefix "$tmp/prefix" --game "$
 refused "is inside --game" --prefix "$tmp/g3/prefix" --game "$tmp/g3" --user "$user"
 refused "holds other files and is not a game directory" --prefix "$tmp/prefix" --game "$tmp/bin" --user "$user"
 refused "no '%'" --prefix "$tmp/prefix" --game "$tmp/100%" --user "$user"
+ln -s "$tmp/loop" "$tmp/loop"
+refused "is a symbolic link to no folder" --prefix "$tmp/prefix" --game "$tmp/loop" --user "$user"
+ln -s "$tmp/afile" "$tmp/file-link"
+refused "--game $tmp/file-link is a file" --prefix "$tmp/prefix" --game "$tmp/file-link" --user "$user"
 [ ! -e "$tmp/prefix/game" ] && [ ! -e "$tmp/g3" ] && [ ! -e "$tmp/game2" ] && [ ! -e "$tmp/100%" ] ||
   fail "a refused run made a folder"
 [ "$(stat -c %U "$tmp/prefix/bin/spfort")" = "$(id -un)" ] || fail "the program was given away"
