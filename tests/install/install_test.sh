@@ -218,9 +218,18 @@ grep -qF "cmd = exec \"$tmp/my prefix/bin/spfort\" %f /FD" "$weird/install-xtrn.
   fail "install-xtrn.ini with blanks: $(cat "$weird/install-xtrn.ini")"
 
 # The installed program's check of its installation (no terminal: it ends
-# at once).
+# at once). The jackpot.dat changed above is damaged: one problem, mended
+# from the installed share folder; then the game directory is ready.
+status=0
+(cd "$tmp/game" && "$tmp/prefix/bin/spfort" DOCTOR </dev/null >/dev/null 2>"$tmp/said") || status=$?
+[ "$status" = 1 ] || fail "DOCTOR on a damaged jackpot.dat ended with $status: $(cat "$tmp/said")"
+grep -q "^Verdict: 1 problem:" "$tmp/said" || fail "DOCTOR's verdict: $(cat "$tmp/said")"
+grep -qF "fix: cp $tmp/prefix/share/spfort/jackpot.dat $tmp/game/" "$tmp/said" ||
+  fail "DOCTOR's fix: $(cat "$tmp/said")"
+cp "$tmp/prefix/share/spfort/jackpot.dat" "$tmp/game/"
 (cd "$tmp/game" && "$tmp/prefix/bin/spfort" DOCTOR </dev/null >/dev/null 2>"$tmp/said") ||
-  fail "DOCTOR did not end with 0"
+  fail "DOCTOR did not end with 0: $(cat "$tmp/said")"
+grep -q "^Verdict: Ready." "$tmp/said" || fail "DOCTOR's verdict: $(cat "$tmp/said")"
 grep -q "the files a new game starts from: $tmp/prefix/share/spfort" "$tmp/said" ||
   fail "DOCTOR without a terminal said: $(cat "$tmp/said")"
 grep -q "the files a new game starts from: $tmp/prefix/share/spfort" "$tmp/game/doctor.log" ||
