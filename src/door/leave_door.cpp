@@ -57,6 +57,11 @@ void LeaveDoor(const std::string& mode) {
     throw ProgramExit{0};
   }
   if (UpperCase(mode) == "Y") Farewell();
+  GiveLineBack();
+  throw ProgramExit{0};
+}
+
+void GiveLineBack() {
   FlushOutput();
   WriteBackDropFile();  // nothing when no drop file was read
   if (Door.LocalMode == 0) {
@@ -66,7 +71,6 @@ void LeaveDoor(const std::string& mode) {
     if (Door.InCarrierLost == 0) CallerPort().Drain(kDrainMs);
     CallerPort().Close();
   }
-  throw ProgramExit{0};
 }
 
 }  // namespace door
