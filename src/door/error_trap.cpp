@@ -82,10 +82,12 @@ void TellCaller() {
   FlushOutput();
 }
 
-// The end of a failed run: the line given back (and the drop file written
-// back) once the drop file was read.
-[[noreturn]] void EndFailedRun(int exitCode) {
-  if (Door.LinesSettled != 0 && !LocalCommand()) GiveLineBack();
+// The end of a failed run once the drop file was read: the caller's last
+// line given its time to leave, the port closed, and the drop file written
+// back -- except in a directory the game cannot use, where the drop file
+// may lie too and nothing is written.
+[[noreturn]] void EndFailedRun(int exitCode, bool writeBack) {
+  if (Door.LinesSettled != 0 && !LocalCommand()) GiveLineBack(writeBack);
   throw ProgramExit{exitCode};
 }
 
@@ -121,7 +123,7 @@ void CannotStart() {
     PauseSeconds(3, true);
   }
   if (Door.LogHere != 0) Dsk().Append("PORCHW.ERR", log);  // without a log the run still ends
-  EndFailedRun(1);
+  EndFailedRun(1, false);
 }
 
 void ErrorTrap(int errorCode, int lineReference, const std::string& what) {
@@ -147,7 +149,7 @@ void ErrorTrap(int errorCode, int lineReference, const std::string& what) {
                            " in Line" + PrintForm(lineReference) + " ON " +
                            Clk().DateText() + " AT " + Clk().TimeText() + kCrLf;
   Dsk().Append("PORCHW.ERR", line);  // without a log the run still ends
-  EndFailedRun(0);
+  EndFailedRun(0, true);
 }
 
 }  // namespace door

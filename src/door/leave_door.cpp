@@ -61,9 +61,9 @@ void LeaveDoor(const std::string& mode) {
   throw ProgramExit{0};
 }
 
-void GiveLineBack() {
+void GiveLineBack(bool writeBack) {
   FlushOutput();
-  WriteBackDropFile();  // nothing when no drop file was read
+  if (writeBack) WriteBackDropFile();  // nothing when no drop file was read
   if (Door.LocalMode == 0) {
     // The last screen leaves for the caller before the door ends (a BBS
     // may stop reading the moment it has), within a bound, so a line that
