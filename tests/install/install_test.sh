@@ -206,7 +206,12 @@ grep -qF "cmd = exec \"$tmp/my prefix/bin/spfort\" %f /FD" "$weird/install-xtrn.
 
 # The installed program's check of its installation (no terminal: it ends
 # at once). The jackpot.dat changed above is damaged: one problem, mended
-# from the installed share folder; then the game directory is ready.
+# from the installed share folder; then the game directory is ready. (A
+# link planted above in place of a game file is taken away first.)
+for f in "$tmp"/game/*; do
+  if [ -L "$f" ]; then rm "$f"; fi
+done
+cp -n "$tmp"/prefix/share/spfort/*.dat "$tmp/game/"
 status=0
 (cd "$tmp/game" && "$tmp/prefix/bin/spfort" DOCTOR </dev/null >/dev/null 2>"$tmp/said") || status=$?
 [ "$status" = 1 ] || fail "DOCTOR on a damaged jackpot.dat ended with $status: $(cat "$tmp/said")"
