@@ -17,6 +17,7 @@
 #   PLAY     a command that plays a session: PLAY <game directory> <name>;
 #            without it each board's session is yours, at this terminal
 # The mailers are left running (their pid in ROOT/bbsN/ftn/binkd.pid).
+# It needs binkd (Debian: apt-get install binkd).
 set -eu
 src=$(cd "$(dirname "$0")/.." && pwd)
 ROOT=${ROOT:-/srv}
@@ -115,7 +116,8 @@ for n in 1 2 3; do
   fi
 done
 
-# 7. The boards' timed event (cron: */5 * * * * cd ... && spfort LEAGUE),
+# 7. The boards' timed event, in the BBS user's crontab every five minutes:
+#   */5 * * * * cd /srv/bbs1/spfort && /opt/spfort/bin/spfort LEAGUE
 # here every second, until each board has heard from the other two.
 heard=0
 for round in $(seq 60); do
