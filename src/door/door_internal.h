@@ -33,10 +33,10 @@ inline std::string At(int row, int col) {
 // the caller's terminal wants.
 std::string LocalColourSeq(int fg, int bg);
 
-// The colour sequence of AnsiColor (the caller's) as one string.
+// The colour sequence of AnsiColor (the caller's) as one string: the
+// local one, or bright white on black for a caller without colour.
 inline std::string ColourSeq(int fg, int bg) {
-  AnsiPair p = AnsiColor(fg, bg);
-  return p.fore + p.back;
+  return Door.ColourMode == 0 ? kEsc + "[1;37;40m" : LocalColourSeq(fg, bg);
 }
 
 // Clears rows 1 to 23 of the local screen, leaving the status rows.
