@@ -1,7 +1,7 @@
 // league_play_test.cpp -- a session on a board of a league: the pot on the
 // game screen is the league's, the session's growth and its jackpot win go
-// into league.dat, its score into the league's top ten, its state out to
-// the other member, and the league's bulletins (and web page) are written;
+// into league.dat, its score into the league's top ten (sent to the other
+// member by spfort LEAGUE), and the league's bulletins (and web page) are written;
 // jackpot.dat is left alone. Every step holds the nodes' lock and none waits for the
 // caller while holding it.
 #include <string>
@@ -49,7 +49,12 @@ TEST_F(LeaguePlayTest, ASessionPlaysForTheLeaguesPot) {
   EXPECT_EQ(ledger.pot, 200'002'000);
   ASSERT_EQ(ledger.top.size(), 1u);
   EXPECT_EQ(ledger.top[0].name, "JOHN DOE");
-  // Its state went out to the other member, and the bulletins were made.
+  // Its state saved once, to be sent: the session attaches nothing for the
+  // members, the BBS's event (spfort LEAGUE) does. The bulletins were made.
+  EXPECT_FALSE(fake.disk.Has("out/00010002.flo"));
+  EXPECT_EQ(fake.disk.Get("league.dat").rfind("SPFORT LEAGUE STATE 1\nsent 1 ", 0), 0u);
+  std::string out, err;
+  EXPECT_EQ(league::RunCommand("", &out, &err), 0) << err;
   EXPECT_NE(fake.disk.Get("out/00010002.flo").find("^/game/league/out/sf"), std::string::npos);
   EXPECT_NE(fake.disk.Get("league.asc").find("JOHN DOE"), std::string::npos);
   EXPECT_NE(fake.disk.Get("league.asc").find("$2,000,020"), std::string::npos);

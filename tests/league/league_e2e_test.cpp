@@ -126,15 +126,16 @@ int Mail(const Board& from, std::vector<std::unique_ptr<Board>>& boards) {
   return carried;
 }
 
-// Mails and tosses until no board has anything more to send.
+// The BBS's event on every board (a toss, and the state sent), then the
+// mail, until no board has anything more to send.
 void Settle(std::vector<std::unique_ptr<Board>>& boards) {
   for (int round = 0; round < 6; ++round) {
-    int carried = 0;
-    for (auto& b : boards) carried += Mail(*b, boards);
     for (auto& b : boards) {
       const Result r = Spfort(b->dir, "LEAGUE");
       EXPECT_EQ(r.code, 0) << r.err;
     }
+    int carried = 0;
+    for (auto& b : boards) carried += Mail(*b, boards);
     if (carried == 0) return;
   }
 }
@@ -276,6 +277,26 @@ TEST(LeagueBoards, TwoBoardsPlayingShareOnePotAndOneTopTen) {
     EXPECT_NE(board->dir.Read("league.ans").find("\x1b[2J"), std::string::npos);
   }
   EXPECT_NE(boards[0]->dir.Read("league.asc").find("BOB"), std::string::npos);
+}
+
+// A session's end writes the board's new state once, in league.dat, and
+// nothing for the members: `spfort LEAGUE`, the BBS's event, attaches the
+// packet for every one of them.
+TEST(LeagueBoards, ASessionsEndSavesTheStateOnceAndTheEventSendsIt) {
+  std::vector<std::unique_ptr<Board>> boards;
+  MakeLeague(boards, 3);
+  PlaySession(*boards[0], "FRANK", 2, 31);
+  EXPECT_FALSE(fs::exists(boards[0]->Outbound())) << "a session attached packets itself";
+  EXPECT_EQ(boards[0]->dir.Read("league.dat").rfind("SPFORT LEAGUE STATE 1\nsent 1 ", 0), 0u);
+  EXPECT_NE(boards[0]->dir.Read("league.dat").find("FRANK"), std::string::npos);
+  const Result r = Spfort(boards[0]->dir, "LEAGUE");
+  EXPECT_EQ(r.code, 0) << r.err;
+  for (const char* flo : {"00640002.flo", "00640003.flo"})
+    EXPECT_NE(boards[0]->dir.Read("outbound/" + std::string(flo)).find("^"), std::string::npos)
+        << flo;
+  EXPECT_EQ(boards[0]->dir.Read("league.dat").rfind("SPFORT LEAGUE STATE 1\nsent 0 ", 0), 0u);
+  Settle(boards);
+  EXPECT_NE(Status(boards[2]->dir)["top 1"].find("1:100/1 FRANK"), std::string::npos);
 }
 
 TEST(LeagueBoards, ThroughAHubEveryBoardEndsTheSame) {
