@@ -129,6 +129,8 @@ struct DoorState {
   int InErrorTrap = 0;        // the error trap is running; no second entry
   int LinesSettled = 0;       // 1: the drop file has said where the caller is
 
+  std::string Usage;  // the program's usage, for a start with no command line
+
   std::string DropFilePath;
   std::string BbsName;
   std::string SysopFirstName;

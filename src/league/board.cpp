@@ -26,10 +26,11 @@ platform::Disk& Disk() { return *platform::Sys().disk; }
 
 bool IsHub(const Config& config) { return config.hub && *config.hub == config.address; }
 
-// A bare name, a name containing ".lgp" that is no temporary file of ours.
-bool IsPacketName(const std::string& name) {
-  return name.find(".lgp") != std::string::npos && name[0] != '.';
-}
+// A file of the inbound that may be a league packet: a name holding
+// ".lgp". A dot-named one may still be being written by whatever put it
+// there; once it is older than this it is taken like any other.
+bool IsPacketName(const std::string& name) { return name.find(".lgp") != std::string::npos; }
+constexpr int64_t kDotNameSeconds = 60;
 
 std::string Join(const std::string& dir, const std::string& name) {
   return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
@@ -289,17 +290,26 @@ int Toss(Board* board) {
   for (const std::string& name : names) {
     if (!IsPacketName(name)) continue;
     const std::string path = Join(config.inbound, name);
-    int64_t size = 0;
+    // Only a regular file is read, and no more of it than a packet may
+    // hold: a FIFO, a link or a device in the inbound never holds the
+    // toss (and with it every node) nor fills its memory.
     std::string bytes;
-    int code = Disk().Size(path, &size);
-    if (code == 0 && size > static_cast<int64_t>(kPacketMax)) {
-      Note("refused " + name + ": oversized");
-      done.push_back(path);
+    bool regular = false;
+    int code = Disk().ReadRegular(path, kPacketMax, &bytes, &regular);
+    if (code == 0 && !regular) {
+      Note("left " + name + " alone: not a regular file");
       continue;
     }
-    if (code == 0) code = Disk().Read(path, &bytes);
+    int64_t age = 0;
+    if (code == 0 && name[0] == '.' && (Disk().Age(path, &age) != 0 || age < kDotNameSeconds))
+      continue;
     if (code != 0) {
-      Note("cannot read " + name + ": error " + std::to_string(code));
+      Note("cannot read " + name + ": " + platform::FileErrorWords(code));
+      continue;
+    }
+    if (bytes.size() > kPacketMax) {
+      Note("refused " + name + ": oversized");
+      done.push_back(path);
       continue;
     }
     BoardState state;

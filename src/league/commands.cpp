@@ -85,6 +85,7 @@ int TossAndSend(std::string* err) {
       }
       Toss(&board);
       SweepSpool();
+      SweepOutbound(board.config);
       if (!StartSend(&board, &sending)) return 0;
     }
     const Attached result = AttachAll(board.config, sending);

@@ -240,6 +240,10 @@ void FinishSend(Board* board, const Sending& sending, Attached result);
 // program killed between writing a packet and listing it leaves one the
 // mailer would never send. Returns how many went.
 int SweepSpool();
+// Deletes what a run killed in the outbound left there: the half-written
+// .flo lists of the destinations (their flags taken meanwhile). Returns
+// how many went.
+int SweepOutbound(const Config& config);
 
 // What a session does with the league's pot. The board's clock in seconds.
 int64_t Now();

@@ -335,6 +335,37 @@ TEST(Send, TheMailersFlagMeansLaterAndAStaleOneIsTakenOver) {
   EXPECT_EQ(list.substr(list.size() - 5), ".lgp\n");
 }
 
+// Whose a busy flag is: the process id it holds, else its age.
+TEST(Send, ABusyFlagIsTakenOverWhenItsProgramIsGone) {
+  struct Case {
+    const char* text;
+    int64_t age;
+    bool takenOver;
+  };
+  const Case cases[] = {
+      {"777\n", 0, false},    // its program runs
+      {"999\n", 0, true},     // its program is gone
+      {"999", 0, true},
+      {"", 1, false},         // being made this moment
+      {"", 6, true},          // left empty by a kill
+      {"binkd", 0, false},    // no process id: an hour
+      {"binkd", 7200, true},
+      {"777\n", 7200, true},
+  };
+  for (const Case& c : cases) {
+    Sim sim(2);
+    sim.fake.shell.running = {777};
+    league::AddGrowth(&sim[0], 500);
+    const std::string flo = league::FloPath(sim[0].config, Sim::Address(1));
+    const std::string flag = flo.substr(0, flo.size() - 4) + ".bsy";
+    sim.fake.disk.Put(flag, c.text);
+    sim.fake.disk.ages[flag] = c.age;
+    EXPECT_TRUE(league::Send(&sim[0]));
+    EXPECT_EQ(sim.fake.disk.Has(flo), c.takenOver) << c.text << " " << c.age;
+    EXPECT_EQ(sim.fake.disk.Has(flag), !c.takenOver) << c.text << " " << c.age;
+  }
+}
+
 TEST(Send, ADestinationOfflineForDaysHasOnePacketWaitingNotOneASession) {
   Sim sim(3);
   const std::string flo = league::FloPath(sim[0].config, Sim::Address(1));
@@ -408,6 +439,11 @@ TEST(Send, FloPathsOfNodesPointsAndOtherZones) {
   EXPECT_EQ(league::FloPath(cfg, {2, 5020, 255, 3}),
             "/var/spool/ftn/outbound/139c00ff.pnt/00000003.flo");
   EXPECT_EQ(league::FloPath(cfg, {21, 1, 2, 0}), "/var/spool/ftn/outbound.015/00010002.flo");
+  // Zones above 4095: as many hex digits as the zone needs.
+  EXPECT_EQ(league::FloPath(cfg, {4095, 1, 2, 0}), "/var/spool/ftn/outbound.fff/00010002.flo");
+  EXPECT_EQ(league::FloPath(cfg, {4097, 100, 2, 0}), "/var/spool/ftn/outbound.1001/00640002.flo");
+  EXPECT_EQ(league::FloPath(cfg, {32767, 100, 2, 1}),
+            "/var/spool/ftn/outbound.7fff/00640002.pnt/00000001.flo");
 }
 
 const std::string kKey(64, 'a');
