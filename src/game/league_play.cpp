@@ -51,7 +51,8 @@ void LeagueSessionStart() {
   DataLock lock(where::kLeagueLock);
   league::Board board;
   if (!OpenLeague(&board)) return;
-  if (league::Toss(&board) > 0) WriteLeagueBulletins(board);
+  // A hub's passing on, work per member, is left to spfort LEAGUE.
+  if (league::Toss(&board, false) > 0) WriteLeagueBulletins(board);
   Game.InLeague = true;
   ShowPot(league::View(board).pot);
 }

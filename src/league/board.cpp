@@ -308,7 +308,7 @@ void Save(const Board& board) {
   game::ReplaceFile(kStoreFile, StoreText(board.config.name, board.store), kStoreWrite);
 }
 
-int Toss(Board* board) {
+int Toss(Board* board, bool passOn) {
   const Config& config = board->config;
   std::vector<std::string> names;
   if (int code = Disk().List(config.inbound, &names)) {
@@ -375,7 +375,7 @@ int Toss(Board* board) {
     done.push_back(path);
     ++applied;
   }
-  if (PassOn(board) || applied > 0) Save(*board);
+  if ((passOn && PassOn(board)) || applied > 0) Save(*board);
   // Noted once on disk: a toss killed before the save takes them again.
   for (const std::string& line : taken) Note(line);
   for (const std::string& path : done) Disk().Remove(path);

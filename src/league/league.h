@@ -222,8 +222,10 @@ bool Open(Board* board, std::string* error);
 Ledger View(const Board& board);
 // Reads the inbound folder: every packet applied or refused (noted in
 // league.log), league.dat saved, the packets deleted. A hub sends every
-// packet it took on to the other members. Returns the packets applied.
-int Toss(Board* board);
+// packet it took on to the other members, when `passOn`; otherwise (a
+// session's start) they wait in league.dat for a run of spfort LEAGUE.
+// Returns the packets applied.
+int Toss(Board* board, bool passOn = true);
 // Sends this board's state to the members when it changed, or a day has
 // passed: league.dat saved first (the number never serves twice), then the
 // packet files and their attaches. A destination whose mailer is busy

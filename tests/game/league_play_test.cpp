@@ -87,6 +87,35 @@ TEST_F(LeaguePlayTest, AJackpotWinPaysTheLeaguesPotAndRestartsIt) {
   EXPECT_EQ(fake.disk.Get("jackpot.dat"), "1000000\r\n");
 }
 
+// At a hub, a session's start takes a member's packet at once but passes
+// it on to nobody: that work per member is spfort LEAGUE's, outside the
+// session.
+TEST_F(LeaguePlayTest, AtTheHubASessionsStartTakesAPacketAndLeavesPassingItOn) {
+  std::string secret, own, otherSecret, other, thirdSecret, third;
+  league::MakeKeyPair(&secret, &own);
+  league::MakeKeyPair(&otherSecret, &other);
+  league::MakeKeyPair(&thirdSecret, &third);
+  fake.disk.Put("league.key", secret);
+  fake.disk.Put("league.cfg", "name Game League\naddress 1:1/1\noutbound out\ninbound in\n"
+                              "hub 1:1/1\nmember 1:1/1 " + league::Hex(own) + "\nmember 1:1/2 " +
+                                  league::Hex(other) + "\nmember 1:1/3 " + league::Hex(third) +
+                                  "\n");
+  league::BoardState state;
+  state.address = {1, 1, 2, 0};
+  state.number = 5;
+  state.growth = 700;
+  std::string otherKey;
+  ASSERT_TRUE(league::ReadSecretKey(otherSecret, &otherKey));
+  fake.disk.Put("in/a.lgp", league::SignPacket(league::StateText("Game League", state), otherKey));
+  game::LeagueSessionStart();
+  ASSERT_TRUE(Game.InLeague);
+  EXPECT_EQ(Ledger().growth, 700);
+  EXPECT_FALSE(fake.disk.Has("out/00010003.flo"));
+  std::string out, err;
+  EXPECT_EQ(league::RunCommand("", &out, &err), 0) << err;
+  EXPECT_NE(fake.disk.Get("out/00010003.flo").find("^/game/league/out/sf"), std::string::npos);
+}
+
 TEST_F(LeaguePlayTest, ABrokenLeagueCfgIsNotedAndTheBoardPlaysAlone) {
   fake.disk.Put("league.cfg", "name Game League\n");
   game::LeagueSessionStart();
