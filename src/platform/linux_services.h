@@ -129,6 +129,7 @@ class LinuxClock : public Clock {
   std::string TimeText() override;
   int SecondOfDay() override;
   int MsOfDay() override;
+  std::string IsoStampText() override;
   void Pause(int ticks, bool keyEndsIt) override;
   int WaitForInput(int timeoutMs) override;
   void WaitForLine(int timeoutMs) override;
