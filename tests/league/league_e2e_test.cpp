@@ -431,6 +431,7 @@ TEST(LeagueMail, ATossRewritesTheLeagueBulletinsAndPage) {
   fs::create_directories(two.dir.Path("site"));
   two.dir.Write("web.cfg", two.dir.Path("site/index.html") + "\r\nNONE\r\n");
   PlaySession(one, "ALICE", 3, 11);
+  EXPECT_EQ(Spfort(one.dir, "LEAGUE").code, 0);  // the event sends what the session saved
   Mail(one, boards);
   EXPECT_EQ(Spfort(two.dir, "LEAGUE").code, 0);
   EXPECT_EQ(PotLine(two.dir, "league.asc"), PotLine(one.dir, "league.asc"));
@@ -439,6 +440,7 @@ TEST(LeagueMail, ATossRewritesTheLeagueBulletinsAndPage) {
   EXPECT_NE(two.dir.Read("site/league.html").find(pot), std::string::npos) << pot;
 
   PlaySession(two, "BOB", 4, 12);
+  EXPECT_EQ(Spfort(two.dir, "LEAGUE").code, 0);
   Mail(two, boards);
   EXPECT_EQ(Spfort(one.dir, "LEAGUE").code, 0);
   EXPECT_EQ(PotLine(one.dir, "league.asc"), PotLine(two.dir, "league.asc"));
@@ -452,6 +454,7 @@ TEST(LeagueMail, StatusNamesEveryMemberAndWarnsOfASilentOne) {
   std::vector<std::unique_ptr<Board>> boards;
   MakeLeague(boards, 3);
   PlaySession(*boards[0], "ALICE", 2, 13);
+  EXPECT_EQ(Spfort(boards[0]->dir, "LEAGUE").code, 0);  // the event sends what the session saved
   Mail(*boards[0], boards);
   EXPECT_EQ(Spfort(boards[1]->dir, "LEAGUE").code, 0);
   // The member and warning lines, each as it begins.
