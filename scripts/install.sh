@@ -12,23 +12,41 @@
 # install-xtrn.ini the door entries name, gives the game directory to the
 # BBS's user, and prints the door entry of each BBS with these paths.
 # Run it again to update the program: the game stays as it is.
+#
+# Installed, it is PREFIX/lib/spfort/install.sh (from the Debian package,
+# /usr/lib/spfort/install.sh): that copy builds and installs nothing, and
+# makes game directories for the program beside it:
+#
+#   /usr/lib/spfort/install.sh --game /opt/doors/spfort --user bbs
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-prefix=/opt/spfort
+here=$(cd "$(dirname "$0")" && pwd)
+if [ -f "$here/../CMakeLists.txt" ]; then
+  root=$(cd "$here/.." && pwd)
+  installed=
+  prefix=/opt/spfort
+else
+  root=
+  installed=$(cd "$here/../.." && pwd)
+  prefix=$installed
+fi
 game=/opt/doors/spfort
 user=$(id -un)
 build=$root/build
 
 usage() {
-  echo "usage: $0 [--prefix DIR] [--game DIR] [--user NAME] [--build DIR]" >&2
+  if [ -n "$installed" ]; then
+    echo "usage: $0 [--game DIR] [--user NAME]" >&2
+  else
+    echo "usage: $0 [--prefix DIR] [--game DIR] [--user NAME] [--build DIR]" >&2
+  fi
   exit 2
 }
 while [ $# -gt 0 ]; do
   case "$1" in
-    --prefix) prefix=${2:?}; shift 2 ;;
+    --prefix) [ -z "$installed" ] || usage; prefix=${2:?}; shift 2 ;;
     --game) game=${2:?}; shift 2 ;;
     --user) user=${2:?}; shift 2 ;;
-    --build) build=${2:?}; shift 2 ;;
+    --build) [ -z "$installed" ] || usage; build=${2:?}; shift 2 ;;
     *) usage ;;
   esac
 done
@@ -48,14 +66,21 @@ prefix=$(cd "$prefix" && pwd)
 game=$(cd "$game" && pwd)
 program=$prefix/bin/spfort
 
-# The program: built once, then installed from the build.
-if [ ! -x "$build/spfort" ]; then
-  if [ "$(id -u)" = 0 ]; then bash "$root/scripts/install-deps.sh"; fi
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$build" --target spfort
+# The program: built once, then installed from the build (an installed
+# copy of this script has the program beside it).
+if [ -z "$installed" ]; then
+  if [ ! -x "$build/spfort" ]; then
+    if [ "$(id -u)" = 0 ]; then bash "$root/scripts/install-deps.sh"; fi
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+    cmake --build "$build" --target spfort
+  fi
+  cmake --install "$build" --prefix "$prefix" >/dev/null
+  echo "Installed $program"
+elif [ ! -x "$program" ]; then
+  echo "install.sh: no program at $program" >&2
+  exit 1
 fi
-cmake --install "$build" --prefix "$prefix" >/dev/null
-echo "Installed $program"
+contrib=$prefix/share/spfort/contrib
 
 # A file of contrib/ with this installation's paths in place of the usual.
 filled() {
@@ -77,7 +102,7 @@ done
 for f in synchronet/install-xtrn.ini talisman/spfort.sh magicka/spfort-magicka.sh; do
   target=$game/$(basename "$f")
   if [ ! -e "$target" ]; then
-    filled "$root/contrib/$f" >"$target"
+    filled "$contrib/$f" >"$target"
     case "$f" in *.sh) chmod 755 "$target" ;; esac
     made=$((made + 1))
   fi
@@ -94,7 +119,7 @@ fi
 entry() {
   echo
   echo "== $1 ($2)"
-  filled "$root/contrib/$2" | grep -v '^[;#/]' | sed -e '/^$/d' -e 's/^/    /'
+  filled "$contrib/$2" | grep -v '^[;#/]' | sed -e '/^$/d' -e 's/^/    /'
 }
 echo
 echo "The door entries for this installation (check one with 'spfort DOCTOR'"

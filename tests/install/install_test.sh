@@ -62,6 +62,23 @@ cmp -s "$tmp/game/sf1.dat" "$root/data/sf1.dat" || fail "sf1.dat was not added a
 install
 [ "$(cat "$tmp/game/jackpot.dat")" = '"changed"' ] || fail "the third run replaced jackpot.dat"
 
+# The installed copy of the script: it makes a game directory for the
+# program beside it, builds and installs nothing, and takes no prefix.
+[ -x "$tmp/prefix/lib/spfort/install.sh" ] || fail "no lib/spfort/install.sh in the prefix"
+"$tmp/prefix/lib/spfort/install.sh" --game "$tmp/game3" --user "$user" >"$tmp/out" 2>&1 ||
+  { cat "$tmp/out" >&2; fail "the installed install.sh failed"; }
+for f in sysop.cfg jackpot.dat sf11.dat install-xtrn.ini spfort.sh spfort-magicka.sh; do
+  [ -f "$tmp/game3/$f" ] || fail "the installed install.sh made no $f"
+done
+[ ! -e "$tmp/game3/install.sh" ] && [ ! -e "$tmp/game3/contrib" ] || fail "the game directory got the installer's files"
+grep -qx "cmd = $tmp/prefix/bin/spfort %f /FD" "$tmp/game3/install-xtrn.ini" ||
+  fail "the installed install.sh: $(cat "$tmp/game3/install-xtrn.ini")"
+grep -q "Installed" "$tmp/out" && fail "the installed install.sh installed: $(cat "$tmp/out")"
+if "$tmp/prefix/lib/spfort/install.sh" --prefix "$tmp/other" --game "$tmp/game4" >"$tmp/out" 2>&1; then
+  fail "the installed install.sh took a prefix"
+fi
+[ ! -e "$tmp/other" ] && [ ! -e "$tmp/game4" ] || fail "the installed install.sh made directories it was refused"
+
 # A user that does not exist: refused, nothing given away.
 if bash "$root/scripts/install.sh" --prefix "$tmp/prefix" --game "$tmp/game2" \
      --user no-such-user-spfort --build "$build" >"$tmp/out" 2>&1; then
