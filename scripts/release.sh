@@ -83,7 +83,10 @@ build() {
   local arch=$1 dir=$work/build-$arch
   local -a flagenv=(DEB_HOST_ARCH="$arch" DEB_BUILD_MAINT_OPTIONS=hardening=+all)
   local -a args=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
-                 -DSPFORT_WERROR=OFF -DSPFORT_SANITIZE=OFF)
+                 -DSPFORT_WERROR=OFF -DSPFORT_SANITIZE=OFF
+                 # No run path: the libraries are the system's (and a build
+                 # path that install removes leaves its text in the program).
+                 -DCMAKE_SKIP_RPATH=ON)
   local -a targets=(spfort)
   if [ "$arch" = arm64 ]; then
     flagenv+=(CC=aarch64-linux-gnu-gcc)
