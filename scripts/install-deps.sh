@@ -2,7 +2,8 @@
 # Installs what Spinfortune! needs on Debian (as root). Without arguments:
 # what building the program needs -- the compiler and build tools, libvterm
 # (the local screen model), unibilium (the terminfo entry the sysop's keys
-# are looked up in) and libsodium (the league packets' signatures). With
+# are looked up in), libsodium (the league packets' signatures) and Perl's
+# base (scripts/install.sh writes the game directory's files with it). With
 # `test`: also what the tests need -- GoogleTest, Python 3 (the script that
 # draws the screen files and the benchmarks' scripts), clang with its
 # runtime libraries (the fuzz targets' libFuzzer and sanitizers), a telnet
@@ -17,7 +18,7 @@
 # release.sh writes the pkg-config entry), qemu-user to run the arm64
 # program, and GoogleTest for the end-to-end tests it runs on the packages.
 set -euo pipefail
-packages=(g++ cmake ninja-build pkg-config libvterm-dev libunibilium-dev libsodium-dev)
+packages=(g++ cmake ninja-build pkg-config libvterm-dev libunibilium-dev libsodium-dev perl-base)
 if [ "${1:-}" = test ]; then
   packages+=(libgtest-dev python3 clang libclang-rt-14-dev telnet chromium fonts-dejavu-core binkd)
 fi

@@ -25,7 +25,8 @@
 # files and lintian's verdict (no error); each package installed into a
 # throw-away root (dpkg --root over a copy of this machine's package
 # database, so dpkg checks the dependencies), a game directory made there
-# with the installed install.sh, the program's --version and DOCTOR, a
+# with the installed install.sh, the program's --version and DOCTOR (the
+# directory ready; a lost file's fix copying from the package's folder), a
 # door session on a pseudo-terminal for a spin (amd64) and a local session
 # (both: the arm64 program under qemu-user), then the package purged with
 # the game directory left as it was.
@@ -185,6 +186,7 @@ check_files() {
 layout=(bin/spfort lib/spfort/install.sh share/spfort/sysop.cfg share/spfort/jackpot.dat
         share/spfort/sf11.dat share/spfort/contrib/synchronet/install-xtrn.ini
         share/spfort/contrib/magicka/doors.ini share/spfort/contrib/talisman/spfort.sh
+        share/spfort/contrib/envy/doors.toml
         share/doc/spfort/README.md)
 
 check_package() {
@@ -278,21 +280,30 @@ check_installed() {
   [ "$(id -u)" = 0 ] || user=$(id -un)
   "$r/usr/lib/spfort/install.sh" --game "$game" --user "$user" >"$work/install-$arch.log" 2>&1 ||
     { cat "$work/install-$arch.log" >&2; fail "the installed install.sh failed"; }
-  for f in sysop.cfg jackpot.dat sf11.dat install-xtrn.ini spfort.sh; do
+  for f in sysop.cfg jackpot.dat sf11.dat install-xtrn.ini spfort.sh spfort-envy.sh; do
     [ -f "$game/$f" ] || fail "the installed install.sh made no $f"
   done
   [ ! -e "$game/contrib" ] && [ ! -e "$game/install.sh" ] || fail "the game directory got contrib/ or install.sh"
   grep -qx "cmd = $r/usr/bin/spfort %f /FD" "$game/install-xtrn.ini" ||
     fail "install-xtrn.ini: $(cat "$game/install-xtrn.ini")"
-  grep -qF "Command Line: $r/usr/bin/spfort" "$work/install-$arch.log" ||
-    grep -qF "cmd = $r/usr/bin/spfort %f /FD" "$work/install-$arch.log" ||
+  grep -qF "cmd = $r/usr/bin/spfort %f /FD" "$work/install-$arch.log" ||
     { cat "$work/install-$arch.log" >&2; fail "install.sh printed no door entry for $r/usr/bin/spfort"; }
 
-  # DOCTOR alone in it: the installation found, no shipped file missing.
-  (cd "$game" && "$program" DOCTOR </dev/null >/dev/null 2>&1) || fail "DOCTOR ended with $?"
-  grep -q "the files a new game starts from: $r/usr/share/spfort" "$game/doctor.log" ||
-    fail "DOCTOR did not find the package's share folder: $(cat "$game/doctor.log")"
-  grep -q "is missing" "$game/doctor.log" && fail "DOCTOR: $(grep "is missing" "$game/doctor.log")"
+  # DOCTOR alone in it: the installation found, the game directory ready.
+  (cd "$game" && "$program" DOCTOR </dev/null >/dev/null 2>"$work/doctor-$arch.txt") ||
+    { cat "$work/doctor-$arch.txt" >&2; fail "DOCTOR in the new game directory ended with $?"; }
+  grep -q "^Verdict: Ready." "$work/doctor-$arch.txt" ||
+    { cat "$work/doctor-$arch.txt" >&2; fail "DOCTOR found the new game directory not ready"; }
+  grep -q "the files a new game starts from: $r/usr/share/spfort" "$work/doctor-$arch.txt" ||
+    { cat "$work/doctor-$arch.txt" >&2; fail "DOCTOR did not find the package's share folder"; }
+  # A game file lost: DOCTOR's fix copies it from the package's folder.
+  mv "$game/sf1.dat" "$work/sf1.dat"
+  if (cd "$game" && "$program" DOCTOR </dev/null >/dev/null 2>"$work/doctor-$arch.txt"); then
+    fail "DOCTOR found a game directory without sf1.dat ready"
+  fi
+  grep -qF "fix: cp -n $r/usr/share/spfort/" "$work/doctor-$arch.txt" ||
+    { cat "$work/doctor-$arch.txt" >&2; fail "DOCTOR's fix for a lost file names another folder"; }
+  mv "$work/sf1.dat" "$game/sf1.dat"
 
   say "sessions with the $arch program"
   if [ "$arch" = amd64 ]; then

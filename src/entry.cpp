@@ -8,6 +8,7 @@
 #include "game/game.h"
 #include "league/league.h"
 #include "terminal/text.h"
+#include "spfort_version.h"
 #include "utility/utility.h"
 
 namespace entry {
@@ -35,6 +36,51 @@ bool IsDoorRun(const std::string& tail) {
   return !door::LocalCommand();
 }
 
+std::string UsageText() {
+  return "Spinfortune! " SPFORT_VERSION ", a slot-machine door for BBSes. Run it in the game\n"
+         "directory (the folder install.sh made), as the user the BBS runs doors as.\n"
+         "\n"
+         "The door, as a BBS starts it for a caller:\n"
+         "  spfort DROPFILE /FD       the caller on standard input and output; DROPFILE\n"
+         "                            is the BBS's DOOR32.SYS, DOOR.SYS, DORINFOx.DEF...\n"
+         "  spfort SPFORT.CFG /FD     the same, spfort.cfg naming the drop file\n"
+         "  spfort DROPFILE           the caller on the drop file's socket or COM port\n"
+         "\n"
+         "The sysop's commands:\n"
+         "  spfort LOCAL              a game on this terminal (asks for the name)\n"
+         "  spfort UTILITY            resets, local switches, the .cfg files\n"
+         "  spfort DOCTOR             checks the game directory and the installation\n"
+         "  spfort DOCTOR DROPFILE /FD  in a door entry: how the BBS starts the door\n"
+         "  spfort WATCH [N]          the sysop's screen of the door on node N\n"
+         "  spfort LEAGUE             the league: toss what came in, write what goes out\n"
+         "  spfort LEAGUE KEYGEN      this board's league key pair\n"
+         "  spfort LEAGUE STATUS      this board's view of the league\n"
+         "  spfort --help, -h         this text\n"
+         "  spfort --version          the program's version\n"
+         "\n"
+         "The door entry of each BBS: the contrib folder of the installed share/spfort.\n";
+}
+
+int RunOptions(const std::vector<std::string>& words, std::string* out, std::string* err) {
+  const std::string* option = nullptr;
+  for (const std::string& word : words)
+    if (word == "-h" || word.rfind("--", 0) == 0) {
+      option = &word;
+      break;
+    }
+  if (option == nullptr) return -1;
+  if (*option == "--help" || *option == "-h") {
+    *out = UsageText();
+    return 0;
+  }
+  if (*option == "--version") {
+    *out = "spfort " SPFORT_VERSION "\n";
+    return 0;
+  }
+  *err = "spfort: unknown option " + terminal::ControlsAsBlanks(*option) + "\n\n" + UsageText();
+  return 2;
+}
+
 int RunLeague(const std::string& args) {
   std::string out, err;
   const int code = league::RunCommand(args, &out, &err);
@@ -49,6 +95,7 @@ void RunProgram(const std::string& tail) {
   std::string rest;
   if (IsDoctor(tail, &rest)) throw door::ProgramExit{doctor::RunDoctor(rest)};
   door::Door.CommandLine = cmd;
+  if (cmd.empty()) door::Door.Usage = UsageText();
   size_t start = tail.find_first_not_of(' ');
   door::Door.CommandTail = start == std::string::npos ? "" : tail.substr(start);
   game::RunGame();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace entry {
 
@@ -18,6 +19,13 @@ bool IsDoorRun(const std::string& tail);
 // `spfort LEAGUE ...` with the words after LEAGUE: prints what the command
 // says on standard output and error; the exit code.
 int RunLeague(const std::string& args);
+// The program's options, words beginning with "--" (and -h) anywhere on
+// the command line: never a file name. --help and -h put the usage in
+// *out and give 0, --version the version and 0; any other is refused
+// with the usage in *err and 2. -1 when the line holds no option.
+int RunOptions(const std::vector<std::string>& words, std::string* out, std::string* err);
+// The commands and the door-entry forms, one screen.
+std::string UsageText();
 // The whole program once the platform is up. Ends by throwing
 // door::ProgramExit.
 [[noreturn]] void RunProgram(const std::string& tail);

@@ -1,6 +1,8 @@
 // main.cpp -- program entry: brings up the Linux platform, runs the program
 // and turns the exit exception into the exit code.
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "door/door.h"
 #include "entry.h"
@@ -13,6 +15,17 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';
     tail += argv[i];
+  }
+  // Words beginning with "--" are the program's options, never a file
+  // name: answered before anything else is touched.
+  {
+    std::string out, err;
+    const int code = entry::RunOptions(std::vector<std::string>(argv + 1, argv + argc), &out, &err);
+    if (code >= 0) {
+      std::fwrite(out.data(), 1, out.size(), stdout);
+      std::fwrite(err.data(), 1, err.size(), stderr);
+      return code;
+    }
   }
   // WATCH lends this terminal to a running door: it must not be taken as
   // a console of its own first.

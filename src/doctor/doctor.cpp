@@ -1,20 +1,25 @@
 // doctor.cpp -- the installation check's run: it looks at the process, the
 // descriptors and the environment before anything is changed, reads the
 // configuration and the drop file as the start-up does (each stop of the
-// start-up a line of the report), asks the platform which lines the door
-// would choose, looks at every data file of the game directory with the
-// game's own readers, writes the report to doctor.log and shows it to the
-// caller and the sysop, and waits for a key.
+// start-up a finding of the report), asks the platform which lines the
+// door would choose, checks the game directory and the files its
+// configuration names, writes the report to doctor.log and shows it to
+// the caller and the sysop a screen at a time, the verdict first.
 #include <algorithm>
 #include <cstdlib>
 
 #include "doctor/doctor.h"
+#include "doctor/doctor_internal.h"
 #include "door/door.h"
 #include "door/dropfiles/dropfiles.h"
 #include "door/inspection.h"
 #include "game/data_files.h"
+#include "game/game_directory.h"
 #include "platform/inspect.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
+#include "spfort_version.h"
+#include "terminal/cp437.h"
 #include "terminal/text.h"
 
 namespace doctor {
@@ -25,27 +30,17 @@ using terminal::Trim;
 using terminal::UpperCase;
 
 constexpr const char* kLogFile = "doctor.log";
-constexpr int kKeyWaitMs = 60000;
+constexpr int kShowMs = 60000;  // the whole report, every screen of it
+constexpr int kDayMs = 24 * 3600 * 1000;
 constexpr int kLockTryMs = 2000;
 constexpr int kDrainMs = 2000;
 constexpr size_t kScreenWidth = 79;
 constexpr size_t kPageLines = 22;  // of the caller's 24, the prompt below them
+// What the door entries show for the game directory where the start-up
+// directory is not one.
+constexpr const char* kGameDirPlaceholder = "<the game directory install.sh made>";
 
 platform::Disk& Dsk() { return *platform::Sys().disk; }
-
-// The report, line by line, in plain ASCII.
-struct Report {
-  std::vector<std::string> lines;
-  void Add(const std::string& line) { lines.push_back(line); }
-  void Item(const std::string& line) { lines.push_back("  " + line); }
-  void Section(const std::string& title) {
-    lines.emplace_back();
-    lines.push_back("== " + title);
-  }
-  void Warn(const std::string& line) { lines.push_back("  WARNING: " + line); }
-};
-
-std::string Quoted(const std::string& text) { return "\"" + Shown(text) + "\""; }
 
 const char* StdName(int fd) {
   switch (fd) {
@@ -176,7 +171,7 @@ void ReportRun(Report& r, const platform::ProcessFacts& p,
   bool any = false;
   for (const auto& [name, value] : env) {
     if (!BbsVariable(name)) continue;
-    r.Item("    " + Shown(name) + "=" + Shown(value));
+    r.Item("    " + Shown(name) + "=" + (SecretVariable(name) ? "(set, hidden)" : Shown(value)));
     any = true;
   }
   if (!any) r.Item("    none");
@@ -193,22 +188,63 @@ void ReportDescriptors(Report& r, const std::vector<platform::DescriptorFacts>& 
 struct DropOutcome {
   bool read = false;
   std::string software;  // DOOR32.SYS line 4
+  DropFacts facts;
 };
+
+// The BBS's name and the sysop's as the door shows them, with where they
+// come from.
+void ReportNames(Report& r) {
+  const door::CallerInfoRecord& c = door::CallerInfo;
+  const std::string bbs = Trim(door::Door.BbsName);
+  std::string from;
+  if (bbs.empty()) {
+    from = " (neither spfort.cfg nor the drop file names it)";
+  } else if (!c.BbsName.empty() && bbs == Trim(c.BbsName)) {
+    from = " (the drop file's, spfort.cfg naming none of its own)";
+  } else if (UpperCase(bbs) == "YOUR BBS") {
+    from = " (spfort.cfg's shipped placeholder)";
+  } else {
+    from = " (spfort.cfg's)";
+  }
+  const std::string sysop = Trim(door::Door.SysopName);
+  r.Item("BBS name: " + Quoted(bbs) + from + ", sysop: " + Quoted(sysop) +
+         (sysop == "John Sysop" ? " (spfort.cfg's shipped placeholder)" : ""));
+}
+
+// What the drop file says of the caller's terminal, and what the game
+// makes of it: it plays in ANSI colour whatever the file says.
+void ReportGraphics(Report& r, int type) {
+  const door::CallerInfoRecord& c = door::CallerInfo;
+  std::string says;
+  if (type == door::dropfile::kDoorSys) {
+    says = "line 20 " + Quoted(c.GraphicsText) + ": " +
+           (door::Door.ColourMode != 0 ? "colour" : "no colour");
+  } else if (type == door::dropfile::kDoor32Sys) {
+    says = std::string("line 10 ") +
+           (c.Kept.lines.size() >= 10 ? Quoted(Trim(c.Kept.lines[9])) : "(none)") + ": " +
+           (door::Door.AnsiMode != 0 ? "ANSI" : "plain text");
+  } else {
+    says = std::string(door::Door.AnsiMode != 0 ? "ANSI" : "no ANSI") + ", " +
+           (door::Door.ColourMode != 0 ? "colour" : "no colour");
+  }
+  r.Item("the caller's terminal, as the drop file says: " + says +
+         "; the game plays in ANSI colour all the same (an ANSI terminal is needed)");
+}
 
 DropOutcome ReportDropFile(Report& r, const std::vector<platform::DescriptorFacts>& fds) {
   DropOutcome out;
   r.Section("The configuration and the drop file");
   const std::vector<std::string> words = terminal::Words(door::Door.CommandTail);
   const std::string first = words.empty() ? "" : words[0];
+  std::string stopped;
   door::InspectStart(true);
   try {
     door::ReadStartFiles();
     out.read = true;
   } catch (const door::StartStop& stop) {
-    r.Warn("the start-up stops here: " + StopText(stop));
+    stopped = StopText(stop);
   } catch (const platform::FileError& failure) {
-    r.Warn("the start-up stops here: error " + std::to_string(failure.code) + " " +
-           Shown(failure.what));
+    stopped = "error " + std::to_string(failure.code) + " " + Shown(failure.what);
   }
   door::InspectStart(false);
   const door::CallerInfoRecord& c = door::CallerInfo;
@@ -219,51 +255,78 @@ DropOutcome ReportDropFile(Report& r, const std::vector<platform::DescriptorFact
     r.Item("the door configuration named first: " + Quoted(first) + "; its line 1 names " +
            Quoted(door::Door.DropFilePath));
   }
+  bool found = false;
   if (!door::Door.DropFilePath.empty()) {
-    const auto found = Dsk().Find(door::Door.DropFilePath);
+    const auto where = Dsk().Find(door::Door.DropFilePath);
+    found = where.has_value();
     r.Item("format: " + DropFormatName(type) + ", path " + Quoted(door::Door.DropFilePath) +
-           (found ? ", found as " + Quoted(*found) : ", not found"));
+           (where ? ", found as " + Quoted(*where) : ", not found"));
     std::string bytes;
-    if (found) {
-      const int code = Dsk().Read(*found, &bytes);
+    if (where) {
+      const int code = Dsk().Read(*where, &bytes);
       if (code != platform::fileerr::kOk) {
-        r.Warn("the drop file cannot be read: " + door::ErrorText(code));
+        r.Item("the drop file cannot be read: " + door::ErrorText(code));
       } else {
         r.Item("size " + std::to_string(bytes.size()) + " bytes, line ends: " + LineEnds(bytes));
       }
     }
   }
-  r.Item("BBS name: " + Quoted(door::Door.BbsName) + ", sysop: " + Quoted(door::Door.SysopName) +
-         (door::Door.BbsName.empty() ? " (no spfort.cfg in the game directory names them)" : ""));
-  if (!out.read) return out;
+  if (!out.read) {
+    std::string fix;
+    if (door::Door.DropFilePath.empty()) {
+      fix = "name the drop file the BBS writes on the door's command line (Synchronet %f, "
+            "Mystic %Pdoor32.sys, WWIV %E, ENiGMA\xAB {dropFilePath})";
+    } else if (!found) {
+      fix = "name the drop file where the BBS writes it for this node (the BBS's specifier "
+            "for its path, as the door entries below use)";
+    } else {
+      fix = "have the BBS write the drop file afresh for each caller, in the format named";
+    }
+    r.Problem("the start-up stops here: " + stopped, fix);
+    ReportNames(r);
+    return out;
+  }
+  ReportNames(r);
+  r.Pass("the drop file " + Quoted(door::Door.DropFilePath) + " (" + DropFormatName(type) +
+         ") is read as the start-up reads it: caller " + Quoted(c.CallerName));
 
   if (type == door::dropfile::kDoor32Sys) {
+    // Only the lines DOOR32.SYS has; the rest the door fills in itself.
     r.Item("comm type (line 1): " + std::to_string(c.CommType) +
-           ", handle (line 2): " + std::to_string(c.CommHandle));
+           ", handle (line 2): " + std::to_string(c.CommHandle) + ", rate (line 3): " +
+           Quoted(c.Kept.lines.size() >= 3 ? Trim(c.Kept.lines[2]) : std::string()) +
+           (c.BaudText == "LOCAL" ? " (a local session: nobody on the line)" : ""));
     if (c.Kept.lines.size() >= 4) out.software = c.Kept.lines[3];
     r.Item("BBS software (line 4): " + Quoted(out.software));
+    r.Item("caller: " + Quoted(c.CallerName) +
+           (c.AliasName.empty() ? "" : ", alias " + Quoted(c.AliasName)) + ", user number " +
+           std::to_string(c.UserRecord));
+    r.Item("security level " + std::to_string(c.SecurityLevel) + ", minutes left " +
+           std::to_string(c.MinutesAllowed) + ", node " + std::to_string(c.NodeNumber));
+    r.Item("DOOR32.SYS has no calls, last call or log-on time: the door takes 1 call, today "
+           "and now");
+  } else {
+    const std::string firstName =
+        c.FirstName.empty() ? c.CallerName.substr(0, c.CallerName.find(' ')) : c.FirstName;
+    r.Item("caller: " + Quoted(c.CallerName) +
+           (c.AliasName.empty() ? "" : ", alias " + Quoted(c.AliasName)) + ", first name " +
+           Quoted(firstName));
+    if (!c.BbsName.empty()) r.Item("the drop file's BBS name: " + Quoted(c.BbsName));
+    r.Item("calls " + std::to_string(c.TimesOn) + ", last call " + Quoted(c.LastCallDate) +
+           ", logged on at " + Quoted(c.LogonTime) + ", uploads " + std::to_string(c.Uploads) +
+           ", downloads " + std::to_string(c.Downloads));
+    r.Item("security level " + std::to_string(c.SecurityLevel) + ", minutes left " +
+           std::to_string(c.MinutesAllowed) + ", node " + std::to_string(c.NodeNumber));
+    r.Item("rate: " + Quoted(c.BaudText) + ", COM port " + std::to_string(c.ComPort) +
+           (c.BaudText == "LOCAL" ? " (a local session: nobody on the line)" : ""));
   }
-  const std::string firstName =
-      c.FirstName.empty() ? c.CallerName.substr(0, c.CallerName.find(' ')) : c.FirstName;
-  r.Item("caller: " + Quoted(c.CallerName) +
-         (c.AliasName.empty() ? "" : ", alias " + Quoted(c.AliasName)) + ", first name " +
-         Quoted(firstName));
-  if (!c.BbsName.empty()) r.Item("the drop file's BBS name: " + Quoted(c.BbsName));
-  r.Item("calls " + std::to_string(c.TimesOn) + ", last call " + Quoted(c.LastCallDate) +
-         ", logged on at " + Quoted(c.LogonTime) + ", uploads " + std::to_string(c.Uploads) +
-         ", downloads " + std::to_string(c.Downloads));
-  r.Item("security level " + std::to_string(c.SecurityLevel) + ", minutes left " +
-         std::to_string(c.MinutesAllowed) + ", node " + std::to_string(c.NodeNumber));
-  r.Item("rate: " + Quoted(c.BaudText) + ", COM port " + std::to_string(c.ComPort) +
-         (c.BaudText == "LOCAL" ? " (a local session: nobody on the line)" : ""));
-  r.Item(std::string("ANSI: ") + (door::Door.AnsiMode != 0 ? "yes" : "no") +
-         ", colour: " + (door::Door.ColourMode != 0 ? "yes" : "no"));
+  ReportGraphics(r, type);
   door::ChooseCallerStream();
   r.Item(std::string("the caller gets the ") +
          (door::Door.CompactStream != 0 ? "compact stream (a modem line, or SPFORT_OUTPUT)"
                                         : "full stream"));
 
-  DropFacts facts;
+  DropFacts& facts = out.facts;
   facts.dropFileType = c.DropFileType;
   facts.commType = c.CommType;
   facts.commHandle = c.CommHandle;
@@ -280,7 +343,14 @@ DropOutcome ReportDropFile(Report& r, const std::vector<platform::DescriptorFact
   facts.stdinIsLine = in == "socket" || in == "pipe" || (fds[0].terminal && !fds[0].controlling);
   facts.minutesLeft = c.MinutesAllowed;
   facts.callerName = c.CallerName;
-  for (const std::string& w : DropFileWarnings(facts)) r.Warn(w);
+  const platform::LineChoice choice = platform::ChooseLines(door::LineRequestNow());
+  facts.planUsesHandle = choice.plan.caller == platform::LinePlan::Caller::kHandle;
+  auto isLine = [](const platform::DescriptorFacts& d) {
+    return d.open && (d.kind == "socket" || d.kind == "pipe" || d.terminal);
+  };
+  facts.callerOnStdio =
+      choice.plan.caller == platform::LinePlan::Caller::kStdio && isLine(fds[0]) && isLine(fds[1]);
+  for (const Finding& f : DropFileWarnings(facts)) r.Add(f);
   return out;
 }
 
@@ -335,17 +405,26 @@ void ReportLines(Report& r, const std::vector<platform::DescriptorFacts>& fds) {
   r.Item("the caller is on " + CallerText(choice.plan) + ", because " +
          CallerWhy(request, choice.facts, choice.plan));
   if (choice.plan.caller == platform::LinePlan::Caller::kStdio) {
+    std::string none;
+    bool devNull = false;
     for (int fd = 0; fd <= 1; ++fd) {
       const std::string& kind = fds[fd].kind;
       if (fds[fd].open && kind != "the null device" && kind != "file" && kind != "directory")
         continue;
-      r.Warn(std::string(StdName(fd)) + " is " + (fds[fd].open ? kind : "closed") +
-             ": no caller is there; the door would " +
-             (fd == 0 ? "see him hang up at once" : "send him nothing") +
-             (kind == "the null device" ? " (a BBS's socket mode hands the door a socket "
-                                          "in DOOR32.SYS instead)"
-                                        : ""));
+      devNull = devNull || kind == "the null device";
+      none += (none.empty() ? "" : "; ") + std::string(StdName(fd)) + " is " +
+              (fds[fd].open ? kind : "closed") + ": the door would " +
+              (fd == 0 ? "see him hang up at once" : "send him nothing");
     }
+    if (!none.empty())
+      r.Problem("the caller is to be on standard input and output, but no caller is there (" +
+                    none + ")" +
+                    (devNull ? "; a BBS's socket mode hands the door a socket in DOOR32.SYS "
+                               "instead"
+                             : ""),
+                "start the door with the caller on standard input and output (Synchronet: "
+                "I/O Method=Standard), or, for a BBS that hands over a socket (Synchronet: "
+                "I/O Method=Socket), leave /FD out and name its DOOR32.SYS");
   }
   r.Item("the sysop's terminal: " +
          (choice.plan.console.empty() ? std::string("none, the door runs headless (spfort WATCH "
@@ -397,7 +476,8 @@ void ReportCallerTerminal(Report& r, bool doorRun, bool portOpen) {
   } else if (door::Door.LocalMode != 0) {
     r.Item("not asked: a local session; the door takes " + size + " and " + set);
   } else {
-    r.Item("no answer within 1.5 s: the door takes " + size + " and " + set +
+    r.Item("no answer within " + std::to_string(door::kCallerAnswerMs) +
+           " ms: the door takes " + size + " and " + set +
            " (a BBS or a terminal that does not answer ESC[6n)");
   }
   const char* env = std::getenv("SPFORT_CALLER");
@@ -416,26 +496,20 @@ void ReportCallerTerminal(Report& r, bool doorRun, bool portOpen) {
 struct FileForm {
   const char* name;
   const char* items;  // nullptr: read whole (screens, logs)
-  bool needed;        // the game cannot start without it
-  const char* missing;
 };
 constexpr FileForm kForms[] = {
-    {"sysop.cfg", "MSMSTTS", true, ""},
-    {"jackpot.dat", "M", true, ""},
-    {"sfhigh.dat", "TMTTM", true, ""},
-    {"spfort.bul", "TMTMTMTMTMTMTMTMTMTM", true, ""},
-    {"display.dat", "I", true, ""},
-    {"timeout.dat", "I", true, ""},
-    {"nostatus.dat", "I", true, ""},
-    {"maint.dat", "SS", false, "the first session makes it"},
-    {"sf1.dat", nullptr, true, ""},  {"sf2.dat", nullptr, true, ""},
-    {"sf4.dat", nullptr, true, ""},  {"sf5.dat", nullptr, true, ""},
-    {"sf6.dat", nullptr, true, ""},  {"sf7.dat", nullptr, true, ""},
-    {"sf8.dat", nullptr, true, ""},  {"sf9.dat", nullptr, true, ""},
-    {"sf10.dat", nullptr, true, ""}, {"sf11.dat", nullptr, true, ""},
-    {"spfort.log", nullptr, false, "the first session makes it"},
-    {"local.bul", nullptr, false, "the first session's end makes it"},
-    {"PORCHW.ERR", nullptr, false, "made at the first failure"},
+    {"sysop.cfg", "MSMSTTS"},
+    {"jackpot.dat", "M"},
+    {"sfhigh.dat", "TMTTM"},
+    {"spfort.bul", "TMTMTMTMTMTMTMTMTMTM"},
+    {"display.dat", "I"},
+    {"timeout.dat", "I"},
+    {"nostatus.dat", "I"},
+    {"maint.dat", "SS"},
+    {"sf1.dat", nullptr},  {"sf2.dat", nullptr},  {"sf4.dat", nullptr},
+    {"sf5.dat", nullptr},  {"sf6.dat", nullptr},  {"sf7.dat", nullptr},
+    {"sf8.dat", nullptr},  {"sf9.dat", nullptr},  {"sf10.dat", nullptr},
+    {"sf11.dat", nullptr},
 };
 
 std::string FormProblem(const FileForm& form, const std::string& bytes) {
@@ -457,94 +531,72 @@ std::string FormProblem(const FileForm& form, const std::string& bytes) {
   return "";
 }
 
-std::string WritableText(const std::string& path) {
-  const std::string no = platform::FileWritable(path);
-  return no.empty() ? "writable" : "NOT writable (" + no + ")";
-}
+// Whether the game directory is one: its problems are findings, and the
+// files in it are looked at only where it is one.
+struct DirectoryOutcome {
+  bool gameDirectory = false;  // the door entries may name it
+  bool mayLog = false;         // doctor.log may be written in it
+};
 
-std::string Folder(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-void ReportBulletin(Report& r, const char* what, const std::string& path) {
-  const auto found = Dsk().Find(path);
-  const std::string folder = Folder(found ? *found : path);
-  const std::string probe = platform::DirectoryWritable(folder);
-  std::string text = std::string(what) + " bulletin " + Quoted(path) + ": ";
-  if (found) {
-    text += "there, " + WritableText(*found);
-  } else {
-    text += "not there yet";
-  }
-  text += probe.empty() ? ", its folder takes new files"
-                        : ", its folder " + Quoted(folder) + " takes no new file (" + probe + ")";
-  if (!found && !probe.empty()) {
-    r.Warn(text + ": the end of every session would fail");
-  } else if (found && !platform::FileWritable(*found).empty()) {
-    r.Warn(text);
-  } else {
-    r.Item(text);
-  }
-}
-
-void ReportGameDirectory(Report& r) {
+DirectoryOutcome ReportGameDirectory(Report& r) {
+  DirectoryOutcome out;
   r.Section("The game directory");
-  const std::string probe = platform::DirectoryWritable(".");
-  if (probe.empty()) {
-    r.Item("new files can be made here (a probe file was made and removed)");
-  } else {
-    r.Warn("no new file can be made here (" + probe + "): the game cannot save anything");
-  }
-  std::string colour, mono;
+  const std::string here = platform::AbsolutePath(".");
+  const std::vector<game::DirectoryProblem> problems = game::CheckGameDirectory(".");
+  using Kind = game::DirectoryProblem::Kind;
+  for (const game::DirectoryProblem& p : problems) r.Problem(Shown(p.what), Shown(p.fix));
+  out.mayLog = game::MayLogIn(problems);
+  out.gameDirectory = std::none_of(problems.begin(), problems.end(), [](const auto& p) {
+    return p.kind == Kind::kNotAFolder || p.kind == Kind::kNotAGameDirectory;
+  });
+  if (!out.gameDirectory) return out;
+  if (problems.empty())
+    r.Pass("the game directory " + Quoted(here) + " holds the game's files, and " +
+           Shown(platform::RunningUser()) + " can write it");
+
+  std::vector<std::string> unformed;
+  int formed = 0;
   for (const FileForm& form : kForms) {
     const auto found = Dsk().Find(form.name);
-    if (!found) {
-      if (form.needed) {
-        r.Warn(std::string(form.name) + " is missing: the game cannot start (copy it from data/)");
-      } else {
-        r.Item(std::string(form.name) + ": not there yet (" + form.missing + ")");
-      }
-      continue;
-    }
+    if (!found) continue;  // missing ones: the check above
     std::string bytes;
-    const int code = Dsk().Read(*found, &bytes);
-    if (code != platform::fileerr::kOk) {
-      r.Warn(Shown(*found) + " cannot be read: " + door::ErrorText(code));
-      continue;
-    }
+    if (Dsk().Read(*found, &bytes) != platform::fileerr::kOk) continue;  // unreadable: above
     const std::string problem = FormProblem(form, bytes);
-    const std::string inForm =
-        problem.empty() ? "in its form" : "NOT in its form (" + problem + ")";
-    const std::string text =
-        Shown(*found) + ": readable, " + inForm + ", " + WritableText(*found);
-    if (problem.empty() && platform::FileWritable(*found).empty()) {
-      r.Item(text);
+    if (problem.empty()) {
+      ++formed;
     } else {
-      r.Warn(text);
+      r.Item(Shown(*found) + ": NOT in its form (" + problem + ")");
+      unformed.push_back(Shown(*found));
     }
-    if (std::string(form.name) == "sysop.cfg" && problem.empty()) {
-      game::ListReader cfg(bytes, "sysop.cfg");
-      for (int i = 0; i < 4; ++i) cfg.Text(0);
-      colour = cfg.Text(0);
-      mono = cfg.Text(0);
+  }
+  r.Item(std::to_string(formed) + " of the game's files read as the game reads them: in their "
+         "form");
+  if (!unformed.empty()) {
+    std::string names, copies;
+    for (const std::string& name : unformed) {
+      names += (names.empty() ? "" : ", ") + name;
+      copies += " " + game::ShellWord(game::ShareFolder() + "/" + name);
     }
+    r.Problem(std::to_string(unformed.size()) + " of the game's files are damaged (not in "
+                  "their form): " + names + "; a session stops at " +
+                  (unformed.size() == 1 ? "it" : "them"),
+              "cp" + copies + " " + game::ShellWord(here) + "/ (the shipped ones; a damaged "
+              "jackpot.dat starts the jackpot again)");
   }
   // players.dat: whole records of 62 bytes.
   int64_t size = 0;
   if (const auto players = Dsk().Find("players.dat")) {
     const int code = Dsk().Size(*players, &size);
-    if (code != platform::fileerr::kOk) {
-      r.Warn("players.dat cannot be read: " + door::ErrorText(code));
-    } else if (size % game::kPlayerRecordSize != 0) {
-      r.Warn("players.dat: " + std::to_string(size / game::kPlayerRecordSize) +
-             " records and " + std::to_string(size % game::kPlayerRecordSize) +
-             " bytes over: NOT whole, " + WritableText(*players));
-    } else {
+    if (code == platform::fileerr::kOk && size % game::kPlayerRecordSize != 0) {
+      r.Problem("players.dat holds " + std::to_string(size / game::kPlayerRecordSize) +
+                    " records and " + std::to_string(size % game::kPlayerRecordSize) +
+                    " bytes over: it is not whole",
+                "truncate -s " + std::to_string(size / game::kPlayerRecordSize *
+                                                game::kPlayerRecordSize) +
+                    " players.dat (the part record is lost)");
+    } else if (code == platform::fileerr::kOk) {
       r.Item("players.dat: " + std::to_string(size / game::kPlayerRecordSize) +
-             " records of " + std::to_string(game::kPlayerRecordSize) + " bytes, " +
-             WritableText(*players));
+             " records of " + std::to_string(game::kPlayerRecordSize) + " bytes");
     }
   } else {
     r.Item("players.dat: not there yet (the first caller's session makes it)");
@@ -553,86 +605,113 @@ void ReportGameDirectory(Report& r) {
   platform::FileLock* lock = platform::Sys().lock;
   if (!Dsk().Exists(game::kLockFile)) {
     r.Item(std::string(game::kLockFile) + ": not there yet (the first session makes it)");
-  } else if (lock != nullptr) {
+  } else if (lock != nullptr && out.mayLog) {
     const int code = lock->Acquire(game::kLockFile, kLockTryMs);
     if (code == platform::fileerr::kOk) {
       lock->Release();
       r.Item(std::string("the nodes' lock (") + game::kLockFile + ") was taken and let go");
     } else {
       r.Warn(std::string("the nodes' lock (") + game::kLockFile + ") could not be had in " +
-             std::to_string(kLockTryMs / 1000) + " s: " + door::ErrorText(code) +
-             " (another node holding it this long, or a file the user cannot open)");
+                 std::to_string(kLockTryMs / 1000) + " s: " + door::ErrorText(code) +
+                 " (another node holding it this long)",
+             "none if a session is running on another node; else look for a hung spfort "
+             "(ps -C spfort)");
     }
   }
-  if (!colour.empty() || !mono.empty()) {
-    ReportBulletin(r, "colour", colour);
-    ReportBulletin(r, "plain", mono);
-  }
+  return out;
 }
 
-void ReportInstallation(Report& r, const platform::ProcessFacts& p) {
+void ReportInstallation(Report& r) {
   r.Section("The installation");
-  const std::string share = Folder(Folder(p.programPath)) + "/share/spfort";
+  const std::string share = game::ShareFolder();
   if (Dsk().Exists(share + "/sysop.cfg")) {
     r.Item("the files a new game starts from: " + Shown(share));
   } else {
     r.Item("no " + Shown(share) + " beside the program (a program run from its build folder)");
   }
-  const auto cfg = Dsk().Find("SPFORT.CFG");
-  if (!cfg) {
-    r.Item("no spfort.cfg here: name the drop file on the door's command line "
-           "(spfort UTILITY, option 2, writes one)");
-    return;
+}
+
+// ---- the BBS ------------------------------------------------------------------------
+
+// Which of the BBS's entries the door was started by, and whether it is
+// right; "" when the run does not tell.
+std::string EntryInUse(const std::string& bbs, const DropOutcome& drop) {
+  if (!drop.read) return "";
+  const DropFacts& f = drop.facts;
+  if (bbs == "Synchronet") {
+    if (f.commType == 2 && f.planUsesHandle)
+      return "Synchronet's socket entry (I/O Method=Socket, the DOOR32.SYS socket)";
+    if (f.callerOnStdio) return "Synchronet's standard I/O entry (I/O Method=Standard, /FD)";
+    return "";
   }
-  std::string bytes;
-  if (Dsk().Read(*cfg, &bytes) != platform::fileerr::kOk) {
-    r.Warn(Shown(*cfg) + " cannot be read");
-    return;
-  }
-  const std::vector<std::string> lines = terminal::TextLines(bytes);
-  static const char* const kWhat[] = {"drop file", "BBS name", "sysop's first name",
-                                      "sysop's last name"};
-  for (size_t i = 0; i < 4; ++i)
-    r.Item(Shown(*cfg) + " line " + std::to_string(i + 1) + " (" + kWhat[i] + "): " +
-           (i < lines.size() ? Quoted(Trim(lines[i])) : std::string("MISSING")));
-  if (lines.size() < 4) r.Warn(Shown(*cfg) + " holds fewer than 4 lines: the door stops at it");
+  if (f.planUsesHandle) return bbs + "'s entry, the caller on the DOOR32.SYS socket";
+  if (f.callerOnStdio) return bbs + "'s entry, the caller on standard input and output";
+  return "";
 }
 
 void ReportBbs(Report& r, const platform::ProcessFacts& p,
                const std::vector<std::pair<std::string, std::string>>& env,
-               const std::string& software, bool doorRun) {
+               const DropOutcome& drop, bool doorRun, const DirectoryOutcome& dir) {
   r.Section("The BBS");
-  const Recognised bbs = RecogniseBbs(env, door::Door.DropFilePath, software);
-  std::string game = p.workingDirectory;
+  const Recognised bbs = RecogniseBbs(env, door::Door.DropFilePath, drop.software);
+  const std::string game = dir.gameDirectory ? p.workingDirectory : kGameDirPlaceholder;
   std::vector<std::string> names;
   if (!bbs.bbs.empty()) {
     r.Item("recognised: " + bbs.bbs + ", because " + bbs.why);
-    names.push_back(bbs.bbs);
+    const std::string inUse = EntryInUse(bbs.bbs, drop);
+    const int problems = r.Problems();
+    if (!inUse.empty() && problems == 0) {
+      r.Pass("the door was started by " + inUse + ", and it is right");
+      // The entry that is in use, for the sysop's reference.
+      names.push_back(bbs.bbs == "Synchronet" && drop.facts.planUsesHandle
+                          ? "Synchronet socket"
+                          : bbs.bbs);
+    } else {
+      names.push_back(bbs.bbs);
+      if (bbs.bbs == "Synchronet") names.push_back("Synchronet socket");
+    }
   } else {
     r.Item(doorRun ? "not recognised; the door entries that work:"
                    : "the door entries that work, for this program and game directory:");
     names = KnownBbses();
   }
+  if (!dir.gameDirectory)
+    r.Item("(the start-up directory is no game directory: the entries name " +
+           std::string(kGameDirPlaceholder) + " in its place)");
   for (const std::string& name : names) {
     r.Item(name + ":");
     for (const std::string& line : DoorEntry(name, p.programPath, game))
       r.Item("    " + Shown(line));
+    if (name == "Synchronet" || name == "Synchronet socket") {
+      // install.sh writes one with this installation's paths; contrib's
+      // copy names the usual /opt ones.
+      if (dir.gameDirectory && Dsk().Find("install-xtrn.ini"))
+        r.Item("    (or: jsexec install-xtrn " + Shown(game::ShellWord(game)) +
+               ", with the install-xtrn.ini install.sh wrote there)");
+    }
   }
 }
 
 // ---- showing it ---------------------------------------------------------------------
 
-std::string LogText(const Report& r) {
+std::vector<std::string> AllLines(const Report& r, const std::vector<std::string>& head) {
+  std::vector<std::string> lines = head;
+  for (const std::string& line : VerdictLines(r.findings)) lines.push_back(line);
+  for (const std::string& line : r.lines) lines.push_back(line);
+  return lines;
+}
+
+std::string LogText(const std::vector<std::string>& lines) {
   std::string text;
-  for (const std::string& line : r.lines) text += line + "\r\n";
+  for (const std::string& line : lines) text += line + "\r\n";
   return text;
 }
 
 // The lines cut to the screen's width, the rest of a long line indented
 // on the next.
-std::vector<std::string> ScreenLines(const Report& r) {
+std::vector<std::string> ScreenLines(const std::vector<std::string>& all) {
   std::vector<std::string> lines;
-  for (const std::string& line : r.lines) {
+  for (const std::string& line : all) {
     std::string rest = line;
     bool first = true;
     while (true) {
@@ -652,14 +731,24 @@ std::vector<std::string> ScreenLines(const Report& r) {
   return lines;
 }
 
+// Milliseconds left of the report's minute that began at `start`.
+int MsLeft(int start) {
+  int elapsed = platform::Sys().clock->MsOfDay() - start;
+  if (elapsed < 0) elapsed += kDayMs;
+  return std::max(0, kShowMs - elapsed);
+}
+
 // The report a screen at a time, to the caller and the sysop, with a key
-// between screens; time running out or a hang-up stops the paging.
+// between screens; the minute running out or a hang-up shows the rest at
+// once. Then a key ends it, within the same minute.
 void ShowPaged(const std::vector<std::string>& lines, bool portOpen) {
   platform::Services& sys = platform::Sys();
   auto show = [&](const std::string& text) {
-    if (portOpen) sys.port->Send(text);
+    // Plain ASCII but for the BBSes' own names, in code page 437.
+    if (portOpen) sys.port->Send(door::Door.CallerUtf8 != 0 ? terminal::Cp437ToUtf8(text) : text);
     if (sys.console->Present()) sys.console->Write(text);
   };
+  const int start = sys.clock->MsOfDay();
   const std::string more = "-- more: press a key --";
   const std::string unmore = "\r" + std::string(more.size(), ' ') + "\r";
   bool paging = true;
@@ -669,7 +758,7 @@ void ShowPaged(const std::vector<std::string>& lines, bool portOpen) {
     show(page);
     if (!paging || at + kPageLines >= lines.size()) continue;
     show(more);
-    paging = door::WaitForAnyKey(portOpen, kKeyWaitMs);
+    paging = door::WaitForAnyKey(portOpen, MsLeft(start));
     show(unmore);
   }
 }
@@ -686,9 +775,6 @@ int RunDoctor(const std::string& tail) {
   const bool doorRun = !args.empty();
 
   Report r;
-  r.Add("Spinfortune! DOCTOR: how the door was started, and what it makes of it.");
-  r.Add("Nothing is changed but " + std::string(kLogFile) + " in the game directory. " +
-        platform::Sys().clock->DateText() + " " + platform::Sys().clock->TimeText());
   ReportRun(r, process, env);
   ReportDescriptors(r, fds);
   DropOutcome drop;
@@ -700,7 +786,7 @@ int RunDoctor(const std::string& tail) {
     drop = ReportDropFile(r, fds);
     ReportLines(r, fds);
   } else {
-    ReportInstallation(r, process);
+    ReportInstallation(r);
   }
   // The caller's line as the door would settle it, opened now: the
   // caller's terminal is measured on it as the start-up measures it.
@@ -720,33 +806,58 @@ int RunDoctor(const std::string& tail) {
                               door::Door.UseFossil == 1) == platform::kDriverPresent;
   }
   ReportCallerTerminal(r, doorRun, portOpen);
-  ReportGameDirectory(r);
-  ReportBbs(r, process, env, drop.software, doorRun);
+  const DirectoryOutcome dir = ReportGameDirectory(r);
+  if (dir.gameDirectory) {
+    r.Section("The configuration's files");
+    CheckSpfortCfg(r, doorRun);
+    CheckBulletins(r, dir.mayLog);
+    CheckWebCfg(r);
+    CheckLeagueCfg(r);
+  }
+  ReportBbs(r, process, env, drop, doorRun, dir);
 
-  const int logged = Dsk().Replace(kLogFile, LogText(r));
-  r.Add("");
-  r.Add(logged == platform::fileerr::kOk
-            ? std::string("The report is in ") + kLogFile + " of the game directory."
-            : std::string("WARNING: ") + kLogFile + " could not be written: " +
-                  door::ErrorText(logged));
-  r.Add("Press a key to go back (60 seconds at most).");
+  const std::vector<std::string> head = {
+      "Spinfortune! " + std::string(SPFORT_VERSION) + " DOCTOR: " +
+          (doorRun ? "how the door was started, and what it makes of it."
+                   : "the check of this game directory."),
+      "Nothing is changed but " + std::string(kLogFile) + " in the game directory. " +
+          sys.clock->DateText() + " " + sys.clock->TimeText(),
+      ""};
+  std::vector<std::string> lines = AllLines(r, head);
+  lines.emplace_back();
+  if (dir.mayLog) {
+    const int logged = Dsk().Replace(kLogFile, LogText(lines));
+    lines.push_back(logged == platform::fileerr::kOk
+                        ? std::string("The report is in ") + kLogFile + " of the game directory."
+                        : std::string("The report could not be written to ") + kLogFile + ": " +
+                              door::ErrorText(logged));
+  } else {
+    lines.push_back(std::string("The report is not written to ") + kLogFile +
+                    ": this is no game directory the door can write.");
+  }
+  lines.push_back(r.Problems() == 0 ? "Verdict: Ready."
+                                    : "Verdict: " + std::to_string(r.Problems()) +
+                                          (r.Problems() == 1 ? " problem" : " problems") +
+                                          " (at the top, each with its fix).");
+  lines.emplace_back("Press a key to go back (the report takes 60 seconds at most).");
 
-  ShowPaged(ScreenLines(r), portOpen);
+  const int start = sys.clock->MsOfDay();
+  ShowPaged(ScreenLines(lines), portOpen);
   // Run by the sysop, the whole report is printed again at the end (on
   // standard error), where it can be scrolled back, or read at all when
   // there is no terminal.
   if (!doorRun) {
     std::string text;
-    for (const std::string& line : r.lines) text += line + "\n";
+    for (const std::string& line : lines) text += line + "\n";
     text.pop_back();
     sys.console->SayOnExit(text);
   }
-  door::WaitForAnyKey(portOpen, kKeyWaitMs);
+  door::WaitForAnyKey(portOpen, MsLeft(start));
   if (portOpen) {
     sys.port->Drain(kDrainMs);  // what the caller's line has not taken yet
     sys.port->Close();
   }
-  return 0;
+  return r.Problems() == 0 ? 0 : 1;
 }
 
 }  // namespace doctor

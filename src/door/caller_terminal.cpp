@@ -5,6 +5,7 @@
 // and a caller whose screen is smaller than the game's told so.
 #include <cstdlib>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "door/door_internal.h"
@@ -15,14 +16,9 @@ namespace door {
 
 namespace {
 
-// The whole wait for the terminal's answers; one that does not answer in
-// this time gets 80 x 24 and code page 437.
-constexpr int kAnswerMs = 1500;
-// Bytes read from the line in one go, and the caller's bytes kept while
-// the door waits for the answers (a caller who floods the line ends the
-// wait early; what he sent is his typing-ahead).
+// Bytes read from the line in one go, and the sysop's keys held while the
+// door waits for the answers.
 constexpr int kPullBytes = 4096;
-constexpr size_t kMaxTypedAhead = 65536;
 constexpr size_t kMaxHeldKeys = 256;
 constexpr int kDayMs = 24 * 3600 * 1000;
 
@@ -34,6 +30,8 @@ constexpr int kDayMs = 24 * 3600 * 1000;
 // and the cursor put back.
 const std::string kProbe =
     "\x1b[s\x1b[999;999H\x1b[6n\x1b[999;1H\xc3\xa9\x1b[6n\x1b[999;1H  \x1b[u";
+// The size alone, when the character set is settled already.
+const std::string kSizeProbe = "\x1b[s\x1b[999;999H\x1b[6n\x1b[u";
 
 // What the door has read of the caller's line and not yet used.
 struct CallerInput {
@@ -85,27 +83,34 @@ bool Usable(const terminal::CursorReport& r) {
   return r.row >= kFewestRows && r.col >= kFewestCols;
 }
 
-// Asks the terminal, waiting in the door's one wait until both answers
-// are in, the line drops or the time is up.
-CallerTerminal AskTerminal() {
+// Asks the terminal (its size and, unless sizeOnly, its character set),
+// waiting in the door's one wait until every answer is in, the caller
+// sends a byte of his own (a key: kept for the first prompt), the line
+// drops or kCallerAnswerMs have passed since the question left. Bytes already
+// on the line when the question leaves were typed before it: they are
+// kept too, but they do not end the wait.
+CallerTerminal AskTerminal(bool sizeOnly) {
   CallerTerminal t;
   t.source = "no answer";
   FlushOutput();
+  PullCallerBytes();
+  const size_t typedBefore = gInput.bytes.size();
   gInput.answers.clear();
   gInput.asking = true;
-  if (!CallerPort().Send(kProbe)) {
+  if (!CallerPort().Send(sizeOnly ? kSizeProbe : kProbe)) {
     gInput.asking = false;
     return t;
   }
+  const size_t wanted = sizeOnly ? 1 : 2;
   const int start = Clk().MsOfDay();
-  int ready = platform::kAnyInput;
+  int ready = 0;  // the line was just read; the wait sees anything new
   for (;;) {
     if ((ready & platform::kPortInput) != 0) PullCallerBytes();
     if ((ready & platform::kKeyInput) != 0) HoldLocalKeys();
-    if (gInput.answers.size() >= 2 || gInput.bytes.size() >= kMaxTypedAhead ||
+    if (gInput.answers.size() >= wanted || gInput.bytes.size() > typedBefore ||
         gInput.keys.size() >= kMaxHeldKeys || CallerPort().CarrierLost())
       break;
-    const int left = kAnswerMs - MsSince(start);
+    const int left = kCallerAnswerMs - MsSince(start);
     if (left <= 0) break;
     ready = Clk().WaitForInput(left);
   }
@@ -115,8 +120,18 @@ CallerTerminal AskTerminal() {
   t.source = "asked";
   t.rows = gInput.answers[0].row;
   t.cols = gInput.answers[0].col;
-  t.utf8 = gInput.answers.size() >= 2 && gInput.answers[1].col == 2;
+  t.utf8 = !sizeOnly && gInput.answers.size() >= 2 && gInput.answers[1].col == 2;
   return t;
+}
+
+// The character set SPFORT_CALLER sets (utf8, utf-8 or cp437, in any
+// case): -1 UTF-8, 0 code page 437; none when it is unset or says neither.
+std::optional<int> CharsetChosen() {
+  const char* env = std::getenv("SPFORT_CALLER");
+  const std::string wanted = env == nullptr ? "" : UpperCase(Trim(env));
+  if (wanted == "UTF8" || wanted == "UTF-8") return -1;
+  if (wanted == "CP437") return 0;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -151,18 +166,14 @@ CallerTerminal MeasureCallerTerminal() {
     t.source = "no answer";
     return t;
   }
-  return AskTerminal();
+  return AskTerminal(CharsetChosen().has_value());
 }
 
 void SettleCallerTerminal() {
   const CallerTerminal t = MeasureCallerTerminal();
   Door.CallerRows = t.rows;
   Door.CallerCols = t.cols;
-  const char* env = std::getenv("SPFORT_CALLER");
-  const std::string wanted = env == nullptr ? "" : UpperCase(Trim(env));
-  const bool utf8 = wanted == "UTF8" || wanted == "UTF-8" ||
-                    (wanted != "CP437" && t.utf8);
-  Door.CallerUtf8 = utf8 ? -1 : 0;
+  Door.CallerUtf8 = CharsetChosen().value_or(t.utf8 ? -1 : 0);
   // The question moved the caller's cursor and wrote on his screen: the
   // compact stream knows nothing of either.
   UseCompactStream(Door.CompactStream != 0);

@@ -129,6 +129,8 @@ struct DoorState {
   int InErrorTrap = 0;        // the error trap is running; no second entry
   int LinesSettled = 0;       // 1: the drop file has said where the caller is
 
+  std::string Usage;  // the program's usage, for a start with no command line
+
   std::string DropFilePath;
   std::string BbsName;
   std::string SysopFirstName;
@@ -196,16 +198,23 @@ struct CallerTerminal {
   int rows = 24, cols = 80;
   bool utf8 = false;      // it takes UTF-8; else code page 437
 };
+// The longest wait for the terminal's answers, from the moment the
+// question left: a terminal on a loopback socket answers in well under a
+// millisecond, a caller across the world in a few hundred; a later answer
+// is taken out of his input wherever it arrives.
+constexpr int kCallerAnswerMs = 300;
 // The screen size and character set of the BBSDEV.DRP that the variable
 // BBSDEV_DRP names, when there is a readable one. Otherwise, with a caller
 // on the line (his port open), the terminal is asked, in one question
 // sent at once, where its cursor is at the far corner and after one
-// two-byte UTF-8 character; its answers are awaited for at most 1.5 s in
-// the door's one wait, taken out of the caller's input (his keys typed
-// meanwhile stay his, in order; the sysop's wait for the next input) and
-// never read as keys, however late they come. No answer, or a local
-// session: 80 x 24, code page 437, "no answer". Changes no file and no
-// setting.
+// two-byte UTF-8 character (only the first when SPFORT_CALLER settles the
+// character set); its answers are awaited in the door's one wait until
+// they are in, the caller sends a byte of his own, or kCallerAnswerMs
+// pass. The answers are taken out of the caller's input (his keys, typed
+// before or meanwhile, stay his, in order, for the first prompt; the
+// sysop's wait for the next input) and never read as keys, however late
+// they come. No answer, or a local session: 80 x 24, code page 437,
+// "no answer". Changes no file and no setting.
 CallerTerminal MeasureCallerTerminal();
 // Start-up's use of it: the caller's rows, columns and character set
 // (SPFORT_CALLER=utf8 or cp437 has the last word), and a caller whose

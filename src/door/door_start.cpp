@@ -65,16 +65,19 @@ void LocalSetUp() {
 }
 
 // The error screens of a start that cannot go on: local only, a pause,
-// and the end of the run with no file touched.
+// and the end of the run with no file touched. A command line with no
+// word at all is a sysop's first try: the usage follows on standard error.
 [[noreturn]] void NoConfiguration() {
   if (Inspecting()) throw StartStop{0, 0, "No Configuration file has been specified!"};
   SayWhyOnExit("No Configuration file has been specified!");
+  const std::string usage = Door.Usage;
+  if (!usage.empty()) Con().SayOnExit(usage.substr(0, usage.find_last_not_of('\n') + 1));
   Con().Write(kEsc + "[0m" + kEsc + "[2J");
   Con().Beep();
   DrawErrorBanner();
   Con().Write(At(20, 20) + "No Configuration file has been specified!");
   PauseSeconds(3, false);
-  throw ProgramExit{0};
+  throw ProgramExit{2};
 }
 
 [[noreturn]] void UnknownDropFile() {

@@ -26,10 +26,11 @@ platform::Disk& Disk() { return *platform::Sys().disk; }
 
 bool IsHub(const Config& config) { return config.hub && *config.hub == config.address; }
 
-// A bare name, a name containing ".lgp" that is no temporary file of ours.
-bool IsPacketName(const std::string& name) {
-  return name.find(".lgp") != std::string::npos && name[0] != '.';
-}
+// A file of the inbound that may be a league packet: a name holding
+// ".lgp". A dot-named one may still be being written by whatever put it
+// there; once it is older than this it is taken like any other.
+bool IsPacketName(const std::string& name) { return name.find(".lgp") != std::string::npos; }
+constexpr int64_t kDotNameSeconds = 60;
 
 std::string Join(const std::string& dir, const std::string& name) {
   return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
@@ -47,21 +48,17 @@ std::vector<Address> Destinations(const Config& config) {
 
 // Folds this board's oldest wins into its totals: those older than the
 // time kept, and, when `room` is asked for, enough to leave room for one
-// more. Each takes the reseeding the ledger gives it now.
+// more. A function of the wins alone: the ledger counts a win the same
+// kept apart or folded, so boards folding at different times still agree.
 bool Fold(Board* board, bool room) {
   BoardState& own = board->store.own;
   const int64_t now = Now();
   bool folded = false;
   while (!own.wins.empty() && ((room && own.wins.size() >= kWinsMax) ||
                                now - own.wins.front().time > kWinKeepSeconds)) {
-    const Ledger ledger = View(*board);
     const Win& oldest = own.wins.front();
-    Cents reseed = board->config.start;
-    for (const Ledger::Reseed& r : ledger.reseeds)
-      if (r.board == own.address && r.seq == oldest.seq) reseed = r.amount;
     own.foldedWins += 1;
-    own.foldedPaid += oldest.amount;
-    own.foldedReseeded += reseed;
+    own.foldedPaid = std::min(own.foldedPaid + oldest.amount, kTotalMax);
     own.foldedCovered = std::max(own.foldedCovered, oldest.growthSeen);
     own.wins.erase(own.wins.begin());
     folded = true;
@@ -293,17 +290,26 @@ int Toss(Board* board) {
   for (const std::string& name : names) {
     if (!IsPacketName(name)) continue;
     const std::string path = Join(config.inbound, name);
-    int64_t size = 0;
+    // Only a regular file is read, and no more of it than a packet may
+    // hold: a FIFO, a link or a device in the inbound never holds the
+    // toss (and with it every node) nor fills its memory.
     std::string bytes;
-    int code = Disk().Size(path, &size);
-    if (code == 0 && size > static_cast<int64_t>(kPacketMax)) {
-      Note("refused " + name + ": oversized");
-      done.push_back(path);
+    bool regular = false;
+    int code = Disk().ReadRegular(path, kPacketMax, &bytes, &regular);
+    if (code == 0 && !regular) {
+      Note("left " + name + " alone: not a regular file");
       continue;
     }
-    if (code == 0) code = Disk().Read(path, &bytes);
+    int64_t age = 0;
+    if (code == 0 && name[0] == '.' && (Disk().Age(path, &age) != 0 || age < kDotNameSeconds))
+      continue;
     if (code != 0) {
-      Note("cannot read " + name + ": error " + std::to_string(code));
+      Note("cannot read " + name + ": " + platform::FileErrorWords(code));
+      continue;
+    }
+    if (bytes.size() > kPacketMax) {
+      Note("refused " + name + ": oversized");
+      done.push_back(path);
       continue;
     }
     BoardState state;
@@ -396,7 +402,7 @@ Cents AddGrowth(Board* board, Cents growth) {
   const Cents room = std::max<Cents>(0, kCeiling - pot);
   const Cents added = std::clamp<Cents>(growth, 0, room);
   if (added > 0) {
-    board->store.own.growth += added;
+    board->store.own.growth = std::min(board->store.own.growth + added, kTotalMax);
     board->store.dirty = true;
   }
   return pot + added;
@@ -409,7 +415,7 @@ Cents PayWin(Board* board, const std::string& winner) {
   Win win;
   win.seq = own.foldedWins + static_cast<int64_t>(own.wins.size()) + 1;
   win.time = std::max<int64_t>(0, Now());
-  win.amount = std::max<Cents>(0, ledger.pot);
+  win.amount = std::clamp<Cents>(ledger.pot, 0, kCeiling);
   win.growthSeen = ledger.growth;
   win.winner = CleanName(winner);
   own.wins.push_back(win);
@@ -427,7 +433,7 @@ void AddScore(Board* board, const std::string& name, Cents score) {
   }
   const std::string listed = CleanName(name);
   std::erase_if(own.top, [&](const Score& s) { return s.name == listed; });
-  own.top.push_back({std::max<Cents>(0, score), std::max<int64_t>(0, now), listed});
+  own.top.push_back({std::clamp<Cents>(score, 0, kTotalMax), std::max<int64_t>(0, now), listed});
   std::stable_sort(own.top.begin(), own.top.end(),
                    [](const Score& a, const Score& b) { return a.score > b.score; });
   if (own.top.size() > kTopMax) own.top.resize(kTopMax);

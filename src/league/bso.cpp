@@ -6,7 +6,9 @@
 // waiting there from the same board is taken out: the new state holds it.
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "game/data_files.h"
 #include "league/league.h"
@@ -15,8 +17,13 @@
 namespace league {
 namespace {
 
-// A flag older than this was left by a program that died holding it.
+// A flag that names no process of this machine is taken as left by a
+// program that died holding it once it is older than this: binkd's own
+// rule for a flag it cannot tell the owner of.
 constexpr int64_t kStaleFlagSeconds = 3600;
+// An empty flag is one whose maker was killed between making it and
+// writing its process id, once it is a few seconds old.
+constexpr int64_t kEmptyFlagSeconds = 5;
 
 platform::Disk& Disk() { return *platform::Sys().disk; }
 
@@ -31,8 +38,9 @@ std::pair<std::string, std::string> FloStem(const Config& config, const Address&
   std::string folder = config.outbound;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   if (to.zone != config.address.zone) {
-    char zone[8];
-    std::snprintf(zone, sizeof zone, ".%03x", to.zone & 0xfff);
+    // Three hex digits at least, as many as the zone needs (out.1001).
+    char zone[12];
+    std::snprintf(zone, sizeof zone, ".%03x", static_cast<unsigned>(to.zone));
     folder += zone;
   }
   const std::string netNode = Hex4(to.net) + Hex4(to.node);
@@ -52,16 +60,33 @@ std::string SpoolName(const Config& config, const std::string& tag, int attempt)
          Hex(std::string_view(reinterpret_cast<const char*>(hash), sizeof hash)) + ".lgp";
 }
 
-// Takes the destination's busy flag. A flag the mailer holds means later.
+// Whether a busy flag that stands was left behind: its process (the id
+// it holds, as binkd writes it too) is gone, or it is empty and no longer
+// being made, or it is older than any mailer holds one.
+bool LeftBehind(const std::string& flag) {
+  int64_t age = 0;
+  std::string text;
+  bool regular = false;
+  if (Disk().Age(flag, &age) != 0 || Disk().ReadRegular(flag, 32, &text, &regular) != 0 ||
+      !regular)
+    return false;
+  if (age >= kStaleFlagSeconds) return true;
+  if (text.empty()) return age >= kEmptyFlagSeconds;
+  const size_t digits = std::min(text.find_first_not_of("0123456789"), text.size());
+  if (digits == 0 || digits > 9 || text.find_first_not_of(" \r\n", digits) != std::string::npos)
+    return false;  // no process id of this machine: an hour
+  return !platform::Sys().shell->ProcessRunning(std::stoi(text.substr(0, digits)));
+}
+
+// Takes the destination's busy flag, holding this program's process id.
+// A flag the mailer holds means later.
 bool TakeFlag(const std::string& flag) {
+  const std::string mine = std::to_string(platform::Sys().shell->ProcessId()) + "\n";
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const int code = Disk().CreateNew(flag, "spfort\n", false);
+    const int code = Disk().CreateNew(flag, mine, false);
     if (code == platform::fileerr::kOk) return true;
-    int64_t age = 0;
-    if (code != platform::fileerr::kFileExists || Disk().Age(flag, &age) != 0 ||
-        age < kStaleFlagSeconds)
-      return false;
-    Note("removed a stale flag " + flag);
+    if (code != platform::fileerr::kFileExists || !LeftBehind(flag)) return false;
+    Note("removed a flag left behind: " + flag);
     Disk().Remove(flag);
   }
   return false;
@@ -109,6 +134,34 @@ std::string Superseded(const std::string& list, std::string_view origin) {
 }
 
 }  // namespace
+
+int SweepOutbound(const Config& config) {
+  platform::Disk& disk = Disk();
+  std::map<std::string, std::vector<std::string>> listed;  // by folder
+  int swept = 0;
+  for (const Member& m : config.members) {
+    if (m.address == config.address) continue;
+    auto [folder, stem] = FloStem(config, m.address);
+    auto it = listed.find(folder);
+    if (it == listed.end()) {
+      it = listed.emplace(folder, std::vector<std::string>()).first;
+      disk.List(folder, &it->second);
+    }
+    // The lists a run killed while it replaced them left: dead once their
+    // destination's flag is ours, as no one else writes them under it.
+    const std::string prefix = "." + stem + ".flo.";
+    std::vector<std::string> dead;
+    for (const std::string& name : it->second)
+      if (name.compare(0, prefix.size(), prefix) == 0) dead.push_back(folder + "/" + name);
+    const std::string flag = folder + "/" + stem + ".bsy";
+    if (dead.empty() || !TakeFlag(flag)) continue;
+    for (const std::string& path : dead)
+      if (disk.Remove(path) == 0) ++swept;
+    disk.Remove(flag);
+  }
+  if (swept > 0) Note("deleted " + std::to_string(swept) + " half-written lists of the outbound");
+  return swept;
+}
 
 std::string FloPath(const Config& config, const Address& to) {
   auto [folder, stem] = FloStem(config, to);

@@ -14,18 +14,21 @@ constexpr int kLockLine = 401;
 
 // The key file league.cfg names, read from its key line alone, so a key
 // can be made before the members are filled in; league.key without one.
-std::string KeyFileName() {
+bool KeyFileName(std::string* file, std::string* error) {
   std::string text;
-  if (platform::Sys().disk->Read(kConfigFile, &text) != 0) return kDefaultKeyFile;
-  for (const std::string& whole : terminal::TextLines(text)) {
-    const std::string line = terminal::Trim(whole);
-    if (line.size() > 4 && line.compare(0, 4, "key ") == 0) return terminal::Trim(line.substr(4));
-  }
-  return kDefaultKeyFile;
+  *file = kDefaultKeyFile;
+  if (platform::Sys().disk->Read(kConfigFile, &text) != 0) return true;
+  if (KeyFileOf(text, file, error)) return true;
+  *error = "league.cfg: " + *error;
+  return false;
 }
 
 int KeyGen(std::string* out, std::string* err) {
-  const std::string file = KeyFileName();
+  std::string file, why;
+  if (!KeyFileName(&file, &why)) {
+    *err = why + "\n";
+    return 1;
+  }
   std::string secret, publicKey;
   MakeKeyPair(&secret, &publicKey);
   const int code = platform::Sys().disk->CreateNew(file, secret, true);
@@ -76,6 +79,7 @@ int TossAndSend(std::string* err) {
     }
     Toss(&board);
     SweepSpool();
+    SweepOutbound(board.config);
     if (!Send(&board)) {
       *err = "Not every packet could be written; they are sent next time (see league.log).\n";
       return 1;

@@ -50,6 +50,23 @@ struct Config {
   const Member* Find(const Address& address) const;
 };
 constexpr size_t kLeagueNameMax = 80;
+constexpr size_t kPathMax = 4095;  // a file or folder name of league.cfg
+
+// The one rule for the text of a league's name, a player's name and the
+// file and folder names of league.cfg, held to alike by league.cfg, the
+// utility's editor, packets and league.dat: 1 to `max` bytes, no control
+// byte (a tab and DEL among them), no blank at either end. "" when `text`
+// keeps to it, else what is wrong with `what` ("a control character in
+// the league's name").
+std::string TextFault(std::string_view text, size_t max, const std::string& what);
+// A member's public key as league.cfg and the editor take it: 64 hex
+// digits, into its kKeyBytes raw bytes.
+bool ParsePublicKey(std::string_view hex, std::string* key);
+// The key file league.cfg's text names, its key line read as ParseConfig
+// reads it, whatever else the file holds (a key is made before the members
+// are filled in); kDefaultKeyFile without a key line. False with the
+// reason ("line 2: ...") when the key line breaks the rule above.
+bool KeyFileOf(std::string_view text, std::string* file, std::string* error);
 constexpr const char* kConfigFile = "league.cfg";
 constexpr const char* kDefaultKeyFile = "league.key";
 
@@ -84,7 +101,7 @@ struct BoardState {
   Cents growth = 0;          // every session's jackpot growth, summed
   int64_t foldedWins = 0;    // old wins summed up: how many,
   Cents foldedPaid = 0;      //   what they paid
-  Cents foldedReseeded = 0;  //   what they reseeded,
+  Cents foldedReseeded = 0;  //   (kept as read: the ledger no longer needs it)
   Cents foldedCovered = 0;   //   and the most growth any of them knew of
   int64_t week = 0;          // day number of the Monday the scores are of
   std::vector<Win> wins;     // seq foldedWins+1, +2, ... in order
@@ -106,24 +123,23 @@ struct Ledger {
   Cents pot = 0;  // start + growth + reseeded - paid
   int boards = 0;
   std::vector<TopEntry> top;  // at most ten, best first
-  struct Reseed {
-    Address board;
-    int64_t seq;
-    Cents amount;
-  };
-  std::vector<Reseed> reseeds;  // of each win kept apart, in the ledger's order
 };
 constexpr Cents kCeiling = 1'000'000'000'000;  // $10,000,000,000, the game's ceiling
+// The bound of every total a state carries (growth, what the folded wins
+// paid and covered, the growth a win knew of, a score, the packet number):
+// a thousand times the ceiling, so a thousand members' totals added up stay
+// far inside 64 bits. A win pays at most the ceiling.
+constexpr Cents kTotalMax = 1000 * kCeiling;
 
 // The league out of the boards' states, the same on every board that holds
-// the same states. Wins are taken in the order (time, board, seq), after the
-// folded ones. The ledger's pot just before a win is the start, the growth
-// the wins so far have covered (the most growth any winner knew of, and
-// this one's), the reseedings, less what was paid. The win pays what its
-// board knew as the pot and reseeds the restart amount; where it paid more
-// than the ledger's pot held -- its board had not heard of a win before it
-// -- the reseeding also makes up the difference, so after every win the
-// pot stands at the restart amount or more.
+// the same states. The growth the wins have covered is the most growth any
+// winner knew of; the pot is the start plus the growth not covered yet, up
+// to the ceiling. Each win paid what its board knew as the pot and restarted
+// it at the start amount; where two boards won before either heard of the
+// other, the second's pay beyond what the pot then held was reseeded too.
+// `reseeded` is what all that put in: start + growth + reseeded - paid is
+// the pot. It depends on the wins alone, never on their order, so a board
+// may fold its wins into totals at any time and every board still agrees.
 Ledger Work(const std::vector<const BoardState*>& boards, Cents start);
 
 // ---- Packets ----------------------------------------------------------------
@@ -207,6 +223,10 @@ void Save(const Board& board);
 // program killed between writing a packet and listing it leaves one the
 // mailer would never send. Returns how many went.
 int SweepSpool();
+// Deletes what a run killed in the outbound left there: the half-written
+// .flo lists of the destinations (their flags taken meanwhile). Returns
+// how many went.
+int SweepOutbound(const Config& config);
 
 // What a session does with the league's pot. The board's clock in seconds.
 int64_t Now();

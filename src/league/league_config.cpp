@@ -27,7 +27,64 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
+// A line's keyword and its value, blanks or tabs between and around them.
+void SplitLine(const std::string& whole, std::string* keyword, std::string_view* value) {
+  const std::string_view line = TrimBlanks(whole);
+  const size_t blank = line.find_first_of(" \t");
+  *keyword = std::string(line.substr(0, blank));
+  *value = blank == std::string_view::npos ? std::string_view() : TrimBlanks(line.substr(blank));
+}
+
+// What the values of text keywords are, for their errors, and how long
+// they may be; null for the other keywords.
+const char* TextValue(const std::string& keyword, size_t* max) {
+  *max = kPathMax;
+  if (keyword == "name") {
+    *max = kLeagueNameMax;
+    return "the league's name";
+  }
+  if (keyword == "key") return "the key file's name";
+  if (keyword == "outbound") return "the outbound folder's name";
+  if (keyword == "inbound") return "the inbound folder's name";
+  return nullptr;
+}
+
 }  // namespace
+
+std::string TextFault(std::string_view text, size_t max, const std::string& what) {
+  if (text.empty()) return what + " is empty";
+  if (text.size() > max) return what + " is longer than " + std::to_string(max) + " characters";
+  for (unsigned char c : text)
+    if (c < 32 || c == 127) return "a control character in " + what;
+  if (text.front() == ' ' || text.back() == ' ') return "a blank at the end of " + what;
+  return "";
+}
+
+bool ParsePublicKey(std::string_view hex, std::string* key) {
+  return hex.size() == 2 * kKeyBytes && FromHex(hex, key);
+}
+
+bool KeyFileOf(std::string_view text, std::string* file, std::string* error) {
+  *file = kDefaultKeyFile;
+  int lineNumber = 0;
+  for (const std::string& whole : terminal::TextLines(std::string(text))) {
+    ++lineNumber;
+    std::string keyword;
+    std::string_view value;
+    SplitLine(whole, &keyword, &value);
+    if (keyword != "key" || value.empty()) continue;
+    size_t max = 0;
+    const char* what = TextValue(keyword, &max);
+    const std::string fault = TextFault(value, max, what);
+    if (!fault.empty()) {
+      *error = "line " + std::to_string(lineNumber) + ": " + fault;
+      return false;
+    }
+    *file = std::string(value);
+    return true;
+  }
+  return true;
+}
 
 bool ParseAddress(std::string_view text, Address* out) {
   const size_t colon = text.find(':');
@@ -77,19 +134,21 @@ bool ParseConfig(std::string_view text, Config* out, std::string* error) {
   };
   for (const std::string& whole : terminal::TextLines(std::string(text))) {
     ++lineNumber;
-    std::string_view line = TrimBlanks(whole);
-    if (line.empty() || line[0] == '#') continue;
-    const size_t blank = line.find_first_of(" \t");
-    const std::string keyword(line.substr(0, blank));
-    const std::string_view value =
-        blank == std::string_view::npos ? std::string_view() : TrimBlanks(line.substr(blank));
-    for (unsigned char c : line)
-      if (c < 32 && c != '\t') return fail("a control character");
+    std::string keyword;
+    std::string_view value;
+    SplitLine(whole, &keyword, &value);
+    if (keyword.empty() || keyword[0] == '#') continue;
     if (value.empty()) return fail("no value after " + Printable(keyword));
+    size_t max = 0;
+    if (const char* what = TextValue(keyword, &max)) {
+      const std::string fault = TextFault(value, max, what);
+      if (!fault.empty()) return fail(fault);
+    }
+    for (unsigned char c : whole)
+      if ((c < 32 && c != '\t') || c == 127) return fail("a control character");
     if (keyword != "member" && !seen.insert(keyword).second)
       return fail(keyword + " given twice");
     if (keyword == "name") {
-      if (value.size() > kLeagueNameMax) return fail("the league's name is longer than 80 characters");
       cfg.name = std::string(value);
     } else if (keyword == "address") {
       if (!ParseAddress(value, &cfg.address)) return fail("not an address: " + Printable(value));
@@ -116,7 +175,7 @@ bool ParseConfig(std::string_view text, Config* out, std::string* error) {
       if (gap == std::string_view::npos || !ParseAddress(value.substr(0, gap), &m.address))
         return fail("member needs an address and a public key");
       const std::string_view hex = TrimBlanks(value.substr(gap));
-      if (hex.size() != 2 * kKeyBytes || !FromHex(hex, &m.publicKey))
+      if (!ParsePublicKey(hex, &m.publicKey))
         return fail("member " + AddressText(m.address) +
                     ": the public key is not 64 hex digits");
       if (cfg.Find(m.address) != nullptr)

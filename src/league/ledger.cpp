@@ -1,7 +1,9 @@
 // ledger.cpp -- the league worked out of the boards' newest states: the pot
 // as a ledger (start + growth + reseedings - wins paid) and the top ten.
 // A pure function of the set of states, so boards holding the same states
-// agree to the cent, whatever order the packets came in.
+// agree to the cent, whatever order the packets came in. Nothing in it
+// depends on the order of the wins either, so a win counts the same kept
+// apart or folded into its board's totals, whenever that board folded it.
 #include <algorithm>
 #include <tuple>
 
@@ -10,11 +12,9 @@
 namespace league {
 namespace {
 
-Cents Add(Cents a, Cents b) {
-  Cents sum;
-  if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? INT64_MAX : INT64_MIN;
-  return sum;
-}
+// Every sum stops at kTotalMax: the bounds of a state keep it far from
+// overflowing, and what the ledger gives a win reads back as a state.
+Cents Add(Cents a, Cents b) { return std::min(a + b, kTotalMax); }
 
 auto Key(const Address& a) { return std::tie(a.zone, a.net, a.node, a.point); }
 
@@ -24,35 +24,23 @@ Ledger Work(const std::vector<const BoardState*>& boards, Cents start) {
   Ledger ledger;
   ledger.start = start;
   ledger.boards = static_cast<int>(boards.size());
-  struct Placed {
-    const Win* win;
-    const Address* board;
-  };
-  std::vector<Placed> wins;
   int64_t week = 0;
   Cents covered = 0;
   for (const BoardState* b : boards) {
     ledger.growth = Add(ledger.growth, b->growth);
     ledger.paid = Add(ledger.paid, b->foldedPaid);
-    ledger.reseeded = Add(ledger.reseeded, b->foldedReseeded);
     covered = std::max(covered, b->foldedCovered);
-    for (const Win& w : b->wins) wins.push_back({&w, &b->address});
+    for (const Win& w : b->wins) {
+      ledger.paid = Add(ledger.paid, w.amount);
+      covered = std::max(covered, w.growthSeen);
+    }
     week = std::max(week, b->week);
   }
-  std::sort(wins.begin(), wins.end(), [](const Placed& x, const Placed& y) {
-    return std::tuple(x.win->time, Key(*x.board), x.win->seq) <
-           std::tuple(y.win->time, Key(*y.board), y.win->seq);
-  });
-  for (const Placed& p : wins) {
-    covered = std::max(covered, p.win->growthSeen);
-    const Cents before = Add(Add(Add(start, covered), ledger.reseeded), -ledger.paid);
-    const Cents after = Add(before, -p.win->amount);
-    const Cents reseed = Add(start, std::max<Cents>(0, -after));
-    ledger.paid = Add(ledger.paid, p.win->amount);
-    ledger.reseeded = Add(ledger.reseeded, reseed);
-    ledger.reseeds.push_back({*p.board, p.win->seq, reseed});
-  }
-  ledger.pot = Add(Add(Add(start, ledger.growth), ledger.reseeded), -ledger.paid);
+  // The pot holds the growth no win has covered yet; every win restarted
+  // it at the start amount, and what a win paid beyond what the pot then
+  // held (its board had not heard of a win before it) was reseeded too.
+  ledger.pot = std::min(kCeiling, start + std::max<Cents>(0, ledger.growth - covered));
+  ledger.reseeded = ledger.pot - start - ledger.growth + ledger.paid;
 
   for (const BoardState* b : boards) {
     if (b->week != week || week == 0) continue;

@@ -14,8 +14,10 @@
 //   end
 //   sig <128 hex digits: the signature of every byte above>
 //
-// Lines end in LF; numbers are plain decimals; a name is the rest of its
-// line, 1 to 25 bytes, no control bytes.
+// Lines end in LF; numbers are plain decimals, a win's amount at most the
+// ceiling and every other total at most kTotalMax, so no sum of the ledger
+// can overflow; a name is the rest of its line, as TextFault has it: the
+// league's 1 to 80 bytes, a player's 1 to 25, no control bytes.
 #include <sodium.h>
 
 #include <charconv>
@@ -27,7 +29,7 @@ namespace league {
 namespace {
 
 constexpr char kMagic[] = "SPFORT LEAGUE 1";
-constexpr int64_t kNumberMax = 1'000'000'000'000'000;  // 10^15: sums of 100 boards stay in range
+constexpr int64_t kNumberMax = kTotalMax;
 constexpr int64_t kTimeMax = int64_t{1} << 40;
 
 bool Sodium() {
@@ -97,13 +99,7 @@ bool Numbers(std::string_view fields, std::initializer_list<int64_t*> outs, int6
   return fields.empty();
 }
 
-bool GoodName(std::string_view name) {
-  if (name.empty() || name.size() > kNameMax || name.front() == ' ' || name.back() == ' ')
-    return false;
-  for (unsigned char c : name)
-    if (c < 32 || c == 127) return false;
-  return true;
-}
+bool GoodName(std::string_view name) { return TextFault(name, kNameMax, "").empty(); }
 
 }  // namespace
 
@@ -164,26 +160,26 @@ bool ParseState(std::string_view text, std::string* leagueName, BoardState* out,
     return false;
   };
   if (!lines.Exactly(kMagic)) return fail("not a league packet");
-  if (!lines.Next("league", &rest) || rest.size() > kLeagueNameMax) return fail("no league line");
-  for (unsigned char c : rest)
-    if (c < 32 || c == 127) return fail("a control byte in the league's name");
+  if (!lines.Next("league", &rest)) return fail("no league line");
+  if (!TextFault(rest, kLeagueNameMax, "").empty()) return fail("a bad league name");
   const std::string name(rest);
   if (!lines.Next("from", &rest) || !ParseAddress(rest, &s.address)) return fail("no sender");
   if (!lines.Next("number", &rest) || !Numbers(rest, {&s.number}, kNumberMax))
     return fail("no packet number");
   if (!lines.Next("growth", &rest) || !Numbers(rest, {&s.growth}, kNumberMax))
-    return fail("no growth");
+    return fail("no growth (or growth out of bounds)");
   if (!lines.Next("folded", &rest) ||
       !Numbers(rest, {&s.foldedWins, &s.foldedPaid, &s.foldedReseeded, &s.foldedCovered},
                kNumberMax))
-    return fail("no folded wins");
+    return fail("no folded wins (or totals out of bounds)");
   if (!lines.Next("week", &rest) || !Numbers(rest, {&s.week}, 10'000'000)) return fail("no week");
   while (lines.Starts("win")) {
     if (s.wins.size() == kWinsMax) return fail("too many wins");
     lines.Next("win", &rest);
     Win w;
-    for (int64_t* f : {&w.seq, &w.time, &w.amount, &w.growthSeen})
-      if (!Field(&rest, f == &w.time ? kTimeMax : kNumberMax, f)) return fail("a bad win line");
+    if (!Field(&rest, kNumberMax, &w.seq) || !Field(&rest, kTimeMax, &w.time) ||
+        !Field(&rest, kCeiling, &w.amount) || !Field(&rest, kNumberMax, &w.growthSeen))
+      return fail("a bad win line (or an amount out of bounds)");
     if (!GoodName(rest)) return fail("a bad winner's name");
     w.winner = std::string(rest);
     if (w.seq != s.foldedWins + static_cast<int64_t>(s.wins.size()) + 1)
@@ -196,7 +192,7 @@ bool ParseState(std::string_view text, std::string* leagueName, BoardState* out,
     lines.Next("top", &rest);
     Score t;
     if (!Field(&rest, kNumberMax, &t.score) || !Field(&rest, kTimeMax, &t.time))
-      return fail("a bad score line");
+      return fail("a bad score line (or a score out of bounds)");
     if (!GoodName(rest)) return fail("a bad player's name");
     t.name = std::string(rest);
     if (!names.insert(t.name).second) return fail("a name twice among the scores");

@@ -343,6 +343,18 @@ int FakeDisk::Read(const std::string& name, std::string* bytes) {
   return fileerr::kOk;
 }
 
+int FakeDisk::ReadRegular(const std::string& name, size_t limit, std::string* bytes,
+                          bool* regular) {
+  log.push_back("read " + name);
+  *regular = false;
+  auto it = files.find(InGame(name));  // named exactly
+  if (it == files.end()) return fileerr::kNotFound;
+  if (specials.count(it->first) != 0) return fileerr::kOk;
+  *regular = true;
+  *bytes = it->second.substr(0, limit + 1);
+  return fileerr::kOk;
+}
+
 int FakeDisk::Replace(const std::string& name, std::string_view bytes) {
   log.push_back("replace " + name);
   if (WriteFails()) return failCode;

@@ -181,7 +181,11 @@ class FakeShell : public Shell {
     commands.push_back(command);
     return 0;
   }
+  int ProcessId() override { return pid; }
+  bool ProcessRunning(int id) override { return id == pid || running.count(id) != 0; }
   std::vector<std::string> commands;
+  int pid = 4242;         // this program's
+  std::set<int> running;  // the other processes of the machine
 };
 
 // Seeds counted up from `next`, so every session start gets another one.
@@ -201,6 +205,8 @@ class FakeDisk : public Disk {
  public:
   std::optional<std::string> Find(const std::string& name) override;
   int Read(const std::string& name, std::string* bytes) override;
+  int ReadRegular(const std::string& name, size_t limit, std::string* bytes,
+                  bool* regular) override;
   int Replace(const std::string& name, std::string_view bytes) override;
   int Append(const std::string& name, std::string_view bytes) override;
   int Size(const std::string& name, int64_t* size) override;
@@ -226,6 +232,9 @@ class FakeDisk : public Disk {
   std::set<std::string> folders;        // made by MakeDirectory
   std::set<std::string> ownerOnly;      // files CreateNew made mode 0600
   std::map<std::string, int64_t> ages;  // Age of a file (0 when not set)
+  // Files that are no regular file (a FIFO, a symbolic link): listed and
+  // found, never read by ReadRegular.
+  std::set<std::string> specials;
   std::vector<std::string> log;  // "read x", "replace x", "append x", ...
   // The Nth writing call (Replace, Append, WriteAt, Remove) fails with
   // failCode and changes nothing (0: never).

@@ -1,7 +1,7 @@
 // inspect.h -- what the system says about this run, for the sysop's check
 // of an installation (spfort DOCTOR): the process and its environment, each
 // standard descriptor and its terminal modes, the choice of lines the
-// start-up would make, and whether a directory or file can be written.
+// start-up would make, whether a file can be written and who owns it.
 // Every query only looks: nothing is changed, nothing is left behind.
 #pragma once
 
@@ -65,8 +65,14 @@ LineChoice ChooseLines(const LineRequest& request);
 // Whether the running user may write the file (access W_OK); "" yes, else
 // the reason.
 std::string FileWritable(const std::string& path);
-// Whether a new file can be made in the directory: a probe file created and
-// removed at once. "" yes, else the reason.
-std::string DirectoryWritable(const std::string& directory);
+
+// Who owns a file or folder and its permission bits, for the fixes.
+struct Ownership {
+  bool known = false;    // false: stat failed
+  std::string owner;     // the user's name, or its number
+  unsigned mode = 0;     // the permission bits (0777)
+  std::string modeText;  // "755"
+};
+Ownership OwnershipOf(const std::string& path);
 
 }  // namespace platform

@@ -250,6 +250,35 @@ int LinuxDisk::Read(const std::string& name, std::string* bytes) {
   return fileerr::kOk;
 }
 
+int LinuxDisk::ReadRegular(const std::string& name, size_t limit, std::string* bytes,
+                           bool* regular) {
+  *regular = false;
+  struct stat st;
+  if (lstat(name.c_str(), &st) != 0) return ErrorCode(errno);
+  if (!S_ISREG(st.st_mode)) return fileerr::kOk;  // not even opened
+  // Swapped for something else since: a link is not followed, a FIFO
+  // does not block the open, and the open file is looked at again.
+  Fd fd(open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) return errno == ELOOP ? fileerr::kOk : ErrorCode(errno);
+  if (fstat(fd.get(), &st) != 0) return ErrorCode(errno);
+  if (!S_ISREG(st.st_mode)) return fileerr::kOk;
+  *regular = true;
+  std::string data(limit + 1, '\0');
+  size_t got = 0;
+  while (got < data.size()) {
+    ssize_t n = read(fd.get(), data.data() + got, data.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ErrorCode(errno);
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  data.resize(got);
+  *bytes = std::move(data);
+  return fileerr::kOk;
+}
+
 int LinuxDisk::Replace(const std::string& name, std::string_view bytes) {
   std::string target;
   if (int err = FollowLinks(Resolve(name), &target)) return ErrorCode(err);

@@ -1,6 +1,6 @@
 // linux_inspect.cpp -- the Linux answers to the installation check's
 // questions: fstat, ttyname, tcgetattr, the window size, getsockname,
-// getpwuid and friends, access() and a probe file. Nothing is changed.
+// getpwuid and friends, access() and stat(). Nothing is changed.
 #include "platform/inspect.h"
 
 #include <arpa/inet.h>
@@ -18,7 +18,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 extern char** environ;
 
@@ -254,14 +256,22 @@ std::string FileWritable(const std::string& path) {
   return ErrnoText(errno);
 }
 
-std::string DirectoryWritable(const std::string& directory) {
-  const std::string dir = directory.empty() ? "." : directory;
-  std::string probe = dir + "/.spfort-probe-XXXXXX";
-  int fd = mkstemp(probe.data());
-  if (fd < 0) return ErrnoText(errno);
-  close(fd);
-  if (unlink(probe.c_str()) != 0) return "the probe file " + probe + " stayed: " + ErrnoText(errno);
-  return "";
+Ownership OwnershipOf(const std::string& path) {
+  Ownership o;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return o;
+  o.known = true;
+  o.mode = st.st_mode & 07777;
+  char text[8];
+  std::snprintf(text, sizeof text, "%o", o.mode);
+  o.modeText = text;
+  std::vector<char> buf(16384);
+  passwd pw{};
+  passwd* found = nullptr;
+  o.owner = getpwuid_r(st.st_uid, &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr
+                ? std::string(found->pw_name)
+                : std::to_string(st.st_uid);
+  return o;
 }
 
 }  // namespace platform

@@ -240,6 +240,13 @@ int LinuxShell::Run(const std::string& command) {
   return status;
 }
 
+int LinuxShell::ProcessId() { return static_cast<int>(getpid()); }
+
+bool LinuxShell::ProcessRunning(int pid) {
+  // A process of another user answers EPERM: it runs all the same.
+  return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
 int RunShellProcess(const std::string& command, int in, int out) {
   // Like system(): the keys that interrupt the shell's programs must not
   // end the door waiting for it.
@@ -329,6 +336,7 @@ struct LinuxTools::Impl {
   LinuxDisk disk;
   LinuxRandom random;
   LinuxFileLock lock;
+  LinuxShell shell{nullptr};
   Services saved;
 };
 
@@ -339,6 +347,7 @@ LinuxTools::LinuxTools() : impl_(std::make_unique<Impl>()) {
   tools.disk = &impl_->disk;
   tools.random = &impl_->random;
   tools.lock = &impl_->lock;
+  tools.shell = &impl_->shell;
   Sys() = tools;
 }
 

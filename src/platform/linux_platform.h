@@ -28,8 +28,8 @@ class LinuxPlatform {
 
 // The services a command without a terminal needs (the league's, run from
 // cron): the game directory, the clock, the nodes' lock, the random
-// source. Sys() has them for the life of the object; console, port and
-// shell stay unset.
+// source, and a shell without a terminal (commands and processes only).
+// Sys() has them for the life of the object; console and port stay unset.
 class LinuxTools {
  public:
   LinuxTools();

@@ -140,6 +140,8 @@ class LinuxShell : public Shell {
   // never the descriptors the program was started with (in a door those
   // may be the caller's connection).
   int Run(const std::string& command) override;
+  int ProcessId() override;
+  bool ProcessRunning(int pid) override;
 
  private:
   LinuxConsole* console_;
@@ -170,6 +172,8 @@ class LinuxDisk : public Disk {
  public:
   std::optional<std::string> Find(const std::string& name) override;
   int Read(const std::string& name, std::string* bytes) override;
+  int ReadRegular(const std::string& name, size_t limit, std::string* bytes,
+                  bool* regular) override;
   int Replace(const std::string& name, std::string_view bytes) override;
   int Append(const std::string& name, std::string_view bytes) override;
   int Size(const std::string& name, int64_t* size) override;

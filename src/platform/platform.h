@@ -169,6 +169,10 @@ class Shell {
   // Runs the sysop's interactive shell (or `command` when not empty) with
   // the terminal in its normal mode. Returns the exit status.
   virtual int Run(const std::string& command) = 0;
+  // This program's process id, and whether a process of an id runs on
+  // this machine (the owner a busy flag names).
+  virtual int ProcessId() = 0;
+  virtual bool ProcessRunning(int pid) = 0;
 };
 
 // Seeds for the game's random generator.
@@ -193,6 +197,8 @@ constexpr int kDenied = 70;
 constexpr int kAccess = 75;
 constexpr int kPathNotFound = 76;
 }  // namespace fileerr
+// A code in words for a sysop's message ("permission denied").
+std::string FileErrorWords(int code);
 
 // Files of the game directory (the current directory) and of paths the
 // sysop configured. A path is opened as written when it exists; otherwise
@@ -205,6 +211,14 @@ class Disk {
   virtual std::optional<std::string> Find(const std::string& name) = 0;
   bool Exists(const std::string& name) { return Find(name).has_value(); }
   virtual int Read(const std::string& name, std::string* bytes) = 0;
+  // Reads a file that another program put there (a mailer's inbound):
+  // only a regular file, named exactly, opened without following a
+  // symbolic link and without waiting (a FIFO never holds the program),
+  // and at most `limit` + 1 bytes of it, so a longer file shows as longer
+  // than the limit. For anything else (a link, a FIFO, a device, a
+  // folder) *regular is false and nothing is read.
+  virtual int ReadRegular(const std::string& name, size_t limit, std::string* bytes,
+                          bool* regular) = 0;
   // Replaces the whole file: written to a new file beside it and renamed
   // over the old one, so a failure never leaves half a file. A symbolic
   // link is written through (the new file goes beside the file it points

@@ -8,4 +8,17 @@ Services& Sys() {
   return services;
 }
 
+std::string FileErrorWords(int code) {
+  switch (code) {
+    case fileerr::kNotFound: return "no such file";
+    case fileerr::kIoError: return "an input/output error of the disk";
+    case fileerr::kFileExists: return "the file exists already";
+    case fileerr::kDiskFull: return "the disk is full";
+    case fileerr::kBadName: return "a bad file name";
+    case fileerr::kDenied: return "permission denied";
+    case fileerr::kPathNotFound: return "a part of the path is no folder";
+    default: return "error " + std::to_string(code);
+  }
+}
+
 }  // namespace platform

@@ -43,6 +43,17 @@ league::Address AskAddress(const char* prompt) {
   }
 }
 
+// An answer that keeps to the league's rule for a name, asked again
+// until it does.
+std::string AskText(const char* prompt, size_t max, const std::string& what) {
+  for (;;) {
+    std::string answer = terminal::Trim(Ask(prompt));
+    const std::string fault = league::TextFault(answer, max, what);
+    if (fault.empty()) return answer;
+    Line("Not taken: " + fault + ".");
+  }
+}
+
 void AddMember(league::Config* cfg) {
   ClearScreen();
   SetColour(kGrey);
@@ -54,7 +65,7 @@ void AddMember(league::Config* cfg) {
     const std::string hex = terminal::Trim(Ask("KEY: "));
     std::string key;
     if (hex.empty() && address == cfg->address) key = OwnPublicKey(*cfg);
-    if (key.empty() && (hex.size() != 2 * league::kKeyBytes || !league::FromHex(hex, &key))) {
+    if (key.empty() && !league::ParsePublicKey(hex, &key)) {
       Line(hex.empty() ? "There is no key file yet: run spfort LEAGUE KEYGEN first."
                        : "A key is 64 hex digits.");
       continue;
@@ -129,19 +140,19 @@ void EditLeagueCfg() {
     }
     if (choice == 1) {
       Line("Enter the league's name: the same on every member board.");
-      cfg.name = terminal::Trim(Ask("NAME: "));
+      cfg.name = AskText("NAME: ", league::kLeagueNameMax, "the league's name");
     } else if (choice == 2) {
       Line("Enter this board's FTN address, as its mailer knows it.");
       cfg.address = AskAddress("ADDRESS: ");
     } else if (choice == 3) {
       Line("Enter the PATH and FILENAME of this board's secret key (league.key).");
-      cfg.keyFile = terminal::Trim(Ask("KEY FILE: "));
+      cfg.keyFile = AskText("KEY FILE: ", league::kPathMax, "the key file's name");
     } else if (choice == 4) {
       Line("Enter the mailer's outbound folder for this board's zone.");
-      cfg.outbound = terminal::Trim(Ask("OUTBOUND: "));
+      cfg.outbound = AskText("OUTBOUND: ", league::kPathMax, "the outbound folder's name");
     } else if (choice == 5) {
       Line("Enter the folder the mailer puts received files in.");
-      cfg.inbound = terminal::Trim(Ask("INBOUND: "));
+      cfg.inbound = AskText("INBOUND: ", league::kPathMax, "the inbound folder's name");
     } else if (choice == 6) {
       Line("Enter the hub's address, or NONE: every board then sends to every other.");
       const std::string answer = terminal::Trim(Ask("HUB: "));

@@ -86,10 +86,28 @@ TEST(DropFileWarnings, EachContradictionWarns) {
     SCOPED_TRACE(row.id);
     DropFacts f = Sound();
     row.change(f);
-    const std::vector<std::string> w = doctor::DropFileWarnings(f);
-    ASSERT_EQ(w.size(), 1u) << (w.empty() ? "" : w[0] + (w.size() > 1 ? " / " + w[1] : ""));
-    EXPECT_NE(w[0].find(row.words), std::string::npos) << w[0];
+    const std::vector<doctor::Finding> w = doctor::DropFileWarnings(f);
+    ASSERT_EQ(w.size(), 1u) << (w.empty() ? ""
+                                          : w[0].text + (w.size() > 1 ? " / " + w[1].text : ""));
+    EXPECT_NE(w[0].text.find(row.words), std::string::npos) << w[0].text;
+    // A problem keeps the door from its caller: it always comes with a fix.
+    if (w[0].mark == doctor::Finding::Mark::kProblem) {
+      EXPECT_FALSE(w[0].fix.empty());
+    }
   }
+}
+
+TEST(DropFileWarnings, ASocketBesideACallerOnStandardIoIsNoContradiction) {
+  // WWIV's STDIO chain: comm type 0, the caller's own socket on line 2, the
+  // caller on the pty the door was handed. Or the door plays on that socket.
+  DropFacts f = Sound();
+  f.commHandle = 4;
+  f.handleOpen = f.handleIsSocket = true;
+  f.callerOnStdio = true;
+  EXPECT_TRUE(doctor::DropFileWarnings(f).empty());
+  f.callerOnStdio = false;
+  f.planUsesHandle = true;
+  EXPECT_TRUE(doctor::DropFileWarnings(f).empty());
 }
 
 TEST(DropFileWarnings, ALocalSessionAtTheSysopsOwnTerminalIsNoContradiction) {
@@ -113,10 +131,10 @@ TEST(RecogniseBbs, ByVariablesLineFourAndHabits) {
       {{{"SBBSCTRL", "/sbbs/ctrl"}}, "/x/door.sys", "", "Synchronet"},
       {{{"WWIV_INSTANCE", "1"}}, "/wwiv/e/1/temp/door32.sys", "WWIV 5.9.0", "WWIV"},
       {{}, "/x/door32.sys", "Mystic BBS 1.12", "Mystic"},
-      {{}, "/x/door32.sys", "ENiGMA 1/2 v0.0.14", "ENiGMA 1/2"},
+      {{}, "/x/door32.sys", "ENiGMA 1/2 v0.0.14", "ENiGMA\xAB"},
       {{}, "/x/door32.sys", "Magicka 0.9", "Magicka"},
       {{}, "/x/door32.sys", "WWIV 5.9.0", "WWIV"},
-      {{}, "/enigma/drop/node2/DOOR.SYS", "", "ENiGMA 1/2"},
+      {{}, "/enigma/drop/node2/DOOR.SYS", "", "ENiGMA\xAB"},
       {{}, "/mystic/temp1/door32.sys", "", "Mystic"},
       {{}, "/bbs/temp/2/door.sys", "", "Talisman"},
       {{}, "/magicka/node1/door32.sys", "", "Magicka"},
@@ -135,7 +153,7 @@ TEST(RecogniseBbs, ByVariablesLineFourAndHabits) {
 
 TEST(DoorEntry, EveryBbsHasOneWithThePathsFilledIn) {
   const std::vector<std::string> names = doctor::KnownBbses();
-  ASSERT_EQ(names.size(), 6u);
+  ASSERT_EQ(names.size(), 7u);
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const std::vector<std::string> lines = doctor::DoorEntry(name, "/p/bin/spfort", "/g/spfort");
@@ -147,6 +165,43 @@ TEST(DoorEntry, EveryBbsHasOneWithThePathsFilledIn) {
     EXPECT_EQ(all.find("{program}"), std::string::npos) << all;
   }
   EXPECT_TRUE(doctor::DoorEntry("PCBoard", "/p", "/g").empty());
+}
+
+TEST(DoorEntry, SynchronetsSocketEntryIsOneOfItsOwn) {
+  std::string all;
+  for (const std::string& l : doctor::DoorEntry("Synchronet socket", "/p/spfort", "/g"))
+    all += l + "\n";
+  EXPECT_NE(all.find("I/O Method=Socket"), std::string::npos) << all;
+  EXPECT_NE(all.find("Command Line: /p/spfort %f\n"), std::string::npos) << all;
+}
+
+TEST(DoorEntry, PathsWithBlanksOrQuotesAreOneWordForTheShell) {
+  std::string all;
+  for (const std::string& l : doctor::DoorEntry("Mystic", "/my bin/spfort", "/g'x"))
+    all += l + "\n";
+  EXPECT_NE(all.find("cd '/g'\\''x' && exec '/my bin/spfort'"), std::string::npos) << all;
+}
+
+TEST(VerdictLines, ReadyOrTheProblemsEachWithItsFixThenEveryCheck) {
+  using Mark = doctor::Finding::Mark;
+  EXPECT_EQ(doctor::VerdictLines({{Mark::kPass, "a", ""}, {Mark::kWarning, "b", "mend b"}}),
+            (std::vector<std::string>{"Verdict: Ready.", "", "Checks:", "  [ok] a", "  [ !] b",
+                                      "       fix: mend b"}));
+  EXPECT_EQ(doctor::VerdictLines({{Mark::kProblem, "no x", "cp x"},
+                                  {Mark::kPass, "y", ""},
+                                  {Mark::kProblem, "no z", "chown z"}}),
+            (std::vector<std::string>{"Verdict: 2 problems:", "  1. no x", "     fix: cp x",
+                                      "  2. no z", "     fix: chown z", "", "Checks:",
+                                      "  [!!] problem 1: no x", "  [ok] y",
+                                      "  [!!] problem 2: no z"}));
+}
+
+TEST(SecretVariable, NamesThatHoldAPasswordOrKey) {
+  for (const char* name : {"PCBPASSWORD", "SBBS_WEB_PASSWORD", "MYSTICPW", "API_KEY",
+                           "my_secret", "GITHUB_TOKEN"})
+    EXPECT_TRUE(doctor::SecretVariable(name)) << name;
+  for (const char* name : {"SBBSNODE", "TERM", "PCBNODE", "WWIV_INSTANCE"})
+    EXPECT_FALSE(doctor::SecretVariable(name)) << name;
 }
 
 TEST(Shown, ControlAndHighBytesNeverPassAsTheyAre) {

@@ -48,19 +48,30 @@ TEST_F(CallerTerminalTest, AnswersInTimeAndNever) {
     bool answered;
     int rows, cols;
     bool utf8;
+    int tookMs;    // the wait
   };
   const std::string e = "\x1b";
+  const int bound = kCallerAnswerMs;
   const Case cases[] = {
-      {"an 80x25 CP437 terminal", e + "[25;80R" + e + "[25;3R", 0.2, true, 25, 80, false},
-      {"a UTF-8 terminal of 50 rows", e + "[50;80R" + e + "[50;2R", 0.2, true, 50, 80, true},
-      {"132 columns, just in time", e + "[43;132R" + e + "[43;3R", 1.4, true, 43, 132, false},
-      {"only the size", e + "[30;90R", 0.1, true, 30, 90, false},
-      {"late", e + "[50;80R" + e + "[50;2R", 1.6, false, 24, 80, false},
-      {"never", "", 0, false, 24, 80, false},
-      {"nonsense", e + "[0;0R" + e + "[0;2R", 0.1, false, 24, 80, false},
+      {"an 80x25 CP437 terminal", e + "[25;80R" + e + "[25;3R", 0.2, true, 25, 80, false, 200},
+      {"a UTF-8 terminal of 50 rows", e + "[50;80R" + e + "[50;2R", 0.2, true, 50, 80, true, 200},
+      {"132 columns, just in time", e + "[43;132R" + e + "[43;3R", 0.29, true, 43, 132, false,
+       290},
+      // The second answer never comes: the wait runs to its bound.
+      {"only the size", e + "[30;90R", 0.1, true, 30, 90, false, bound},
+      {"both answers twice", e + "[25;80R" + e + "[25;2R" + e + "[25;80R" + e + "[25;2R", 0.1,
+       true, 25, 80, true, 100},
+      {"late", e + "[50;80R" + e + "[50;2R", 0.31, false, 24, 80, false, bound},
+      {"never", "", 0, false, 24, 80, false, bound},
+      {"nonsense", e + "[0;0R" + e + "[0;2R", 0.1, false, 24, 80, false, 100},
       // A BBS that answers for its caller, from a cursor it keeps itself.
-      {"a cursor that never moved", e + "[1;1R" + e + "[1;1R", 0.1, false, 24, 80, false},
-      {"too small to be a screen", e + "[5;15R" + e + "[5;2R", 0.1, false, 24, 80, false},
+      {"a cursor that never moved", e + "[1;1R" + e + "[1;1R", 0.1, false, 24, 80, false, 100},
+      {"too small to be a screen", e + "[5;15R" + e + "[5;2R", 0.1, false, 24, 80, false, 100},
+      // Garbage is no answer: the first byte of it ends the wait, and it
+      // reaches the prompt as the caller's, where it is no key.
+      {"another report instead", e + "[?1;2c", 0.1, false, 24, 80, false, 100},
+      {"a report cut short", e + "[25;80X", 0.1, false, 24, 80, false, 100},
+      {"digits too many", e + "[25;800000R", 0.1, false, 24, 80, false, 100},
   };
   for (const Case& c : cases) {
     Fresh();
@@ -74,28 +85,66 @@ TEST_F(CallerTerminalTest, AnswersInTimeAndNever) {
     EXPECT_EQ(t.rows, c.rows) << c.name;
     EXPECT_EQ(t.cols, c.cols) << c.name;
     EXPECT_EQ(t.utf8, c.utf8) << c.name;
-    // Never longer than the bound, and no longer than the answers take.
-    const platform::FakeMs took = fake.clock.Now() - start;
-    EXPECT_LE(took, 1500) << c.name;
-    if (c.answered && c.answer.find("R" + e) != std::string::npos) {
-      EXPECT_EQ(took, static_cast<platform::FakeMs>(c.after * 1000)) << c.name;
-    }
+    // No longer than the answers take, never longer than the bound.
+    EXPECT_EQ(fake.clock.Now() - start, c.tookMs) << c.name;
     // A late answer is dropped at the next prompt too: it is never keys.
     fake.port.Push("ok\r", In(1));
     EXPECT_EQ(Answer(), "ok") << c.name;
   }
 }
 
-// The caller types while his terminal answers, and the answer comes in
-// pieces: every key arrives, in order; the sysop's key waits for the
-// prompt and is handled there.
+// The caller's first byte of his own ends the wait and is his first key;
+// answers after it are late. Bytes he typed before the question left do
+// not end it.
+TEST_F(CallerTerminalTest, TheCallersKeyEndsTheWait) {
+  const std::string e = "\x1b";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, double>> line;  // bytes, seconds after the question
+    bool answered;
+    int tookMs;
+  };
+  const Case cases[] = {
+      {"a key at once", {{"1", 0.01}}, false, 10},
+      {"a key, then the answers", {{"1", 0.05}, {e + "[25;80R" + e + "[25;2R", 0.1}}, false, 50},
+      {"an answer, then a key", {{e + "[25;80R", 0.05}, {"1", 0.1}, {e + "[25;2R", 0.2}}, true,
+       100},
+      {"both answers and a key in one read", {{e + "[25;80R1" + e + "[25;2R", 0.05}}, true, 50},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    for (const auto& [bytes, at] : c.line) fake.port.Push(bytes, In(at));
+    fake.port.Push("\r", In(1));
+    const platform::FakeMs start = fake.clock.Now();
+    const CallerTerminal t = MeasureCallerTerminal();
+    EXPECT_EQ(t.answered, c.answered) << c.name;
+    EXPECT_EQ(fake.clock.Now() - start, c.tookMs) << c.name;
+    EXPECT_EQ(Answer(), "1") << c.name;
+  }
+
+  // Typed before the question: kept, but the wait is for the answers.
+  Fresh();
+  fake.port.Push("1");
+  fake.port.Push(e + "[25;80R" + e + "[25;2R", In(0.15));
+  const platform::FakeMs start = fake.clock.Now();
+  const CallerTerminal t = MeasureCallerTerminal();
+  EXPECT_TRUE(t.utf8);
+  EXPECT_EQ(fake.clock.Now() - start, 150);
+  fake.port.Push("\r", In(1));
+  EXPECT_EQ(Answer(), "1");
+}
+
+// The caller typed ahead and his terminal answers in pieces: every key
+// arrives, in order; the sysop's key waits for the prompt and is handled
+// there.
 TEST_F(CallerTerminalTest, KeysAroundTheAnswersArriveInOrder) {
-  fake.port.Push("a\x1b[2", In(0.1));
-  fake.port.Push("5;80Rb", In(0.2));
-  fake.port.Push("\x1b[25;", In(0.3));
-  fake.port.Push("3Rc", In(0.4));
-  fake.port.Push("d\r", In(0.5));
-  fake.console.PushKey(platform::Key{0, platform::scan::kUp}, In(0.15));  // five minutes more
+  fake.port.Push("a");  // before the question
+  fake.port.Push("\x1b[2", In(0.05));
+  fake.port.Push("5;80R", In(0.1));
+  fake.port.Push("\x1b[25;", In(0.15));
+  fake.port.Push("3Rb", In(0.2));
+  fake.port.Push("c\r", In(0.5));
+  fake.console.PushKey(platform::Key{0, platform::scan::kUp}, In(0.12));  // five minutes more
   const int adjust = Door.TimeAdjust;
   const CallerTerminal t = MeasureCallerTerminal();
   EXPECT_TRUE(t.answered);
@@ -103,7 +152,7 @@ TEST_F(CallerTerminalTest, KeysAroundTheAnswersArriveInOrder) {
   EXPECT_EQ(t.cols, 80);
   EXPECT_FALSE(t.utf8);
   EXPECT_EQ(Door.TimeAdjust, adjust);  // not yet: the door was asking
-  EXPECT_EQ(Answer(), "abcd");
+  EXPECT_EQ(Answer(), "abc");
   EXPECT_EQ(Door.TimeAdjust, adjust - 5);
 }
 
@@ -199,6 +248,31 @@ TEST_F(CallerTerminalTest, TheCharacterSetFollowsTheAnswer) {
     EXPECT_EQ(sent.find("\xe2\x96\x88\xe2\x95\x90") != std::string::npos, c.utf8) << sent;
     EXPECT_EQ(sent.find("\xdb\xcd") != std::string::npos, !c.utf8) << sent;
     unsetenv("SPFORT_CALLER");
+  }
+}
+
+// With the character set settled, only the size is asked, and its one
+// answer ends the wait; a value that settles nothing asks both.
+TEST_F(CallerTerminalTest, SpfortCallerLeavesOnlyTheSizeToAsk) {
+  const std::string sizeOnly = "\x1b[s\x1b[999;999H\x1b[6n\x1b[u";
+  struct Case { const char* env; bool both; bool utf8; };
+  const Case cases[] = {{"utf8", false, true}, {"CP437", false, false}, {" Utf-8 ", false, true},
+                        {"latin1", true, true}};
+  for (const Case& c : cases) {
+    Fresh();
+    setenv("SPFORT_CALLER", c.env, 1);
+    fake.port.Push("\x1b[40;100R", In(0.05));
+    fake.port.Push("\x1b[40;2R", In(0.1));
+    const platform::FakeMs start = fake.clock.Now();
+    SettleCallerTerminal();
+    EXPECT_EQ(fake.port.sent, c.both ? kProbe : sizeOnly) << c.env;
+    EXPECT_EQ(fake.clock.Now() - start, c.both ? 100 : 50) << c.env;
+    EXPECT_EQ(Door.CallerRows, 40) << c.env;
+    EXPECT_EQ(Door.CallerCols, 100) << c.env;
+    EXPECT_EQ(Door.CallerUtf8 != 0, c.utf8) << c.env;
+    // The second answer, come after the wait, is no key.
+    fake.port.Push("ok\r", In(1));
+    EXPECT_EQ(Answer(), "ok") << c.env;
   }
 }
 

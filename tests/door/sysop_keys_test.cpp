@@ -45,7 +45,7 @@ class SysopKeysTest : public DoorTest {
 };
 
 // A shell the sysop spends some minutes in.
-struct TimedShell : platform::Shell {
+struct TimedShell : platform::FakeShell {
   int Run(const std::string& command) override {
     commands.push_back(command);
     clock->Advance(minutes * kMinute);
@@ -53,7 +53,6 @@ struct TimedShell : platform::Shell {
   }
   platform::FakeClock* clock = nullptr;
   int minutes = 0;
-  std::vector<std::string> commands;
 };
 
 TEST_F(SysopKeysTest, KeysChangeTimeLevelSwitchesAndTheSysopFlag) {
@@ -419,7 +418,7 @@ TEST_F(SysopKeysTest, ShellTimeCountsAgainstTheLimitButNotAsIdleTime) {
 }
 
 TEST_F(SysopKeysTest, HangUpDuringTheShellIsActedOnWhenItReturns) {
-  struct HangUpShell : platform::Shell {
+  struct HangUpShell : platform::FakeShell {
     int Run(const std::string&) override {
       port->carrierLost = true;
       return 0;

@@ -225,10 +225,10 @@ TEST_F(BbsDoorE2E, TheBbsSignalAtAHangUpEndsTheRunInOrder) {
   }
 }
 
-// Each door entry of the README's "Door start" table, started the same
-// way: the command line as the BBS runs it, its drop file where and as it
-// writes it, the caller on the BBS's cooked pseudo-terminal, and the
-// BBS's hang-up.
+// Each door entry of the README's "Installing under each BBS" table,
+// started the same way: the command line as the BBS runs it, its drop file
+// where and as it writes it, the caller on the BBS's cooked
+// pseudo-terminal, and the BBS's hang-up.
 TEST_F(BbsDoorE2E, EachBbsDoorEntryOfTheReadme) {
   struct Entry {
     const char* bbs;
@@ -428,16 +428,17 @@ TEST_F(BbsDoorE2E, AStartUpThatFailsSaysWhyInOnePlainLine) {
   const struct {
     std::vector<std::string> args;
     const char* reason;
+    int code;
   } cases[] = {
-      {{}, "spfort: No Configuration file has been specified!"},
-      {{"NOSUCH.CFG", "/FD"}, "spfort: error 53 (File not found) in line"},
-      {{"nodrop.cfg", "/FD"}, "spfort: error 53 (File not found) in line"},
-      {{"oddname.cfg"}, "spfort: Configuration error!  You must specify the path"},
+      {{}, "spfort: No Configuration file has been specified!", 2},
+      {{"NOSUCH.CFG", "/FD"}, "spfort: error 53 (File not found) in line", 0},
+      {{"nodrop.cfg", "/FD"}, "spfort: error 53 (File not found) in line", 0},
+      {{"oddname.cfg"}, "spfort: Configuration error!  You must specify the path", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
     e2e::PtySession door(test_paths::SpfortBin(), c.args, game.path(), env_);
-    EXPECT_EQ(door.WaitForExit(kWait), 0);
+    EXPECT_EQ(door.WaitForExit(kWait), c.code);
     const std::string out = door.Output();
     EXPECT_NE(out.find(c.reason), std::string::npos) << out;
     ExpectNothingOfTheSysop(out);

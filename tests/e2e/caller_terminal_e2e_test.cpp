@@ -2,8 +2,9 @@
 // it, the caller on a socket pair driven by a scripted terminal: asked at
 // start-up for the size of its screen and whether it takes UTF-8, it
 // answers as an 80x25 code page 437 terminal, as a UTF-8 one of 50 rows,
-// too late, or never, with keys typed around the answers; the door sends
-// what the answer says. A screen too small is told so; BBSDEV.DRP is read
+// too late, or never, with keys typed around the answers or instead of
+// them; the door sends what the answer says, or what SPFORT_CALLER says
+// (then asking only the size). A screen too small is told so; BBSDEV.DRP is read
 // instead of asking; Synchronet's relay socket gets no telnet handling.
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -51,13 +52,14 @@ class CallerTerminalE2E : public ::testing::Test {
     return sv[1];
   }
 
-  // Reads until the door has asked both questions; true when it did.
-  static bool Asked(e2e::CallerLine& line) {
+  // Reads until the door has asked `questions` questions; true when it did.
+  static bool Asked(e2e::CallerLine& line, int questions = 2) {
     for (int waited = 0; waited < kWait; waited += 50) {
       const std::string& out = line.Output();
-      const size_t first = out.find(kAsk);
-      if (first != std::string::npos && out.find(kAsk, first + 1) != std::string::npos)
-        return true;
+      int asked = 0;
+      for (size_t at = out.find(kAsk); at != std::string::npos; at = out.find(kAsk, at + 1))
+        ++asked;
+      if (asked >= questions) return true;
       line.Pump(50);
     }
     return false;
@@ -101,8 +103,10 @@ TEST_F(CallerTerminalE2E, TheAnswerChoosesWhatTheCallerIsSent) {
       {"an 80x25 CP437 terminal, keys around", e + "[25;80R\r" + e + "[25;3R1", 0, false, true},
       {"a UTF-8 terminal of 50 rows", e + "[50;80R" + e + "[50;2R", 0, true, false},
       {"a UTF-8 terminal, keys around", "\r" + e + "[50;80R" + e + "[50;2R1", 0, true, true},
-      {"late: after the bound", e + "[50;80R" + e + "[50;2R", 2500, false, false},
+      {"late: after the bound", e + "[50;80R" + e + "[50;2R", 800, false, false},
       {"never", "", -1, false, false},
+      // His keys end the wait and are the title's and the first spin's.
+      {"never, the caller typing at once", "\r1", 0, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,9 +134,11 @@ TEST_F(CallerTerminalE2E, TheAnswerChoosesWhatTheCallerIsSent) {
 
 TEST_F(CallerTerminalE2E, SpfortCallerHasTheLastWord) {
   e2e::CallerLine line(Start({"SPFORT_CALLER=cp437"}), false);
-  ASSERT_TRUE(Asked(line));
-  line.Send("\x1b[25;80R\x1b[25;2R");  // a UTF-8 terminal
+  ASSERT_TRUE(Asked(line, 1));
+  line.Send("\x1b[25;80R");  // a UTF-8 terminal, asked only its size
   PlayASpin(line, false);
+  const std::string& out = line.Output();
+  EXPECT_EQ(out.find(kAsk, out.find(kAsk) + 1), std::string::npos);  // one question
   EXPECT_TRUE(SentCp437(line.Output()));
   EXPECT_FALSE(SentUtf8(line.Output()));
 }

@@ -6,6 +6,7 @@
 // descriptor); alone at a terminal; with a drop file it cannot read. Each
 // report names what it saw, and no file but doctor.log changes.
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -91,7 +92,8 @@ class DoctorE2E : public ::testing::Test {
     std::filesystem::create_directories(bbs.Path("node1"));
     std::filesystem::create_directories(bbs.Path("ctrl"));
     env = {"SBBSNODE=" + bbs.Path("node1") + "/", "SBBSCTRL=" + bbs.Path("ctrl"),
-           "SBBSHOSTILE=\x1b]0;PWNED\x07\x1b[2J", "TERM=pc3", "SPFORT_CLOCK=01-08-2024 10:00:00"};
+           "SBBSHOSTILE=\x1b]0;PWNED\x07\x1b[2J", "SBBS_WEB_PASSWORD=hunter2", "TERM=pc3",
+           "SPFORT_CLOCK=01-08-2024 10:00:00"};
   }
 
   // Each line the report must hold, in doctor.log and (joined again) on
@@ -107,6 +109,10 @@ class DoctorE2E : public ::testing::Test {
     EXPECT_NE(log.find("SBBSHOSTILE=\\x1B]0;PWNED\\x07\\x1B[2J"), std::string::npos) << log;
     EXPECT_EQ(shown.find("\x1b]0;PWNED"), std::string::npos);
     EXPECT_EQ(log.find('\x1b'), std::string::npos);
+    // A secret's value is never shown.
+    EXPECT_NE(log.find("SBBS_WEB_PASSWORD=(set, hidden)"), std::string::npos) << log;
+    EXPECT_EQ(log.find("hunter2"), std::string::npos);
+    EXPECT_EQ(shown.find("hunter2"), std::string::npos);
   }
 
   e2e::TempDir game, bbs;
@@ -150,13 +156,23 @@ TEST_F(DoctorE2E, SynchronetStandardIoOnItsCookedTerminal) {
       "the sysop's terminal: none, the door runs headless",
       "because the controlling terminal is the caller's line",
       "telnet handling: off",
-      "no answer within 1.5 s: the door takes 80x24 and code page 437",
-      "sysop.cfg: readable, in its form, writable",
+      "no answer within 300 ms: the door takes 80x24 and code page 437",
+      "of the game's files read as the game reads them: in their form",
       "recognised: Synchronet, because its variables SBBSNODE and SBBSCTRL are in the environment",
+      "[ok] the door was started by Synchronet's standard I/O entry (I/O Method=Standard, /FD), "
+      "and it is right",
+      "I/O Method=Standard, BBS Drop File Type=Door32.sys,",
       "Command Line: " + bin + " %f /FD",
       "Start-up Directory: " + game.path(),
   });
-  EXPECT_EQ(game.Read("doctor.log").find("WARNING"), std::string::npos) << game.Read("doctor.log");
+  const std::string log = game.Read("doctor.log");
+  EXPECT_EQ(log.rfind("Verdict: Ready.\r\n"), log.find("Verdict: ")) << log;
+  EXPECT_EQ(log.find("PROBLEM"), std::string::npos) << log;
+  // DOOR32.SYS has no COM port, calls or uploads: none is shown as read.
+  EXPECT_EQ(log.find("COM port"), std::string::npos) << log;
+  EXPECT_EQ(log.find("uploads"), std::string::npos) << log;
+  // Only the entry in use, not Synchronet's other one.
+  EXPECT_EQ(log.find("I/O Method=Socket"), std::string::npos) << log;
   caller.Send("x");
   EXPECT_EQ(caller.WaitForExit(kWait), 0);
   close(err[0]);
@@ -200,7 +216,14 @@ TEST_F(DoctorE2E, SynchronetSocketModeWithStandardIoOnDevNull) {
       "the sysop's terminal: none",
       "telnet handling: off, because the caller's line is a socket of family unix",
       "recognised: Synchronet",
+      "[ok] the door was started by Synchronet's socket entry (I/O Method=Socket, the "
+      "DOOR32.SYS socket), and it is right",
+      "I/O Method=Socket, BBS Drop File Type=Door32.sys,",
   });
+  const std::string log = game.Read("doctor.log");
+  EXPECT_NE(log.find("Command Line: " + test_paths::SpfortBin() + " %f\r\n"), std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("I/O Method=Standard"), std::string::npos) << log;
   caller.Send("\r");
   EXPECT_EQ(session.WaitForExit(kWait), 0);
   EXPECT_EQ(Files(game), before);
@@ -217,14 +240,15 @@ TEST_F(DoctorE2E, StandardIoOnDevNullForACallerOnStandardIoWarns) {
                            "/FD"},
                           game.path(), env, {{devNull, 0}, {devNull, 1}, {devNull, 2}});
   close(devNull);
-  EXPECT_EQ(session.WaitForExit(kWait), 0);  // nobody to press a key
+  EXPECT_EQ(session.WaitForExit(kWait), 1);  // nobody to press a key
   const std::string log = game.Read("doctor.log");
-  EXPECT_NE(log.find("WARNING: standard input is the null device: no caller is there; the door "
-                     "would see him hang up at once"),
+  EXPECT_NE(log.find("Verdict: 1 problem:\r\n  1. the caller is to be on standard input and "
+                     "output, but no caller is there (standard input is the null device: the "
+                     "door would see him hang up at once; standard output is the null device: "
+                     "the door would send him nothing)"),
             std::string::npos)
       << log;
-  EXPECT_NE(log.find("WARNING: standard output is the null device: no caller is there; the "
-                     "door would send him nothing"),
+  EXPECT_NE(log.find("fix: start the door with the caller on standard input and output"),
             std::string::npos)
       << log;
 }
@@ -242,19 +266,24 @@ TEST_F(DoctorE2E, AloneAtATerminalChecksTheGameDirectory) {
   ASSERT_TRUE(ReadToTheEnd(sysop)) << sysop.ScreenText();
   const std::string log = game.Read("doctor.log");
   for (const std::string& line : {
-           std::string("new files can be made here"),
-           std::string("WARNING: jackpot.dat: readable, NOT in its form (item 1: Type Mismatch)"),
-           std::string("sf11.dat: readable, in its form, writable"),
+           std::string("Verdict: 2 problems:"),
+           std::string("jackpot.dat: NOT in its form (item 1: Type Mismatch)"),
+           std::string("1 of the game's files are damaged (not in their form): jackpot.dat"),
+           std::string("16 of the game's files read as the game reads them: in their form"),
            std::string("the nodes' lock (spfort.lck) was taken and let go"),
-           "WARNING: colour bulletin \"" + bbs.Path("missing/spfort.ans") + "\": not there yet",
-           std::string("plain bulletin \"spfort.asc\": not there yet, its folder takes new files"),
+           "the colour bulletin \"" + bbs.Path("missing/spfort.ans") + "\": its folder \"" +
+               bbs.Path("missing") + "\" does not exist",
+           "fix: mkdir -p " + bbs.Path("missing") + " && chown ",
+           std::string("the plain bulletin \"spfort.asc\": not there yet, can be written"),
            std::string("spfort.cfg line 2 (BBS name): \"Your BBS\""),
+           std::string("[ !] spfort.cfg still holds the shipped placeholders \"Your BBS\" and "
+                       "\"John Sysop\""),
            std::string("Synchronet:"), std::string("Mystic:"), std::string("WWIV:"),
            std::string("Magicka:"),
        })
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
   sysop.Send("x");
-  EXPECT_EQ(sysop.WaitForExit(kWait), 0);
+  EXPECT_EQ(sysop.WaitForExit(kWait), 1);
   EXPECT_EQ(Files(game), before);
 }
 
@@ -269,13 +298,13 @@ TEST_F(DoctorE2E, ADropFileItCannotReadIsALineOfTheReport) {
   e2e::CallerLine caller(sv[1]);
   ASSERT_TRUE(ReadToTheEnd(caller)) << caller.ScreenText();
   const std::string log = game.Read("doctor.log");
-  EXPECT_NE(log.find("WARNING: the start-up stops here: Error reading System File!! (" +
+  EXPECT_NE(log.find("PROBLEM: the start-up stops here: Error reading System File!! (" +
                      bbs.Path("node1/DOOR32.SYS") + ") (error 53"),
             std::string::npos)
       << log;
   EXPECT_NE(log.find(", not found"), std::string::npos) << log;
   caller.HangUp();  // a hang-up ends the wait too
-  EXPECT_EQ(session.WaitForExit(kWait), 0);
+  EXPECT_EQ(session.WaitForExit(kWait), 1);
   EXPECT_EQ(Files(game), before);  // no PORCHW.ERR
 }
 
@@ -289,6 +318,7 @@ TEST_F(DoctorE2E, ContradictionsOfTheDropFileWarn) {
     std::string drop;  // DOOR32.SYS
     std::vector<std::string> args;
     std::string warning;
+    bool problem = true;  // else a warning, which keeps the verdict
   };
   const Row rows[] = {
       {"socket type, handle -1", "2\n-1\n38400\nENiGMA 1/2\n7\nJohn Doe\nJ\n100\n60\n1\n1\n",
@@ -300,12 +330,12 @@ TEST_F(DoctorE2E, ContradictionsOfTheDropFileWarn) {
       // (Where line 4 names WWIV, the door reads them as the seconds they are.)
       {"seconds for minutes",
        "0\n-1\n38400\nSome BBS 5.9\n7\nJohn Doe\nJ\n100\n2940\n1\n1\n", {"/FD"},
-       "2940 minutes left look like seconds (49 minutes)"},
+       "2940 minutes left look like seconds (49 minutes)", false},
       {"a local type for a remote line", "0\n-1\n0\nX\n7\nJohn Doe\nJ\n100\n60\n1\n1\n",
        {"/FD"}, "the drop file makes this a local session"},
       {"a name longer than its field",
        "0\n-1\n38400\nX\n7\n" + name45 + "\nJ\n100\n60\n1\n1\n", {"/FD"},
-       "45 characters long; players.dat keeps 40"},
+       "45 characters long; players.dat keeps 40", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.id);
@@ -323,15 +353,126 @@ TEST_F(DoctorE2E, ContradictionsOfTheDropFileWarn) {
     // The caller sees the report, even where the door would send him nothing.
     EXPECT_TRUE(ReadToTheEnd(caller)) << caller.ScreenText();
     const std::string log = game.Read("doctor.log");
-    const size_t at = log.find(row.warning);
+    const size_t at = log.rfind(row.warning);  // its line among the details
     ASSERT_NE(at, std::string::npos) << log;
-    EXPECT_EQ(log.compare(log.rfind("\n", at) + 1, 11, "  WARNING: "), 0) << log;
+    EXPECT_EQ(log.compare(log.rfind("\n", at) + 1, 11, row.problem ? "  PROBLEM: " : "  WARNING: "),
+              0)
+        << log;
+    EXPECT_NE(log.find(row.problem ? "Verdict: 1 problem:" : "Verdict: Ready."),
+              std::string::npos)
+        << log;
     caller.HangUp();
     session.Send("x");
-    EXPECT_EQ(session.WaitForExit(kWait), 0);
+    EXPECT_EQ(session.WaitForExit(kWait), row.problem ? 1 : 0);
     EXPECT_EQ(Files(game), before);
     EXPECT_EQ(Files(bbs), bbsBefore);
   }
 }
 
 }  // namespace
+
+namespace {
+
+// The name of the user a test's door runs as.
+std::string UserName(uid_t uid) {
+  const passwd* pw = getpwuid(uid);
+  return pw != nullptr ? pw->pw_name : std::to_string(uid);
+}
+
+}  // namespace
+
+// DOCTOR's verdict and exit status in each kind of start-up directory a
+// sysop may give it, alone at his terminal and as a door (the caller on a
+// socket pair as standard input and output): a good game directory, an
+// empty folder, a BBS's node folder, one this user cannot write. Nothing
+// is written in any but the good one.
+TEST_F(DoctorE2E, TheVerdictAndExitStatusOfEachStartUpDirectory) {
+  namespace fs = std::filesystem;
+  bbs.Write("node1/DOOR32.SYS", Door32Sys(0, -1));
+  e2e::TempDir empty, locked;
+  locked.CopyFrom(test_paths::DataDir());
+  // Root may write anything: there the door runs as nobody, to whom the
+  // folders are open to read only.
+  const bool root = geteuid() == 0;
+  const std::string user = root ? UserName(65534) : UserName(geteuid());
+  const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(locked.path(), root ? readOnly | fs::perms::owner_write : readOnly);
+  for (const std::string& open : {bbs.path(), bbs.Path("node1")})
+    fs::permissions(open, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+  fs::permissions(bbs.Path("node1/DOOR32.SYS"), fs::perms::others_read, fs::perm_options::add);
+
+  const std::string notAGame = " is not a game directory (no sysop.cfg)";
+  struct Row {
+    const char* id;
+    std::string dir;
+    bool asNobody;
+    int status;
+    std::vector<std::string> says;  // on the screen, in this order
+  };
+  const Row rows[] = {
+      {"a game directory", game.path(), false, 0, {"Verdict: Ready.", "[ok] the game directory"}},
+      {"an empty folder", empty.path(), false, 1,
+       {"Verdict: 1 problem:", "1. the start-up directory " + empty.path() + notAGame,
+        "fix: set it to the folder install.sh made",
+        "Start-up Directory: <the game directory install.sh made>"}},
+      {"the BBS's node folder", bbs.Path("node1"), false, 1,
+       {"Verdict: 1 problem:", "1. the start-up directory " + bbs.Path("node1") + notAGame,
+        "fix: set it to the folder install.sh made"}},
+      {"a game directory this user cannot write", locked.path(), root, 1,
+       {"Verdict: 1 problem:", "1. the game directory " + locked.path() + " cannot be written by " +
+        user + " (Permission denied)",
+        "fix: chown -R " + user + ": " + locked.path() + " (as root)"}},
+  };
+  for (const Row& row : rows) {
+    for (const bool door : {false, true}) {
+      SCOPED_TRACE(std::string(row.id) + (door ? ", as a door" : ", alone"));
+      std::filesystem::remove(game.Path("doctor.log"));
+      const auto before = Files(game), bbsBefore = Files(bbs), emptyBefore = Files(empty),
+                 lockedBefore = Files(locked);
+      std::vector<std::string> args = {test_paths::SpfortBin(), "DOCTOR"};
+      if (door) {
+        args.push_back(bbs.Path("node1/DOOR32.SYS"));
+        args.push_back("/FD");
+      }
+      if (row.asNobody)
+        args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups"});
+      const std::string program = row.asNobody ? "/usr/bin/setpriv" : args[0];
+      if (!row.asNobody) args.erase(args.begin());
+      int sv[2];
+      ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+      std::vector<std::pair<int, int>> fds;
+      if (door) fds = {{sv[0], 0}, {sv[0], 1}};
+      e2e::PtySession session(program, args, row.dir, {"SPFORT_CLOCK=01-08-2024 10:00:00"}, fds);
+      close(sv[0]);
+      e2e::CallerLine caller(sv[1]);
+      std::string screen;
+      if (door) {
+        ASSERT_TRUE(ReadToTheEnd(caller)) << caller.ScreenText();
+        screen = caller.Output();
+        caller.Send("x");
+      } else {
+        ASSERT_TRUE(ReadToTheEnd(session)) << session.ScreenText();
+        screen = session.Output();
+        session.Send("x");
+      }
+      EXPECT_EQ(session.WaitForExit(kWait), row.status);
+      const std::string shown = Unwrapped(screen);
+      size_t at = 0;
+      for (const std::string& line : row.says) {
+        at = shown.find(line, at);
+        EXPECT_NE(at, std::string::npos) << line << "\n" << shown;
+        if (at == std::string::npos) break;
+      }
+      // The report is written to doctor.log of a good game directory only.
+      EXPECT_EQ(Files(empty), emptyBefore);
+      EXPECT_EQ(Files(bbs), bbsBefore);
+      EXPECT_EQ(Files(locked), lockedBefore);
+      EXPECT_EQ(Files(game), before);
+      EXPECT_EQ(game.Has("doctor.log"), row.dir == game.path());
+      EXPECT_FALSE(locked.Has("doctor.log"));
+      close(sv[1]);
+    }
+  }
+  fs::permissions(locked.path(), fs::perms::owner_all);
+}

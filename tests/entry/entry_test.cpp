@@ -64,5 +64,49 @@ TEST(EntryTest, TheCheckGetsTheRestOfTheCommandLineAsGiven) {
   EXPECT_FALSE(IsDoctor("spfort.cfg DOCTOR", nullptr));
 }
 
+TEST(EntryTest, OptionsAreNeverFileNames) {
+  struct Case {
+    std::vector<std::string> words;
+    int code;
+    const char* out;  // the start of standard output
+    const char* err;  // the start of standard error
+  };
+  const std::string usage = UsageText();
+  const Case cases[] = {
+      {{"--help"}, 0, "Spinfortune! ", ""},
+      {{"-h"}, 0, "Spinfortune! ", ""},
+      {{"--version"}, 0, "spfort ", ""},
+      {{"/bbs/node1/DOOR32.SYS", "/FD", "--help"}, 0, "Spinfortune! ", ""},
+      {{"--config=spfort.cfg"}, 2, "", "spfort: unknown option --config=spfort.cfg\n"},
+      {{"--\x1b[2J"}, 2, "", "spfort: unknown option -- [2J\n"},
+      {{"SPFORT.CFG", "/FD"}, -1, "", ""},
+      {{"/bbs/--node1/door.sys"}, -1, "", ""},
+      {{"-"}, -1, "", ""},
+      {{}, -1, "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string out, err;
+    const std::string shown = c.words.empty() ? "(none)" : c.words.back();
+    EXPECT_EQ(RunOptions(c.words, &out, &err), c.code) << shown;
+    EXPECT_EQ(out.rfind(c.out, 0), 0u) << shown << ": " << out;
+    EXPECT_EQ(err.rfind(c.err, 0), 0u) << shown << ": " << err;
+    if (c.code == 2) {
+      EXPECT_NE(err.find(usage), std::string::npos) << shown;
+    }
+  }
+}
+
+TEST(EntryTest, TheUsageFitsOneScreen) {
+  const std::string usage = UsageText();
+  int lines = 0;
+  for (size_t at = 0, end; at < usage.size(); at = end + 1) {
+    end = usage.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << "the last line has no line end";
+    EXPECT_LE(end - at, 79u) << usage.substr(at, end - at);
+    ++lines;
+  }
+  EXPECT_LE(lines, 23);
+}
+
 }  // namespace
 }  // namespace entry

@@ -205,4 +205,35 @@ TEST(ConvergenceSize, AStateStaysSmallHoweverManyWins) {
   EXPECT_LT(league::StateText("Test League", sim[0].store.own).size(), 4096u);
 }
 
+// Two boards win blind while a third's mailer is down; the clock moves on
+// 15 days, so wins are folded into totals, at every point of the play in
+// turn. Wherever the fold falls, every board ends with the pot the whole
+// history gives: the growth no winner knew of (board 2's, and what grew
+// after the wins) on top of the start, never less than the start.
+TEST(ConvergenceFold, FoldedAtAnyPointTheBlindWinsLeaveThePotTheHistoryGives) {
+  const std::vector<std::string> play = {"off2", "g0=100", "g1=230", "g2=40", "w0",
+                                         "w1",   "s0",     "s1",     "m",     "d",
+                                         "g0=7", "on2",    "settle", "g1=3",  "settle"};
+  for (const Cents startDollars : {Cents{1'000'000}, Cents{10}}) {
+    for (size_t at = 0; at <= play.size(); ++at) {
+      std::string steps;
+      for (size_t k = 0; k <= play.size(); ++k) {
+        if (k == at) steps += "days15 ";
+        if (k < play.size()) steps += play[k] + " ";
+      }
+      steps += "settle";
+      SCOPED_TRACE("start $" + std::to_string(startDollars) + ": " + steps);
+      Sim sim(3);
+      for (int i = 0; i < 3; ++i) sim[i].config.start = startDollars * 100;
+      Play(sim, {"fold", 3, -1, steps.c_str(), -1, -1, 3});
+      for (int i = 0; i < 3; ++i) {
+        const league::Ledger view = sim.View(i);
+        EXPECT_EQ(view.pot, (startDollars + 150) * 100) << "board " << i;
+        EXPECT_EQ(view.paid, (2 * startDollars + 330) * 100) << "board " << i;
+        EXPECT_EQ(view.pot, view.start + view.growth + view.reseeded - view.paid);
+      }
+    }
+  }
+}
+
 }  // namespace

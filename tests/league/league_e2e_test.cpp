@@ -5,6 +5,7 @@
 // killed at random instants of a toss.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,11 +32,12 @@ struct Result {
   std::string out, err;
 };
 
-// `spfort <args>` in `dir`, standard output and error kept.
+// `spfort <args>` in `dir`, standard output and error kept; stopped after
+// 20 s (a run that would never end).
 Result Spfort(const e2e::TempDir& dir, const std::string& args) {
   const std::string cmd = "cd '" + dir.path() + "' && SPFORT_CLOCK='" +
-                          std::string(kClock).substr(13) + "' '" + SpfortBin() + "' " +
-                          args + " >.out 2>.err </dev/null";
+                          std::string(kClock).substr(13) + "' timeout -s KILL 20 '" +
+                          SpfortBin() + "' " + args + " >.out 2>.err </dev/null";
   const int status = std::system(cmd.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.Read(".out"), dir.Read(".err")};
 }
@@ -141,8 +143,8 @@ void Settle(std::vector<std::unique_ptr<Board>>& boards) {
 
 // One scripted local session: `spins` spins of $1, then quit. Returns the
 // game screen's jackpot as the session started.
-std::string PlaySession(const Board& b, const std::string& name, int spins, int seed) {
-  e2e::PtySession door(SpfortBin(), {"LOCAL"}, b.dir.path(),
+std::string PlaySession(const e2e::TempDir& dir, const std::string& name, int spins, int seed) {
+  e2e::PtySession door(SpfortBin(), {"LOCAL"}, dir.path(),
                        {kClock, "SPFORT_SEED=" + std::to_string(seed)});
   EXPECT_TRUE(door.WaitForText("Logon Name (Real Name):", 5000)) << door.ScreenText();
   door.Send(name + "\r");
@@ -161,6 +163,9 @@ std::string PlaySession(const Board& b, const std::string& name, int spins, int 
   door.Send("n");
   EXPECT_EQ(door.WaitForExit(5000), 0);
   return jackpot;
+}
+std::string PlaySession(const Board& b, const std::string& name, int spins, int seed) {
+  return PlaySession(b.dir, name, spins, seed);
 }
 
 TEST(LeagueCommands, KeygenStatusAndTheirRefusals) {
@@ -208,6 +213,32 @@ TEST(LeagueCommands, KeygenStatusAndTheirRefusals) {
   r = Spfort(dir, "LEAGUE FROB");
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, "Usage: spfort LEAGUE [KEYGEN | STATUS]\n");
+}
+
+// A league.cfg whose name holds a byte no packet may carry is refused by
+// the first run already, naming league.cfg, never later as a fault of
+// league.dat; the key line is read by KEYGEN as the league reads it.
+TEST(LeagueCommands, ANameNoPacketCarriesIsRefusedInLeagueCfgFromTheStart) {
+  std::vector<std::unique_ptr<Board>> boards;
+  MakeLeague(boards, 1);
+  e2e::TempDir& dir = boards[0]->dir;
+  const std::string cfg = dir.Read("league.cfg");
+  for (const std::string bad : {"E2E\tLeague", "E2E League\x7f"}) {
+    SCOPED_TRACE(league::Printable(bad));
+    std::string text = cfg;
+    text.replace(text.find("E2E League"), 10, bad);
+    dir.Write("league.cfg", text);
+    for (const char* args : {"LEAGUE", "LEAGUE", "LEAGUE STATUS"}) {
+      const Result r = Spfort(dir, args);
+      EXPECT_EQ(r.code, 1) << args;
+      EXPECT_EQ(r.err, "league.cfg: line 1: a control character in the league's name\n") << args;
+    }
+    EXPECT_FALSE(dir.Has("league.dat"));
+  }
+  dir.Write("league.cfg", "name X\nkey\tother.key\n");
+  const Result r = Spfort(dir, "LEAGUE KEYGEN");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(dir.Has("other.key"));
 }
 
 TEST(LeagueBoards, TwoBoardsPlayingShareOnePotAndOneTopTen) {
@@ -336,6 +367,158 @@ TEST(LeagueKill, AKilledTossLosesNothingAndTakesNothingTwice) {
     if (at != std::string::npos) ++taken[line.substr(line.find(": from ", at))];
   }
   for (const auto& [packet, times] : taken) EXPECT_EQ(times, 1) << packet;
+}
+
+// A board alone in a game directory of its own, with members whose keys
+// the test holds: it can sign their packets.
+struct Lone {
+  e2e::TempDir dir;
+  std::map<std::string, std::string> secrets;  // by member address
+
+  explicit Lone(const std::vector<std::string>& others) {
+    dir.CopyFrom(test_paths::DataDir());
+    fs::create_directories(dir.Path("inbound"));
+    std::string secretText, publicKey;
+    league::MakeKeyPair(&secretText, &publicKey);
+    dir.Write("league.key", secretText);
+    std::string cfg = "name Mail League\naddress 1:100/1\nkey league.key\noutbound " +
+                      dir.Path("outbound") + "\ninbound " + dir.Path("inbound") +
+                      "\nmember 1:100/1 " + league::Hex(publicKey) + "\n";
+    for (const std::string& address : others) {
+      std::string text, pk;
+      league::MakeKeyPair(&text, &pk);
+      league::ReadSecretKey(text, &secrets[address]);
+      cfg += "member " + address + " " + league::Hex(pk) + "\n";
+    }
+    dir.Write("league.cfg", cfg);
+  }
+  // A packet of member `from` with this growth.
+  std::string Packet(const std::string& from, int64_t growth) {
+    league::BoardState state;
+    league::ParseAddress(from, &state.address);
+    state.number = growth;
+    state.growth = growth;
+    return league::SignPacket(league::StateText("Mail League", state), secrets[from]);
+  }
+};
+
+void SetAge(const std::string& path, int seconds) {
+  const struct timespec when[2] = {{time(nullptr) - seconds, 0}, {time(nullptr) - seconds, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), when, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// What a mailer, a remote or a hostile sysop can leave in the inbound:
+// each ends taken, refused or noted, and nothing makes `spfort LEAGUE`
+// wait or fail.
+TEST(LeagueMail, EveryFileOfTheInboundEndsTakenRefusedOrNoted) {
+  Lone board({"1:100/2", "1:100/3"});
+  const std::string in = board.dir.Path("inbound") + "/";
+  ASSERT_EQ(mkfifo((in + "pipe.lgp").c_str(), 0666), 0);
+  fs::create_symlink("/dev/zero", in + "zero.lgp");
+  board.dir.Write("elsewhere.lgp", board.Packet("1:100/3", 900));
+  fs::create_symlink(board.dir.Path("elsewhere.lgp"), in + "link.lgp");
+  board.dir.Write("inbound/.hidden.lgp", board.Packet("1:100/2", 300));
+  SetAge(in + ".hidden.lgp", 120);
+  board.dir.Write("inbound/.partial.lgp", board.Packet("1:100/3", 700));
+  board.dir.Write("inbound/big.lgp", std::string(league::kPacketMax + 1, 'x'));
+  board.dir.Write("inbound/netmail.pkt", "another program's mail");
+
+  const Result r = Spfort(board.dir, "LEAGUE");
+  EXPECT_EQ(r.code, 0) << r.err;
+  const auto status = Status(board.dir);
+  EXPECT_EQ(Cents(status, "growth"), 300);  // .hidden.lgp alone
+  const std::string log = board.dir.Read("league.log");
+  for (const char* noted : {"left pipe.lgp alone: not a regular file",
+                            "left zero.lgp alone: not a regular file",
+                            "left link.lgp alone: not a regular file",
+                            "took .hidden.lgp: from 1:100/2", "refused big.lgp: oversized"})
+    EXPECT_NE(log.find(noted), std::string::npos) << noted << "\n" << log;
+  EXPECT_FALSE(fs::exists(in + ".hidden.lgp"));
+  EXPECT_FALSE(fs::exists(in + "big.lgp"));
+  // Left as they were: what is no regular file, a dot-named file being
+  // written this minute, another program's mail.
+  for (const char* kept : {"pipe.lgp", "zero.lgp", "link.lgp", ".partial.lgp", "netmail.pkt"})
+    EXPECT_TRUE(fs::exists(fs::symlink_status(in + kept))) << kept;
+  EXPECT_TRUE(fs::exists(board.dir.Path("elsewhere.lgp")));
+  // The dot-named file once it is a minute old.
+  SetAge(in + ".partial.lgp", 61);
+  EXPECT_EQ(Spfort(board.dir, "LEAGUE").code, 0);
+  EXPECT_EQ(Cents(Status(board.dir), "growth"), 1000);
+  // A session starts and plays with such an inbound.
+  PlaySession(board.dir, "FRANK", 2, 31);
+  EXPECT_GT(Cents(Status(board.dir), "growth"), 1000);
+}
+
+// The outbound as binkd reads it: a zone's folder named by the zone in hex
+// (three digits at least), a busy flag left by a program that is gone
+// taken over at once, the half-written lists of a killed run removed; a
+// flag whose program runs waits.
+TEST(LeagueMail, OutboundNamesAndFlagsAsTheMailerKeepsThem) {
+  Lone board({"1:100/2", "4097:100/2", "2:100/3", "1:100/4", "1:100/5"});
+  const std::string out = board.dir.Path("outbound");
+  fs::create_directories(out);
+  fs::create_directories(out + ".002");
+  // A process that is gone: a child that ended and was reaped.
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  board.dir.Write("outbound/00640002.bsy", std::to_string(gone) + "\n");
+  board.dir.Write("outbound/.00640002.flo.Ab12Cd", "^/half/a/list\n");
+  board.dir.Write("outbound.002/00640003.bsy", "");
+  SetAge(out + ".002/00640003.bsy", 30);
+  board.dir.Write("outbound/00640004.bsy", std::to_string(getpid()) + "\n");  // runs
+  board.dir.Write("outbound/00640005.bsy", "");  // being made this moment
+
+  const Result r = Spfort(board.dir, "LEAGUE");
+  EXPECT_EQ(r.code, 0) << r.err;
+  for (const char* listed : {"outbound/00640002.flo", "outbound.1001/00640002.flo",
+                             "outbound.002/00640003.flo"})
+    EXPECT_NE(board.dir.Read(listed).find("/league/out/sf"), std::string::npos) << listed;
+  EXPECT_FALSE(fs::exists(out + ".001"));
+  for (const char* gone_file : {"outbound/00640002.bsy", "outbound/.00640002.flo.Ab12Cd",
+                                "outbound.002/00640003.bsy", "outbound.1001/00640002.bsy"})
+    EXPECT_FALSE(fs::exists(board.dir.Path(gone_file))) << gone_file;
+  for (const char* waiting : {"outbound/00640004.flo", "outbound/00640005.flo"})
+    EXPECT_FALSE(fs::exists(board.dir.Path(waiting))) << waiting;
+  EXPECT_EQ(board.dir.Read("outbound/00640004.bsy"), std::to_string(getpid()) + "\n");
+  EXPECT_TRUE(fs::exists(out + "/00640005.bsy"));
+}
+
+// `spfort LEAGUE` killed at random instants while it sends, again and
+// again: the next run finds no flag of its own in its way and leaves no
+// half-written list behind.
+TEST(LeagueMail, AKillWhileSendingLeavesNothingInTheMailersWay) {
+  Lone board({"1:100/2", "1:100/3"});
+  std::mt19937 random(std::random_device{}());
+  for (int round = 0; round < 150; ++round) {
+    fs::remove(board.dir.Path("league.dat"));  // a state to send each time
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(board.dir.path().c_str()) != 0) _exit(127);
+      execl(SpfortBin().c_str(), "spfort", "LEAGUE", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    usleep(static_cast<useconds_t>(random() % 30000));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  // A flag left holds the id of the process killed, or nothing when the
+  // kill came as it was made: such a one counts as left once a few
+  // seconds old.
+  for (const auto& entry : fs::directory_iterator(board.dir.Path("outbound"))) {
+    if (entry.path().extension() != ".bsy") continue;
+    const std::string flag = board.dir.Read("outbound/" + entry.path().filename().string());
+    EXPECT_EQ(flag.find_first_not_of("0123456789\n"), std::string::npos) << flag;
+    if (flag.empty()) SetAge(entry.path(), 10);
+  }
+  fs::remove(board.dir.Path("league.dat"));
+  const Result r = Spfort(board.dir, "LEAGUE");
+  EXPECT_EQ(r.code, 0) << r.err;
+  for (const auto& entry : fs::directory_iterator(board.dir.Path("outbound"))) {
+    const std::string name = entry.path().filename();
+    EXPECT_TRUE(name == "00640002.flo" || name == "00640003.flo") << name;
+  }
+  EXPECT_NE(board.dir.Read("outbound/00640002.flo").find("/league/out/sf"), std::string::npos);
 }
 
 }  // namespace

@@ -140,6 +140,60 @@ TEST(Toss, ReplayedForgedAndJunkAreNotedDeletedAndNeverApplied) {
   EXPECT_TRUE(sim.fake.disk.Has("b0/in/.sf0001.lgp.tmp"));
 }
 
+// A member at the top of every bound: the pot stops at the ceiling, a win
+// pays no more than the ceiling, and the board reads back all it wrote,
+// whatever it plays then. One step past a bound is refused and noted.
+TEST(Toss, AmountsAtTheirBoundsAreTakenAndOnePastIsRefusedAndNoted) {
+  const std::string t = std::to_string(league::kTotalMax), c = std::to_string(league::kCeiling);
+  const std::string t1 = std::to_string(league::kTotalMax + 1);
+  const std::string c1 = std::to_string(league::kCeiling + 1);
+  struct Bound {
+    std::string find, atBound, past;
+  };
+  const Bound kBounds[] = {
+      {"growth 0\n", "growth " + t + "\n", "growth " + t1 + "\n"},
+      {"folded 0 0 0 0\n", "folded " + t + " " + t + " " + t + " " + t + "\n",
+       "folded 0 " + t1 + " 0 0\n"},
+      {"week 0\n", "week 0\nwin 1 5 " + c + " " + t + " WINNER\n",
+       "week 0\nwin 1 5 " + c1 + " 0 WINNER\n"},
+      {"week 0\n", "week 0\ntop " + t + " 5 BIG SPENDER\n", "week 0\ntop " + t1 + " 5 BIG\n"},
+  };
+  for (const Bound& bound : kBounds) {
+    SCOPED_TRACE(bound.atBound);
+    Sim sim(2);
+    sim.fake.disk.Put("b0/in/top.lgp", Packet(sim, 1, 1, [&](std::string* body) {
+      Replace(body, bound.find, bound.atBound);
+    }));
+    EXPECT_EQ(league::Toss(&sim[0]), 1) << sim.fake.disk.Get("league.log");
+    league::AddGrowth(&sim[0], league::kTotalMax);
+    EXPECT_LE(league::PayWin(&sim[0], "CALLER"), league::kCeiling);
+    EXPECT_LE(league::AddGrowth(&sim[0], league::kTotalMax), league::kCeiling);
+    league::AddScore(&sim[0], "CALLER", league::kTotalMax * 2);
+    const league::Ledger view = sim.View(0);
+    EXPECT_LE(view.pot, league::kCeiling);
+    EXPECT_GE(view.pot, view.start);
+    league::Store back;
+    std::string why;
+    EXPECT_TRUE(league::ParseStore(league::StoreText(sim[0].config.name, sim[0].store),
+                                   sim[0].config, &back, &why))
+        << why;
+    // Its own packet is taken by the other board.
+    EXPECT_TRUE(league::Send(&sim[0]));
+    sim.Collect();
+    sim.Deliver();
+    EXPECT_EQ(sim[1].store.others.size(), 1u) << sim.fake.disk.Get("league.log");
+
+    sim.fake.disk.Put("b0/in/past.lgp", Packet(sim, 1, 1, [&](std::string* body) {
+      Replace(body, bound.find, bound.past);
+    }));
+    EXPECT_EQ(league::Toss(&sim[0]), 0);
+    EXPECT_NE(sim.fake.disk.Get("league.log").find("refused past.lgp: malformed"),
+              std::string::npos)
+        << sim.fake.disk.Get("league.log");
+    EXPECT_FALSE(sim.fake.disk.Has("b0/in/past.lgp"));
+  }
+}
+
 TEST(Toss, TheHubSendsAPacketOnAsItCameToTheOthersOnly) {
   Sim sim(4, 0);
   league::AddGrowth(&sim[2], 900);
@@ -281,6 +335,37 @@ TEST(Send, TheMailersFlagMeansLaterAndAStaleOneIsTakenOver) {
   EXPECT_EQ(list.substr(list.size() - 5), ".lgp\n");
 }
 
+// Whose a busy flag is: the process id it holds, else its age.
+TEST(Send, ABusyFlagIsTakenOverWhenItsProgramIsGone) {
+  struct Case {
+    const char* text;
+    int64_t age;
+    bool takenOver;
+  };
+  const Case cases[] = {
+      {"777\n", 0, false},    // its program runs
+      {"999\n", 0, true},     // its program is gone
+      {"999", 0, true},
+      {"", 1, false},         // being made this moment
+      {"", 6, true},          // left empty by a kill
+      {"binkd", 0, false},    // no process id: an hour
+      {"binkd", 7200, true},
+      {"777\n", 7200, true},
+  };
+  for (const Case& c : cases) {
+    Sim sim(2);
+    sim.fake.shell.running = {777};
+    league::AddGrowth(&sim[0], 500);
+    const std::string flo = league::FloPath(sim[0].config, Sim::Address(1));
+    const std::string flag = flo.substr(0, flo.size() - 4) + ".bsy";
+    sim.fake.disk.Put(flag, c.text);
+    sim.fake.disk.ages[flag] = c.age;
+    EXPECT_TRUE(league::Send(&sim[0]));
+    EXPECT_EQ(sim.fake.disk.Has(flo), c.takenOver) << c.text << " " << c.age;
+    EXPECT_EQ(sim.fake.disk.Has(flag), !c.takenOver) << c.text << " " << c.age;
+  }
+}
+
 TEST(Send, ADestinationOfflineForDaysHasOnePacketWaitingNotOneASession) {
   Sim sim(3);
   const std::string flo = league::FloPath(sim[0].config, Sim::Address(1));
@@ -323,6 +408,11 @@ TEST(Send, FloPathsOfNodesPointsAndOtherZones) {
   EXPECT_EQ(league::FloPath(cfg, {2, 5020, 255, 3}),
             "/var/spool/ftn/outbound/139c00ff.pnt/00000003.flo");
   EXPECT_EQ(league::FloPath(cfg, {21, 1, 2, 0}), "/var/spool/ftn/outbound.015/00010002.flo");
+  // Zones above 4095: as many hex digits as the zone needs.
+  EXPECT_EQ(league::FloPath(cfg, {4095, 1, 2, 0}), "/var/spool/ftn/outbound.fff/00010002.flo");
+  EXPECT_EQ(league::FloPath(cfg, {4097, 100, 2, 0}), "/var/spool/ftn/outbound.1001/00640002.flo");
+  EXPECT_EQ(league::FloPath(cfg, {32767, 100, 2, 1}),
+            "/var/spool/ftn/outbound.7fff/00640002.pnt/00000001.flo");
 }
 
 const std::string kKey(64, 'a');
@@ -352,6 +442,64 @@ TEST(Config, LeagueCfgIsReadStrictly) {
     if (ok) {
       EXPECT_TRUE(league::ParseConfig(league::ConfigText(cfg), &cfg, &why)) << why;
     }
+  }
+}
+
+// One rule for what a league's name may hold: what league.cfg takes, a
+// packet carries and league.dat reads back; what it refuses, neither holds.
+TEST(Config, ANameLeagueCfgTakesTravelsInPacketsAndLeagueDat) {
+  const std::string rest = "address 1:100/1\noutbound /o\ninbound /i\n";
+  const std::vector<std::string> names = {
+      "The Porch League", "Tab\there", "DEL\x7fhere", "Esc\x1b[2J", "Ligue Qu\xc3\xa9" "bec",
+      std::string(80, 'L'), std::string(81, 'L'), "a \t b"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(league::Printable(name));
+    Sim sim(2);
+    std::string text = "name " + name + "\n" + rest;
+    for (const league::Member& m : sim[0].config.members)
+      text += "member " + league::AddressText(m.address) + " " + league::Hex(m.publicKey) + "\n";
+    league::Config cfg;
+    std::string why;
+    const bool taken = league::ParseConfig(text, &cfg, &why);
+    // As a packet: the name in it, signed by the other member.
+    league::BoardState other = sim[1].store.own;
+    other.number = 7;
+    league::BoardState opened;
+    const bool travels = league::OpenPacket(
+        league::SignPacket(league::StateText(name, other), sim[1].secretKey),
+        [&] {
+          league::Config c = sim[0].config;
+          c.name = name;
+          return c;
+        }(),
+        &opened, &why);
+    EXPECT_EQ(taken, travels) << why;
+    if (!taken) continue;
+    league::Store store, back;
+    store.own.address = cfg.address;
+    store.others["1:100/2"] = other;
+    EXPECT_TRUE(league::ParseStore(league::StoreText(cfg.name, store), cfg, &back, &why)) << why;
+  }
+}
+
+// A league.cfg whose values hold a control byte is refused with its line,
+// whichever value it is in.
+TEST(Config, AControlByteInAnyValueIsRefusedWithItsLine) {
+  const std::string me = "member 1:1/1 " + kKey + "\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"name A\tB\n", "line 1: a control character in the league's name"},
+      {"name AB\x7f\n", "line 1: a control character in the league's name"},
+      {"name L\nkey le\x7fgue.key\n", "line 2: a control character in the key file's name"},
+      {"name L\noutbound /o\tx\n", "line 2: a control character in the outbound folder's name"},
+      {"name L\ninbound /i\x1b\n", "line 2: a control character in the inbound folder's name"},
+  };
+  for (const auto& [text, error] : cases) {
+    league::Config cfg;
+    std::string why;
+    EXPECT_FALSE(league::ParseConfig(text + "address 1:1/1\noutbound /o\ninbound /i\n" + me,
+                                     &cfg, &why))
+        << league::Printable(text);
+    EXPECT_EQ(why, error);
   }
 }
 

@@ -45,4 +45,23 @@ TEST(LeagueEditor, AFileThatWouldNotReadIsNotSaved) {
       << fake.console.written;
 }
 
+// The editor holds to the league's one rule for a name: a league.cfg
+// whose name has a DEL is not taken as it stands, and a name too long is
+// asked again.
+TEST(LeagueEditor, ANameTheLeagueWouldRefuseIsNeitherReadNorTaken) {
+  platform::FakePlatform fake;
+  const std::string broken = "name A\x7f" "B\naddress 1:1/1\noutbound /o\ninbound /i\n";
+  fake.disk.Put("league.cfg", broken);
+  fake.console.Type("10\r\r1\r" + std::string(81, 'L') + "\rGood\r10\r8\r");
+  EXPECT_EQ(utility::RunUtility(), 0);
+  EXPECT_NE(fake.console.written.find(
+                "league.cfg cannot be read (line 1: a control character in the league's name)"),
+            std::string::npos)
+      << fake.console.written;
+  EXPECT_NE(fake.console.written.find(
+                "Not taken: the league's name is longer than 80 characters."),
+            std::string::npos);
+  EXPECT_EQ(fake.disk.Get("league.cfg"), broken);  // quit without saving
+}
+
 }  // namespace
