@@ -410,11 +410,16 @@ def write_league_cfg(board, boards, topology):
 
 def status(a, board, deadline):
     """`spfort LEAGUE STATUS` as a dict; "top" is the list of its rows
-    (cents, address, name) in rank order."""
+    (cents, address, name) in rank order. The board's news of each member
+    (its member and warning lines) go to board.news."""
     seen = {"top": []}
+    board.news = {"member": {}, "warning": {}}
     for line in spfort_run(a, board, ["LEAGUE", "STATUS"], deadline).splitlines():
         key, _, rest = line.partition(" ")
-        if key == "top":
+        if key in board.news:
+            member, _, text = rest.partition(" ")
+            board.news[key][member] = text
+        elif key == "top":
             m = re.fullmatch(r"(\d+) (-?\d+) (\S+) (.+)", rest)
             if not m or int(m.group(1)) != len(seen["top"]) + 1:
                 raise Failure("%s: LEAGUE STATUS line %r" % (board.address, line))
@@ -688,6 +693,10 @@ def check_league(boards, views, pot):
             problems.append("%s: paid %d, the sessions won %d" % (where, v["paid"], paid))
         if v["boards"] != len(BOARDS):
             problems.append("%s: boards %d" % (where, v["boards"]))
+        news = boards[n].news
+        heard = [m for m, text in news["member"].items() if text.startswith("last packet")]
+        if len(news["member"]) != len(BOARDS) or len(heard) != len(BOARDS) - 1 or news["warning"]:
+            problems.append("%s: members %s, warnings %s" % (where, news["member"], news["warning"]))
     # The newest final score of each caller on each board, the best ten.
     newest = {}
     for b in boards.values():

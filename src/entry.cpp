@@ -6,7 +6,6 @@
 #include "doctor/doctor.h"
 #include "door/door.h"
 #include "game/game.h"
-#include "league/league.h"
 #include "terminal/text.h"
 #include "spfort_version.h"
 #include "utility/utility.h"
@@ -83,7 +82,7 @@ int RunOptions(const std::vector<std::string>& words, std::string* out, std::str
 
 int RunLeague(const std::string& args) {
   std::string out, err;
-  const int code = league::RunCommand(args, &out, &err);
+  const int code = game::RunLeagueCommand(args, &out, &err);
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fwrite(err.data(), 1, err.size(), stderr);
   return code;

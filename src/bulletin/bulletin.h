@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/data_files.h"
@@ -17,16 +18,26 @@ constexpr const char* kWebCfg = "web.cfg";
 
 // Updates spfort.bul with the player's score and rewrites the colour
 // bulletin at colourPath and as local.bul, the plain one at monoPath and
-// the web bulletins that web.cfg asks for. A file failure throws
+// the web bulletins that web.cfg asks for, naming the BBS `bbsName` (the
+// door's; empty for spfort.cfg's). A file failure throws
 // platform::FileError.
 void WriteBulletins(game::Currency score, std::string playerName,
-                    std::string colourPath, std::string monoPath);
+                    std::string colourPath, std::string monoPath,
+                    const std::string& bbsName = "");
 
 // Rewrites the web bulletins that web.cfg asks for from the top ten, the
 // all-time high and the jackpot as they stand, in one step under the nodes'
 // lock; nothing without web.cfg. For the utility's resets, which change the
-// list between sessions. A file failure throws platform::FileError.
+// list between sessions (the BBS named as spfort.cfg names it). A file
+// failure throws platform::FileError.
 void UpdateWebBulletins();
+
+// True for an address a visitor may be sent to: telnet:// or https:// (in
+// any letter case) followed by printable ASCII without blanks, at most 200
+// characters in all. A javascript:, data: or file: address, a control
+// byte, a blank or a quote is refused.
+// web.cfg's third line is shown only when this takes it.
+bool PlayLinkAllowed(std::string_view link);
 
 // One place of the league's top ten.
 struct LeagueEntry {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bulletin/bulletin.h"
 #include "bulletin/web_bulletins.h"
@@ -18,6 +19,7 @@ using game::Currency;
 constexpr const char* kHighFile = "sfhigh.dat";
 constexpr const char* kTopTenFile = "spfort.bul";
 constexpr const char* kLocalBulletin = "local.bul";
+constexpr const char* kDoorConfig = "spfort.cfg";  // line 2: the BBS's name
 
 struct Slot {
   std::string name;  // always kNameWidth characters
@@ -87,13 +89,33 @@ void TakeTopTen(const Slot (&slots)[kEntries + 1], Standing* s) {
   }
 }
 
-void Stamp(Standing* s) {
-  platform::Clock& clock = *platform::Sys().clock;
-  s->date = clock.DateText();
-  s->time = clock.TimeText();
+}  // namespace
+
+std::string WebBbsName(const std::string& given) {
+  auto usable = [](const std::string& name) {
+    const std::string upper = terminal::UpperCase(terminal::Trim(name));
+    return !upper.empty() && upper != "YOUR BBS";
+  };
+  if (usable(given)) return terminal::Trim(given);
+  if (!game::FileExists(kDoorConfig)) return "";
+  const std::vector<std::string> lines =
+      terminal::SplitLines(game::ReadFile(kDoorConfig, where::kDoorConfigRead), 2);
+  if (lines.size() < 2 || !usable(lines[1])) return "";
+  return terminal::Trim(lines[1]);
 }
 
-}  // namespace
+void StampNow(Standing* s) {
+  platform::Clock& clock = *platform::Sys().clock;
+  s->stamp = clock.IsoStampText();
+  // yyyy-mm-ddThh:mm:ss...: the date and time of that same second.
+  if (s->stamp.size() >= 19 && s->stamp[4] == '-' && s->stamp[10] == 'T') {
+    s->date = s->stamp.substr(5, 2) + "-" + s->stamp.substr(8, 2) + "-" + s->stamp.substr(0, 4);
+    s->time = s->stamp.substr(11, 8);
+  } else {
+    s->date = clock.DateText();
+    s->time = clock.TimeText();
+  }
+}
 
 // Entry k stands on screen row k + 5, its name from column 15 and its score
 // from column 42.
@@ -125,7 +147,8 @@ std::string ColourLayout(const Standing& s) {
 }
 
 void WriteBulletins(Currency score, std::string playerName,
-                    std::string colourPath, std::string monoPath) {
+                    std::string colourPath, std::string monoPath,
+                    const std::string& bbsName) {
   // Reading the list, sorting it and writing it and the bulletins is one
   // step under the nodes' lock: two nodes finishing at once both count.
   game::DataLock lock(where::kLock);
@@ -171,7 +194,7 @@ void WriteBulletins(Currency score, std::string playerName,
   game::ReplaceFile(kTopTenFile, listBytes, where::kTopTenWrite);
 
   TakeTopTen(slots, &standing);
-  Stamp(&standing);
+  StampNow(&standing);
   const std::string colour = ColourLayout(standing);
   game::ReplaceFile(colourPath, colour, where::kColourWrite);
   game::ReplaceFile(kLocalBulletin, colour, where::kLocalWrite);
@@ -179,6 +202,7 @@ void WriteBulletins(Currency score, std::string playerName,
 
   if (web) {
     standing.jackpot = ReadJackpot();
+    standing.bbs = WebBbsName(bbsName);
     WriteWebBulletins(standing, *web);
   }
 }
@@ -193,7 +217,8 @@ void UpdateWebBulletins() {
   ReadTopTen(slots);
   TakeTopTen(slots, &standing);
   standing.jackpot = ReadJackpot();
-  Stamp(&standing);
+  standing.bbs = WebBbsName("");
+  StampNow(&standing);
   WriteWebBulletins(standing, *web);
 }
 

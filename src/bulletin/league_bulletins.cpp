@@ -87,8 +87,7 @@ void WriteLeagueBulletins(const std::string& leagueName, game::Currency pot,
     const std::string page =
         (slash == std::string::npos ? std::string() : web->page.substr(0, slash + 1)) + kLeaguePage;
     Standing when;
-    when.date = clock.DateText();
-    when.time = clock.TimeText();
+    StampNow(&when);
     game::ReplaceFile(page, LeagueWebPage(leagueName, pot, entries, colour, when),
                       where::kLeaguePageWrite);
   }

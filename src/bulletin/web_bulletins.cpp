@@ -1,7 +1,8 @@
 // web_bulletins.cpp -- the top ten for the BBS's web site: an HTML page that
-// draws the colour bulletin as its screen shows it (the bulletin played on
-// the screen model, then each cell's glyph in its colours) with a plain
-// table under it, and a JSON feed of the same standing. Both are written
+// names the BBS, shows its jackpot first and draws the colour bulletin as
+// its screen shows it (the bulletin played on the screen model, then each
+// cell's glyph in its colours), with a plain table for screen readers and
+// narrow screens, and a JSON feed of the same standing. Both are written
 // only where web.cfg asks.
 #include <cstdint>
 #include <cstdio>
@@ -29,7 +30,9 @@ constexpr const char* kPalette[16] = {
     "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
 constexpr int kPlainAttribute = 0x07;  // grey on black: the page's own colours
 
-constexpr const char* kTitle = "Spinfortune's Top Ten Players!";
+constexpr const char* kTitle = "Spinfortune! Top Ten";
+// Wider than this the page shows the grid; narrower, the table instead.
+constexpr const char* kNarrow = "(max-width:640px)";
 
 // A text of the game's files as the page and the feed give it: in UTF-8,
 // its control bytes as blanks, as the bulletins show them.
@@ -42,11 +45,20 @@ std::string NameText(const std::string& cp437) {
   return terminal::Trim(ShownText(cp437));
 }
 
-// mm-dd-yyyy and hh:mm:ss as ISO 8601 (local time, as the clock keeps it).
+// The moment of a standing in ISO 8601: its stamp, or its date and time
+// (local, offset unknown) where it has none.
 std::string IsoStamp(const Standing& s) {
+  if (!s.stamp.empty()) return s.stamp;
   if (s.date.size() != 10) return s.date + " " + s.time;
   return s.date.substr(6, 4) + "-" + s.date.substr(0, 2) + "-" +
          s.date.substr(3, 2) + "T" + s.time;
+}
+
+// sfhigh.dat's mm-dd-yyyy as an ISO 8601 date; anything else as it is.
+std::string IsoDate(const std::string& date) {
+  const bool form = date.size() == 10 && date[2] == '-' && date[5] == '-';
+  if (!form) return date;
+  return date.substr(6, 4) + "-" + date.substr(0, 2) + "-" + date.substr(3, 2);
 }
 
 std::string Style() {
@@ -59,6 +71,12 @@ std::string Style() {
       "white-space:pre;line-height:1.2;font-family:\"DejaVu Sans Mono\","
       "\"Liberation Mono\",Menlo,Consolas,\"Courier New\",monospace;"
       "font-size:min(16px,calc((100vw - 16px) / 48.5))}\n"
+      "header{max-width:40em;margin:0 auto 12px;text-align:center}\n"
+      "h1{margin:.2em 0;font-size:1.6em;font-weight:normal;color:#ffffff}\n"
+      "h1 small{display:block;font-size:.6em;color:#00aaaa}\n"
+      "#jackpot{margin:.3em 0;font-size:1.3em}\n"
+      "#jackpot b{display:block;font-size:1.6em;color:#ffff55}\n"
+      "#play a{color:#55ff55}\n"
       "main{max-width:36em;margin:0 auto}\n"
       "p{margin:.4em 0}\n"
       "b{color:#ffffff;font-weight:normal}\n"
@@ -70,8 +88,13 @@ std::string Style() {
       "th,td{padding:.2em .4em}\n"
       "td{overflow-wrap:anywhere;white-space:pre-wrap}\n"
       ".rank,.score{text-align:right;white-space:nowrap}\n"
-      ".hidden{position:absolute;width:1px;height:1px;overflow:hidden;"
+      // The list for screen readers only: the grid shows it to the eye.
+      ".list{position:absolute;width:1px;height:1px;overflow:hidden;"
       "clip:rect(0 0 0 0)}\n";
+  // A narrow screen gets the list as text, the grid being too small there.
+  css += std::string("@media ") + kNarrow +
+         "{.art.with-list{display:none}.list{position:static;width:auto;"
+         "height:auto;overflow:visible;clip:auto}}\n";
   for (int c = 0; c < 16; ++c)
     css += ".f" + std::to_string(c) + "{color:" + kPalette[c] + "}\n";
   for (int c = 0; c < 8; ++c)
@@ -153,13 +176,30 @@ std::string Amount(Currency amount) {
 std::optional<WebPaths> ReadWebCfg() {
   if (!game::FileExists(kWebCfg)) return std::nullopt;
   std::vector<std::string> lines =
-      terminal::SplitLines(game::ReadFile(kWebCfg, where::kWebCfgRead), 2);
-  lines.resize(2);
+      terminal::SplitLines(game::ReadFile(kWebCfg, where::kWebCfgRead), 3);
+  lines.resize(3);
   for (std::string& line : lines) {
     line = terminal::Trim(line);
     if (terminal::UpperCase(line) == "NONE") line.clear();
   }
-  return WebPaths{lines[0], lines[1]};
+  if (!PlayLinkAllowed(lines[2])) lines[2].clear();
+  return WebPaths{lines[0], lines[1], lines[2]};
+}
+
+bool PlayLinkAllowed(std::string_view link) {
+  constexpr size_t kLongest = 200;
+  auto starts = [&](std::string_view scheme) {
+    return link.size() > scheme.size() &&
+           terminal::UpperCase(std::string(link.substr(0, scheme.size()))) == scheme;
+  };
+  if (link.size() > kLongest || !(starts("TELNET://") || starts("HTTPS://"))) return false;
+  for (char c : link) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b <= 0x20 || b >= 0x7F || c == '"' || c == '\'' || c == '<' || c == '>' ||
+        c == '\\' || c == '`')
+      return false;
+  }
+  return true;
 }
 
 Currency ReadJackpot() {
@@ -211,10 +251,14 @@ std::string JsonString(std::string_view utf8) {
 
 namespace {
 
-// A page: the head, the colour bulletin's screen as the picture, then
-// `main` (whose heading says all the picture does, for screen readers).
-std::string Document(const std::string& title, const std::string& colourBytes,
-                     const std::string& main) {
+// A page: the head, `header` (what a visitor looks at first), the colour
+// bulletin's screen as the picture, then `main`. With `listOnly` main holds
+// what the picture shows, as text: for screen readers (the picture is
+// hidden from them) and, in its place, for a narrow screen; a wide screen
+// shows the picture only.
+std::string Document(const std::string& title, const std::string& header,
+                     const std::string& colourBytes, const std::string& main,
+                     bool listOnly) {
   return "<!DOCTYPE html>\n"
          "<html lang=\"en\">\n"
          "<head>\n"
@@ -224,12 +268,12 @@ std::string Document(const std::string& title, const std::string& colourBytes,
          "<style>\n" + Style() + "</style>\n"
          "</head>\n"
          "<body>\n"
-         // The table below says all the picture does, for screen readers.
+         "<header>\n" + header + "</header>\n"
          // A line break right after <pre> is not content: row 1 follows it.
-         "<pre class=\"art\" aria-hidden=\"true\">\n" + Art(colourBytes) +
+         "<pre class=\"art" + std::string(listOnly ? " with-list" : "") +
+         "\" aria-hidden=\"true\">\n" + Art(colourBytes) +
          "</pre>\n"
-         "<main>\n"
-         "<h1 class=\"hidden\">" + HtmlText(title) + "</h1>\n" + main +
+         "<main" + std::string(listOnly ? " class=\"list\"" : "") + ">\n" + main +
          "</main>\n"
          "</body>\n"
          "</html>\n";
@@ -242,18 +286,24 @@ std::string Updated(const Standing& s) {
          "</time></p>\n";
 }
 
+// The play link: the address, a link to itself.
+std::string PlayLink(const std::string& link) {
+  if (!PlayLinkAllowed(link)) return "";
+  return "<p id=\"play\"><span class=\"label\">Play it:</span> <a href=\"" + HtmlText(link) +
+         "\">" + HtmlText(link) + "</a></p>\n";
+}
+
 }  // namespace
 
-std::string WebPage(const Standing& s) {
+std::string WebPage(const Standing& s, const std::string& playLink) {
+  const std::string bbs = NameText(s.bbs);
+  const std::string title = bbs.empty() ? std::string(kTitle) : bbs + ": " + kTitle;
+  std::string header =
+      bbs.empty() ? "<h1>" + HtmlText(kTitle) + "</h1>\n"
+                  : "<h1>" + HtmlText(bbs) + " <small>" + HtmlText(kTitle) + "</small></h1>\n";
+  header += "<p id=\"jackpot\"><span class=\"label\">Progressive Jackpot</span> <b>" +
+            HtmlText(game::MoneyText(s.jackpot)) + "</b></p>\n" + PlayLink(playLink);
   std::string main =
-      "<p id=\"jackpot\"><span class=\"label\">Progressive Jackpot:</span> <b>" +
-      HtmlText(game::MoneyText(s.jackpot)) + "</b></p>\n"
-      "<p id=\"high\"><span class=\"label\">Alltime High Score:</span> <b>" +
-      HtmlText(game::MoneyText(s.highScore)) +
-      "</b> <span class=\"label\">set by</span> <b>" +
-      HtmlText(NameText(s.highName)) +
-      "</b> <span class=\"label\">on</span> <b>" +
-      HtmlText(ShownText(s.highDate)) + "</b></p>\n"
       "<table id=\"top-ten\">\n"
       "<caption>Top Ten Players</caption>\n"
       "<thead><tr><th scope=\"col\" class=\"rank\">Rank</th>"
@@ -264,18 +314,25 @@ std::string WebPage(const Standing& s) {
     main += "<tr><td class=\"rank\">" + std::to_string(k + 1) + "</td><td>" +
             HtmlText(NameText(s.names[k])) + "</td><td class=\"score\">" +
             HtmlText(game::MoneyText(s.scores[k])) + "</td></tr>\n";
-  main += "</tbody>\n</table>\n" + Updated(s);
-  return Document(kTitle, ColourLayout(s), main);
+  main += "</tbody>\n</table>\n"
+          "<p id=\"high\"><span class=\"label\">Alltime High Score:</span> <b>" +
+          HtmlText(game::MoneyText(s.highScore)) +
+          "</b> <span class=\"label\">set by</span> <b>" +
+          HtmlText(NameText(s.highName)) +
+          "</b> <span class=\"label\">on</span> <b>" +
+          HtmlText(ShownText(s.highDate)) + "</b></p>\n" + Updated(s);
+  return Document(title, header, ColourLayout(s), main, true);
 }
 
 std::string LeagueWebPage(const std::string& leagueName, Currency pot,
                           const std::vector<LeagueEntry>& entries,
                           const std::string& colourBytes, const Standing& when) {
+  const std::string header =
+      "<h1 id=\"league\">" + HtmlText(NameText(leagueName)) + " <small>" +
+      HtmlText("Spinfortune! League Top Ten") + "</small></h1>\n"
+      "<p id=\"jackpot\"><span class=\"label\">League Jackpot</span> <b>" +
+      HtmlText(game::MoneyText(pot)) + "</b></p>\n";
   std::string main =
-      "<p id=\"league\"><span class=\"label\">League:</span> <b>" +
-      HtmlText(NameText(leagueName)) + "</b></p>\n"
-      "<p id=\"jackpot\"><span class=\"label\">League Jackpot:</span> <b>" +
-      HtmlText(game::MoneyText(pot)) + "</b></p>\n"
       "<table id=\"top-ten\">\n"
       "<caption>League Top Ten Players</caption>\n"
       "<thead><tr><th scope=\"col\" class=\"rank\">Rank</th>"
@@ -288,16 +345,20 @@ std::string LeagueWebPage(const std::string& leagueName, Currency pot,
             HtmlText(NameText(entries[k].board)) + "</td><td class=\"score\">" +
             HtmlText(game::MoneyText(entries[k].score)) + "</td></tr>\n";
   main += "</tbody>\n</table>\n" + Updated(when);
-  return Document("Spinfortune! League Top Ten", colourBytes, main);
+  return Document("Spinfortune! League Top Ten", header, colourBytes, main, false);
 }
 
-std::string WebFeed(const Standing& s) {
+std::string WebFeed(const Standing& s, const std::string& playLink) {
+  const std::string bbs = NameText(s.bbs);
   std::string feed = "{\n";
+  feed += "  \"bbs\": " + (bbs.empty() ? std::string("null") : JsonString(bbs)) + ",\n";
+  feed += "  \"play\": " +
+          (PlayLinkAllowed(playLink) ? JsonString(playLink) : std::string("null")) + ",\n";
   feed += "  \"made\": " + JsonString(IsoStamp(s)) + ",\n";
   feed += "  \"jackpot\": " + Amount(s.jackpot) + ",\n";
   feed += "  \"all_time_high\": {\"name\": " + JsonString(NameText(s.highName)) +
           ", \"score\": " + Amount(s.highScore) + ", \"date\": " +
-          JsonString(ShownText(s.highDate)) + "},\n";
+          JsonString(IsoDate(ShownText(s.highDate))) + "},\n";
   feed += "  \"top_ten\": [\n";
   for (int k = 0; k < kEntries; ++k)
     feed += "    {\"rank\": " + std::to_string(k + 1) +
@@ -310,9 +371,9 @@ std::string WebFeed(const Standing& s) {
 
 void WriteWebBulletins(const Standing& standing, const WebPaths& paths) {
   if (!paths.page.empty())
-    game::ReplaceFile(paths.page, WebPage(standing), where::kPageWrite);
+    game::ReplaceFile(paths.page, WebPage(standing, paths.playLink), where::kPageWrite);
   if (!paths.feed.empty())
-    game::ReplaceFile(paths.feed, WebFeed(standing), where::kFeedWrite);
+    game::ReplaceFile(paths.feed, WebFeed(standing, paths.playLink), where::kFeedWrite);
 }
 
 }  // namespace bulletin

@@ -24,7 +24,7 @@ constexpr int kHighRead = 300, kHighItem = 301, kTopTenRead = 302,
               kLocalWrite = 306, kMonoWrite = 307, kLock = 308,
               kWebCfgRead = 309, kJackpotRead = 310, kPageWrite = 311,
               kFeedWrite = 312, kLeagueColourWrite = 313, kLeaguePlainWrite = 314,
-              kLeaguePageWrite = 315;
+              kLeaguePageWrite = 315, kDoorConfigRead = 316;
 }  // namespace where
 
 // Everything a bulletin shows, as it stood when the bulletins were made.
@@ -36,17 +36,33 @@ struct Standing {
   std::string highDate;         // mm-dd-yyyy as sfhigh.dat holds it
   game::Currency jackpot = 0;   // jackpot.dat
   std::string date, time;       // mm-dd-yyyy, hh:mm:ss
+  std::string stamp;            // the same moment in ISO 8601 with its offset
+  std::string bbs;              // the BBS's name, CP437; empty when unknown
 };
+
+// Sets the standing's moment from the clock: its date, time and stamp.
+void StampNow(Standing* standing);
+
+// The BBS the web bulletins name: `given` (the door's, from spfort.cfg or
+// the drop file), else line 2 of spfort.cfg in the game directory; a name
+// still the placeholder a new game directory comes with ("Your BBS") is
+// none. Empty when there is none.
+std::string WebBbsName(const std::string& given);
 
 // The colour bulletin's bytes: ANSI cursor positions and colours, CP437.
 std::string ColourLayout(const Standing& standing);
 
-// Where web.cfg asks the web bulletins to go; an empty path for none.
+// Where web.cfg asks the web bulletins to go; an empty path for none. The
+// third line, when there is one, is the address callers play at, shown on
+// the page as a link.
 struct WebPaths {
   std::string page, feed;
+  std::string playLink;  // a telnet:// or https:// address, or empty
 };
 // web.cfg's two paths, blanks around them removed (a missing line, an empty
-// one or NONE in any letter case is none); nothing when there is no web.cfg.
+// one or NONE in any letter case is none), and its third line, the play
+// link, when PlayLinkAllowed takes it (anything else is none); nothing when
+// there is no web.cfg.
 std::optional<WebPaths> ReadWebCfg();
 
 // UTF-8 as HTML text: & < > " and ' as character references.
@@ -55,11 +71,14 @@ std::string HtmlText(std::string_view utf8);
 // backslash escaped, control characters as \n, \t ... or \u00XX.
 std::string JsonString(std::string_view utf8);
 
-// The page: the colour bulletin's screen drawn as an 80-column grid of
-// glyphs in its 16 colours (with blink), then the jackpot, the all-time
-// high, the time it was made and the top ten as a plain table. One file,
-// no script, nothing fetched from elsewhere.
-std::string WebPage(const Standing& standing);
+// The page: a heading naming the BBS, the progressive jackpot and the play
+// link first; then the colour bulletin's screen drawn as an 80-column grid
+// of glyphs in its 16 colours (with blink). The top ten, the all-time high
+// and the time it was made follow as a plain table and text, which screen
+// readers read (the grid is hidden from them) and a narrow screen shows in
+// place of the grid; a wide one shows only the grid. One file, no script,
+// nothing fetched from elsewhere.
+std::string WebPage(const Standing& standing, const std::string& playLink = "");
 // The league's page, league.html beside the page of web.cfg: the league's
 // colour bulletin drawn as the page draws the board's, then the league,
 // its pot and its top ten with each player's board as a table; `when`
@@ -68,9 +87,10 @@ constexpr const char* kLeaguePage = "league.html";
 std::string LeagueWebPage(const std::string& leagueName, game::Currency pot,
                           const std::vector<LeagueEntry>& entries,
                           const std::string& colourBytes, const Standing& when);
-// The feed: when it was made, the jackpot, the all-time high and the top
-// ten, every amount in whole cents and as its money text.
-std::string WebFeed(const Standing& standing);
+// The feed: the BBS, when it was made, the jackpot, the all-time high and
+// the top ten, every amount in whole cents and as its money text, every
+// time in ISO 8601.
+std::string WebFeed(const Standing& standing, const std::string& playLink = "");
 
 // The jackpot as jackpot.dat holds it now.
 game::Currency ReadJackpot();

@@ -157,7 +157,9 @@ void TimeCheck(int32_t lastKeyTime) {
     ColorPrint("Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
     LeaveDoor("Y");
   }
-  if (Door.LocalDisplay != 0 &&
+  // Only a console someone sees is asked where its cursor is: asking
+  // makes its screen model catch up with everything written so far.
+  if (Door.LocalDisplay != 0 && Con().Present() &&
       Con().CursorPosition() != std::make_pair(Door.CurRow, Door.CurCol))
     Con().MoveCursor(Door.CurRow, Door.CurCol);
   // The carrier watch goes on in LineInput. The port is not closed and

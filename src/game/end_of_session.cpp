@@ -70,8 +70,11 @@ bool FinishSession() {
                  true);
 
   PrintCentred("^--^ Generating Bulletins ^--^", 15, 5, true);
+  // The web page names the BBS as the farewell does; a local game, which
+  // has no BBS of its own, leaves it to spfort.cfg.
   bulletin::WriteBulletins(Game.Wallet, callerName, Game.ColorBulletinPath,
-                           Game.MonoBulletinPath);
+                           Game.MonoBulletinPath,
+                           door::LocalCommand() ? std::string() : door::Door.BbsName);
   if (Game.InLeague) LeagueSessionEnd(Game.Wallet, callerName);
 
   if (Game.PlaysLeftToday > 0) {

@@ -121,6 +121,10 @@ void LeagueSaveJackpot();
 // The final score in the board's top of the week, the board's state sent,
 // the league's bulletins rewritten.
 void LeagueSessionEnd(Currency score, const std::string& name);
+// `spfort LEAGUE` and its options: a toss that took packets rewrites the
+// league's bulletins and web page. The exit code; out and err receive
+// standard output and error.
+int RunLeagueCommand(const std::string& args, std::string* out, std::string* err);
 
 // ---- Play loop and end of session ------------------------------------------
 // Runs the session from the game screen until it ends; returns after

@@ -50,7 +50,7 @@ void LeagueSessionStart() {
   DataLock lock(where::kLeagueLock);
   league::Board board;
   if (!OpenLeague(&board)) return;
-  league::Toss(&board);
+  if (league::Toss(&board) > 0) WriteLeagueBulletins(board);
   Game.InLeague = true;
   ShowPot(league::View(board).pot);
 }
@@ -90,6 +90,10 @@ void LeagueSessionEnd(Currency score, const std::string& name) {
   league::Save(board);
   league::Send(&board);
   WriteLeagueBulletins(board);
+}
+
+int RunLeagueCommand(const std::string& args, std::string* out, std::string* err) {
+  return league::RunCommand(args, out, err, WriteLeagueBulletins);
 }
 
 }  // namespace game

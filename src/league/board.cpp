@@ -19,7 +19,7 @@ namespace league {
 namespace {
 
 constexpr char kStoreMagic[] = "SPFORT LEAGUE STATE 1\n";
-constexpr int64_t kResendSeconds = 86400;
+constexpr int64_t kResendSeconds = kSilentSeconds / 2;
 constexpr int kStoreWrite = 400;  // the line reference of league.dat's writes
 
 platform::Disk& Disk() { return *platform::Sys().disk; }
@@ -133,6 +133,9 @@ std::string StoreText(const std::string& leagueName, const Store& store) {
   std::string text = kStoreMagic;
   text += "sent " + std::to_string(store.dirty ? 1 : 0) + " " +
           std::to_string(store.lastSent) + "\n";
+  for (const auto& [address, h] : store.heard)
+    text += "heard " + address + " " + std::to_string(h.last) + " " + std::to_string(h.since) +
+            "\n";
   text += StateText(leagueName, store.own);
   for (const auto& [address, state] : store.others) text += StateText(leagueName, state);
   // The hub's packets still to pass on: "forward" and the members waiting,
@@ -171,6 +174,22 @@ bool ParseStore(std::string_view text, const Config& config, Store* out,
   store.dirty = dirty != 0;
   store.lastSent = lastSent;
   text.remove_prefix(eol + 1);
+  // When each member was heard from last: "heard <address> <last> <since>".
+  while (text.substr(0, 6) == "heard ") {
+    const size_t end = text.find('\n');
+    char address[32];
+    long long last = 0, since = 0;
+    Address member;
+    if (end == std::string_view::npos || end > 80 ||
+        std::sscanf(std::string(text.substr(0, end)).c_str(), "heard %31s %lld %lld", address,
+                    &last, &since) != 3 ||
+        !ParseAddress(address, &member)) {
+      *error = "a bad heard line";
+      return false;
+    }
+    if (config.Find(member) != nullptr) store.heard[AddressText(member)] = {last, since};
+    text.remove_prefix(end + 1);
+  }
   bool first = true;
   while (!text.empty()) {
     if (!first && text.substr(0, 8) == "forward ") {
@@ -267,6 +286,18 @@ bool Open(Board* board, std::string* error) {
     *error = "league.dat: " + *error;
     return false;
   }
+  // A member listed since this run: its silence counted from now.
+  for (const Member& m : b.config.members) {
+    if (m.address == b.config.address) continue;
+    const std::string address = AddressText(m.address);
+    if (b.store.heard.count(address) != 0) continue;
+    Heard& h = b.store.heard[address];
+    h.since = Now();
+    // A league.dat from before heard lines: the member's state it holds
+    // was sent no later than its number (the sender's clock) says.
+    auto known = b.store.others.find(address);
+    if (known != b.store.others.end()) h.last = std::clamp<int64_t>(known->second.number, 1, Now());
+  }
   *board = std::move(b);
   return true;
 }
@@ -340,6 +371,7 @@ int Toss(Board* board) {
     }
     taken.push_back("took " + name + ": from " + from + " number " + std::to_string(state.number));
     board->store.others[from] = std::move(state);
+    board->store.heard[from].last = Now();
     done.push_back(path);
     ++applied;
   }

@@ -1,6 +1,9 @@
-// commands.cpp -- `spfort LEAGUE KEYGEN` (a key pair), `spfort LEAGUE`
-// (toss and send, for cron or the BBS's timed event) and `spfort LEAGUE
-// STATUS` (this board's view of the league, one "key value" line each).
+// commands.cpp -- `spfort LEAGUE KEYGEN` (a key pair), `spfort LEAGUE KEY`
+// (this board's member line for league.cfg, again), `spfort LEAGUE` (toss
+// and send, for cron or the BBS's timed event) and `spfort LEAGUE STATUS`
+// (this board's view of the league, one "key value" line each).
+#include <cstdio>
+
 #include "game/data_files.h"
 #include "league/league.h"
 #include "platform/platform.h"
@@ -44,6 +47,52 @@ int KeyGen(std::string* out, std::string* err) {
   return 0;
 }
 
+// `spfort LEAGUE KEY`: the public key of the key file, as the member line
+// the other boards put in their league.cfg. The address is league.cfg's
+// when it has one already.
+int Key(std::string* out, std::string* err) {
+  std::string file, why, text;
+  if (!KeyFileName(&file, &why)) {
+    *err = why + "\n";
+    return 1;
+  }
+  int code = platform::Sys().disk->Read(file, &text);
+  std::string secret;
+  if (code != 0 || !ReadSecretKey(text, &secret)) {
+    *err = code == platform::fileerr::kNotFound
+               ? "There is no key file " + Printable(file) + ": make one with spfort LEAGUE KEYGEN.\n"
+           : code != 0 ? "Cannot read the key file " + Printable(file) + ": " +
+                             platform::FileErrorWords(code) + "\n"
+                       : "The key file " + Printable(file) + " is no league key.\n";
+    return 1;
+  }
+  std::string address = "<this board's address>";
+  if (platform::Sys().disk->Read(kConfigFile, &text) == 0)
+    for (const std::string& whole : terminal::TextLines(text)) {
+      const std::string line = terminal::Trim(whole);
+      Address parsed;
+      if (line.compare(0, 8, "address ") == 0 && ParseAddress(terminal::Trim(line.substr(8)), &parsed))
+        address = AddressText(parsed);
+    }
+  *out = "member " + address + " " + Hex(PublicKeyOf(secret)) + "\n";
+  return 0;
+}
+
+// A time on the board's clock as the game writes one: mm-dd-yyyy hh:mm:ss.
+std::string WhenText(int64_t seconds) {
+  const int64_t day = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+  const int64_t rest = seconds - day * 86400;
+  char clock[16];
+  std::snprintf(clock, sizeof clock, " %02d:%02d:%02d", static_cast<int>(rest / 3600),
+                static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60));
+  return game::DateTextOf(static_cast<double>(day + 25569)) + clock;
+}
+
+std::string SpanText(int64_t seconds) {
+  if (seconds < 2 * 86400) return std::to_string(seconds / 3600) + " hours";
+  return std::to_string(seconds / 86400) + " days";
+}
+
 int Status(std::string* out, std::string* err) {
   Board board;
   std::string why;
@@ -61,6 +110,10 @@ int Status(std::string* out, std::string* err) {
   line("reseeded", ledger.reseeded);
   line("paid", ledger.paid);
   line("boards", ledger.boards);
+  for (const MemberNews& m : Members(board))
+    *out += "member " + AddressText(m.address) + " " + m.heard + "\n";
+  for (const MemberNews& m : Members(board))
+    if (!m.warning.empty()) *out += "warning " + AddressText(m.address) + " " + m.warning + "\n";
   int rank = 0;
   for (const TopEntry& t : ledger.top)
     *out += "top " + std::to_string(++rank) + " " + std::to_string(t.score) + " " +
@@ -68,7 +121,7 @@ int Status(std::string* out, std::string* err) {
   return 0;
 }
 
-int TossAndSend(std::string* err) {
+int TossAndSend(std::string* err, const std::function<void(const Board&)>& changed) {
   try {
     game::DataLock lock(kLockLine);
     Board board;
@@ -77,7 +130,7 @@ int TossAndSend(std::string* err) {
       *err = why + "\n";
       return 1;
     }
-    Toss(&board);
+    if (Toss(&board) > 0 && changed) changed(board);
     SweepSpool();
     SweepOutbound(board.config);
     if (!Send(&board)) {
@@ -94,12 +147,33 @@ int TossAndSend(std::string* err) {
 
 }  // namespace
 
-int RunCommand(const std::string& args, std::string* out, std::string* err) {
+std::vector<MemberNews> Members(const Board& board) {
+  const int64_t now = Now();
+  std::vector<MemberNews> news{{board.config.address, "this board", ""}};
+  for (const Member& m : board.config.members) {
+    if (m.address == board.config.address) continue;
+    MemberNews n{m.address, "never", ""};
+    auto it = board.store.heard.find(AddressText(m.address));
+    const Heard h = it == board.store.heard.end() ? Heard{0, now} : it->second;
+    const int64_t silent = now - (h.last > 0 ? h.last : h.since);
+    if (h.last > 0) n.heard = "last packet " + WhenText(h.last);
+    if (silent > kSilentSeconds)
+      n.warning = (h.last > 0 ? "not heard from for " : "never heard from in ") + SpanText(silent) +
+                  ": its packets do not arrive; see the mailer's log for the link to it "
+                  "(a wrong password, address, host or port)";
+    news.push_back(std::move(n));
+  }
+  return news;
+}
+
+int RunCommand(const std::string& args, std::string* out, std::string* err,
+               const std::function<void(const Board&)>& changed) {
   const std::string what = terminal::UpperCase(terminal::Trim(args));
   if (what == "KEYGEN") return KeyGen(out, err);
+  if (what == "KEY") return Key(out, err);
   if (what == "STATUS") return Status(out, err);
-  if (what.empty()) return TossAndSend(err);
-  *err = "Usage: spfort LEAGUE [KEYGEN | STATUS]\n";
+  if (what.empty()) return TossAndSend(err, changed);
+  *err = "Usage: spfort LEAGUE [KEYGEN | KEY | STATUS]\n";
   return 1;
 }
 

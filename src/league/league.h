@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -178,14 +179,26 @@ struct Forward {
   std::vector<Address> to;   // the members still waiting for it
 };
 
+// When this board last took a packet of a member (0: never yet), and since
+// when it has listed that member, on its own clock: a member not heard
+// from for long is a broken link.
+struct Heard {
+  int64_t last = 0;
+  int64_t since = 0;
+};
+
 struct Store {
   BoardState own;
   std::map<std::string, BoardState> others;  // by address text
   std::map<std::string, Forward> forwards;   // the hub's, by sender: the newest only
+  std::map<std::string, Heard> heard;        // every other member, by address text
   bool dirty = true;         // the own state changed since it was last sent whole
   int64_t lastSent = 0;      // when it was
   std::vector<const BoardState*> All() const;
 };
+// A member not heard from for longer than this is warned of: a member
+// sends its state at least twice as often, whether it changed or not.
+constexpr int64_t kSilentSeconds = 86400;
 constexpr const char* kStoreFile = "league.dat";
 constexpr const char* kLogFile = "league.log";
 constexpr const char* kSpoolDir = "league/out";
@@ -261,9 +274,24 @@ Attached Attach(const Config& config, const Address& to, const std::string& tag,
 // for a point <outbound>[.zzz]/nnnnffff.pnt/0000pppp.flo.
 std::string FloPath(const Config& config, const Address& to);
 
+// ---- What a sysop is told -----------------------------------------------------
+// Each member, this board first: when its newest packet came ("last packet
+// 01-10-2024 12:00:00", "never", "this board"), and, for a member silent
+// longer than kSilentSeconds, the warning to show.
+struct MemberNews {
+  Address address;
+  std::string heard;
+  std::string warning;  // empty when all is well
+};
+std::vector<MemberNews> Members(const Board& board);
+
 // ---- The commands -------------------------------------------------------------
-// `spfort LEAGUE KEYGEN`, `spfort LEAGUE`, `spfort LEAGUE STATUS`: the exit
-// code; `out` and `err` receive standard output and error.
-int RunCommand(const std::string& args, std::string* out, std::string* err);
+// `spfort LEAGUE KEYGEN`, `spfort LEAGUE KEY`, `spfort LEAGUE`, `spfort
+// LEAGUE STATUS`: the exit code; `out` and `err` receive standard output
+// and error. A toss of `spfort LEAGUE` that took packets calls `changed`
+// with the board, still under the nodes' lock (the league's bulletins are
+// rewritten there).
+int RunCommand(const std::string& args, std::string* out, std::string* err,
+               const std::function<void(const Board&)>& changed = {});
 
 }  // namespace league

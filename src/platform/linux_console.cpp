@@ -159,6 +159,7 @@ void LinuxConsole::SayOnExit(std::string_view cp437) {
 // (the farewell, an error screen) stays readable after the alternate
 // screen is gone. A screen left blank prints nothing.
 void LinuxConsole::ReprintLastScreen() {
+  FeedModel();
   std::string out, blankRows;
   for (int row = regionTop_; row <= regionBottom_; ++row) {
     std::string line;
@@ -176,22 +177,34 @@ void LinuxConsole::ReprintLastScreen() {
   WriteAll(fd_, out.data(), out.size(), own_ ? kStallMs : -1);
 }
 
-void LinuxConsole::Emit(const std::string& utf8) {
-  gathered_ += utf8;
+// What the console shows goes to the model's queue always, and to the
+// terminal only when there is one to write to.
+void LinuxConsole::Emit(std::string_view cp437) {
+  Unfed(cp437);
+  if (!present_ || suspended_) return;
+  gathered_ += terminal::Cp437ToUtf8(cp437);
   if (gathered_.size() > kWriteAtBytes) Flush();
 }
 
+// A write that ends in ESC shows it as the arrow, as the whole write was
+// converted on its own: the NUL after it (which shows nothing) keeps the
+// next write from making it the start of a sequence.
+void LinuxConsole::Unfed(std::string_view cp437) const {
+  unfed_ += cp437;
+  if (!cp437.empty() && cp437.back() == '\x1b') unfed_ += '\0';
+  if (unfed_.size() > kUnfedBytes) FeedModel();
+}
+
 void LinuxConsole::FeedModel() const {
-  if (fed_ < gathered_.size()) screen_->Feed(std::string_view(gathered_).substr(fed_));
-  fed_ = gathered_.size();
+  if (unfed_.empty()) return;
+  screen_->FeedCp437(unfed_);
+  unfed_.clear();
 }
 
 void LinuxConsole::Flush() {
   if (gathered_.empty() && !stalled_) return;
-  FeedModel();
   std::string utf8;
   utf8.swap(gathered_);
-  fed_ = 0;
   if (!present_ || suspended_) return;
   if (stalled_) {
     // Left behind: nothing is written until the terminal takes output
@@ -206,7 +219,7 @@ void LinuxConsole::Flush() {
     stalled_ = true;
 }
 
-void LinuxConsole::Write(std::string_view cp437) { Emit(terminal::Cp437ToUtf8(cp437)); }
+void LinuxConsole::Write(std::string_view cp437) { Emit(cp437); }
 
 void LinuxConsole::MoveCursor(int row, int col) {
   Emit("\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H");
@@ -227,7 +240,7 @@ void LinuxConsole::ShowCursor(bool visible) {
 }
 
 void LinuxConsole::Beep() {
-  if (present_ && !suspended_ && !stalled_) Emit("\a");
+  if (present_ && !suspended_ && !stalled_) gathered_ += '\a';
 }
 
 // On a lent terminal Alt-D gives the terminal back, and so does its end
@@ -276,10 +289,7 @@ void LinuxConsole::Resume() {
   Repaint();
 }
 
-void LinuxConsole::Shadow(std::string_view cp437) {
-  FeedModel();  // after what was written before it
-  screen_->Feed(terminal::Cp437ToUtf8(cp437));
-}
+void LinuxConsole::Shadow(std::string_view cp437) { Unfed(cp437); }
 
 void LinuxConsole::Blank() {
   Flush();
@@ -294,7 +304,6 @@ void LinuxConsole::Repaint() {
   // What was gathered is in the model, and so in what is drawn now.
   FeedModel();
   gathered_.clear();
-  fed_ = 0;
   if (!present_ || suspended_) return;
   // CAN first ends any sequence a stalled write cut short.
   const std::string out =

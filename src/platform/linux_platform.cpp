@@ -76,6 +76,19 @@ std::string LinuxClock::TimeText() {
 
 int LinuxClock::SecondOfDay() { return MsOfDay() / 1000; }
 
+std::string LinuxClock::IsoStampText() {
+  tm t = LocalNow();
+  // The zone's offset at that moment (summer time included), in minutes.
+  const int offset = static_cast<int>(t.tm_gmtoff / 60) % (24 * 60);
+  const int away = offset < 0 ? -offset : offset;
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d",
+                t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min,
+                t.tm_sec > 59 ? 59 : t.tm_sec, offset < 0 ? '-' : '+', away / 60,
+                away % 60);
+  return buf;
+}
+
 int LinuxClock::MsOfDay() {
   int ms = 0;
   tm t = LocalNow(&ms);

@@ -90,8 +90,9 @@ class LinuxConsole : public Console {
   int RunWatcherShell();
 
  private:
-  void Emit(const std::string& utf8);  // gathered for the terminal and the model
-  void FeedModel() const;              // the model catches up with what was gathered
+  void Emit(std::string_view cp437);       // for the terminal and the model
+  void Unfed(std::string_view cp437) const;  // for the model alone
+  void FeedModel() const;                  // the model catches up
   void ReprintLastScreen();            // the model's text, on the normal screen
   bool EnterRawMode();
 
@@ -111,7 +112,11 @@ class LinuxConsole : public Console {
   std::unique_ptr<terminal::ScreenModel> screen_;
   std::unique_ptr<KeyDecoder> keys_;
   std::string gathered_;               // UTF-8 not yet written
-  mutable size_t fed_ = 0;             // how much of it the model has
+  // CP437 the model has not read yet: it reads it only when asked for a
+  // cell, the cursor or a redraw, or when this much has gathered, so a
+  // console nobody looks at costs an append per write.
+  mutable std::string unfed_;
+  static constexpr size_t kUnfedBytes = 1 << 20;
   std::string lastWords_;  // UTF-8, for standard error at the end
 };
 
@@ -124,6 +129,7 @@ class LinuxClock : public Clock {
   std::string TimeText() override;
   int SecondOfDay() override;
   int MsOfDay() override;
+  std::string IsoStampText() override;
   void Pause(int ticks, bool keyEndsIt) override;
   int WaitForInput(int timeoutMs) override;
   void WaitForLine(int timeoutMs) override;

@@ -137,6 +137,14 @@ class Clock {
   virtual std::string DateText() = 0;  // mm-dd-yyyy
   virtual std::string TimeText() = 0;  // hh:mm:ss
   virtual int SecondOfDay() = 0;       // hours*3600 + minutes*60 + seconds
+  // The moment as ISO 8601 with the local time's offset from UTC,
+  // "yyyy-mm-ddThh:mm:ss+hh:mm", read once (the date and the time of one
+  // second). A clock that knows no time zone keeps UTC.
+  virtual std::string IsoStampText() {
+    const std::string d = DateText(), t = TimeText();
+    if (d.size() != 10) return d + "T" + t + "+00:00";
+    return d.substr(6, 4) + "-" + d.substr(0, 2) + "-" + d.substr(3, 2) + "T" + t + "+00:00";
+  }
   int MinuteOfDay() { return SecondOfDay() / 60; }
   // Milliseconds since midnight; SecondOfDay() is this divided by 1000.
   virtual int MsOfDay() { return SecondOfDay() * 1000; }

@@ -33,6 +33,20 @@ uint32_t CellOf(unsigned char ch, uint16_t colour) {
 }
 uint16_t ColourOf(uint32_t cell) { return static_cast<uint16_t>(cell >> 8); }
 
+// A blank shows its background alone: its foreground, bold and blink are
+// nothing the caller can see.
+bool IsBlank(uint32_t cell) { return (cell & kKnownCell) && (cell & 0xFF) == ' '; }
+
+// Whether the caller's cell `have` already shows what `want` would. An
+// erased cell matches a blank only on the plain black background, which
+// every terminal gives an erase after a reset.
+bool ShowsAlike(uint32_t have, uint32_t want) {
+  if (have == want) return true;
+  if (!IsBlank(have) || !IsBlank(want)) return false;
+  const int bg = Bg(ColourOf(want));
+  return Bg(ColourOf(have)) == bg && (!(have & kErased) || bg == 0);
+}
+
 std::string Csi(int n, char final) {
   return "\x1b[" + (n == 1 ? std::string() : std::to_string(n)) + final;
 }
@@ -235,8 +249,10 @@ void CompactEncoder::Sequence(const std::string& seq) {
     case 'u':
       if (params.empty()) {
         // Some terminals bring the saved colour back, others keep the
-        // current one: with both the same, the colour stays known.
-        SettleColour(wantColour_);
+        // current one: with both the same, the colour stays known. What
+        // was drawn before goes first, and the cursor is settled: with
+        // nothing saved, a terminal may leave it where it is.
+        SettleAll();
         out_ += seq;
         want_ = have_ = saved_;
         if (savedColour_ != wantColour_) wantColour_ = haveColour_ = 0;
@@ -318,9 +334,16 @@ void CompactEncoder::EraseScreen(const std::string& seq) {
     PassThrough(seq, kLoseCursor | kLoseScreen);
     return;
   }
-  // Whatever was still to be drawn is erased anyway.
+  // Whatever was still to be drawn is erased anyway, but for a last
+  // column just written: the terminal must be left as that write leaves it.
+  const uint32_t last = want_.kind == At::Wrap ? pending_[want_.row - 1][kCols - 1] : 0;
   std::memset(pending_, 0, sizeof pending_);
   anyPending_ = false;
+  if (last != 0) {
+    pending_[want_.row - 1][kCols - 1] = last;
+    anyPending_ = true;
+    FlushCells();
+  }
   SettleCursor();
   SettleColour(wantColour_);
   out_ += "\x1b[2J";
@@ -361,7 +384,7 @@ void CompactEncoder::FlushCells() {
       const uint32_t cell = pending_[r][c];
       if (cell == 0) continue;
       pending_[r][c] = 0;
-      if (cell == screen_[r][c]) continue;
+      if (ShowsAlike(screen_[r][c], cell)) continue;
       MoveTo(r + 1, c + 1);
       Emit(cell);
     }
@@ -369,6 +392,10 @@ void CompactEncoder::FlushCells() {
 }
 
 void CompactEncoder::Emit(uint32_t cell) {
+  // A blank goes out in whatever colour the terminal writes in when the
+  // background is the same.
+  if (IsBlank(cell) && haveColour_ != 0 && Bg(haveColour_) == Bg(ColourOf(cell)))
+    cell = CellOf(' ', haveColour_);
   SettleColour(ColourOf(cell));
   out_ += static_cast<char>(cell & 0xFF);
   screen_[have_.row - 1][have_.col - 1] = cell;
@@ -426,13 +453,12 @@ void CompactEncoder::MoveTo(int row, int col) {
     }
     // Writing the cells between again, when they already show what they
     // should in the colour the terminal writes in.
-    if (dr == 0 && dc > 0 && dc < static_cast<int>(best.size())) {
+    if (dr == 0 && dc > 0 && dc < static_cast<int>(best.size()) && haveColour_ != 0) {
       std::string same;
       for (int c = have_.col; c < col; ++c) {
         const uint32_t cell = screen_[row - 1][c - 1];
-        if (!(cell & kKnownCell) || (cell & kErased) ||
-            ColourOf(cell) != haveColour_)
-          break;
+        const uint32_t again = CellOf(static_cast<unsigned char>(cell & 0xFF), haveColour_);
+        if (!(cell & kKnownCell) || !ShowsAlike(cell, again)) break;
         same += static_cast<char>(cell & 0xFF);
       }
       if (static_cast<int>(same.size()) == dc) best = same;

@@ -3,7 +3,8 @@
 // encoder keeps what the caller's screen holds, where his cursor is and in
 // which colour his terminal writes, and sends only what changes the
 // screen: a cell already showing the same character in the same colour is
-// not sent again, a colour only when it changes, a move in its shortest
+// not sent again (a blank: the same background), a colour only when it
+// changes and shows, a move in its shortest
 // form and only when the cursor is not already there. What the caller's
 // terminal shows after each Take() is what the full stream would show.
 #pragma once

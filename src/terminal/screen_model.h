@@ -26,6 +26,10 @@ class ScreenModel {
   // blink bit 7. A cell never written, or outside the screen, is a blank
   // in grey on black (0x0720).
   uint16_t Cell(int row, int col) const;
+  // A cell as the eye sees it: a blank keeps its background alone.
+  static uint16_t Visible(uint16_t cell) {
+    return (cell & 0xFF) == ' ' ? static_cast<uint16_t>(' ' | (cell & 0x7000)) : cell;
+  }
   std::pair<int, int> Cursor() const;  // 1-based row, col
   // The CP437 characters of a row, trailing blanks removed.
   std::string RowText(int row) const;

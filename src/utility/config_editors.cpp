@@ -1,8 +1,8 @@
 // config_editors.cpp -- the configuration editors of the utility: the
 // four-field editor of spfort.cfg (the door's drop-file path, BBS and sysop
 // names), the questionnaire that writes sysop.cfg (the game's settings)
-// and, on the way, jackpot.dat, and the two questions of web.cfg (where the
-// web bulletins go).
+// and, on the way, jackpot.dat, and the questions of web.cfg (where the web
+// bulletins go, and the address callers play at).
 #include <string>
 #include <vector>
 
@@ -210,7 +210,23 @@ void EditWebCfg() {
   std::string feedPath = AskBulletinPath(true);
   BlankLines(1);
 
-  WriteGameFile(bulletin::kWebCfg, pagePath + "\r\n" + feedPath + "\r\n");
+  SetColour(kBrightWhite);
+  Line("Enter the address callers play at, shown on the page as a link");
+  Line("(telnet://bbs.example.org or https://...), or NONE:");
+  SetColour(kGrey);
+  std::string link;
+  for (;;) {
+    link = terminal::Trim(Ask("LINK ---> "));
+    if (link.empty() || terminal::UpperCase(link) == "NONE") {
+      link = "NONE";
+      break;
+    }
+    if (bulletin::PlayLinkAllowed(link)) break;
+    Line("Only a telnet:// or https:// address, without blanks or quotes.");
+  }
+  BlankLines(1);
+
+  WriteGameFile(bulletin::kWebCfg, pagePath + "\r\n" + feedPath + "\r\n" + link + "\r\n");
 }
 
 }  // namespace utility

@@ -15,6 +15,7 @@
 #include "gamedata/file_error.h"
 #include "platform/fakes.h"
 
+#include "terminal/text.h"
 #include "test_paths.h"
 
 namespace bulletin {
@@ -264,7 +265,9 @@ class WebBulletins : public GoldenBulletins {
     fake.disk.Put("sfhigh.dat",
                   "\"ZED\",2500000,\"01-01-2024\",\"Nobody\",0\r\n");
     fake.disk.Put("jackpot.dat", "1002520.5\r\n");
-    fake.disk.Put("web.cfg", "/www/top.html\r\n/www/top.json\r\n");
+    fake.disk.Put("web.cfg",
+                  "/www/top.html\r\n/www/top.json\r\ntelnet://bbs.example.org:2323\r\n");
+    fake.disk.Put("spfort.cfg", "/bbs/node1/door.sys\r\nThe Dragon's Den\r\nJohn\r\nSysop\r\n");
   }
   std::string Page() { return fake.disk.Get("/www/top.html"); }
   std::string Feed() { return fake.disk.Get("/www/top.json"); }
@@ -338,8 +341,106 @@ TEST_F(WebBulletins, WebCfgNamesEachFileOrNone) {
       EXPECT_EQ(local.disk.Get(c.page).rfind("<!DOCTYPE html>\n", 0), 0u);
     }
     if (*c.feed != 0) {
-      EXPECT_EQ(local.disk.Get(c.feed).rfind("{\n  \"made\": \"2024-01-08T", 0), 0u);
+      EXPECT_EQ(local.disk.Get(c.feed).rfind("{\n  \"bbs\": null,\n", 0), 0u);
+      EXPECT_NE(local.disk.Get(c.feed).find("\n  \"made\": \"2024-01-08T"), std::string::npos);
     }
+  }
+}
+
+// The page's title and heading and the feed's "bbs" name the BBS: the
+// door's name, else spfort.cfg's; the placeholder a new game directory
+// comes with names none. A name is text, never markup or a control.
+TEST_F(WebBulletins, PageAndFeedNameTheBbs) {
+  struct Case {
+    const char* given;    // the door's name of the BBS
+    const char* cfgName;  // line 2 of spfort.cfg; nullptr: no spfort.cfg
+    const char* shown;    // UTF-8; "" for none
+  } cases[] = {
+      {"", "The Dragon's Den", "The Dragon's Den"},
+      {"Nexus BBS", "The Dragon's Den", "Nexus BBS"},
+      {"  Your BBS ", "Your BBS", ""},
+      {"", "  your bbs", ""},
+      {"", nullptr, ""},
+      {"<B>Bold</B> & \"Q\"", nullptr, "<B>Bold</B> & \"Q\""},
+      {"\xC9\xCD Den\x1b[2J", nullptr, "\xE2\x95\x94\xE2\x95\x90 Den [2J"},
+  };
+  for (const Case& c : cases) {
+    platform::FakePlatform local;
+    local.disk.files = fake.disk.files;
+    local.disk.files.erase("spfort.cfg");
+    if (c.cfgName != nullptr)
+      local.disk.Put("spfort.cfg", std::string("door.sys\r\n") + c.cfgName + "\r\nJo\r\nSy\r\n");
+    WriteBulletins(kDollar, "JOHN", "c.ans", "m.txt", c.given);
+    const std::string page = local.disk.Get("/www/top.html");
+    const std::string feed = local.disk.Get("/www/top.json");
+    const std::string name = *c.shown ? HtmlText(c.shown) : "";
+    if (*c.shown) {
+      EXPECT_NE(page.find("<title>" + name + ": Spinfortune! Top Ten</title>"),
+                std::string::npos) << c.given;
+      EXPECT_NE(page.find("<h1>" + name + " <small>Spinfortune! Top Ten</small></h1>"),
+                std::string::npos) << c.given;
+      EXPECT_NE(feed.find("\"bbs\": " + JsonString(c.shown) + ",\n"), std::string::npos)
+          << c.given;
+    } else {
+      EXPECT_NE(page.find("<title>Spinfortune! Top Ten</title>"), std::string::npos) << c.given;
+      EXPECT_NE(page.find("<h1>Spinfortune! Top Ten</h1>"), std::string::npos) << c.given;
+      EXPECT_NE(feed.find("\"bbs\": null,\n"), std::string::npos) << c.given;
+    }
+    EXPECT_EQ(page.find("<B>"), std::string::npos) << c.given;
+    EXPECT_EQ(page.find('\x1b'), std::string::npos) << c.given;
+    // The heading and the jackpot come before the grid and the list.
+    EXPECT_LT(page.find("<h1"), page.find("id=\"jackpot\""));
+    EXPECT_LT(page.find("id=\"jackpot\""), page.find("<pre"));
+    EXPECT_LT(page.find("<pre"), page.find("<table"));
+  }
+}
+
+// web.cfg's third line is a link to play at only when it is a telnet:// or
+// https:// address a page can hold as it is; anything else is no link.
+TEST_F(WebBulletins, PlayLinkOnlyATelnetOrHttpsAddress) {
+  struct Case {
+    std::string line;
+    bool shown;
+  } cases[] = {
+      {"telnet://bbs.example.org:2323", true},
+      {"TELNET://BBS.EXAMPLE.ORG", true},
+      {"https://bbs.example.org/play?node=1&x=%20", true},
+      {"  https://bbs.example.org/  ", true},  // blanks around it removed
+      {"http://bbs.example.org/", false},
+      {"javascript:alert(1)", false},
+      {"data:text/html,<script>x</script>", false},
+      {"file:///etc/passwd", false},
+      {"telnet://", false},
+      {"https://a b.org/", false},
+      {"https://x.org/\" onmouseover=\"alert(1)", false},
+      {"https://x.org/'><script>", false},
+      {"https://x.org/\x1b[2J", false},
+      {"https://x.org/\xC9", false},
+      {"https://" + std::string(193, 'a'), false},  // 201 characters
+      {"https://" + std::string(192, 'a'), true},   // 200
+      {"NONE", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    platform::FakePlatform local;
+    local.disk.files = fake.disk.files;
+    local.disk.Put("web.cfg", "/www/top.html\r\n/www/top.json\r\n" + c.line + "\r\n");
+    WriteBulletins(kDollar, "JOHN", "c.ans", "m.txt");
+    const std::string page = local.disk.Get("/www/top.html");
+    const std::string feed = local.disk.Get("/www/top.json");
+    const std::string link = terminal::Trim(c.line);
+    if (c.shown) {
+      EXPECT_NE(page.find("<a href=\"" + HtmlText(link) + "\">" + HtmlText(link) + "</a>"),
+                std::string::npos) << c.line;
+      EXPECT_NE(feed.find("\"play\": " + JsonString(link) + ",\n"), std::string::npos)
+          << c.line;
+    } else {
+      EXPECT_EQ(page.find("<a "), std::string::npos) << c.line;
+      EXPECT_EQ(page.find("id=\"play\""), std::string::npos) << c.line;
+      EXPECT_NE(feed.find("\"play\": null,\n"), std::string::npos) << c.line;
+    }
+    EXPECT_EQ(page.find("<script"), std::string::npos) << c.line;
+    EXPECT_EQ(page.find("javascript"), std::string::npos) << c.line;
   }
 }
 
@@ -401,13 +502,15 @@ TEST_F(WebBulletins, HostileNamesAreTextEverywhere) {
 TEST_F(WebBulletins, GridRowsCarryTheBulletinsColours) {
   Write("colour.ans", "mono.txt");
   const std::string page = Page();
-  const size_t art = page.find("<pre class=\"art\" aria-hidden=\"true\">");
+  const std::string open = "<pre class=\"art with-list\" aria-hidden=\"true\">";
+  const size_t art = page.find(open);
   ASSERT_NE(art, std::string::npos);
   const size_t end = page.find("</pre>", art);
   std::vector<std::string> rows;
   // The parser drops the line break that comes right after <pre>.
-  ASSERT_EQ(page[art + 36], '\n');
-  std::istringstream lines(page.substr(art + 37, end - art - 37));
+  const size_t first = art + open.size();
+  ASSERT_EQ(page[first], '\n');
+  std::istringstream lines(page.substr(first + 1, end - first - 1));
   for (std::string row; std::getline(lines, row);) rows.push_back(row);
   ASSERT_EQ(rows.size(), 20u);  // down to "Bulletin Updated On"
   EXPECT_EQ(rows[0], "");
@@ -464,9 +567,13 @@ TEST_F(WebBulletins, UpdateRewritesThemFromTheFilesAsTheyStand) {
   UpdateWebBulletins();
   EXPECT_EQ(List(), list);
   EXPECT_NE(Feed().find("\"all_time_high\": {\"name\": \"Nobody\", \"score\": "
-                        "{\"cents\": 0, \"text\": \"$0\"}, \"date\": \"01-09-2024\"}"),
+                        "{\"cents\": 0, \"text\": \"$0\"}, \"date\": \"2024-01-09\"}"),
             std::string::npos);
   EXPECT_NE(Feed().find("\"made\": \"2024-01-09T"), std::string::npos);
+  // Between sessions the BBS is spfort.cfg's.
+  EXPECT_NE(Feed().find("\"bbs\": \"The Dragon's Den\",\n"), std::string::npos);
+  EXPECT_NE(Page().find("<title>The Dragon&#39;s Den: Spinfortune! Top Ten</title>"),
+            std::string::npos);
   EXPECT_NE(Feed().find("{\"rank\": 1, \"name\": \"ALICE\""), std::string::npos);
   for (const std::string& entry : fake.disk.log)
     EXPECT_EQ(entry.rfind("replace ", 0) == 0,

@@ -20,7 +20,7 @@ TEST(LeagueBulletins, NamesFromOtherBoardsAreOnlyText) {
   EXPECT_EQ(page.find("<script>"), std::string::npos);
   EXPECT_NE(page.find("<td>&lt;script&gt;X&lt;/script&gt;</td><td>1:100/2</td>"),
             std::string::npos) << page;
-  EXPECT_NE(page.find("<b>The &lt;League&gt;</b>"), std::string::npos);
+  EXPECT_NE(page.find("<h1 id=\"league\">The &lt;League&gt; <small>"), std::string::npos);
   EXPECT_NE(page.find("<b>$1,000,000</b>"), std::string::npos);
   for (const char* name : {"league.ans", "league.asc"}) {
     const std::string bulletin = fake.disk.Get(name);

@@ -12,18 +12,26 @@ Then:
   * headless Chromium loads the page from its file: its DOM holds the ten
     names and scores in order, every hostile name as text and no element
     the page does not make, and the grid's rows read as the bulletin's;
-  * a screenshot is not blank and its first row of text is the bulletin's
-    title in light cyan on black, with the light red rule under it.
+  * the page names the BBS of spfort.cfg in its title and heading, and links
+    to the address of web.cfg's third line;
+  * laid out on a desktop and on a phone, the heading and the jackpot come
+    first, and the list is shown once: the grid on the desktop (the table
+    kept for screen readers), the table on the phone (the grid hidden);
+  * a screenshot is not blank; on the desktop the bulletin's title is light
+    cyan on black under the jackpot in yellow, with the light red rule under
+    it; on the phone the jackpot is there and the grid's rule is not.
 
 Standard library only (the PNG is read with zlib and struct). Exit code 0
 when every check passes.
 """
 import argparse
 import fcntl
+import html
 import html.parser
 import json
 import os
 import pty
+import re
 import select
 import shutil
 import signal
@@ -53,14 +61,21 @@ HOSTILE_TOP_TEN = [
 HIGH_NAME = b"</PRE><H1>HIGH</H1>"
 PLAYER = "WEB TESTER"
 CLOCK = "01-10-2024 20:30:00"
+# The BBS of spfort.cfg (CP437, with markup in it) and the play link.
+BBS_NAME = b"\xc9\xcd <I>Dragon's Den</I> & Co"
+PLAY_LINK = "telnet://bbs.example.org:2323"
+# A zone half an hour off the hour, so the offset is seen: a POSIX TZ
+# string, which needs no zone files.
+ZONE, OFFSET = "XST-5:30", "+05:30"
 
 # The elements the page is made of; anything else came from a name.
-PAGE_ELEMENTS = {"html", "head", "meta", "title", "style", "body", "pre",
-                 "span", "main", "h1", "p", "b", "table", "caption", "thead",
-                 "tbody", "tr", "th", "td", "time"}
+PAGE_ELEMENTS = {"html", "head", "meta", "title", "style", "body", "header",
+                 "small", "a", "pre", "span", "main", "h1", "p", "b", "table",
+                 "caption", "thead", "tbody", "tr", "th", "td", "time"}
 
 LIGHT_CYAN = (0x55, 0xFF, 0xFF)
 LIGHT_RED = (0xFF, 0x55, 0x55)
+YELLOW = (0xFF, 0xFF, 0x55)
 
 
 class Failure(Exception):
@@ -100,7 +115,10 @@ def make_game(data, game, site):
         f.write(b'"' + HIGH_NAME + b'",9000,"01-01-2024","Nobody",0\r\n')
     with open(os.path.join(game, "web.cfg"), "wb") as f:
         f.write(os.path.join(site, "top.html").encode() + b"\r\n" +
-                os.path.join(site, "top.json").encode() + b"\r\n")
+                os.path.join(site, "top.json").encode() + b"\r\n" +
+                PLAY_LINK.encode() + b"\r\n")
+    with open(os.path.join(game, "spfort.cfg"), "wb") as f:
+        f.write(b"/bbs/node1/door.sys\r\n" + BBS_NAME + b"\r\nJohn\r\nSysop\r\n")
 
 
 def play_session(spfort, game):
@@ -111,7 +129,8 @@ def play_session(spfort, game):
             # 80 x 25, as a BBS's terminal, before the door asks.
             fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
             os.chdir(game)
-            env = dict(os.environ, TERM="xterm", SPFORT_CLOCK=CLOCK, SPFORT_SEED="7")
+            env = dict(os.environ, TERM="xterm", SPFORT_CLOCK=CLOCK, SPFORT_SEED="7",
+                       TZ=ZONE)
             os.execve(spfort, [spfort, "LOCAL"], env)
         finally:
             os._exit(127)
@@ -180,8 +199,10 @@ def check_feed(game, site):
     with open(os.path.join(site, "top.json"), "rb") as f:
         feed = json.loads(f.read().decode("utf-8"))  # strict: valid UTF-8 JSON
     mono = mono_lines(game)
-    check(set(feed) == {"made", "jackpot", "all_time_high", "top_ten"},
+    check(set(feed) == {"bbs", "play", "made", "jackpot", "all_time_high", "top_ten"},
           "the feed's keys: %s" % sorted(feed))
+    check(feed["bbs"] == shown(BBS_NAME), "the feed's BBS: %r" % feed["bbs"])
+    check(feed["play"] == PLAY_LINK, "the feed's play link: %r" % feed["play"])
 
     def amount(value, text):
         check(value == {"cents": cents_of(text), "text": text},
@@ -214,12 +235,12 @@ def check_feed(game, site):
     check(mono[17] == " " * 10 + "The Score Was Set By: " + high["name"],
           "the holder: %r" % mono[17])
     check(high["name"] == HIGH_NAME.decode(), "the holder's name")
-    check(high["date"] == "01-01-2024", "the holder's date")
+    check(high["date"] == "2024-01-01", "the holder's date")
 
     stamp = mono[18][len(" " * 11 + "Bulletin Updated On: "):]
     date, _, clock = stamp.partition("  ")
     mm, dd, yyyy = date.split("-")
-    check(feed["made"] == "%s-%s-%sT%s" % (yyyy, mm, dd, clock),
+    check(feed["made"] == "%s-%s-%sT%s%s" % (yyyy, mm, dd, clock, OFFSET),
           "made %r, bulletin %r" % (feed["made"], stamp))
     check(feed["made"].startswith("2024-01-10T20:30:"), "made on the clock's day")
 
@@ -263,6 +284,9 @@ class Dom(html.parser.HTMLParser):
         self.art = ""
         self.rows = []       # the table body's rows, each a list of cell texts
         self.texts = {}      # text of the elements with an id
+        self.title = ""
+        self.heading = ""
+        self.links = []      # (href, text) of every link
 
     def handle_starttag(self, tag, attrs):
         self.elements.add(tag)
@@ -274,6 +298,8 @@ class Dom(html.parser.HTMLParser):
             self.rows.append([])
         if tag == "td":
             self.rows[-1].append("")
+        if tag == "a":
+            self.links.append([attrs.get("href"), ""])
 
     def handle_endtag(self, tag):
         while self.stack:
@@ -284,6 +310,12 @@ class Dom(html.parser.HTMLParser):
         return any(t == tag for t, _ in self.stack)
 
     def handle_data(self, data):
+        if self.inside("title"):
+            self.title += data
+        if self.inside("h1"):
+            self.heading += data
+        if self.inside("a"):
+            self.links[-1][1] += data
         if self.inside("pre"):
             self.art += data
         if self.inside("td") and self.inside("tbody"):
@@ -306,6 +338,10 @@ def check_dom(page, feed, mono, workdir):
     check(HIGH_NAME.decode() in dom.texts.get("high", ""),
           "the holder is text: %r" % dom.texts.get("high"))
     check(feed["jackpot"]["text"] in dom.texts.get("jackpot", ""), "the jackpot")
+    bbs = shown(BBS_NAME)
+    check(dom.title == bbs + ": Spinfortune! Top Ten", "the title: %r" % dom.title)
+    check(dom.heading == bbs + " Spinfortune! Top Ten", "the heading: %r" % dom.heading)
+    check(dom.links == [[PLAY_LINK, PLAY_LINK]], "the links: %r" % dom.links)
 
     # The grid reads as the plain bulletin, row by row (the colour one
     # leaves row 19 empty and gives the time on row 20).
@@ -317,6 +353,64 @@ def check_dom(page, feed, mono, workdir):
         check(art[row - 1] == mono[row - 1].rstrip(),
               "art row %d: %r, bulletin %r" % (row, art[row - 1], mono[row - 1]))
     check(art[18] == "" and art[19] == mono[18], "the art's last rows")
+
+
+# Appended to a copy of the page: the boxes of its parts as laid out,
+# written into the page for --dump-dom to give back.
+MEASURE = """<script>
+function box(selector) {
+  var e = document.querySelector(selector);
+  if (!e) return null;
+  var r = e.getBoundingClientRect();
+  return {top: r.top, bottom: r.bottom, width: r.width, height: r.height,
+          shown: getComputedStyle(e).display != "none" && r.width > 1 && r.height > 1};
+}
+var parts = {viewport: [innerWidth, innerHeight], h1: box("h1"), jackpot: box("#jackpot"),
+             play: box("#play"), art: box("pre.art"), list: box("main"),
+             table: box("#top-ten")};
+var out = document.createElement("output");
+out.id = "measured";
+out.textContent = JSON.stringify(parts);
+document.body.appendChild(out);
+</script>
+"""
+
+
+def check_layout(page, workdir):
+    """The heading and the jackpot first, and the list shown once."""
+    with open(page, encoding="utf-8") as f:
+        text = f.read()
+    measured = os.path.join(os.path.dirname(page), "measure.html")
+    with open(measured, "w", encoding="utf-8") as f:
+        f.write(text.replace("</body>", MEASURE + "</body>"))
+    for size, desktop in (("1024,768", True), ("390,844", False)):
+        dump = chromium(["--dump-dom", "--window-size=" + size, "file://" + measured],
+                        workdir).decode("utf-8")
+        found = re.search(r'<output id="measured">(.*?)</output>', dump, re.S)
+        check(found, "the page was not measured at %s" % size)
+        parts = json.loads(html.unescape(found.group(1)))
+        width, height = parts["viewport"]
+        # Headless Chromium gives the page a little less than the window's
+        # height, and a window no narrower than 500 pixels: narrow enough.
+        check((width == 1024) == desktop and (desktop or width <= 640) and height > 400,
+              "the window: %r" % parts["viewport"])
+        where = "at %s: %r" % (size, parts)
+        for part in ("h1", "jackpot", "play"):
+            check(parts[part]["shown"], "%s is not shown %s" % (part, where))
+        check(parts["h1"]["bottom"] <= parts["jackpot"]["top"] + 1 and
+              parts["jackpot"]["bottom"] <= height,
+              "the jackpot is not under the heading on the first screen " + where)
+        if desktop:
+            check(parts["art"]["shown"] and not parts["list"]["shown"],
+                  "the desktop shows the grid and not the table " + where)
+            check(parts["jackpot"]["bottom"] <= parts["art"]["top"] + 1,
+                  "the jackpot comes before the grid " + where)
+        else:
+            check(not parts["art"]["shown"] and parts["list"]["shown"] and
+                  parts["table"]["shown"] and parts["table"]["width"] <= width,
+                  "the phone shows the table within its width and not the grid " + where)
+            check(parts["jackpot"]["bottom"] <= parts["table"]["top"] + 1,
+                  "the jackpot comes before the table " + where)
 
 
 def read_png(path):
@@ -390,6 +484,10 @@ def text_bands(rows):
     return bands
 
 
+def band_pixels(rows, band):
+    return [p for y in range(band[0], band[1] + 1) for p in rows[y]]
+
+
 def check_screenshot(page, workdir):
     for size in ("1024,768", "390,844"):  # a desktop and a phone
         shot = os.path.join(workdir, "shot-%s.png" % size.replace(",", "x"))
@@ -404,23 +502,35 @@ def check_screenshot(page, workdir):
               % (size, len(colours), lit))
         bands = text_bands(rows)
         check(len(bands) >= 3, "rows of text in the %s screenshot" % size)
-        # The first row is the title: light cyan on black, nothing else. On
-        # the desktop its glyphs have whole pixels of the colour; on the
-        # phone they are small enough to be all edge.
-        title = [p for y in range(bands[0][0], bands[0][1] + 1) for p in rows[y]]
+        # The jackpot's amount, yellow, in the first rows of text.
+        yellow = [i for i, band in enumerate(bands)
+                  if sum(1 for p in band_pixels(rows, band) if near(p, YELLOW)) >= 20]
+        check(yellow and bands[yellow[0]][0] < height // 4,
+              "the %s screenshot has no yellow jackpot in its top quarter: bands %r"
+              % (size, [bands[i] for i in yellow]))
+        red_rules = [i for i, band in enumerate(bands)
+                     if sum(1 for p in band_pixels(rows, band)
+                            if max(p) > 100 and blended(p, LIGHT_RED)) >= 20]
+        if size != "1024,768":
+            # The grid is hidden on the phone: its light red rules are not
+            # there (the table's rule is dark red).
+            check(not red_rules, "the phone shows the grid's rules: bands %r" % red_rules)
+            continue
+        # On the desktop, under the jackpot: the bulletin's title, light cyan
+        # on black and nothing else, the light red rule right under it.
+        titles = [i for i in range(yellow[0] + 1, len(bands) - 1)
+                  if i + 1 in red_rules]
+        check(titles, "no row of text over a light red rule under the jackpot")
+        title = band_pixels(rows, bands[titles[0]])
         whole = sum(1 for p in title if near(p, LIGHT_CYAN))
         cyan = sum(1 for p in title if max(p) > 100 and blended(p, LIGHT_CYAN))
         black = sum(1 for p in title if max(p) <= 16)
         other = sum(1 for p in title
                     if max(p) > 40 and not blended(p, LIGHT_CYAN, 24))
-        check(cyan >= 15 and (whole >= 20 or size != "1024,768") and
+        check(cyan >= 15 and whole >= 20 and
               black > len(title) // 2 and other <= len(title) // 200,
               "the %s title row: %d light cyan (%d whole), %d black, %d other "
               "of %d pixels" % (size, cyan, whole, black, other, len(title)))
-        # Under it the rule, light red.
-        rule = [p for y in range(bands[1][0], bands[1][1] + 1) for p in rows[y]]
-        check(sum(1 for p in rule if max(p) > 100 and blended(p, LIGHT_RED)) >= 20,
-              "the %s rule under the title is light red" % size)
 
 
 def main():
@@ -438,14 +548,15 @@ def main():
         feed, mono = check_feed(game, site)
         page = os.path.join(site, "top.html")
         check_dom(page, feed, mono, workdir)
+        check_layout(page, workdir)
         check_screenshot(page, workdir)
     except (Failure, subprocess.TimeoutExpired) as failure:
         print("web page: FAILED: %s (files kept in %s)" % (failure, workdir))
         return 1
     shutil.rmtree(workdir, ignore_errors=True)
-    print("web page: the feed matches the bulletin; the browser shows the ten "
-          "names and scores in order, hostile names as text and the title in "
-          "its colours")
+    print("web page: the feed matches the bulletin; the browser shows the BBS, "
+          "the jackpot first, the ten names and scores once, hostile names as "
+          "text and the title in its colours")
     return 0
 
 

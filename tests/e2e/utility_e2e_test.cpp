@@ -64,8 +64,11 @@ TEST(UtilityEndToEnd, WritesWebCfgAndTheResetFillsTheWebFiles) {
   ASSERT_TRUE(session.WaitForText("to your web data file:", 10000))
       << session.ScreenText();
   session.Send("none\r");
+  ASSERT_TRUE(session.WaitForText("LINK --->", 10000)) << session.ScreenText();
+  session.Send("telnet://bbs.example.org:2323\r");
   ASSERT_TRUE(session.WaitForText("Selection --->", 10000)) << session.ScreenText();
-  EXPECT_EQ(dir.Read("web.cfg"), dir.Path("top.html") + "\r\nnone\r\n");
+  EXPECT_EQ(dir.Read("web.cfg"),
+            dir.Path("top.html") + "\r\nnone\r\ntelnet://bbs.example.org:2323\r\n");
   EXPECT_FALSE(dir.Has("top.html"));  // not before the next update
 
   session.Send("4\r");
@@ -77,6 +80,9 @@ TEST(UtilityEndToEnd, WritesWebCfgAndTheResetFillsTheWebFiles) {
   EXPECT_NE(page.find("<span class=\"label\">set by</span> <b>Nobody</b>"),
             std::string::npos);
   EXPECT_NE(page.find("<td>NOBODY</td>"), std::string::npos);
+  EXPECT_NE(page.find("<a href=\"telnet://bbs.example.org:2323\">"), std::string::npos);
+  // The shipped spfort.cfg still names its placeholder: no BBS in the title.
+  EXPECT_NE(page.find("<title>Spinfortune! Top Ten</title>"), std::string::npos);
   EXPECT_FALSE(dir.Has("none"));
   EXPECT_FALSE(dir.Has("NONE"));
 }

@@ -33,6 +33,7 @@ class Input {
     pos_ += out.size();
     return out;
   }
+  bool Done() const { return pos_ >= bytes_.size(); }
   // Everything not taken yet.
   std::string Rest() {
     std::string out = pos_ < bytes_.size() ? bytes_.substr(pos_) : std::string();

@@ -99,7 +99,8 @@ TEST(CallerStream, CompactShowsWhatTheFullStreamShowsAtEveryWait) {
       int differ = 0;
       for (int row = 1; row <= 25 && differ < 3; ++row)
         for (int col = 1; col <= 80 && differ < 3; ++col)
-          if (a.Cell(row, col) != b.Cell(row, col)) {
+          if (terminal::ScreenModel::Visible(a.Cell(row, col)) !=
+              terminal::ScreenModel::Visible(b.Cell(row, col))) {
             ++differ;
             ADD_FAILURE() << "wait " << w << " (" << full.asked[w] << ") row " << row
                           << " col " << col << ": full " << CellText(a.Cell(row, col))

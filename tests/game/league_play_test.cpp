@@ -55,7 +55,7 @@ TEST_F(LeaguePlayTest, ASessionPlaysForTheLeaguesPot) {
   EXPECT_NE(fake.disk.Get("league.asc").find("$2,000,020"), std::string::npos);
   // The league's web page beside the board's.
   const std::string page = fake.disk.Get("www/top/league.html");
-  EXPECT_NE(page.find("<b>Game League</b>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<h1 id=\"league\">Game League <small>"), std::string::npos) << page;
   EXPECT_NE(page.find("<td>JOHN DOE</td><td>1:1/1</td><td class=\"score\">$500</td>"),
             std::string::npos) << page;
   EXPECT_NE(page.find("<b>$2,000,020</b>"), std::string::npos);

@@ -189,10 +189,9 @@ if [ "$(id -u)" = 0 ]; then
   [ -f "$tmp/game/install-xtrn.ini" ] && [ ! -L "$tmp/game/install-xtrn.ini" ] || fail "install-xtrn.ini is still the link"
   [ -L "$tmp/game/sf2.dat" ] || fail "the link in place of sf2.dat was replaced"
   grep -q "sf2.dat is a symbolic link" "$tmp/out" || fail "not told of the link sf2.dat"
-  # The game file again in place of the planted link, for the check below.
-  rm "$tmp/game/sf2.dat"
+  # The sysop takes the link away and copies the file in again.
+  rm "$tmp/game/sf2.dat" "$tmp/game/other" "$tmp/game/install-xtrn.ini.old"
   cp "$tmp/prefix/share/spfort/sf2.dat" "$tmp/game/"
-  chown "$user" "$tmp/game/sf2.dat"
 
   # The game directory given as a symbolic link: the folder it points to
   # is the game directory, given to the user and named by the entries.
@@ -231,7 +230,12 @@ grep -qF "cmd = exec \"$tmp/my prefix/bin/spfort\" %f /FD" "$weird/install-xtrn.
 
 # The installed program's check of its installation (no terminal: it ends
 # at once). The jackpot.dat changed above is damaged: one problem, mended
-# from the installed share folder; then the game directory is ready.
+# from the installed share folder; then the game directory is ready. (A
+# link planted above in place of a game file is taken away first.)
+for f in "$tmp"/game/*; do
+  if [ -L "$f" ]; then rm "$f"; fi
+done
+cp -n "$tmp"/prefix/share/spfort/*.dat "$tmp/game/"
 status=0
 (cd "$tmp/game" && "$tmp/prefix/bin/spfort" DOCTOR </dev/null >/dev/null 2>"$tmp/said") || status=$?
 [ "$status" = 1 ] || fail "DOCTOR on a damaged jackpot.dat ended with $status: $(cat "$tmp/said")"

@@ -34,9 +34,10 @@ struct Result {
 
 // `spfort <args>` in `dir`, standard output and error kept; stopped after
 // 20 s (a run that would never end).
-Result Spfort(const e2e::TempDir& dir, const std::string& args) {
-  const std::string cmd = "cd '" + dir.path() + "' && SPFORT_CLOCK='" +
-                          std::string(kClock).substr(13) + "' timeout -s KILL 20 '" +
+Result Spfort(const e2e::TempDir& dir, const std::string& args,
+              const std::string& clock = std::string(kClock).substr(13)) {
+  const std::string cmd = "cd '" + dir.path() + "' && SPFORT_CLOCK='" + clock +
+                          "' timeout -s KILL 20 '" +
                           SpfortBin() + "' " + args + " >.out 2>.err </dev/null";
   const int status = std::system(cmd.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.Read(".out"), dir.Read(".err")};
@@ -51,6 +52,7 @@ std::map<std::string, std::string> Status(const e2e::TempDir& dir) {
   while (std::getline(in, line)) {
     const size_t blank = line.find(' ');
     std::string key = line.substr(0, blank);
+    if (key == "member" || key == "warning") continue;  // this board's own news
     if (key == "top") {
       const size_t rank = line.find(' ', blank + 1);
       key += " " + line.substr(blank + 1, rank - blank - 1);
@@ -212,7 +214,29 @@ TEST(LeagueCommands, KeygenStatusAndTheirRefusals) {
   EXPECT_NE(r.err.find("is not the one league.cfg gives 1:1/1"), std::string::npos) << r.err;
   r = Spfort(dir, "LEAGUE FROB");
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "Usage: spfort LEAGUE [KEYGEN | STATUS]\n");
+  EXPECT_EQ(r.err, "Usage: spfort LEAGUE [KEYGEN | KEY | STATUS]\n");
+}
+
+// A key whose printed line was lost: KEY prints the member line again,
+// with league.cfg's address once it has one; the secret never.
+TEST(LeagueCommands, KeyPrintsTheMemberLineForLeagueCfgAgain) {
+  e2e::TempDir dir;
+  dir.CopyFrom(test_paths::DataDir());
+  Result r = Spfort(dir, "LEAGUE KEY");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "There is no key file league.key: make one with spfort LEAGUE KEYGEN.\n");
+  const std::string hex = Spfort(dir, "LEAGUE KEYGEN").out.substr(0, 64);
+  r = Spfort(dir, "LEAGUE KEY");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "member <this board's address> " + hex + "\n");
+  dir.Write("league.cfg", "name X\naddress 2:250/7\nkey league.key\n");
+  r = Spfort(dir, "league key");
+  EXPECT_EQ(r.out, "member 2:250/7 " + hex + "\n");
+  EXPECT_EQ(r.out.find(dir.Read("league.key").substr(0, 64)), std::string::npos);
+  dir.Write("league.key", "not a key\n");
+  r = Spfort(dir, "LEAGUE KEY");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "The key file league.key is no league key.\n");
 }
 
 // A league.cfg whose name holds a byte no packet may carry is refused by
@@ -367,6 +391,68 @@ TEST(LeagueKill, AKilledTossLosesNothingAndTakesNothingTwice) {
     if (at != std::string::npos) ++taken[line.substr(line.find(": from ", at))];
   }
   for (const auto& [packet, times] : taken) EXPECT_EQ(times, 1) << packet;
+}
+
+// The line of a league bulletin that gives the pot.
+std::string PotLine(const e2e::TempDir& dir, const std::string& file) {
+  const std::string text = dir.Read(file);
+  const size_t at = text.find("League Jackpot Is: ");
+  return at == std::string::npos ? "(none)" : text.substr(at, text.find('\r', at) - at);
+}
+
+// `spfort LEAGUE` run between callers: what it tossed is in the league's
+// bulletins and web page at once, not after the next session.
+TEST(LeagueMail, ATossRewritesTheLeagueBulletinsAndPage) {
+  std::vector<std::unique_ptr<Board>> boards;
+  MakeLeague(boards, 2);
+  Board& one = *boards[0];
+  Board& two = *boards[1];
+  fs::create_directories(two.dir.Path("site"));
+  two.dir.Write("web.cfg", two.dir.Path("site/index.html") + "\r\nNONE\r\n");
+  PlaySession(one, "ALICE", 3, 11);
+  Mail(one, boards);
+  EXPECT_EQ(Spfort(two.dir, "LEAGUE").code, 0);
+  EXPECT_EQ(PotLine(two.dir, "league.asc"), PotLine(one.dir, "league.asc"));
+  EXPECT_NE(two.dir.Read("league.asc").find("ALICE"), std::string::npos);
+  const std::string pot = PotLine(one.dir, "league.asc").substr(19);
+  EXPECT_NE(two.dir.Read("site/league.html").find(pot), std::string::npos) << pot;
+
+  PlaySession(two, "BOB", 4, 12);
+  Mail(two, boards);
+  EXPECT_EQ(Spfort(one.dir, "LEAGUE").code, 0);
+  EXPECT_EQ(PotLine(one.dir, "league.asc"), PotLine(two.dir, "league.asc"));
+  EXPECT_NE(one.dir.Read("league.ans").find("BOB"), std::string::npos);
+  EXPECT_EQ(Cents(Status(one.dir), "pot"), Cents(Status(two.dir), "pot"));
+}
+
+// A broken link is not silent: STATUS lists every member with when its
+// newest packet came, and warns of one not heard from for over a day.
+TEST(LeagueMail, StatusNamesEveryMemberAndWarnsOfASilentOne) {
+  std::vector<std::unique_ptr<Board>> boards;
+  MakeLeague(boards, 3);
+  PlaySession(*boards[0], "ALICE", 2, 13);
+  Mail(*boards[0], boards);
+  EXPECT_EQ(Spfort(boards[1]->dir, "LEAGUE").code, 0);
+  // The member and warning lines, each as it begins.
+  auto expect = [&](const std::string& clock, const std::vector<std::string>& starts) {
+    const Result r = Spfort(boards[1]->dir, "LEAGUE STATUS", clock);
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> lines;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("member ", 0) == 0 || line.rfind("warning ", 0) == 0) lines.push_back(line);
+    ASSERT_EQ(lines.size(), starts.size()) << r.out;
+    for (size_t i = 0; i < lines.size(); ++i)
+      EXPECT_EQ(lines[i].substr(0, starts[i].size()), starts[i]) << r.out;
+  };
+  expect("01-10-2024 18:00:00", {"member 1:100/2 this board",
+                                 "member 1:100/1 last packet 01-10-2024 12:00:",
+                                 "member 1:100/3 never"});
+  expect("01-11-2024 13:00:00", {"member 1:100/2 this board",
+                                 "member 1:100/1 last packet 01-10-2024 12:00:",
+                                 "member 1:100/3 never",
+                                 "warning 1:100/1 not heard from for 25 hours: ",
+                                 "warning 1:100/3 never heard from in 25 hours: "});
 }
 
 // A board alone in a game directory of its own, with members whose keys

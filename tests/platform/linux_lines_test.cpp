@@ -207,5 +207,35 @@ TEST(LinuxLinesTest, ASysopTerminalThatStopsReadingIsLeftBehind) {
   close(master);
 }
 
+// With no terminal, what is written waits for the screen model until
+// someone asks: the answers are what the writes, each on its own, show, and
+// a terminal attached later gets that screen.
+TEST(LinuxLinesTest, AConsoleNobodySeesStillKnowsItsScreen) {
+  LinuxConsole console;
+  std::string lots;
+  for (int i = 0; i < 30000; ++i) lots += "\x1b[5;1H\x1b[0;1;33mfiller line " + std::to_string(i);
+  console.Write(lots);                   // past what waits unread
+  console.Write("\x1b[2;1H\x1b[0mA\x1b");  // ESC at the end: the arrow
+  console.Write("[31mB");                // not the start of a sequence
+  console.Shadow("\x1b[3;1HSHADOW");
+  EXPECT_EQ(console.CellAt(2, 1) & 0xFF, 'A');
+  EXPECT_EQ(console.CellAt(2, 2) & 0xFF, 27);  // the arrow's CP437 byte
+  EXPECT_EQ(console.CellAt(2, 3) & 0xFF, '[');
+  EXPECT_EQ(console.CellAt(2, 4) >> 8, 0x07);  // still grey: no colour change
+  EXPECT_EQ(console.CellAt(3, 1) & 0xFF, 'S');
+  EXPECT_EQ(console.CellAt(5, 13) & 0xFF, '2');  // "filler line 29999"
+  EXPECT_EQ(console.CursorPosition(), std::make_pair(3, 7));
+
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  console.Write("\x1b[4;1HLATER");
+  ASSERT_TRUE(console.Attach(slave, true));
+  const std::string shown = Drain(master);
+  for (const char* text : {"SHADOW", "LATER", "filler line 29999"})
+    EXPECT_NE(shown.find(text), std::string::npos) << text;
+  console.Detach();
+  close(master);
+}
+
 }  // namespace
 }  // namespace platform

@@ -32,7 +32,8 @@ void ExpectSameScreens(const std::vector<std::string>& pieces, const char* what)
     compact.FeedCp437(enc.Take());
     for (int row = 1; row <= 25; ++row)
       for (int col = 1; col <= 80; ++col)
-        ASSERT_EQ(full.Cell(row, col), compact.Cell(row, col))
+        ASSERT_EQ(ScreenModel::Visible(full.Cell(row, col)),
+                  ScreenModel::Visible(compact.Cell(row, col)))
             << what << ", piece " << i << ", row " << row << " col " << col;
     ASSERT_EQ(full.Cursor(), compact.Cursor()) << what << ", piece " << i;
   }
@@ -64,6 +65,25 @@ TEST(CompactEncoder, SendsOnlyWhatChangesTheScreen) {
   // Nothing at all for an empty print where the cursor is.
   enc.Put(Print(4, 3, "1;37;40", ""));
   EXPECT_EQ(enc.Take(), "");
+}
+
+// A blank shows its background and nothing else: a change of its
+// foreground, bold or blink is nothing to send, a change of background is.
+TEST(CompactEncoder, ABlankIsItsBackground) {
+  CompactEncoder enc;
+  enc.Put(E + "[0m" + E + "[2J" + Print(5, 1, "1;33;40", "A   B"));
+  EXPECT_EQ(enc.Take(), E + "[0m" + E + "[2J" + E + "[5H" + E + "[1;33mA   B");
+  // Blanks over blanks (and over the erase) in other foregrounds: nothing;
+  // on another background they are sent (the erased blank before them
+  // written again is the shortest move there).
+  enc.Put(Print(5, 2, "0;36;40", "   ") + Print(6, 1, "5;32;40", "    ") +
+          Print(5, 7, "0;37;44", "  "));
+  EXPECT_EQ(enc.Take(), " " + E + "[0;44m  ");
+  // A blank amid text keeps the text's colour rather than switching to its
+  // own foreground and back.
+  enc.Put(Print(7, 1, "0;31;44", "x") + Print(7, 2, "0;32;44", " ") +
+          Print(7, 3, "0;31;44", "y"));
+  EXPECT_EQ(enc.Take(), E + "[7H" + E + "[31mx y");
 }
 
 TEST(CompactEncoder, ShowsWhatTheFullStreamShows) {

@@ -463,17 +463,24 @@ TEST_F(UtilityTest, QuestionnaireLeftMidwayHasChangedOnlyTheJackpot) {
 
 // ---- WEB.CFG ------------------------------------------------------------------
 
-TEST_F(UtilityTest, WebCfgEditorWritesTheTwoPaths) {
+TEST_F(UtilityTest, WebCfgEditorWritesThePathsAndTheLink) {
   struct Case {
     const char* answers;
     const char* cfg;
     int pathPrompts;
+    int linkPrompts;
   } cases[] = {
-      {"/var/www/spfort/top.html\r/var/www/spfort/top.json\r",
-       "/var/www/spfort/top.html\r\n/var/www/spfort/top.json\r\n", 2},
-      {"NONE\rNONE\r", "NONE\r\nNONE\r\n", 2},
-      // An empty path is asked again; a comma may stand in a web path.
-      {"\r  \r/www/a,b.html\rNONE\r", "/www/a,b.html\r\nNONE\r\n", 4},
+      {"/var/www/spfort/top.html\r/var/www/spfort/top.json\rtelnet://bbs.example.org:23\r",
+       "/var/www/spfort/top.html\r\n/var/www/spfort/top.json\r\ntelnet://bbs.example.org:23\r\n",
+       2, 1},
+      {"NONE\rNONE\rnone\r", "NONE\r\nNONE\r\nNONE\r\n", 2, 1},
+      // An empty path is asked again; a comma may stand in a web path; an
+      // empty link is none.
+      {"\r  \r/www/a,b.html\rNONE\r\r", "/www/a,b.html\r\nNONE\r\nNONE\r\n", 4, 1},
+      // A link the page would not show is asked again.
+      {"a.html\ra.json\rjavascript:alert(1)\rhttp://x.org\rhttps://x.org/a b\r"
+       "  https://x.org/play  \r",
+       "a.html\r\na.json\r\nhttps://x.org/play\r\n", 2, 4},
   };
   for (const Case& c : cases) {
     platform::FakePlatform local;
@@ -482,6 +489,10 @@ TEST_F(UtilityTest, WebCfgEditorWritesTheTwoPaths) {
     EXPECT_EQ(utility::RunUtility(), 0) << c.answers;
     EXPECT_EQ(local.disk.Get("web.cfg"), c.cfg) << c.answers;
     EXPECT_EQ(Count(local.console.written, "PATH ---> "), c.pathPrompts) << c.answers;
+    EXPECT_EQ(Count(local.console.written, "LINK ---> "), c.linkPrompts) << c.answers;
+    EXPECT_EQ(Count(local.console.written, "Only a telnet:// or https:// address"),
+              c.linkPrompts - 1)
+        << c.answers;
     EXPECT_EQ(Count(local.console.written, "Utility Program Version"), 2) << c.answers;
     const std::string& shown = local.console.written;
     EXPECT_NE(shown.find("Now setting up your WEB configuration file!"),
@@ -504,7 +515,7 @@ TEST_F(UtilityTest, ResetsRewriteTheWebBulletins) {
   } cases[] = {
       {"1\r\r8\r", "{\"rank\": 1, \"name\": \"NOBODY\", \"score\": {\"cents\": 0"},
       {"4\r\r8\r", "\"all_time_high\": {\"name\": \"Nobody\", \"score\": "
-                    "{\"cents\": 0, \"text\": \"$0\"}, \"date\": \"01-08-2024\"}"},
+                    "{\"cents\": 0, \"text\": \"$0\"}, \"date\": \"2024-01-08\"}"},
   };
   for (const Case& c : cases) {
     platform::FakePlatform local;

@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""session_cpu.py -- the CPU a headless door spends on a whole session, beside
+its floor. The built door is started as a BBS service starts it: a session
+of its own, no controlling terminal, no sysop's terminal, the caller on a
+socket pair on standard input and output, as ENiGMA½ and Synchronet's
+standard-I/O entry hand it over. The caller sends the whole session at once
+(Enter at the title, a $1 bet per spin and one more, which ends the
+session, then no to another round and to the top ten) and reads everything. The door's user and system CPU come from
+wait4(); the floor is `replay_bytes`, a program linked with the same
+libraries that sends the very bytes the door sent to the same kind of
+caller and reads its keys, so that start-up, linking and the system calls
+of a session's worth of output are in both.
+
+  session_cpu.py <build-dir> <data-dir> [spins] [runs]
+"""
+
+import os
+import shutil
+import socket
+import statistics
+import sys
+import tempfile
+import time
+
+
+def lay_game(data_dir, root):
+    game = os.path.join(root, "game")
+    bbs = os.path.join(root, "bbs")
+    shutil.copytree(data_dir, game)
+    os.makedirs(bbs)
+    with open(os.path.join(game, "spfort.cfg"), "wb") as f:
+        f.write(b"%s/door32.sys\r\nBench BBS\r\nThe\r\nSysop\r\n" % bbs.encode())
+    return game, bbs
+
+
+def run(argv, cwd, keys, env_extra, door32=None, title=b""):
+    """Runs argv on one end of a socket pair (standard input and output), sends `keys`, reads to
+    the end; returns (bytes received, cpu seconds). With `title`, the keys go once that text has
+    come."""
+    door, caller = socket.socketpair()
+    if door32 is not None:
+        with open(door32[0], "w") as f:
+            f.write("2\n-1\n38400\nBench BBS 1.0\n7\nJohn Doe\nJohnny\n100\n%s\n1\n1\n" % door32[1])
+    env = dict(os.environ)
+    env.update(env_extra)
+    pid = os.fork()
+    if pid == 0:
+        os.setsid()
+        os.dup2(door.fileno(), 0)
+        os.dup2(door.fileno(), 1)
+        os.dup2(os.open("/dev/null", os.O_RDWR), 2)
+        try:
+            os.chdir(cwd)
+            os.execve(argv[0], argv, env)
+        finally:
+            os._exit(127)
+    door.close()
+    got = bytearray()
+    caller.settimeout(20)
+    # The keys go once the title is on the caller's screen: a key typed
+    # during the terminal questions is the start-up's to keep or drop.
+    while title and title not in got:
+        chunk = caller.recv(65536)
+        if not chunk:
+            break
+        got += chunk
+    caller.sendall(keys)
+    while True:
+        try:
+            chunk = caller.recv(65536)
+        except (socket.timeout, ConnectionResetError):
+            break
+        if not chunk:
+            break
+        got += chunk
+    caller.close()
+    _, status, usage = os.wait4(pid, 0)
+    if b"Thank you for using" not in got and title:
+        print("the session did not end as scripted", file=sys.stderr)
+    if os.WEXITSTATUS(status) != 0:
+        print("exit status %d" % os.WEXITSTATUS(status), file=sys.stderr)
+    return bytes(got), usage.ru_utime + usage.ru_stime
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__.strip().splitlines()[-1].strip(), file=sys.stderr)
+        return 2
+    build, data = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    spins = int(sys.argv[3]) if len(sys.argv) > 3 else 75
+    runs = int(sys.argv[4]) if len(sys.argv) > 4 else 7
+    # A bet with no spins left ends the session: one more than the spins.
+    keys = b"\r" + b"1" * (spins + 1) + b"NN"
+    spfort = os.path.join(build, "spfort")
+    replay = os.path.join(build, "replay_bytes")
+    door_cpu, floor_cpu = [], []
+    with tempfile.TemporaryDirectory() as root:
+        game, bbs = lay_game(data, root)
+        sent = os.path.join(root, "sent.bin")
+        env = {"SPFORT_SEED": "7", "SPFORT_CLOCK": "01-08-2024 10:00:00",
+               "SPFORT_CONSOLE": "none", "TERM": "ansi"}
+        for i in range(runs):
+            # A new caller each time, so every run plays the same session.
+            for name in ("players.dat", "sfhigh.dat", "maint.dat"):
+                if os.path.exists(os.path.join(game, name)):
+                    os.remove(os.path.join(game, name))
+            shutil.copy(os.path.join(data, "sfhigh.dat"), game)
+            got, cpu = run([spfort, os.path.join(game, "spfort.cfg")], game, keys, env,
+                           (os.path.join(bbs, "door32.sys"), "60"), b"to Continue")
+            door_cpu.append(cpu)
+            if i == 0:
+                with open(sent, "wb") as f:
+                    f.write(got)
+                size = len(got)
+            _, cpu = run([replay, sent], root, keys, {})
+            floor_cpu.append(cpu)
+            time.sleep(0.05)
+    door_ms = statistics.median(door_cpu) * 1000
+    floor_ms = statistics.median(floor_cpu) * 1000
+    print("%d spins sent at once, %d bytes to the caller, median of %d runs" % (spins, size, runs))
+    print("door   %6.1f ms CPU (min %.1f, max %.1f)" % (door_ms, min(door_cpu) * 1000, max(door_cpu) * 1000))
+    print("floor  %6.1f ms CPU (the same bytes replayed by a program with the same libraries)" % floor_ms)
+    print("door / floor: %.2f (goal: at most 1.4)" % (door_ms / floor_ms if floor_ms else 0))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
