@@ -12,9 +12,15 @@ the other (separate runs of the program) of S $1 spins, then checks:
   - the all-time high is the best score seen;
   - every data file is whole; spfort.log has a line for every session.
 Prints one line of figures; exits 1 when a check fails. Bounded in time.
+With --against-one it first plays the same sessions on one node alone (the
+median of three runs) and prints the span of the N nodes at once as a
+multiple of one node's time, beside its floor: N times one session's
+processor time spread over the machine's cores (never less than one
+session's own time).
 
     python3 bench/nodes.py [--spfort build/spfort] [--data data]
                            [--nodes 8] [--sessions 3] [--spins 20] [--limit 300]
+                           [--against-one]
 """
 
 import argparse
@@ -22,11 +28,53 @@ import os
 import shutil
 import sys
 import tempfile
-import threading
+import multiprocessing
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import spfort_sessions as sp  # noqa: E402
+
+
+def run_nodes(a, nodes, deadline):
+    """Plays a.sessions sessions on each of `nodes` nodes at once in a fresh
+    game directory; returns it, each caller's results, the span, and the
+    jackpot, the jackpot's restart and the all-time high from before."""
+    game = tempfile.mkdtemp(prefix="spfort_nodes_")
+    for f in os.listdir(a.data):
+        shutil.copy(os.path.join(a.data, f), game)
+    before = (
+        sp.money("$" + sp.quoted_items(open(os.path.join(game, "jackpot.dat")).read())[0]),
+        sp.money("$" + open(os.path.join(game, "sysop.cfg")).readline().strip()),
+        sp.money("$" + sp.quoted_items(open(os.path.join(game, "sfhigh.dat")).read())[1]))
+    names = ["NODE %d CALLER" % n for n in range(1, nodes + 1)]
+    # One driving process per node: a single Python process driving every
+    # node's terminal would be the slowest part of the run.
+    ctx = multiprocessing.get_context("fork")
+    go = ctx.Barrier(nodes + 1)
+    out = ctx.Queue()
+
+    def node(name):
+        go.wait()
+        mine = []
+        for _ in range(a.sessions):
+            s = sp.Session(a.spfort, game)
+            try:
+                mine.append(sp.play(s, name, a.spins, deadline))
+            finally:
+                s.close()
+        out.put((name, mine))
+
+    workers = [ctx.Process(target=node, args=(n,)) for n in names]
+    for w in workers:
+        w.start()
+    go.wait()
+    began = time.time()
+    results = dict(out.get() for _ in names)
+    took = time.time() - began
+    for w in workers:
+        w.join()
+    results = {n: results[n] for n in names}
+    return game, results, took, before
 
 
 def main():
@@ -39,36 +87,23 @@ def main():
     ap.add_argument("--spins", type=int, default=20)
     ap.add_argument("--limit", type=float, default=300, help="seconds for the whole run")
     ap.add_argument("--keep", action="store_true", help="keep the game directory")
+    ap.add_argument("--against-one", action="store_true",
+                    help="first time one node alone and print the ratio beside its floor")
     a = ap.parse_args()
     a.spfort = os.path.abspath(a.spfort)
 
-    game = tempfile.mkdtemp(prefix="spfort_nodes_")
-    for f in os.listdir(a.data):
-        shutil.copy(os.path.join(a.data, f), game)
-    start_jackpot = sp.money("$" + sp.quoted_items(open(os.path.join(game, "jackpot.dat")).read())[0])
-    jackpot_start = sp.money("$" + open(os.path.join(game, "sysop.cfg")).readline().strip())
-    high_before = sp.money("$" + sp.quoted_items(open(os.path.join(game, "sfhigh.dat")).read())[1])
-    names = ["NODE %d CALLER" % n for n in range(1, a.nodes + 1)]
     deadline = time.time() + a.limit
-    results = {n: [] for n in names}
-    go = threading.Barrier(a.nodes)
-
-    def node(name):
-        go.wait()
-        for _ in range(a.sessions):
-            s = sp.Session(a.spfort, game)
-            try:
-                results[name].append(sp.play(s, name, a.spins, deadline))
-            finally:
-                s.close()
-
-    began = time.time()
-    threads = [threading.Thread(target=node, args=(n,)) for n in names]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
-    took = time.time() - began
+    alone = []
+    if a.against_one:
+        for _ in range(3):
+            one_game, one_results, one_took, _ = run_nodes(a, 1, deadline)
+            shutil.rmtree(one_game)
+            rs = one_results[next(iter(one_results))]
+            if len(rs) == a.sessions and all(r["cpu"] is not None for r in rs):
+                alone.append((one_took, sum(r["cpu"] for r in rs)))
+    game, results, took, before = run_nodes(a, a.nodes, deadline)
+    start_jackpot, jackpot_start, high_before = before
+    names = list(results)
 
     problems = sp.check_files(game, set(names))
     sessions = [r for rs in results.values() for r in rs]
@@ -102,10 +137,20 @@ def main():
     for name, score in listed.items():
         if finals.get(name) != score:
             problems.append("top ten: %s %s, final score %s" % (name, score, finals.get(name)))
-    lowest = min(listed.values()) if listed else None
+    # A caller's entry takes every new score of his, even a lower one, and a
+    # caller pushed off the list comes back only with a score of his own:
+    # one off the list is rightly so when, at his last session's end, ten
+    # others stood at or above his score. Who stood where then is not known
+    # here, but each of those ten had some session of his end at or above
+    # it, so a caller missing with fewer than ten such others lost his place.
+    ever = {n: [r["final"] for r in results[n] if r["final"] is not None] for n in names}
     for name, score in finals.items():
-        if name not in listed and (len(listed) < 10 or score > lowest):
-            problems.append("top ten: %s missing with %s" % (name, sp.dollars(score)))
+        if name in listed or score is None:
+            continue
+        ahead = [n for n in names if n != name and any(f >= score for f in ever[n])]
+        if len(ahead) < 10:
+            problems.append("top ten: %s missing with %s (only %d others ever reached it)" % (
+                name, sp.dollars(score), len(ahead)))
     high = sp.quoted_items(open(os.path.join(game, "sfhigh.dat")).read())
     best = max([high_before] + [r["final"] for r in done])
     if sp.money("$" + high[1]) != best:
@@ -120,6 +165,17 @@ def main():
               took * a.nodes / max(len(sessions), 1), len(records), sp.dollars(got),
               sp.dollars(growth), len(wins),
               "all checks passed" if not problems else "%d problems" % len(problems)))
+    if alone:
+        alone.sort()
+        one_took, one_cpu = alone[len(alone) // 2]
+        cores = os.cpu_count() or 1
+        floor = max(one_took, a.nodes * one_cpu / min(a.nodes, cores))
+        cpu = sum(r["cpu"] for r in sessions if r["cpu"] is not None)
+        print("one node alone: %.1f ms (%.1f ms CPU); %d at once: %.1f ms = %.2f x one node's "
+              "time (%.1f ms CPU in all); floor %.1f ms = %.2f x (%d x its CPU on %d cores); "
+              "goal at most 4 x" % (
+                  one_took * 1000, one_cpu * 1000, a.nodes, took * 1000, took / one_took,
+                  cpu * 1000, floor * 1000, floor / one_took, a.nodes, min(a.nodes, cores)))
     for p in problems:
         print("  " + p)
     if a.keep or problems:

@@ -47,6 +47,9 @@ class Session:
 
     def __init__(self, spfort, game_dir, env=None, args=("LOCAL",)):
         self.output = b""
+        self.started = time.time()
+        self.ended = None   # when it was reaped
+        self.cpu = None     # its processor seconds, user and system
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             try:
@@ -92,9 +95,11 @@ class Session:
         # The player and the killer of a session may both reap it.
         with self._reaping:
             if self.status is None:
-                pid, status = os.waitpid(self.pid, 0 if block else os.WNOHANG)
+                pid, status, usage = os.wait4(self.pid, 0 if block else os.WNOHANG)
                 if pid == self.pid:
                     self.status = status
+                    self.ended = time.time()
+                    self.cpu = usage.ru_utime + usage.ru_stime
             return self.status
 
     def jackpot_wins(self):
@@ -144,7 +149,7 @@ def play(session, name, spins, deadline, logon=True):
     returns a dict of what it saw, with "final" (the final score) None when
     it did not get that far."""
     seen = {"name": name, "final": None, "spins": 0, "refreshes": 0,
-            "wins": [], "exit": None}
+            "wins": [], "exit": None, "wall": None, "cpu": None}
     s = session
     if logon:
         if not s.wait_for(lambda o: b"Logon Name (Real Name):" in o, deadline):
@@ -177,6 +182,8 @@ def play(session, name, spins, deadline, logon=True):
         s.pump(0.2)
     if s.status is not None and os.WIFEXITED(s.status):
         seen["exit"] = os.WEXITSTATUS(s.status)
+        seen["wall"] = s.ended - s.started
+        seen["cpu"] = s.cpu
     return seen
 
 

@@ -103,7 +103,7 @@ for v in prefix game bbs build; do
   [ -n "${!v}" ] || continue
   case "${!v}" in
     *[[:cntrl:]]*) die "--$v: a path may hold no control characters or new lines" ;;
-    *%*) die "--$v: a path may hold no '%' (the BBSes take it for their own codes)" ;;
+    *%*) [ "$v" = build ] || die "--$v: a path may hold no '%' (the BBSes take it for their own codes)" ;;
   esac
   printf -v "$v" '%s' "$(absolute "${!v}")"
 done
@@ -130,7 +130,7 @@ for v in prefix game; do
 done
 prefix=$(realpath -m -- "$prefix")
 if [ -L "$game" ]; then
-  real=$(realpath -e -- "$game") || die "--game $game is a symbolic link to nothing: name the folder itself"
+  real=$(realpath -e -- "$game") || die "--game $game is a symbolic link to no folder (a loop, or one that is gone): name the folder itself"
   echo "install.sh: --game $game is a symbolic link: the game directory is $real"
   game=$real
 fi
@@ -293,17 +293,26 @@ for f in "$share"/*; do
   esac
 done
 # The files the door entries name: this script's, written anew each run
-# with this run's paths (one edited since is kept as NAME.old).
+# with this run's paths (one edited since is kept as NAME.old) -- but a
+# script that names the BBS's folder stays as it is when this run is not
+# told that folder (--bbs), so that a run to update the program keeps it.
 scripts=(synchronet/install-xtrn.ini talisman/spfort.sh magicka/spfort-magicka.sh envy/spfort-envy.sh)
+kept=()
 for f in "${scripts[@]}"; do
   name=$(basename "$f")
   case "$f" in *.sh) mode=755 ;; *) mode=644 ;; esac
-  r=$(filled "$f" | put "$mode" "$name" "")
+  keep=
+  case "$f" in talisman/*|magicka/*|envy/*) [ -n "$bbs" ] || keep=keep ;; esac
+  r=$(filled "$f" | put "$mode" "$name" "$keep")
   case "$r" in
     added|written) made=$((made + 1)) ;;
+    kept|link) kept+=("$name") ;;
     replaced) echo "Note: $game/$name was not what this run writes: it is rewritten, the one before kept as $name.old" ;;
   esac
 done
+if [ ${#kept[@]} -gt 0 ]; then
+  echo "Note: ${kept[*]} (naming the BBS's folder) kept as they are: give --bbs DIR to write them anew"
+fi
 # The rest of the game directory too (chown -R changes a link itself, never
 # what it points to).
 chown -R -- "$uid:$gid" "$game"
@@ -321,10 +330,19 @@ entry() {
   echo "== $1 ($2)"
   filled "$2" | grep -v '^[;#/]' | sed -e '/^$/d' -e 's/^/    /'
 }
-# made_file NAME: a file this script wrote in the game directory, as it is there.
+# made_file FILE: a script of contrib/ as this run fills it in, and where
+# it is (or was kept) in the game directory.
 made_file() {
-  echo "    and $(quoted shell "$game/$1") (written there):"
-  sed 's/^/        /' "$game/$1"
+  local name=${1##*/} k
+  for k in "${kept[@]}"; do
+    if [ "$k" = "$name" ]; then
+      echo "    and $(q "$game/$name"), kept as it was; this run's would be:"
+      filled "$1" | sed 's/^/        /'
+      return
+    fi
+  done
+  echo "    and $(q "$game/$name") (written there):"
+  filled "$1" | sed 's/^/        /'
 }
 nobbs() { [ -n "$bbs" ] || echo "    ($1 there is the BBS's folder: run this again with --bbs DIR to fill it in)"; }
 q() { quoted shell "$1"; }
@@ -337,15 +355,15 @@ entry "ENiGMA½: into a menu of the menu .hjson" enigma/menu-entry.hjson
 entry "Mystic: a menu command" mystic/menu-command.txt
 entry "WWIV 5: a chain in ChainEdit" wwiv/chainedit.txt
 entry "Talisman: the menu item" talisman/menu-item.toml
-made_file spfort.sh
+made_file talisman/spfort.sh
 nobbs /bbs
 entry "Magicka: config/doors.ini" magicka/doors.ini
 entry "Magicka: the menu item of menus/doors.mnu" magicka/doors.mnu
 mnu=${bbs:-/opt/magicka}/menus/doors.mnu
 echo "    added on a line of its own by:"
 echo "        sed -i '\$a\\' $(q "$mnu") && cat $(q "$share/contrib/magicka/doors.mnu") >>$(q "$mnu")"
-made_file spfort-magicka.sh
+made_file magicka/spfort-magicka.sh
 nobbs /opt/magicka
 entry "Envy: data/doors.toml" envy/doors.toml
-made_file spfort-envy.sh
+made_file envy/spfort-envy.sh
 nobbs /opt/envy

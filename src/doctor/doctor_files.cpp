@@ -272,6 +272,11 @@ void CheckLeagueCfg(Report& r) {
     r.Pass("league.cfg: the league " + Quoted(c.name) + " of " + std::to_string(c.members.size()) +
            " boards, this board " + league::AddressText(c.address) +
            "; its key is its owner's alone, the mailer's folders can be used");
+  // A member whose packets stopped coming: the link to it is broken.
+  for (const league::MemberNews& m : league::Members(board))
+    if (!m.warning.empty())
+      r.Warn("the league's member " + league::AddressText(m.address) + " " + Shown(m.warning),
+             "spfort LEAGUE STATUS lists every member; mend the link in both boards' mailers");
 }
 
 }  // namespace doctor

@@ -128,6 +128,11 @@ struct DoorState {
   int InCarrierLost = 0;      // CarrierLost is running; ignore the signal
   int InErrorTrap = 0;        // the error trap is running; no second entry
   int LinesSettled = 0;       // 1: the drop file has said where the caller is
+  // Why the game cannot start in its directory, each reason with its fix
+  // in the sysop's words (set before DoorStart; empty: it can), and
+  // whether its error log may still be written there.
+  std::vector<std::string> NotSetUp;
+  int LogHere = 1;
 
   std::string Usage;  // the program's usage, for a start with no command line
 
@@ -261,7 +266,15 @@ void StatusHelp();
 
 // ---- Leaving ---------------------------------------------------------------
 [[noreturn]] void LeaveDoor(const std::string& mode);
-[[noreturn]] void ErrorTrap(int errorCode, int lineReference);
+// `what` names the operation that failed ("reading jackpot.dat"), for
+// the sysop's standard error.
+[[noreturn]] void ErrorTrap(int errorCode, int lineReference, const std::string& what = "");
+// The start in a directory the game cannot use (Door.NotSetUp): the
+// caller told in one plain line, the sysop the reasons (local screen,
+// standard error, PORCHW.ERR where it may be written); exit code 1.
+[[noreturn]] void CannotStart();
+// The caller's one plain line when the game cannot go on.
+extern const char* const kNotSetUpLine;
 std::string ErrorText(int errorCode);
 
 // ---- Pauses ---------------------------------------------------------------

@@ -56,6 +56,10 @@ void DrawErrorBanner();
 // trying his door entry (or the BBS's log of the door's standard error)
 // learns why it ended.
 void SayWhyOnExit(const std::string& reason);
+// The end of a run with the drop file read: what is gathered sent, the
+// drop file written back (unless not `writeBack`), the caller's last
+// output given its time to leave, the port closed.
+void GiveLineBack(bool writeBack = true);
 
 // Drops what is gathered for the caller unsent (a fresh start, for tests).
 void ForgetGatheredOutput();

@@ -235,6 +235,13 @@ void DoorStart() {
   }
   Door.LocalMode = CallerInfo.BaudText == "LOCAL" ? 1 : 0;
   ChooseCallerStream();
+  // In a directory the game cannot use the start ends here, before the
+  // status rows (and the watchers' socket beside them) and the question to
+  // the caller's terminal: the caller gets one plain line, the sysop why.
+  if (!Door.NotSetUp.empty()) {
+    if (Door.LocalMode == 0) CallerPort().Open(CallerInfo.ComPort, Door.PortIrq, Door.UseFossil == 1);
+    CannotStart();
+  }
   StatusLine();
   auto [row, col] = Con().CursorPosition();
   Door.CurRow = std::clamp(row, 1, 23);

@@ -1,6 +1,7 @@
 // error_trap.cpp -- the one place every unhandled failure ends: the failure
 // named on the sysop's screen under a large "ERROR!", a line in PORCHW.ERR,
-// and the end of the run. Nothing of it reaches the caller.
+// the caller told in one plain line that the game cannot go on, and the
+// end of the run. And the start in a directory the game cannot use.
 #include <cstdint>
 
 #include "door/door_internal.h"
@@ -64,19 +65,78 @@ void DrawErrorBanner() {
   Con().Write(s + kEsc + "[0m");
 }
 
+const char* const kNotSetUpLine =
+    "This game is not set up right on this BBS; the sysop has been told. "
+    "Returning you to the BBS.";
+
+namespace {
+
+// The caller, once the drop file has said where he is, gets the one plain
+// line; a line lost now ends nothing more.
+void TellCaller() {
+  Door.CarrierSignal = 0;
+  if (Door.LinesSettled == 0 || Door.LocalMode != 0) return;
+  FlushOutput();
+  SendToCaller((Door.AnsiMode != 0 ? kEsc + "[0m" : std::string()) + kCrLf + kNotSetUpLine +
+               kCrLf);
+  FlushOutput();
+}
+
+// The end of a failed run once the drop file was read: the caller's last
+// line given its time to leave, the port closed, and the drop file written
+// back -- except in a directory the game cannot use, where the drop file
+// may lie too and nothing is written.
+[[noreturn]] void EndFailedRun(int exitCode, bool writeBack) {
+  if (Door.LinesSettled != 0 && !LocalCommand()) GiveLineBack(writeBack);
+  throw ProgramExit{exitCode};
+}
+
+}  // namespace
+
 void SayWhyOnExit(const std::string& reason) {
-  if (Door.LinesSettled == 0 && !Con().Present())
+  // Before the drop file is read a sysop's terminal shows the reason on
+  // its screen; after it, standard error gets it too (unless it is the
+  // caller's line: the platform keeps it from him).
+  if (Door.LinesSettled != 0 || !Con().Present())
     Con().SayOnExit("spfort: " + ControlsAsBlanks(reason));
 }
 
-void ErrorTrap(int errorCode, int lineReference) {
+void CannotStart() {
+  if (Door.InErrorTrap != 0) throw ProgramExit{1};
+  Door.InErrorTrap = 1;
+  TellCaller();
+  std::string screen = ClearTextArea() + At(2, 1) + Door.ProductName +
+                       " cannot start in this directory:" + kCrLf;
+  std::string log;
+  for (const std::string& reason : Door.NotSetUp) {
+    // The sysop's own words on standard error whatever else he sees (the
+    // platform keeps them from a caller's line there).
+    Con().SayOnExit("spfort: " + ControlsAsBlanks(reason));
+    screen += kCrLf + ControlsAsBlanks(reason) + kCrLf;
+    log += Door.ProductName + " cannot start ON " + Clk().DateText() + " AT " +
+           Clk().TimeText() + ": " + reason + kCrLf;
+  }
+  if (Door.LinesSettled != 0 && Door.LocalMode == 0)
+    screen += kCrLf + std::string("The caller was told and sent back to the BBS.") + kCrLf;
+  if (Con().Present()) {
+    Con().Write(screen);
+    PauseSeconds(3, true);
+  }
+  if (Door.LogHere != 0) Dsk().Append("PORCHW.ERR", log);  // without a log the run still ends
+  EndFailedRun(1, false);
+}
+
+void ErrorTrap(int errorCode, int lineReference, const std::string& what) {
   if (Inspecting()) throw StartStop{errorCode, lineReference, ErrorText(errorCode)};
+  // In a directory the game cannot use, that is what the sysop is told.
+  if (!Door.NotSetUp.empty()) CannotStart();
   // A failure inside the trap itself ends the run without a second report.
   if (Door.InErrorTrap != 0) throw ProgramExit{0};
   Door.InErrorTrap = 1;
-  SayWhyOnExit("error " + std::to_string(errorCode) + " (" + ErrorText(errorCode) +
-               ") in line " + std::to_string(lineReference) + ", noted in PORCHW.ERR");
-  FlushOutput();
+  SayWhyOnExit("error " + std::to_string(errorCode) + " (" + ErrorText(errorCode) + ")" +
+               (what.empty() ? "" : " " + what) + " in line " + std::to_string(lineReference) +
+               ", noted in PORCHW.ERR");
+  TellCaller();
   Con().Write(ClearTextArea());
   Con().Beep();
   DrawErrorBanner();
@@ -89,7 +149,7 @@ void ErrorTrap(int errorCode, int lineReference) {
                            " in Line" + PrintForm(lineReference) + " ON " +
                            Clk().DateText() + " AT " + Clk().TimeText() + kCrLf;
   Dsk().Append("PORCHW.ERR", line);  // without a log the run still ends
-  throw ProgramExit{0};
+  EndFailedRun(0, true);
 }
 
 }  // namespace door

@@ -57,8 +57,13 @@ void LeaveDoor(const std::string& mode) {
     throw ProgramExit{0};
   }
   if (UpperCase(mode) == "Y") Farewell();
+  GiveLineBack();
+  throw ProgramExit{0};
+}
+
+void GiveLineBack(bool writeBack) {
   FlushOutput();
-  WriteBackDropFile();  // nothing when no drop file was read
+  if (writeBack) WriteBackDropFile();  // nothing when no drop file was read
   if (Door.LocalMode == 0) {
     // The last screen leaves for the caller before the door ends (a BBS
     // may stop reading the moment it has), within a bound, so a line that
@@ -66,7 +71,6 @@ void LeaveDoor(const std::string& mode) {
     if (Door.InCarrierLost == 0) CallerPort().Drain(kDrainMs);
     CallerPort().Close();
   }
-  throw ProgramExit{0};
 }
 
 }  // namespace door

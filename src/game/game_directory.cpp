@@ -23,9 +23,16 @@ constexpr ShippedFile kShipped[] = {
 
 constexpr const char* kMade[] = {"players.dat", "spfort.log", "spfort.lck", "PORCHW.ERR"};
 
+// What the system says of `path`: through the disk in use, when there is
+// one.
+platform::PathLook Look(const std::string& path) {
+  platform::Disk* disk = platform::Sys().disk;
+  return disk != nullptr ? disk->Look(path) : platform::LookAtPath(path);
+}
+
 // The file `name` of `dir`, matched without regard to case.
 std::optional<std::string> Found(const std::string& dir, const std::string& name) {
-  const std::string path = dir + "/" + name;
+  const std::string path = dir == "." ? name : dir + "/" + name;
   platform::Disk* disk = platform::Sys().disk;
   if (disk != nullptr) return disk->Find(path);
   if (platform::LookAtPath(path).found) return path;
@@ -76,7 +83,7 @@ std::vector<DirectoryProblem> CheckGameDirectory(const std::string& dir) {
   const std::string user = platform::RunningUser();
   const std::string install = "set it to the folder install.sh made";
   const std::string chown = "chown -R " + user + ": " + ShellWord(shown) + " (as root)";
-  const platform::PathLook folder = platform::LookAtPath(dir.empty() ? "." : dir);
+  const platform::PathLook folder = Look(dir.empty() ? "." : dir);
   if (!folder.found)
     return {{Kind::kNotAFolder,
              "the start-up directory " + shown + " is not a folder (" +
@@ -99,7 +106,7 @@ std::vector<DirectoryProblem> CheckGameDirectory(const std::string& dir) {
     const auto path = Found(dir, file.name);
     if (!path) {
       missing.push_back(file.name);
-    } else if (!platform::LookAtPath(*path).readable) {
+    } else if (!Look(*path).readable) {
       unreadable.push_back(NameOf(*path));
     }
   }
@@ -119,7 +126,7 @@ std::vector<DirectoryProblem> CheckGameDirectory(const std::string& dir) {
   } else {
     for (const char* name : kMade) {
       const auto path = Found(dir, name);
-      if (path && !platform::LookAtPath(*path).writable) unwritable.push_back(NameOf(*path));
+      if (path && !Look(*path).writable) unwritable.push_back(NameOf(*path));
     }
     std::string what;
     if (!folder.writable)

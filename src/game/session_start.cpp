@@ -3,6 +3,7 @@
 // settings and the activity log.
 #include "door/door.h"
 #include "game/game.h"
+#include "game/game_directory.h"
 #include "platform/platform.h"
 #include "platform/questions.h"
 #include "terminal/text.h"
@@ -153,6 +154,12 @@ void RunGame() {
   door::Door.ProductName = "Spinfortune!";
   door::Door.VersionText = " v2.70";
   door::Door.FileStem = "SPFORT";
+  // The directory is looked at before anything is written in it; what is
+  // wrong there is told once the door knows where the caller is.
+  const std::vector<DirectoryProblem> problems = CheckGameDirectory(".");
+  for (const DirectoryProblem& problem : problems)
+    door::Door.NotSetUp.push_back(problem.what + ": " + problem.fix);
+  door::Door.LogHere = MayLogIn(problems) ? 1 : 0;
   door::DoorStart();
   try {
     door::Door.AnsiMode = -1;
@@ -162,7 +169,7 @@ void RunGame() {
     }
     door::LeaveDoor("Y");
   } catch (const platform::FileError& failure) {
-    door::ErrorTrap(failure.code, failure.line);
+    door::ErrorTrap(failure.code, failure.line, failure.what);
   }
 }
 

@@ -468,6 +468,25 @@ std::string FakeDisk::FullPath(const std::string& name) {
   return !name.empty() && name[0] == '/' ? name : "/game/" + name;
 }
 
+PathLook FakeDisk::Look(const std::string& name) {
+  PathLook look;
+  const std::string path = InGame(name);
+  const bool file = Lookup(path) != files.end();
+  bool folder = path.empty() || path == "." || path == "/game" || folders.count(path) != 0;
+  for (const auto& [held, bytes] : files)
+    if (!folder && Lower(held).rfind(Lower(path) + "/", 0) == 0) folder = true;
+  if (!file && !folder) {
+    look.error = "No such file or directory";
+    return look;
+  }
+  look.found = true;
+  look.folder = folder && !file;
+  look.readable = true;
+  look.writable = !denied;
+  if (denied) look.notWritable = "Permission denied";
+  return look;
+}
+
 std::string FakeDisk::Get(const std::string& name) const {
   auto it = FindName(files, name);
   return it == files.end() ? std::string() : it->second;

@@ -222,6 +222,9 @@ class FakeDisk : public Disk {
   int Age(const std::string& name, int64_t* seconds) override;
   // "/game/" in front of a relative name.
   std::string FullPath(const std::string& name) override;
+  // A file or folder it holds (the game directory "." always); `denied`
+  // makes every one of them read-only to the running user.
+  PathLook Look(const std::string& name) override;
 
   // The file's bytes ("" when missing) and whether it exists.
   std::string Get(const std::string& name) const;
@@ -235,6 +238,7 @@ class FakeDisk : public Disk {
   // Files that are no regular file (a FIFO, a symbolic link): listed and
   // found, never read by ReadRegular.
   std::set<std::string> specials;
+  bool denied = false;
   std::vector<std::string> log;  // "read x", "replace x", "append x", ...
   // The Nth writing call (Replace, Append, WriteAt, Remove) fails with
   // failCode and changes nothing (0: never).

@@ -86,7 +86,8 @@ LinuxConsole::LinuxConsole()
 
 // At the end of the run the terminal gets its normal screen back, with the
 // text of the last one printed on it (a watcher's too, before it is told),
-// and any last words go to standard error.
+// and any last words go to standard error (unless that is the caller's
+// line: they are the sysop's).
 LinuxConsole::~LinuxConsole() {
   Flush();
   if (present_ && !suspended_) {
@@ -97,7 +98,7 @@ LinuxConsole::~LinuxConsole() {
   GiveBack("the session has ended");
   watch_.reset();
   Detach();
-  WriteAll(STDERR_FILENO, lastWords_.data(), lastWords_.size());
+  if (!stderrIsCallers_) WriteAll(STDERR_FILENO, lastWords_.data(), lastWords_.size());
 }
 
 bool LinuxConsole::Attach(int fd, bool own) {

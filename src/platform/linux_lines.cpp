@@ -544,9 +544,43 @@ bool LinuxPort::Drain(int limitMs) { return line_ ? line_->Drain(limitMs) : true
 
 // ---- settling -------------------------------------------------------------------
 
+namespace {
+
+// Two descriptors on one file, pipe, socket or terminal.
+bool SameFile(int a, int b) {
+  struct stat sa, sb;
+  if (a < 0 || b < 0 || fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
+  if (S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode)) return sa.st_rdev == sb.st_rdev;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Standard error goes where the caller reads (a BBS that hands a door one
+// terminal or socket for all three).
+bool StderrIsCallers(const LinePlan& plan, const LineRequest& request) {
+  using Caller = LinePlan::Caller;
+  switch (plan.caller) {
+    case Caller::kStdio:
+      return SameFile(STDERR_FILENO, STDIN_FILENO) || SameFile(STDERR_FILENO, STDOUT_FILENO);
+    case Caller::kHandle:
+      return SameFile(STDERR_FILENO, plan.handle);
+    case Caller::kComPort: {
+      struct stat se, sc;
+      const std::string device = ComPortDevice(request.comPort);
+      return !device.empty() && fstat(STDERR_FILENO, &se) == 0 &&
+             stat(device.c_str(), &sc) == 0 && S_ISCHR(se.st_mode) && se.st_rdev == sc.st_rdev;
+    }
+    case Caller::kNone:
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
 void LinuxLines::Settle(const LineRequest& request) {
   const LinePlan plan = PlanLines(request, GatherLineFacts(request));
   port_->plan = plan;
+  console_->StderrIsCallers(!request.provisional && StderrIsCallers(plan, request));
   // A hang-up ends a session with a caller in order; without one (a
   // session local by its drop file) it ends the program as elsewhere.
   HangupIsCarrier(plan.caller != LinePlan::Caller::kNone);

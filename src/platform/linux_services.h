@@ -58,6 +58,8 @@ class LinuxConsole : public Console {
   // Detach and written with a bounded wait. False when fd is no terminal.
   bool Attach(int fd, bool own);
   void Detach();
+  // Standard error is the caller's line: the last words are kept from it.
+  void StderrIsCallers(bool yes) { stderrIsCallers_ = yes; }
   // For the clock's waits: keys are decoded (and Esc held back) here.
   KeyDecoder* Keys() { return keys_.get(); }
   // What was written goes to the terminal in one write, and to the model
@@ -118,6 +120,7 @@ class LinuxConsole : public Console {
   mutable std::string unfed_;
   static constexpr size_t kUnfedBytes = 1 << 20;
   std::string lastWords_;  // UTF-8, for standard error at the end
+  bool stderrIsCallers_ = false;
 };
 
 // The system's local time; waits block in poll() on the console (and the
@@ -194,6 +197,7 @@ class LinuxDisk : public Disk {
   int MakeDirectory(const std::string& dir) override;
   int Age(const std::string& name, int64_t* seconds) override;
   std::string FullPath(const std::string& name) override;
+  PathLook Look(const std::string& name) override { return LookAtPath(name); }
 
   // The fileerr code of an errno value.
   static int ErrorCode(int err);

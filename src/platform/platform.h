@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/paths.h"
 #include "terminal/keys.h"
 
 namespace platform {
@@ -259,6 +260,9 @@ class Disk {
   // The name as an absolute path (the game directory's own path in front
   // of a relative one), for a mailer that runs elsewhere.
   virtual std::string FullPath(const std::string& name) = 0;
+  // What the system says of the path for the running user: there, a
+  // folder, readable, writable, on a read-only mount. Only looks.
+  virtual PathLook Look(const std::string& name) = 0;
 };
 
 // The lock that copies of the program on several nodes of one BBS take

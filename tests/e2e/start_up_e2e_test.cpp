@@ -133,4 +133,159 @@ TEST(StartUpE2E, NothingOnTheCommandLineShowsTheErrorScreenThenTheUsage) {
   EXPECT_EQ(Contents(game.path()), before);
 }
 
+// ---- a door started where it cannot run --------------------------------------
+
+constexpr const char* kCallersLine =
+    "This game is not set up right on this BBS; the sysop has been told. "
+    "Returning you to the BBS.";
+
+// How the caller is on the line: a socket pair as standard input and
+// output (the sysop's terminal the session's own), or a pseudo-terminal
+// that is all the door has.
+enum class Caller { kSocketPair, kTerminal };
+
+struct DoorRun {
+  int code = -1;
+  std::string caller;  // every byte the caller received
+  std::string err;     // standard error
+  std::string sysop;   // the sysop's screen showing why (socket pair only)
+};
+
+// The built door started in `dir` with `args` as a BBS starts it, as the
+// user nobody when `asNobody` (the tests run as root, to whom every folder
+// is writable); standard error on a pipe of the test's.
+DoorRun StartDoor(Caller how, const std::string& dir, const std::vector<std::string>& args,
+                  bool asNobody = false) {
+  std::string program = test_paths::SpfortBin();
+  std::vector<std::string> argv = args;
+  if (asNobody) {
+    argv.insert(argv.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", program});
+    program = "/usr/bin/setpriv";
+  }
+  const std::vector<std::string> env = {"SPFORT_CLOCK=01-08-2024 10:00:00", "PCBNODE=2"};
+  int err[2];
+  EXPECT_EQ(pipe(err), 0);
+  DoorRun run;
+  if (how == Caller::kSocketPair) {
+    int sv[2];
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    fcntl(sv[1], F_SETFD, FD_CLOEXEC);
+    e2e::PtySession sysop(program, argv, dir, env, {{sv[0], 0}, {sv[0], 1}, {err[1], 2}});
+    close(sv[0]);
+    close(err[1]);
+    e2e::CallerLine line(sv[1]);
+    // The caller reads all the time; the sysop, once the reason is on his
+    // screen, presses a key.
+    for (int i = 0; i < kWait / 50 && !line.WaitForText("Returning you to the BBS.", 40); ++i)
+      sysop.Pump(10);
+    run.sysop = sysop.WaitForText("cannot start", 1000) ? sysop.ScreenText() : "";
+    sysop.Send("\r");
+    run.code = sysop.WaitForExit(kWait);
+    line.Pump(50);
+    run.caller = line.Output();
+  } else {
+    e2e::PtySession caller(program, argv, dir, env, {{err[1], 2}});
+    close(err[1]);
+    run.code = caller.WaitForExit(kWait);
+    run.caller = caller.Output();
+  }
+  run.err = ReadAll(err[0]);
+  close(err[0]);
+  return run;
+}
+
+class BrokenStartE2E : public ::testing::TestWithParam<Caller> {
+ protected:
+  void SetUp() override {
+    game.CopyFrom(test_paths::DataDir());
+    mkdir(bbs.Path("node2").c_str(), 0755);
+    bbs.Write("node2/DOOR32.SYS", e2e::Door32Sys(0, -1));
+    // Folders another user may enter, as a BBS's are.
+    for (const std::string& d : {game.path(), bbs.path(), bbs.Path("node2")}) chmod(d.c_str(), 0755);
+  }
+  std::string Drop() const { return bbs.Path("node2/DOOR32.SYS"); }
+
+  e2e::TempDir game, bbs;
+};
+
+// Started in the node folder (or any folder without the game's files)
+// instead of the game directory: nothing is written there, the caller is
+// told in one plain line, standard error says what is wrong and the fix.
+TEST_P(BrokenStartE2E, InAFolderThatIsNoGameDirectory) {
+  e2e::TempDir empty;
+  struct Place {
+    const char* what;
+    std::string dir;
+  };
+  for (const Place& place : {Place{"the node folder", bbs.Path("node2")},
+                             Place{"an empty folder", empty.path()}}) {
+    SCOPED_TRACE(place.what);
+    const auto before = Contents(place.dir);
+    const DoorRun run = StartDoor(GetParam(), place.dir, {Drop(), "/FD"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.caller.find(kCallersLine), std::string::npos) << run.caller;
+    EXPECT_EQ(run.caller.find("\x1b[6n"), std::string::npos);  // no terminal question first
+    EXPECT_NE(run.err.find("spfort: the start-up directory " + place.dir +
+                           " is not a game directory (no sysop.cfg): set it to the folder "
+                           "install.sh made\n"),
+              std::string::npos)
+        << run.err;
+    if (GetParam() == Caller::kSocketPair) {
+      EXPECT_NE(run.sysop.find("is not a game directory"), std::string::npos) << run.sysop;
+    }
+    EXPECT_EQ(Contents(place.dir), before);
+  }
+}
+
+// A game directory the BBS's user may not write: the same, and no
+// PORCHW.ERR or any other file appears there.
+TEST_P(BrokenStartE2E, InAGameDirectoryThisUserCannotWrite) {
+  const auto before = Contents(game.path());
+  const DoorRun run = StartDoor(GetParam(), game.path(), {Drop(), "/FD"}, true);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.caller.find(kCallersLine), std::string::npos) << run.caller;
+  EXPECT_NE(run.err.find("spfort: the game directory " + game.path() +
+                         " cannot be written by nobody (Permission denied): chown -R nobody: " +
+                         game.path() + " (as root)\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(Contents(game.path()), before);
+}
+
+// Game files missing from a game directory: the caller told, the sysop
+// given the copy that mends it, the log kept in the game directory.
+TEST_P(BrokenStartE2E, InAGameDirectoryWithFilesMissing) {
+  std::filesystem::remove(game.Path("sf4.dat"));
+  std::filesystem::remove(game.Path("sfhigh.dat"));
+  const DoorRun run = StartDoor(GetParam(), game.path(), {Drop(), "/FD"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.caller.find(kCallersLine), std::string::npos) << run.caller;
+  EXPECT_NE(run.err.find("spfort: 2 of 17 game files are missing from " + game.path() +
+                         ": sfhigh.dat, sf4.dat: cp -n "),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(game.Read("PORCHW.ERR").find("2 of 17 game files are missing"), std::string::npos);
+  EXPECT_FALSE(game.Has("players.dat"));
+  EXPECT_FALSE(game.Has("spfort.log"));
+}
+
+// A failure once the drop file is read (a damaged jackpot.dat) ends in the
+// error trap: the caller gets the same line before the line is given back,
+// the drop file is written back, PORCHW.ERR has the trap's line.
+TEST_P(BrokenStartE2E, AnErrorTrapTellsTheCallerAndWritesTheDropFileBack) {
+  game.Write("jackpot.dat", "not a number\r\n");
+  const DoorRun run = StartDoor(GetParam(), game.path(), {Drop(), "/FD"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_NE(run.caller.find(kCallersLine), std::string::npos) << run.caller;
+  EXPECT_NE(run.err.find("spfort: error 13 (Type Mismatch)"), std::string::npos) << run.err;
+  EXPECT_NE(game.Read("PORCHW.ERR").find("Porchwerk: ERROR #  13 "), std::string::npos);
+  EXPECT_NE(bbs.Read("node2/DOOR32.SYS"), e2e::Door32Sys(0, -1));  // written back
+}
+
+INSTANTIATE_TEST_SUITE_P(Callers, BrokenStartE2E,
+                         ::testing::Values(Caller::kSocketPair, Caller::kTerminal),
+                         [](const auto& param) {
+                           return param.param == Caller::kSocketPair ? "SocketPair" : "Terminal";
+                         });
+
 }  // namespace

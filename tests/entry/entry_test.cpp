@@ -31,7 +31,9 @@ TEST(EntryTest, CommandLineWords) {
             std::string::npos);
   fake.console.written.clear();
   door::ResetDoor();
-  EXPECT_EQ(RunTail("UTILITY X"), 0);  // not the word: a door start, not the utility
+  // Not the word: a door start, not the utility (which, in a folder
+  // without the game's files, cannot start).
+  EXPECT_EQ(RunTail("UTILITY X"), 1);
   EXPECT_EQ(fake.console.written.find("Utility Program"), std::string::npos);
 }
 

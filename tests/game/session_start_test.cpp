@@ -28,6 +28,10 @@ class SessionStartTest : public ::testing::Test {
     for (int i = 0; i < 9; ++i) bul += "\"NOBODY\",0\r\n";
     fake.disk.Put("spfort.bul", bul);
     fake.disk.Put("players.dat", std::string(62, 'x'));
+    // The screen files: this game directory is whole.
+    for (const char* screen : {"sf1.dat", "sf2.dat", "sf4.dat", "sf5.dat", "sf6.dat", "sf7.dat",
+                               "sf8.dat", "sf9.dat", "sf10.dat", "sf11.dat"})
+      fake.disk.Put(screen, "");
   }
 
   // maint.dat holding the two day numbers of these dates.
@@ -136,16 +140,17 @@ TEST_F(SessionStartTest, LocalLogOnTrimsAndUpperCasesTheName) {
   EXPECT_EQ(door::CallerInfo.CallerName, "JOHN DOE");
 }
 
-// A settings file that is missing or does not read reaches the error trap
-// with its code and line reference, and nothing after it is touched.
+// A settings file that does not read reaches the error trap with its code
+// and line reference, and nothing after it is touched; one that is missing
+// is found before the start, and the log says which and how to mend it.
 TEST_F(SessionStartTest, SettingsFailuresReachTheErrorTrap) {
-  struct Case { const char* file; const char* content; const char* logged; };
+  struct Case { const char* file; const char* content; const char* logged; int code = 0; };
   const Case cases[] = {
-      {"sysop.cfg", nullptr, "#  53  in Line 113 "},
+      {"sysop.cfg", nullptr, "1 of 17 game files are missing from ", 1},
       {"timeout.dat", "abc\r\n", "#  13  in Line 111 "},
       {"display.dat", "99999\r\n", "#  6  in Line 110 "},
       {"sysop.cfg", "1000000\r\n75\r\n", "#  62  in Line 113 "},
-      {"sfhigh.dat", nullptr, "#  53  in Line 106 "},
+      {"sfhigh.dat", nullptr, "1 of 17 game files are missing from ", 1},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -155,9 +160,14 @@ TEST_F(SessionStartTest, SettingsFailuresReachTheErrorTrap) {
     fake.disk.files.erase("porchw.err");
     fake.disk.files.erase("spfort.log");
     fake.console.Type("john\r");
-    EXPECT_EQ(Run("LOCAL"), 0) << c.file;
+    EXPECT_EQ(Run("LOCAL"), c.code) << c.file;
     EXPECT_NE(fake.disk.Get("porchw.err").find(c.logged), std::string::npos)
         << c.file << ": " << fake.disk.Get("porchw.err");
+    if (c.code != 0) {
+      EXPECT_NE(fake.disk.Get("porchw.err").find(std::string(": ") + c.file + ": cp -n "),
+                std::string::npos)
+          << fake.disk.Get("porchw.err");
+    }
     EXPECT_FALSE(fake.disk.Has("spfort.log")) << c.file;
   }
 }

@@ -98,31 +98,41 @@ line=$(grep -F "sed -i" "$tmp/out" | sed -e 's/^ *//' -e "s|/opt/magicka/menus/d
 [ "$(sed -n 2,3p "$tmp/doors.mnu")" = "$(printf 'COMMAND GOODBYE\nHOTKEY S')" ] ||
   fail "the menu item: $(cat "$tmp/doors.mnu")"
 
-# Run again with --bbs: the BBS's folder is filled in.
-mkdir "$tmp/magicka"
-install --bbs "$tmp/magicka"
-grep -qF "exec $tmp/prefix/bin/spfort $tmp/magicka/node\$1/door32.sys" "$tmp/game/spfort-magicka.sh" ||
-  fail "spfort-magicka.sh: $(cat "$tmp/game/spfort-magicka.sh")"
-grep -qF "$tmp/magicka/tmp/\$1/door32.sys /FD" "$tmp/game/spfort-envy.sh" || fail "spfort-envy.sh"
-grep -qF "run this again with --bbs DIR" "$tmp/out" && fail "asked for --bbs that was given"
-
 # A game played since: its files stay; a file lost is added again; the
-# scripts are this run's (an edited one kept beside); the program is
-# built again before it is installed.
+# files this script writes are this run's (an edited one kept beside), but
+# for the scripts that name the BBS's folder when --bbs is not given; the
+# program is built again before it is installed.
 echo '"changed"' >"$tmp/game/jackpot.dat"
+echo 'edited' >"$tmp/game/install-xtrn.ini"
 echo 'edited' >"$tmp/game/spfort.sh"
 rm "$tmp/game/sf1.dat"
 : >"$tmp/cmake.log"
 install
 [ "$(cat "$tmp/game/jackpot.dat")" = '"changed"' ] || fail "the second run replaced jackpot.dat"
 cmp -s "$tmp/game/sf1.dat" "$root/data/sf1.dat" || fail "sf1.dat was not added again"
-[ "$(cat "$tmp/game/spfort.sh.old")" = 'edited' ] || fail "the edited spfort.sh was not kept"
-grep -q "exec $tmp/prefix/bin/spfort" "$tmp/game/spfort.sh" || fail "spfort.sh was not written anew"
-grep -q "spfort.sh.old" "$tmp/out" || fail "not told of spfort.sh.old"
+[ "$(cat "$tmp/game/install-xtrn.ini.old")" = 'edited' ] || fail "the edited install-xtrn.ini was not kept"
+grep -qx "cmd = $tmp/prefix/bin/spfort %f /FD" "$tmp/game/install-xtrn.ini" || fail "install-xtrn.ini was not written anew"
+grep -q "install-xtrn.ini.old" "$tmp/out" || fail "not told of install-xtrn.ini.old"
+[ "$(cat "$tmp/game/spfort.sh")" = 'edited' ] || fail "spfort.sh was replaced without --bbs"
+grep -q "spfort.sh spfort-magicka.sh spfort-envy.sh (naming the BBS's folder) kept" "$tmp/out" ||
+  fail "not told of the scripts kept: $(cat "$tmp/out")"
 grep -q -- "--build $build --target spfort" "$tmp/cmake.log" || fail "not built again: $(cat "$tmp/cmake.log")"
 grep -q -- "--install $build" "$tmp/cmake.log" || fail "not installed again"
+
+# Run again with --bbs: the BBS's folder is filled in, the scripts written
+# anew.
+mkdir "$tmp/magicka"
+install --bbs "$tmp/magicka"
+grep -qF "exec $tmp/prefix/bin/spfort $tmp/magicka/node\$1/door32.sys" "$tmp/game/spfort-magicka.sh" ||
+  fail "spfort-magicka.sh: $(cat "$tmp/game/spfort-magicka.sh")"
+grep -qF "$tmp/magicka/tmp/\$1/door32.sys /FD" "$tmp/game/spfort-envy.sh" || fail "spfort-envy.sh"
+grep -qF "$tmp/magicka/temp/\$1/door.sys /FD" "$tmp/game/spfort.sh" || fail "spfort.sh"
+[ "$(cat "$tmp/game/spfort.sh.old")" = 'edited' ] || fail "the edited spfort.sh was not kept"
+grep -qF "run this again with --bbs DIR" "$tmp/out" && fail "asked for --bbs that was given"
+grep -q "kept as they are" "$tmp/out" && fail "kept scripts with --bbs given"
 install
-[ "$(cat "$tmp/game/jackpot.dat")" = '"changed"' ] || fail "the third run replaced jackpot.dat"
+[ "$(cat "$tmp/game/jackpot.dat")" = '"changed"' ] || fail "the fourth run replaced jackpot.dat"
+grep -qF "$tmp/magicka/node" "$tmp/game/spfort-magicka.sh" || fail "a run without --bbs undid it"
 
 # The installed copy of the script: it makes a game directory for the
 # program beside it, builds and installs nothing, and takes no prefix.
@@ -165,6 +175,10 @@ refused "--game $tmp/prefix is inside --prefix" --prefix "$tmp/prefix" --game "$
 refused "is inside --game" --prefix "$tmp/g3/prefix" --game "$tmp/g3" --user "$user"
 refused "holds other files and is not a game directory" --prefix "$tmp/prefix" --game "$tmp/bin" --user "$user"
 refused "no '%'" --prefix "$tmp/prefix" --game "$tmp/100%" --user "$user"
+ln -s "$tmp/loop" "$tmp/loop"
+refused "is a symbolic link to no folder" --prefix "$tmp/prefix" --game "$tmp/loop" --user "$user"
+ln -s "$tmp/afile" "$tmp/file-link"
+refused "--game $tmp/file-link is a file" --prefix "$tmp/prefix" --game "$tmp/file-link" --user "$user"
 [ ! -e "$tmp/prefix/game" ] && [ ! -e "$tmp/g3" ] && [ ! -e "$tmp/game2" ] && [ ! -e "$tmp/100%" ] ||
   fail "a refused run made a folder"
 [ "$(stat -c %U "$tmp/prefix/bin/spfort")" = "$(id -un)" ] || fail "the program was given away"
@@ -176,12 +190,14 @@ if [ "$(id -u)" = 0 ]; then
   echo secret >"$tmp/owned"
   rm "$tmp/game/spfort.sh" "$tmp/game/sf2.dat"
   ln -s "$tmp/victim1" "$tmp/game/spfort.sh"
-  ln -s "$tmp/owned" "$tmp/game/install-xtrn.ini.old"
+  ln -sfn "$tmp/owned" "$tmp/game/install-xtrn.ini.old"
   rm "$tmp/game/install-xtrn.ini"
   ln -s "$tmp/owned" "$tmp/game/install-xtrn.ini"
   ln -s "$tmp/victim2" "$tmp/game/sf2.dat"
   ln -s "$tmp/owned" "$tmp/game/other"
   install
+  [ -L "$tmp/game/spfort.sh" ] || fail "the link spfort.sh was replaced without --bbs"
+  install --bbs "$tmp/magicka"
   [ ! -e "$tmp/victim1" ] && [ ! -e "$tmp/victim2" ] || fail "a file was made through a planted link"
   [ "$(cat "$tmp/owned")" = secret ] || fail "a file was written through a planted link"
   [ "$(stat -c '%U %a' "$tmp/owned")" = "root 644" ] || fail "a planted link's target was given away"

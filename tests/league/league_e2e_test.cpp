@@ -453,6 +453,14 @@ TEST(LeagueMail, StatusNamesEveryMemberAndWarnsOfASilentOne) {
                                  "member 1:100/3 never",
                                  "warning 1:100/1 not heard from for 25 hours: ",
                                  "warning 1:100/3 never heard from in 25 hours: "});
+  // DOCTOR says the same.
+  const Result doctor = Spfort(boards[1]->dir, "DOCTOR", "01-11-2024 13:00:00");
+  for (const char* said : {"the league's member 1:100/1 not heard from for 25 hours: ",
+                           "the league's member 1:100/3 never heard from in 25 hours: "})
+    EXPECT_NE((doctor.out + doctor.err).find(said), std::string::npos) << said << "\n"
+                                                                       << doctor.out << doctor.err;
+  const Result ready = Spfort(boards[1]->dir, "DOCTOR");
+  EXPECT_EQ((ready.out + ready.err).find("heard from"), std::string::npos);
 }
 
 // A board alone in a game directory of its own, with members whose keys

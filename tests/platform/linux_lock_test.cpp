@@ -1,6 +1,7 @@
 // linux_lock_test.cpp -- the nodes' lock between two processes: a second
 // node waits while the first holds it, gives up after its time limit, and
-// gets it once the first lets go or dies.
+// gets it once the first lets go or dies, even while it waits; another
+// descriptor of the lock file closed by the holder does not let it go.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -96,6 +97,42 @@ TEST_F(LinuxLockTest, AWaitingNodeGetsItWhenTheHolderLetsGo) {
   LinuxFileLock lock;
   EXPECT_EQ(lock.Acquire(path_, 20000), fileerr::kOk);
   waitpid(helper, nullptr, 0);
+}
+
+// The holder dies while this node waits: the kernel hands the lock over.
+TEST_F(LinuxLockTest, ANodeWaitingWhenTheHolderDiesGetsIt) {
+  OtherNodeTakesIt();
+  pid_t helper = fork();
+  ASSERT_GE(helper, 0);
+  if (helper == 0) {
+    usleep(100 * 1000);
+    _exit(kill(child_, SIGKILL) == 0 ? 0 : 1);
+  }
+  LinuxFileLock lock;
+  EXPECT_EQ(lock.Acquire(path_, 20000), fileerr::kOk);
+  waitpid(helper, nullptr, 0);
+  waitpid(child_, nullptr, 0);
+  child_ = -1;
+}
+
+// Reading the lock file (as a sysop's check or a backup would) opens and
+// closes another descriptor of it: the lock stays held.
+TEST_F(LinuxLockTest, AnotherDescriptorOfTheFileClosedKeepsItHeld) {
+  LinuxFileLock lock;
+  ASSERT_EQ(lock.Acquire(path_, 1000), fileerr::kOk);
+  LinuxDisk disk;
+  std::string bytes;
+  ASSERT_EQ(disk.Read(path_, &bytes), fileerr::kOk);
+  pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    LinuxFileLock theirs;
+    _exit(theirs.Acquire(path_, 200) == fileerr::kDenied ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(other, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  lock.Release();
 }
 
 TEST_F(LinuxLockTest, ALockFileThatCannotBeMadeIsAFailure) {
