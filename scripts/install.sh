@@ -197,16 +197,16 @@ quoted() {
   esac
   printf '%s' "$p"
 }
-# How the paths of a line of a contrib/ file are written.
+# How the paths of a line of a contrib/ file are written: into $kind.
 kind_of() {
+  kind=raw
   case "$1" in
-    *.sh) echo shell ;;
-    *install-xtrn.ini) case "$2" in cmd*) echo sbbs ;; \;*) echo shell ;; *) echo raw ;; esac ;;
-    *.hjson) case "$2" in *cmd:*|*cwd:*) echo json ;; *) echo raw ;; esac ;;
-    *.toml) case "$2" in *'= "'*) echo toml ;; *) echo raw ;; esac ;;
-    *doors.ini) case "$2" in command*) echo shell ;; *) echo raw ;; esac ;;
-    *.txt) case "$2" in *' : '*) echo shell ;; *) echo raw ;; esac ;;
-    *) echo raw ;;
+    *.sh) kind=shell ;;
+    *install-xtrn.ini) case "$2" in cmd*) kind=sbbs ;; \;*) kind=shell ;; esac ;;
+    *.hjson) case "$2" in *cmd:*|*cwd:*) kind=json ;; esac ;;
+    *.toml) case "$2" in *'= "'*) kind=toml ;; esac ;;
+    *doors.ini) case "$2" in command*) kind=shell ;; esac ;;
+    *.txt) case "$2" in *' : '*) kind=shell ;; esac ;;
   esac
 }
 # A file of the installed contrib/ with this installation's paths in place
@@ -220,13 +220,13 @@ filled() {
   esac
   [ -n "$bbs" ] || placeholder=
   while IFS= read -r line || [ -n "$line" ]; do
-    kind=$(kind_of "$1" "$line")
+    kind_of "$1" "$line"
     line=${line//\/opt\/spfort\/bin\/spfort/$'\001'}
     line=${line//\/opt\/doors\/spfort/$'\002'}
     [ -z "$placeholder" ] || line=${line//"$placeholder"/$'\003'/}
-    line=${line//$'\001'/"$(quoted "$kind" "$program")"}
-    line=${line//$'\002'/"$(quoted "$kind" "$game")"}
-    line=${line//$'\003'/"$(quoted "$kind" "$bbs")"}
+    case "$line" in *$'\001'*) line=${line//$'\001'/"$(quoted "$kind" "$program")"} ;; esac
+    case "$line" in *$'\002'*) line=${line//$'\002'/"$(quoted "$kind" "$game")"} ;; esac
+    case "$line" in *$'\003'*) line=${line//$'\003'/"$(quoted "$kind" "$bbs")"} ;; esac
     printf '%s\n' "$line"
   done <"$share/contrib/$1"
 }

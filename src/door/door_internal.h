@@ -33,10 +33,10 @@ inline std::string At(int row, int col) {
 // the caller's terminal wants.
 std::string LocalColourSeq(int fg, int bg);
 
-// The colour sequence of AnsiColor (the caller's) as one string.
+// The colour sequence of AnsiColor (the caller's) as one string: the
+// local one, or bright white on black for a caller without colour.
 inline std::string ColourSeq(int fg, int bg) {
-  AnsiPair p = AnsiColor(fg, bg);
-  return p.fore + p.back;
+  return Door.ColourMode == 0 ? kEsc + "[1;37;40m" : LocalColourSeq(fg, bg);
 }
 
 // Clears rows 1 to 23 of the local screen, leaving the status rows.
@@ -70,6 +70,12 @@ void ForgetGatheredOutput();
 // blocks.
 std::optional<unsigned char> ReadCallerByte();
 std::optional<platform::Key> ReadLocalKey();
+// One byte of the caller's as his keys mean it, for every wait for them:
+// telnet's NUL after CR, the LF of a CR LF and the bytes of his terminal's
+// key sequences (arrows, function keys) are no key; a lone LF is Enter
+// (13); an ESC begins a sequence and is none either, so `sequence` says
+// that a key was pressed all the same.
+std::optional<unsigned char> CallerKey(unsigned char byte, bool* sequence = nullptr);
 // Bytes or keys read from the line or the keyboard and not yet taken.
 bool InputWaiting();
 // Both dropped, with what may begin an answer (a fresh start, for tests).

@@ -20,7 +20,11 @@ bool WaitForAnyKey(bool portOpen, int ms) {
   for (;;) {
     if (ReadLocalKey()) return true;
     if (portOpen) {
-      if (ReadCallerByte()) return true;
+      // Every byte there is, so a CR NUL or CR LF is one key, not two.
+      while (const auto byte = ReadCallerByte()) {
+        bool sequence = false;
+        if (CallerKey(*byte, &sequence) || sequence) return true;
+      }
       if (CallerPort().CarrierLost()) return false;
     }
     int elapsed = Clk().MsOfDay() - start;

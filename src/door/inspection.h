@@ -34,8 +34,9 @@ void ReadStartFiles();
 platform::LineRequest LineRequestNow();
 
 // Waits up to `ms` for a key of the caller (with the port open; the
-// terminal's answers to the start-up's question are never one) or of the
-// sysop. False when the time ran out or the caller hung up.
+// terminal's answers to the start-up's question are never one, nor is the
+// NUL or LF after his Enter) or of the sysop. False when the time ran out
+// or the caller hung up.
 bool WaitForAnyKey(bool portOpen, int ms);
 
 }  // namespace door

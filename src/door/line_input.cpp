@@ -76,6 +76,23 @@ int MsUntilTimeCheck() {
 
 }  // namespace
 
+std::optional<unsigned char> CallerKey(unsigned char byte, bool* sequence) {
+  if (sequence != nullptr) *sequence = false;
+  if (byte == 0) return std::nullopt;
+  // Enter is CR, CR LF or CR NUL, or a lone LF from a plain Unix client.
+  const bool afterCr = Door.CallerCr != 0;
+  Door.CallerCr = byte == 13;
+  if (byte == 10) {
+    if (afterCr) return std::nullopt;
+    byte = 13;
+  }
+  if (InCallerSequence(byte)) {
+    if (sequence != nullptr) *sequence = byte == 27;
+    return std::nullopt;
+  }
+  return byte;
+}
+
 int SecondsSince(int since) {
   // Both are seconds of the day: after midnight the difference is
   // negative, and a day is added so that a wait neither ends at once nor
@@ -247,14 +264,7 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
       if (CallerPort().CarrierLost()) CarrierLost();
       remote = ReadCallerByte();
       if (remote && Door.UseFossil == 1 && *remote == '*') remote.reset();
-      if (remote && *remote == 0) remote.reset();
-      // Enter is CR, CR LF or CR NUL, or a lone LF from a plain Unix client.
-      if (remote) {
-        const bool cr = *remote == 13;
-        if (*remote == 10) remote = Door.CallerCr ? std::nullopt : std::optional<unsigned char>(13);
-        Door.CallerCr = cr;
-      }
-      if (remote && InCallerSequence(*remote)) remote.reset();
+      if (remote) remote = CallerKey(*remote);
     }
     const bool localChar = local && local->second == 0 && local->first != 0;
 

@@ -115,8 +115,10 @@ void PairCodes(std::string& t, std::string& p, int fg, int bg, int blink) {
 }  // namespace
 
 std::string LocalColourSeq(int fg, int bg) {
-  return kEsc + ((fg >= 0 && fg <= 15) ? kForeParts[fg] : "[1;37;") +
-         ((bg >= 1 && bg <= 7) ? kBackParts[bg] : "40m");
+  std::string seq = kEsc;
+  seq += (fg >= 0 && fg <= 15) ? kForeParts[fg] : "[1;37;";
+  seq += (bg >= 1 && bg <= 7) ? kBackParts[bg] : "40m";
+  return seq;
 }
 
 AnsiPair AnsiColor(int fg, int bg) {
@@ -213,21 +215,27 @@ void ColorPrint(const std::string& text, int fg, int bg, int blink, int beep,
   if (row != 0) Door.CurRow = row;
   if (col != 0) Door.CurCol = col;
 
-  std::string shown = text;
+  // The text is copied only where it is changed.
+  std::string cased;
   if (letterCase == 1) {
-    shown = UpperCase(shown);
+    cased = UpperCase(text);
   } else if (letterCase == -1) {
-    for (char& ch : shown)
+    cased = text;
+    for (char& ch : cased)
       if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
   }
+  const std::string& shown = letterCase == 1 || letterCase == -1 ? cased : text;
 
-  std::string t = ColourSeq(fg, bg) + shown;
+  std::string t = ColourSeq(fg, bg);
+  t += shown;
   if (blink) Blink(t, fg, bg);
-  std::string p = shown;
+  std::string coded;
   if (codes) {
-    StripPrefixes(p);
-    if (Door.RawNext == 0) PairCodes(t, p, fg, bg, blink);
+    coded = shown;
+    StripPrefixes(coded);
+    if (Door.RawNext == 0) PairCodes(t, coded, fg, bg, blink);
   }
+  const std::string& p = codes ? coded : shown;
 
   Door.CurRow = std::clamp(Door.CurRow, 1, 23);
   Door.CurCol = std::clamp(Door.CurCol, 1, 80);
@@ -236,17 +244,28 @@ void ColorPrint(const std::string& text, int fg, int bg, int blink, int beep,
     Door.CurCol = room <= 1 ? 1 : room / 2;
   }
 
+  // Built in place: a print is the door's most frequent call.
   std::string out;
   if (Door.AnsiMode != 0) {
-    out = kEsc + "[" + std::to_string(Door.CurRow) + ";" +
-          std::to_string(Door.CurCol) + "f" + (Door.ColourMode != 0 ? t : p) +
-          kEsc + "[0m";
+    const std::string& body = Door.ColourMode != 0 ? t : p;
+    out.reserve(body.size() + 16);
+    out += kEsc;
+    out += '[';
+    out += std::to_string(Door.CurRow);
+    out += ';';
+    out += std::to_string(Door.CurCol);
+    out += 'f';
+    out += body;
+    out += kEsc;
+    out += "[0m";
+    // The caller's position sequence places the text locally too.
+    WriteLocal(out);
   } else {
     out = p;
+    WriteLocal(At(Door.CurRow, Door.CurCol) + out);
   }
-  // The caller's position sequence places the text locally too.
-  WriteLocal(Door.AnsiMode != 0 ? out : At(Door.CurRow, Door.CurCol) + out);
-  if (Door.LocalMode == 0) SendToCaller(beep ? out + "\a" : out);
+  if (beep) out += '\a';
+  if (Door.LocalMode == 0) SendToCaller(out);
 
   Door.CurCol = std::min(80, Door.CurCol + static_cast<int>(p.size()));
   if (newline) NewLines(1);

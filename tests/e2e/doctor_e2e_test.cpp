@@ -476,3 +476,35 @@ TEST_F(DoctorE2E, TheVerdictAndExitStatusOfEachStartUpDirectory) {
   }
   fs::permissions(locked.path(), fs::perms::owner_all);
 }
+
+// WWIV hands telnet's Enter on as CR NUL, other BBSes as CR LF: each is
+// one key at "-- more", so every screen of the report is shown for its
+// own key, none skipped.
+TEST_F(DoctorE2E, AnEnterOfTwoBytesTurnsOnePage) {
+  bbs.Write("node1/DOOR32.SYS", e2e::Door32Sys(0, 4, "WWIV 5.9.0", "2940"));
+  for (const std::string& enter : {std::string("\r\0", 2), std::string("\r\n")}) {
+    SCOPED_TRACE(enter == "\r\n" ? "CR LF" : "CR NUL");
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+    e2e::PtySession session(test_paths::SpfortBin(),
+                            {"DOCTOR", bbs.Path("node1/DOOR32.SYS"), "/FD"}, game.path(),
+                            {"WWIV_INSTANCE=1", "SPFORT_CLOCK=01-08-2024 10:00:00"},
+                            {{sv[0], 0}, {sv[0], 1}});
+    close(sv[0]);
+    e2e::CallerLine caller(sv[1]);
+    for (int i = 0; i < 100 && CountOf(caller.Output(), kMore) == 0; ++i) caller.Pump(50);
+    ASSERT_EQ(CountOf(caller.Output(), kMore), 1u) << caller.Output();
+    // The report is longer than three screens: one Enter brings the next
+    // prompt, and that prompt waits.
+    caller.Send(enter);
+    for (int i = 0; i < 100 && CountOf(caller.Output(), kMore) < 2; ++i) caller.Pump(50);
+    caller.Pump(500);
+    EXPECT_EQ(CountOf(caller.Output(), kMore), 2u);
+    caller.Send(enter);
+    for (int i = 0; i < 100 && CountOf(caller.Output(), kMore) < 3; ++i) caller.Pump(50);
+    caller.Pump(500);
+    EXPECT_EQ(CountOf(caller.Output(), kMore), 3u);
+    caller.HangUp();
+    session.WaitForExit(kWait);
+  }
+}
