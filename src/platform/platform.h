@@ -196,6 +196,7 @@ class RandomSource {
 // Error codes of the file system, as the error trap names them.
 namespace fileerr {
 constexpr int kOk = 0;
+constexpr int kTimedOut = 24;  // the nodes' lock not had in time
 constexpr int kNotFound = 53;
 constexpr int kIoError = 57;
 constexpr int kFileExists = 58;
@@ -234,6 +235,20 @@ class Disk {
   // to). Outside the game directory, a writable file in a folder where no
   // new file may be made is written in place.
   virtual int Replace(const std::string& name, std::string_view bytes) = 0;
+  // Replace for a file the program makes again from its other files at
+  // each change (the bulletins): the same rename into place, but not
+  // waited onto the disk, so a step holding the nodes' lock does not wait
+  // for it. After a crash the old file, or an empty one, may stand until
+  // the next change writes it again.
+  virtual int Rewrite(const std::string& name, std::string_view bytes) {
+    return Replace(name, bytes);
+  }
+  // Replace is durable when it returns: the new bytes and then the rename
+  // (with its folder) are on the disk. While deferred, the folder's flush
+  // is left for the end of the deferral (on = false), which flushes each
+  // folder renamed in once: a step holding the nodes' lock defers it to
+  // after the lock is let go, so no other node waits for it.
+  virtual void DeferFolderFlush(bool on) { (void)on; }
   // Appends, creating the file when missing.
   virtual int Append(const std::string& name, std::string_view bytes) = 0;
   // Record access for binary files; WriteAt creates the file when missing.
@@ -275,7 +290,7 @@ class FileLock {
   virtual ~FileLock() = default;
   // Takes the lock on the file `name` (made when missing), waiting at most
   // timeoutMs for another copy to let it go. 0, or a fileerr code:
-  // kDenied when it was not had in time.
+  // kTimedOut when it was not had in time.
   virtual int Acquire(const std::string& name, int timeoutMs) = 0;
   virtual void Release() = 0;
 };
