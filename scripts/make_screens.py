@@ -15,16 +15,22 @@ the art lands where the game's figures go. Rows 23 to 25 are never drawn: row
     python3 scripts/make_screens.py --png docs # pictures for the README
 
 Python 3 standard library only; --png runs ansilove (Debian: apt-get install
-ansilove) on the files in data/ and on the colour bulletin the bulletin test
-pins, and makes sure ansilove draws each screen file as a terminal shows it.
+ansilove) on the files in data/, on the two screens of a real session the
+end-to-end test ReadmePictures keeps in docs/ (a game in progress, the hall
+of fame) and on the colour bulletin the bulletin test pins, and makes sure
+ansilove draws each screen file as a terminal shows it. Every picture notes
+in itself the SHA-256 of the file it was drawn from, and --check also fails
+when a picture in docs/ was drawn from another file than the one there now.
 """
 
 import argparse
+import hashlib
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import zlib
 
 # The PC text palette.
 BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, GREY = range(8)
@@ -657,11 +663,17 @@ def all_screens():
 # The pictures: screen file (or bulletin) and the PNG drawn from it.
 PICTURES = [
     ("sf2.dat", "title.png"),
-    ("sf1.dat", "game-standard.png"),
     ("sf4.dat", "help-standard.png"),
-    ("sf11.dat", "hall-of-fame.png"),
+]
+# Drawn from the screen of a real session: the end-to-end test
+# ReadmePictures plays it and holds these files to what it shows.
+SESSION_PICTURES = [
+    ("docs/game-standard.ans", "game-standard.png"),
+    ("docs/hall-of-fame.ans", "hall-of-fame.png"),
 ]
 BULLETIN = ("tests/bulletin/golden/colour.ans", "bulletin-colour.png")
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+SOURCE_KEY = b"spfort-source-sha256"
 
 
 def ansilove(source, target):
@@ -671,16 +683,71 @@ def ansilove(source, target):
         return f.read()
 
 
+def digest(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def png_chunks(data):
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG file")
+    pos = 8
+    while pos < len(data):
+        length = int.from_bytes(data[pos:pos + 4], "big")
+        kind = data[pos + 4:pos + 8]
+        yield kind, data[pos + 8:pos + 8 + length], pos
+        pos += 12 + length
+
+
+def tag_png(path, source):
+    """Notes the SHA-256 of the source in the PNG, a tEXt chunk before IEND."""
+    with open(path, "rb") as f:
+        data = f.read()
+    end = next(pos for kind, _, pos in png_chunks(data) if kind == b"IEND")
+    body = SOURCE_KEY + b"\0" + digest(source).encode()
+    chunk = (len(body).to_bytes(4, "big") + b"tEXt" + body +
+             zlib.crc32(b"tEXt" + body).to_bytes(4, "big"))
+    with open(path, "wb") as f:
+        f.write(data[:end] + chunk + data[end:])
+
+
+def png_source(path):
+    """The SHA-256 a picture notes of its source, or None."""
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+        for kind, body, _ in png_chunks(data):
+            if kind == b"tEXt" and body.startswith(SOURCE_KEY + b"\0"):
+                return body[len(SOURCE_KEY) + 1:].decode()
+    except (OSError, ValueError):
+        return None
+    return None
+
+
+def picture_sources(data_dir):
+    """(source file, picture name) of every picture."""
+    pictures = [(os.path.join(data_dir, name), png) for name, png in PICTURES]
+    pictures += [(os.path.join(ROOT, name), png) for name, png in SESSION_PICTURES]
+    pictures.append((os.path.join(ROOT, BULLETIN[0]), BULLETIN[1]))
+    return pictures
+
+
+def stale_pictures(data_dir, png_dir):
+    """The pictures of png_dir not drawn from their source as it is now."""
+    return [png for source, png in picture_sources(data_dir)
+            if png_source(os.path.join(png_dir, png)) != digest(source)]
+
+
 def write_pictures(data_dir, png_dir):
-    """PNGs of the title, the STANDARD game and help screens, the hall of
-    fame and the colour bulletin. Each screen file is drawn twice, as
-    shipped (cursor moves and all) and row by row from the drawing; the two
-    pictures must be the same, or ansilove would show a sysop something a
-    caller never sees (the --check run ties the files to the drawing)."""
+    """PNGs of the title and the STANDARD help screen, of a game in progress
+    and the hall of fame from a real session, and of the colour bulletin.
+    Each screen file is drawn twice, as shipped (cursor moves and all) and
+    row by row from the drawing; the two pictures must be the same, or
+    ansilove would show a sysop something a caller never sees (the --check
+    run ties the files to the drawing)."""
     if shutil.which("ansilove") is None:
         print("ansilove is not installed (apt-get install ansilove)", file=sys.stderr)
         return 1
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     screens = {screen.name: screen for screen in all_screens()}
     os.makedirs(png_dir, exist_ok=True)
     wrong = []
@@ -692,8 +759,10 @@ def write_pictures(data_dir, png_dir):
                 f.write(screens[name].rows_in_order())
             if ansilove(plain, plain + ".png") != shipped:
                 wrong.append(name)
-    source, png = BULLETIN
-    ansilove(os.path.join(root, source), os.path.join(png_dir, png))
+    for source, png in picture_sources(data_dir):
+        if source.endswith(".ans"):
+            ansilove(source, os.path.join(png_dir, png))
+        tag_png(os.path.join(png_dir, png), source)
     if wrong:
         print("ansilove draws these otherwise than row by row: " + ", ".join(wrong), file=sys.stderr)
         return 1
@@ -728,8 +797,12 @@ def main():
             os.makedirs(args.out, exist_ok=True)
             with open(path, "wb") as f:
                 f.write(data)
+    if args.check:
+        # The README's pictures, drawn from the files as they are now.
+        stale += stale_pictures(args.out, os.path.join(ROOT, "docs"))
     if stale:
-        print("out of date: " + ", ".join(stale), file=sys.stderr)
+        print("out of date: " + ", ".join(stale) +
+              " (python3 scripts/make_screens.py, then --png docs)", file=sys.stderr)
         return 1
     return 0
 
