@@ -254,8 +254,8 @@ bool Open(Board* board, std::string* error) {
   int code = Disk().Read(kConfigFile, &text);
   if (code != 0) {
     *error = code == platform::fileerr::kNotFound ? std::string("no league.cfg")
-                                                  : "cannot read league.cfg: error " +
-                                                        std::to_string(code);
+                                                  : "cannot read league.cfg: " +
+                                                        platform::FileErrorWords(code);
     return false;
   }
   Board b;
@@ -266,8 +266,8 @@ bool Open(Board* board, std::string* error) {
   std::string keyText;
   code = Disk().Read(b.config.keyFile, &keyText);
   if (code != 0 || !ReadSecretKey(keyText, &b.secretKey)) {
-    *error = code != 0 ? "cannot read the key " + Printable(b.config.keyFile) + ": error " +
-                             std::to_string(code)
+    *error = code != 0 ? "cannot read the key " + Printable(b.config.keyFile) + ": " +
+                             platform::FileErrorWords(code)
                        : "the key " + Printable(b.config.keyFile) + " is no league key";
     return false;
   }
@@ -312,7 +312,7 @@ int Toss(Board* board) {
   const Config& config = board->config;
   std::vector<std::string> names;
   if (int code = Disk().List(config.inbound, &names)) {
-    Note("cannot read the inbound folder " + config.inbound + ": error " + std::to_string(code));
+    Note("cannot read the inbound folder " + config.inbound + ": " + platform::FileErrorWords(code));
     return 0;
   }
   std::sort(names.begin(), names.end());

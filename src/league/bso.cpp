@@ -173,7 +173,7 @@ Attached Attach(const Config& config, const Address& to, const std::string& tag,
   platform::Disk& disk = Disk();
   const std::string where = " for " + AddressText(to);
   if (int code = disk.MakeDirectory(kSpoolDir)) {
-    Note("cannot make " + std::string(kSpoolDir) + ": error " + std::to_string(code));
+    Note("cannot make " + std::string(kSpoolDir) + ": " + platform::FileErrorWords(code));
     return Attached::kFailed;
   }
   std::string spool;
@@ -183,7 +183,7 @@ Attached Attach(const Config& config, const Address& to, const std::string& tag,
   }
   // Written whole or not at all: a new file renamed into place.
   if (int code = disk.Replace(spool, packet)) {
-    Note("cannot write the packet" + where + ": error " + std::to_string(code) +
+    Note("cannot write the packet" + where + ": " + platform::FileErrorWords(code) +
          "; it is sent later");
     return Attached::kFailed;
   }
@@ -207,7 +207,7 @@ Attached Attach(const Config& config, const Address& to, const std::string& tag,
     disk.Remove(flag);
   }
   if (code != 0) {
-    Note("cannot attach the packet" + where + ": error " + std::to_string(code) +
+    Note("cannot attach the packet" + where + ": " + platform::FileErrorWords(code) +
          "; it is sent later");
     disk.Remove(spool);
     return Attached::kFailed;

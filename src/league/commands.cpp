@@ -40,7 +40,7 @@ int KeyGen(std::string* out, std::string* err) {
     return 1;
   }
   if (code != 0) {
-    *err = "Cannot write the key file " + Printable(file) + ": error " + std::to_string(code) + "\n";
+    *err = "Cannot write the key file " + Printable(file) + ": " + platform::FileErrorWords(code) + "\n";
     return 1;
   }
   *out = Hex(publicKey) + "\n";
@@ -140,7 +140,7 @@ int TossAndSend(std::string* err, const std::function<void(const Board&)>& chang
     return 0;
   } catch (const platform::FileError& failure) {
     *err = "Error " + (failure.what.empty() ? std::string("with a file") : failure.what) +
-           ": error " + std::to_string(failure.code) + "\n";
+           ": " + platform::FileErrorWords(failure.code) + "\n";
     return 1;
   }
 }

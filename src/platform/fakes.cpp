@@ -509,7 +509,7 @@ void FakeDisk::Put(const std::string& name, std::string_view bytes) {
 int FakeFileLock::Acquire(const std::string& lockName, int timeoutMs) {
   name = lockName;
   lastTimeoutMs = timeoutMs;
-  if (heldElsewhere) return fileerr::kDenied;
+  if (heldElsewhere) return fileerr::kTimedOut;
   ++acquires;
   held = true;
   if (onAcquire) onAcquire();

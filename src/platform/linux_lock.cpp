@@ -113,7 +113,10 @@ int LinuxFileLock::Acquire(const std::string& name, int timeoutMs) {
   }
   if (err == 0) return fileerr::kOk;
   Release();
-  if (err == EINTR || err == ENOLCK || err == EDEADLK) return fileerr::kDenied;
+  // Not had in time is a time-out, never a refusal: a sysop told
+  // "permission denied" looks for the wrong fault.
+  if (err == EINTR) return fileerr::kTimedOut;
+  if (err == ENOLCK || err == EDEADLK) return fileerr::kAccess;
   return LinuxDisk::ErrorCode(err);
 }
 

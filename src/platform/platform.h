@@ -196,6 +196,7 @@ class RandomSource {
 // Error codes of the file system, as the error trap names them.
 namespace fileerr {
 constexpr int kOk = 0;
+constexpr int kTimedOut = 24;  // the nodes' lock not had in time
 constexpr int kNotFound = 53;
 constexpr int kIoError = 57;
 constexpr int kFileExists = 58;
@@ -275,7 +276,7 @@ class FileLock {
   virtual ~FileLock() = default;
   // Takes the lock on the file `name` (made when missing), waiting at most
   // timeoutMs for another copy to let it go. 0, or a fileerr code:
-  // kDenied when it was not had in time.
+  // kTimedOut when it was not had in time.
   virtual int Acquire(const std::string& name, int timeoutMs) = 0;
   virtual void Release() = 0;
 };

@@ -10,6 +10,7 @@ Services& Sys() {
 
 std::string FileErrorWords(int code) {
   switch (code) {
+    case fileerr::kTimedOut: return "timed out: another node held the lock";
     case fileerr::kNotFound: return "no such file";
     case fileerr::kIoError: return "an input/output error of the disk";
     case fileerr::kFileExists: return "the file exists already";

@@ -81,7 +81,7 @@ TEST_F(NodesTest, ALockNotHadInTimeIsAFailureOfItsStep) {
       s.step();
       ADD_FAILURE() << "no failure at " << s.line;
     } catch (const platform::FileError& e) {
-      EXPECT_EQ(e.code, platform::fileerr::kDenied);
+      EXPECT_EQ(e.code, platform::fileerr::kTimedOut);
       EXPECT_EQ(e.line, s.line);
     }
     EXPECT_EQ(fake.disk.Get("players.dat") + fake.disk.Get("jackpot.dat") +
@@ -102,8 +102,9 @@ TEST_F(NodesTest, ALockNotHadEndsInTheErrorTrap) {
     code = e.code;
   }
   EXPECT_EQ(code, 0);
+  // A time-out (error 24, Device Timeout), not a refusal of the file.
   // The weekly maintenance is the first step; nothing was touched.
-  EXPECT_NE(fake.disk.Get("PORCHW.ERR").find("#  70  in Line 140 "),
+  EXPECT_NE(fake.disk.Get("PORCHW.ERR").find("#  24  in Line 140 "),
             std::string::npos)
       << fake.disk.Get("PORCHW.ERR");
   EXPECT_FALSE(fake.disk.Has("spfort.log"));

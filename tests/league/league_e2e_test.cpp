@@ -217,6 +217,32 @@ TEST(LeagueCommands, KeygenStatusAndTheirRefusals) {
   EXPECT_EQ(r.err, "Usage: spfort LEAGUE [KEYGEN | KEY | STATUS]\n");
 }
 
+// A key file the BBS's user may not read (made by root, say) is said to be
+// exactly that: permission denied, not a number a sysop must look up.
+TEST(LeagueCommands, AKeyFileThisUserCannotReadIsSaidToBeSo) {
+  e2e::TempDir dir;
+  dir.CopyFrom(test_paths::DataDir());
+  Result r = Spfort(dir, "LEAGUE KEYGEN");
+  ASSERT_EQ(r.code, 0) << r.err;
+  dir.Write("league.cfg", "name X\naddress 1:1/1\nkey league.key\noutbound o\ninbound i\n"
+                          "member 1:1/1 " + r.out);
+  std::string runAs;
+  if (geteuid() == 0) {
+    // The game directory the BBS user's, the key root's alone.
+    ASSERT_EQ(std::system(("chown -R 65534:65534 '" + dir.path() + "' && chown 0:0 '" +
+                           dir.Path("league.key") + "'").c_str()),
+              0);
+    runAs = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  } else {
+    chmod(dir.Path("league.key").c_str(), 0);
+  }
+  const std::string cmd = "cd '" + dir.path() + "' && " + runAs + "timeout -s KILL 20 '" +
+                          SpfortBin() + "' LEAGUE >.out 2>.err </dev/null";
+  const int status = std::system(cmd.c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+  EXPECT_EQ(dir.Read(".err"), "cannot read the key league.key: permission denied\n");
+}
+
 // A key whose printed line was lost: KEY prints the member line again,
 // with league.cfg's address once it has one; the secret never.
 TEST(LeagueCommands, KeyPrintsTheMemberLineForLeagueCfgAgain) {

@@ -69,7 +69,8 @@ class LinuxLockTest : public testing::Test {
 TEST_F(LinuxLockTest, ASecondNodeGivesUpWhileTheFirstHoldsIt) {
   OtherNodeTakesIt();
   LinuxFileLock lock;
-  EXPECT_EQ(lock.Acquire(path_, 300), fileerr::kDenied);
+  // Said as what it is: a time-out, not a refusal.
+  EXPECT_EQ(lock.Acquire(path_, 300), fileerr::kTimedOut);
   OtherNodeLetsGo();
   EXPECT_EQ(lock.Acquire(path_, 5000), fileerr::kOk);
   lock.Release();
@@ -127,7 +128,7 @@ TEST_F(LinuxLockTest, AnotherDescriptorOfTheFileClosedKeepsItHeld) {
   ASSERT_GE(other, 0);
   if (other == 0) {
     LinuxFileLock theirs;
-    _exit(theirs.Acquire(path_, 200) == fileerr::kDenied ? 0 : 1);
+    _exit(theirs.Acquire(path_, 200) == fileerr::kTimedOut ? 0 : 1);
   }
   int status = 0;
   waitpid(other, &status, 0);
