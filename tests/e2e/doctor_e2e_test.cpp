@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,31 @@ class DoctorE2E : public ::testing::Test {
     EXPECT_EQ(shown.find("hunter2"), std::string::npos);
   }
 
+  // DOCTOR started as Synchronet's socket mode starts a door: no
+  // controlling terminal (setsid), standard input and output on the null
+  // device, the caller on a socket handed over as descriptor 3 and named
+  // by DOOR32.SYS. Returns the caller's end of the socket.
+  int StartOnSocket(std::unique_ptr<e2e::PtySession>* session,
+                    const std::vector<std::string>& extraEnv = {}) {
+    int sv[2];
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+    const int handed = dup(sv[0]);  // inherited by the door as descriptor 3
+    close(sv[0]);
+    bbs.Write("node1/DOOR32.SYS", Door32Sys(2, 3));
+    const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+    std::vector<std::string> all = env;
+    all.insert(all.end(), extraEnv.begin(), extraEnv.end());
+    *session = std::make_unique<e2e::PtySession>(
+        "/usr/bin/setsid",
+        std::vector<std::string>{"-w", test_paths::SpfortBin(), "DOCTOR",
+                                 bbs.Path("node1/DOOR32.SYS")},
+        game.path(), all,
+        std::vector<std::pair<int, int>>{{devNull, 0}, {devNull, 1}, {devNull, 2}, {handed, 3}});
+    close(handed);
+    close(devNull);
+    return sv[1];
+  }
+
   e2e::TempDir game, bbs;
   std::vector<std::string> env;
 };
@@ -181,22 +207,11 @@ TEST_F(DoctorE2E, SynchronetStandardIoOnItsCookedTerminal) {
 }
 
 TEST_F(DoctorE2E, SynchronetSocketModeWithStandardIoOnDevNull) {
-  int sv[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
-  const int handed = dup(sv[0]);  // inherited by the door as descriptor 3
-  close(sv[0]);
   bbs.Write("node1/DOOR32.SYS", Door32Sys(2, 3));
   const auto before = Files(game);
   const auto bbsBefore = Files(bbs);
-  const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
-  // setsid: no controlling terminal, as Synchronet's socket mode leaves it.
-  e2e::PtySession session("/usr/bin/setsid",
-                          {"-w", test_paths::SpfortBin(), "DOCTOR", bbs.Path("node1/DOOR32.SYS")},
-                          game.path(), env,
-                          {{devNull, 0}, {devNull, 1}, {devNull, 2}, {handed, 3}});
-  close(handed);
-  close(devNull);
-  e2e::CallerLine caller(sv[1]);
+  std::unique_ptr<e2e::PtySession> session;
+  e2e::CallerLine caller(StartOnSocket(&session));
   // The caller's terminal answers the door's question: 80x25, UTF-8 (the
   // two-byte character moved the cursor one column).
   for (int i = 0; i < 100 && CountOf(caller.Output(), "\x1b[6n") < 2; ++i) caller.Pump(50);
@@ -225,7 +240,7 @@ TEST_F(DoctorE2E, SynchronetSocketModeWithStandardIoOnDevNull) {
       << log;
   EXPECT_EQ(log.find("I/O Method=Standard"), std::string::npos) << log;
   caller.Send("\r");
-  EXPECT_EQ(session.WaitForExit(kWait), 0);
+  EXPECT_EQ(session->WaitForExit(kWait), 0);
   EXPECT_EQ(Files(game), before);
   EXPECT_EQ(Files(bbs), bbsBefore);
 }
@@ -233,21 +248,8 @@ TEST_F(DoctorE2E, SynchronetSocketModeWithStandardIoOnDevNull) {
 // With SPFORT_CALLER settling the character set, only the size is asked,
 // and the report says what the caller is sent.
 TEST_F(DoctorE2E, SpfortCallerLeavesOnlyTheSizeToAsk) {
-  int sv[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
-  const int handed = dup(sv[0]);
-  close(sv[0]);
-  bbs.Write("node1/DOOR32.SYS", Door32Sys(2, 3));
-  const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
-  std::vector<std::string> withCharset = env;
-  withCharset.push_back("SPFORT_CALLER=cp437");
-  e2e::PtySession session("/usr/bin/setsid",
-                          {"-w", test_paths::SpfortBin(), "DOCTOR", bbs.Path("node1/DOOR32.SYS")},
-                          game.path(), withCharset,
-                          {{devNull, 0}, {devNull, 1}, {devNull, 2}, {handed, 3}});
-  close(handed);
-  close(devNull);
-  e2e::CallerLine caller(sv[1]);
+  std::unique_ptr<e2e::PtySession> session;
+  e2e::CallerLine caller(StartOnSocket(&session, {"SPFORT_CALLER=cp437"}));
   for (int i = 0; i < 100 && CountOf(caller.Output(), "\x1b[6n") < 1; ++i) caller.Pump(50);
   caller.Send("\x1b[40;100R");  // a UTF-8 terminal, asked only its size
   ASSERT_TRUE(ReadToTheEnd(caller)) << caller.ScreenText();
@@ -257,7 +259,7 @@ TEST_F(DoctorE2E, SpfortCallerLeavesOnlyTheSizeToAsk) {
       "SPFORT_CALLER=cp437 has the last word on the character set",
   });
   caller.Send("\r");
-  EXPECT_EQ(session.WaitForExit(kWait), 0);
+  EXPECT_EQ(session->WaitForExit(kWait), 0);
 }
 
 TEST_F(DoctorE2E, StandardIoOnDevNullForACallerOnStandardIoWarns) {
