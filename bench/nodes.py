@@ -12,15 +12,15 @@ the other (separate runs of the program) of S $1 spins, then checks:
   - the all-time high is the best score seen;
   - every data file is whole; spfort.log has a line for every session.
 Prints one line of figures; exits 1 when a check fails. Bounded in time.
-With --against-one it first plays the same sessions on one node alone (the
-median of three runs) and prints the span of the N nodes at once as a
+With --against-one it first plays the same sessions on one node alone and
+on the N nodes at once, five times each, and prints (the medians) the span of the N nodes at once as a
 multiple of one node's time, beside its floor: N times one session's
 processor time spread over the machine's cores (never less than one
 session's own time).
 
     python3 bench/nodes.py [--spfort build/spfort] [--data data]
                            [--nodes 8] [--sessions 3] [--spins 20] [--limit 300]
-                           [--against-one]
+                           [--against-one] [--dir /dev/shm]
 """
 
 import argparse
@@ -39,7 +39,7 @@ def run_nodes(a, nodes, deadline):
     """Plays a.sessions sessions on each of `nodes` nodes at once in a fresh
     game directory; returns it, each caller's results, the span, and the
     jackpot, the jackpot's restart and the all-time high from before."""
-    game = tempfile.mkdtemp(prefix="spfort_nodes_")
+    game = tempfile.mkdtemp(prefix="spfort_nodes_", dir=a.dir)
     for f in os.listdir(a.data):
         shutil.copy(os.path.join(a.data, f), game)
     before = (
@@ -87,20 +87,24 @@ def main():
     ap.add_argument("--spins", type=int, default=20)
     ap.add_argument("--limit", type=float, default=300, help="seconds for the whole run")
     ap.add_argument("--keep", action="store_true", help="keep the game directory")
+    ap.add_argument("--dir", default=None,
+                    help="where the game directories go (a tmpfs such as /dev/shm leaves "
+                         "the disk's own waits out)")
     ap.add_argument("--against-one", action="store_true",
                     help="first time one node alone and print the ratio beside its floor")
     a = ap.parse_args()
     a.spfort = os.path.abspath(a.spfort)
 
     deadline = time.time() + a.limit
-    alone = []
+    alone, together = [], []
     if a.against_one:
-        for _ in range(3):
-            one_game, one_results, one_took, _ = run_nodes(a, 1, deadline)
-            shutil.rmtree(one_game)
-            rs = one_results[next(iter(one_results))]
-            if len(rs) == a.sessions and all(r["cpu"] is not None for r in rs):
-                alone.append((one_took, sum(r["cpu"] for r in rs)))
+        for n, runs in ((1, alone), (a.nodes, together)):
+            for _ in range(5):
+                g, rs, t, _ = run_nodes(a, n, deadline)
+                shutil.rmtree(g)
+                sessions = [r for v in rs.values() for r in v]
+                if len(sessions) == n * a.sessions and all(r["cpu"] is not None for r in sessions):
+                    runs.append((t, sum(r["cpu"] for r in sessions)))
     game, results, took, before = run_nodes(a, a.nodes, deadline)
     start_jackpot, jackpot_start, high_before = before
     names = list(results)
@@ -165,17 +169,18 @@ def main():
               took * a.nodes / max(len(sessions), 1), len(records), sp.dollars(got),
               sp.dollars(growth), len(wins),
               "all checks passed" if not problems else "%d problems" % len(problems)))
-    if alone:
+    if alone and together:
         alone.sort()
+        together.sort()
         one_took, one_cpu = alone[len(alone) // 2]
+        all_took, all_cpu = together[len(together) // 2]
         cores = os.cpu_count() or 1
         floor = max(one_took, a.nodes * one_cpu / min(a.nodes, cores))
-        cpu = sum(r["cpu"] for r in sessions if r["cpu"] is not None)
         print("one node alone: %.1f ms (%.1f ms CPU); %d at once: %.1f ms = %.2f x one node's "
               "time (%.1f ms CPU in all); floor %.1f ms = %.2f x (%d x its CPU on %d cores); "
-              "goal at most 4 x" % (
-                  one_took * 1000, one_cpu * 1000, a.nodes, took * 1000, took / one_took,
-                  cpu * 1000, floor * 1000, floor / one_took, a.nodes, min(a.nodes, cores)))
+              "goal at most 4 x (medians of 5 runs)" % (
+                  one_took * 1000, one_cpu * 1000, a.nodes, all_took * 1000, all_took / one_took,
+                  all_cpu * 1000, floor * 1000, floor / one_took, a.nodes, min(a.nodes, cores)))
     for p in problems:
         print("  " + p)
     if a.keep or problems:

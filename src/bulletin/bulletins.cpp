@@ -196,9 +196,11 @@ void WriteBulletins(Currency score, std::string playerName,
   TakeTopTen(slots, &standing);
   StampNow(&standing);
   const std::string colour = ColourLayout(standing);
-  game::ReplaceFile(colourPath, colour, where::kColourWrite);
-  game::ReplaceFile(kLocalBulletin, colour, where::kLocalWrite);
-  game::ReplaceFile(monoPath, MonoLayout(standing), where::kMonoWrite);
+  // The list must survive a crash; the bulletins are made from it again at
+  // the next session's end.
+  game::RewriteFile(colourPath, colour, where::kColourWrite);
+  game::RewriteFile(kLocalBulletin, colour, where::kLocalWrite);
+  game::RewriteFile(monoPath, MonoLayout(standing), where::kMonoWrite);
 
   if (web) {
     standing.jackpot = ReadJackpot();

@@ -371,9 +371,9 @@ std::string WebFeed(const Standing& s, const std::string& playLink) {
 
 void WriteWebBulletins(const Standing& standing, const WebPaths& paths) {
   if (!paths.page.empty())
-    game::ReplaceFile(paths.page, WebPage(standing, paths.playLink), where::kPageWrite);
+    game::RewriteFile(paths.page, WebPage(standing, paths.playLink), where::kPageWrite);
   if (!paths.feed.empty())
-    game::ReplaceFile(paths.feed, WebFeed(standing, paths.playLink), where::kFeedWrite);
+    game::RewriteFile(paths.feed, WebFeed(standing, paths.playLink), where::kFeedWrite);
 }
 
 }  // namespace bulletin

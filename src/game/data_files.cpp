@@ -593,6 +593,11 @@ void ReplaceFile(const std::string& name, const std::string& bytes, int line) {
   if (code != platform::fileerr::kOk) Fail(code, line, "writing " + name);
 }
 
+void RewriteFile(const std::string& name, const std::string& bytes, int line) {
+  int code = TheDisk().Rewrite(name, bytes);
+  if (code != platform::fileerr::kOk) Fail(code, line, "writing " + name);
+}
+
 void AppendFile(const std::string& name, const std::string& bytes, int line) {
   int code = TheDisk().Append(name, bytes);
   if (code != platform::fileerr::kOk) Fail(code, line, "appending to " + name);
@@ -618,13 +623,18 @@ DataLock::DataLock(int line) {
     int code = lock->Acquire(kLockFile, kLockWaitMs);
     if (code != platform::fileerr::kOk)
       Fail(code, line, std::string("locking ") + kLockFile);
+    TheDisk().DeferFolderFlush(true);
   }
   ++lockDepth;
 }
 
+// The step's renames are made durable after the lock is let go: the
+// other nodes need only see them, which they do at once.
 DataLock::~DataLock() {
-  if (--lockDepth == 0 && platform::Sys().lock != nullptr)
+  if (--lockDepth == 0 && platform::Sys().lock != nullptr) {
     platform::Sys().lock->Release();
+    TheDisk().DeferFolderFlush(false);
+  }
 }
 
 }  // namespace game

@@ -111,6 +111,9 @@ void WritePlayer(int recordNumber, const PlayerRecord& record, int line);
 // when a file to read is missing).
 std::string ReadFile(const std::string& name, int line);
 void ReplaceFile(const std::string& name, const std::string& bytes, int line);
+// ReplaceFile for a file made again from the others at each change (a
+// bulletin): not waited onto the disk (platform::Disk::Rewrite).
+void RewriteFile(const std::string& name, const std::string& bytes, int line);
 void AppendFile(const std::string& name, const std::string& bytes, int line);
 void RemoveFile(const std::string& name, int line);
 bool FileExists(const std::string& name);

@@ -116,11 +116,13 @@ bool InGameDirectory(const std::string& dir) {
 }
 
 // The new contents in a new file beside the old one, renamed over it, so a
-// failure never leaves half a file. `old` is the old file's status, or
-// null when there is none. 0 or errno.
+// failure never leaves half a file; `durable`: the new bytes reach the
+// disk before the rename (the rename itself does with its folder, which
+// the caller flushes). `old` is the
+// old file's status, or null when there is none. 0 or errno.
 int ReplaceByRename(const std::string& target, const std::string& dir,
                     const std::string& base, const struct stat* old,
-                    std::string_view bytes) {
+                    std::string_view bytes, bool durable) {
   std::string temp = dir + "." + base + ".XXXXXX";
   Fd fd(mkostemp(temp.data(), O_CLOEXEC));
   if (fd.get() < 0) return errno;
@@ -135,28 +137,31 @@ int ReplaceByRename(const std::string& target, const std::string& dir,
                 ? 0
                 : errno;
   if (err == 0) err = WriteAllAt(fd.get(), bytes, -1);
-  if (err == 0 && fsync(fd.get()) != 0) err = errno;
+  if (err == 0 && durable && fsync(fd.get()) != 0) err = errno;
   if (fd.Close() != 0 && err == 0) err = errno;
   if (err == 0 && rename(temp.c_str(), target.c_str()) != 0) err = errno;
   if (err != 0) {
     unlink(temp.c_str());
     return err;
   }
-  // The rename itself reaches the disk with the directory.
+  return 0;
+}
+
+// The folder's entries (a rename in it) on the disk.
+void FlushFolder(const std::string& dir) {
   Fd dirFd(open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dirFd.get() >= 0) fsync(dirFd.get());
-  return 0;
 }
 
 // The new contents written over the old file, which keeps its inode, owner
 // and permissions; cut to the new length afterwards, so a reader meanwhile
-// sees no empty file. 0 or errno.
-int WriteInPlace(const std::string& target, std::string_view bytes) {
+// sees no empty file; `durable`: on the disk before the return. 0 or errno.
+int WriteInPlace(const std::string& target, std::string_view bytes, bool durable) {
   Fd fd(open(target.c_str(), O_WRONLY | O_CLOEXEC));
   if (fd.get() < 0) return errno;
   int err = WriteAllAt(fd.get(), bytes, 0);
   if (err == 0 && ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) err = errno;
-  if (err == 0 && fsync(fd.get()) != 0) err = errno;
+  if (err == 0 && durable && fsync(fd.get()) != 0) err = errno;
   if (fd.Close() != 0 && err == 0) err = errno;
   return err;
 }
@@ -280,6 +285,14 @@ int LinuxDisk::ReadRegular(const std::string& name, size_t limit, std::string* b
 }
 
 int LinuxDisk::Replace(const std::string& name, std::string_view bytes) {
+  return ReplaceFile(name, bytes, true);
+}
+
+int LinuxDisk::Rewrite(const std::string& name, std::string_view bytes) {
+  return ReplaceFile(name, bytes, false);
+}
+
+int LinuxDisk::ReplaceFile(const std::string& name, std::string_view bytes, bool durable) {
   std::string target;
   if (int err = FollowLinks(Resolve(name), &target)) return ErrorCode(err);
   auto [dir, base] = SplitPath(target);
@@ -288,14 +301,27 @@ int LinuxDisk::Replace(const std::string& name, std::string_view bytes) {
   bool existed = stat(target.c_str(), &st) == 0;
   if (existed && S_ISDIR(st.st_mode)) return ErrorCode(EISDIR);
 
-  int err = ReplaceByRename(target, dir, base, existed ? &st : nullptr, bytes);
+  int err = ReplaceByRename(target, dir, base, existed ? &st : nullptr, bytes, durable);
+  if (err == 0 && durable) {
+    if (deferFolderFlush_)
+      unflushedFolders_.insert(dir);
+    else
+      FlushFolder(dir);
+  }
   // A folder of the BBS's where the door may not make a file (a bulletin
   // in its text folder) still lets it write a file it may write: in place.
   // The game's own files are only ever renamed into place.
   if ((err == EACCES || err == EPERM) && existed && S_ISREG(st.st_mode) &&
       !InGameDirectory(dir))
-    err = WriteInPlace(target, bytes);
+    err = WriteInPlace(target, bytes, durable);
   return ErrorCode(err);
+}
+
+void LinuxDisk::DeferFolderFlush(bool on) {
+  deferFolderFlush_ = on;
+  if (on) return;
+  for (const std::string& dir : unflushedFolders_) FlushFolder(dir);
+  unflushedFolders_.clear();
 }
 
 int LinuxDisk::Append(const std::string& name, std::string_view bytes) {

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/platform.h"
@@ -184,6 +185,8 @@ class LinuxDisk : public Disk {
   int ReadRegular(const std::string& name, size_t limit, std::string* bytes,
                   bool* regular) override;
   int Replace(const std::string& name, std::string_view bytes) override;
+  int Rewrite(const std::string& name, std::string_view bytes) override;
+  void DeferFolderFlush(bool on) override;
   int Append(const std::string& name, std::string_view bytes) override;
   int Size(const std::string& name, int64_t* size) override;
   int ReadAt(const std::string& name, int64_t offset, size_t count,
@@ -204,6 +207,11 @@ class LinuxDisk : public Disk {
 
  private:
   std::string Resolve(const std::string& name);  // found name, else name
+  // Replace (durable: each file's bytes and the rename reach the disk
+  // before it returns) or Rewrite.
+  int ReplaceFile(const std::string& name, std::string_view bytes, bool durable);
+  bool deferFolderFlush_ = false;
+  std::set<std::string> unflushedFolders_;  // renamed in while deferred
 };
 
 // The nodes' lock as an fcntl record lock on a file; held from Acquire to

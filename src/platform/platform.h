@@ -239,6 +239,20 @@ class Disk {
   // to). Outside the game directory, a writable file in a folder where no
   // new file may be made is written in place.
   virtual int Replace(const std::string& name, std::string_view bytes) = 0;
+  // Replace for a file the program makes again from its other files at
+  // each change (the bulletins): the same rename into place, but not
+  // waited onto the disk, so a step holding the nodes' lock does not wait
+  // for it. After a crash the old file, or an empty one, may stand until
+  // the next change writes it again.
+  virtual int Rewrite(const std::string& name, std::string_view bytes) {
+    return Replace(name, bytes);
+  }
+  // Replace is durable when it returns: the new bytes and then the rename
+  // (with its folder) are on the disk. While deferred, the folder's flush
+  // is left for the end of the deferral (on = false), which flushes each
+  // folder renamed in once: a step holding the nodes' lock defers it to
+  // after the lock is let go, so no other node waits for it.
+  virtual void DeferFolderFlush(bool on) { (void)on; }
   // Appends, creating the file when missing.
   virtual int Append(const std::string& name, std::string_view bytes) = 0;
   // Record access for binary files; WriteAt creates the file when missing.

@@ -224,6 +224,31 @@ TEST_F(LinuxDiskTest, ReplaceRenamesOverTheFoundNameAndLeavesNoTemporary) {
   EXPECT_EQ(Entries().size(), 2u);
 }
 
+// A bulletin's rewrite lands as a replace does: over the name found, with
+// its permissions, through a link, with no temporary left; only the wait
+// for the disk is left out.
+TEST_F(LinuxDiskTest, RewriteLandsAsReplaceDoes) {
+  ASSERT_EQ(mkdir(Path("text").c_str(), 0755), 0);
+  Make("Spfort.Bul", "old list");
+  chmod(Path("Spfort.Bul").c_str(), 0640);
+  Make("text/blt1.ans", "old");
+  ASSERT_EQ(symlink("text/blt1.ans", Path("blt1.ans").c_str()), 0);
+  EXPECT_EQ(disk_.Rewrite(Path("spfort.bul"), "new list"), fileerr::kOk);
+  EXPECT_EQ(disk_.Rewrite(Path("blt1.ans"), "new"), fileerr::kOk);
+  EXPECT_EQ(disk_.Rewrite(Path("local.bul"), "made"), fileerr::kOk);
+  EXPECT_EQ(Contents("Spfort.Bul"), "new list");
+  EXPECT_EQ(Contents("text/blt1.ans"), "new");
+  EXPECT_EQ(Contents("local.bul"), "made");
+  struct stat st;
+  ASSERT_EQ(stat(Path("Spfort.Bul").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  ASSERT_EQ(lstat(Path("blt1.ans").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(Entries().size(), 4u);  // Spfort.Bul, blt1.ans, local.bul, text
+  EXPECT_EQ(EntriesOf("text"), std::vector<std::string>{"blt1.ans"});
+  EXPECT_EQ(disk_.Rewrite(Path("nodir/x.ans"), "x"), fileerr::kNotFound);
+}
+
 TEST_F(LinuxDiskTest, ReplaceThatFailsKeepsTheOldFile) {
   ASSERT_EQ(mkdir(Path("spfort.bul").c_str(), 0755), 0);
   EXPECT_EQ(disk_.Replace(Path("spfort.bul"), "x"), fileerr::kAccess);
