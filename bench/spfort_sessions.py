@@ -144,12 +144,14 @@ class Session:
         return values
 
 
-def play(session, name, spins, deadline, logon=True):
-    """Plays one scripted session (logging on by name when `logon`);
-    returns a dict of what it saw, with "final" (the final score) None when
-    it did not get that far."""
+def play(session, name, spins, deadline, logon=True, before_quit=None):
+    """Plays one scripted session (logging on by name when `logon`, calling
+    `before_quit` just before its `q`); returns a dict of what it saw, with
+    "final" (the final score) None when it did not get that far, and "end"
+    the seconds from its `q` to the first question after it (the record,
+    the high score and the bulletins are written in between)."""
     seen = {"name": name, "final": None, "spins": 0, "refreshes": 0,
-            "wins": [], "exit": None, "wall": None, "cpu": None}
+            "wins": [], "exit": None, "end": None, "wall": None, "cpu": None}
     s = session
     if logon:
         if not s.wait_for(lambda o: b"Logon Name (Real Name):" in o, deadline):
@@ -164,6 +166,9 @@ def play(session, name, spins, deadline, logon=True):
         seen["spins"] = k
         if k < spins:
             s.send(b"1")
+    if before_quit is not None:
+        before_quit()
+    quit_at = time.time()
     s.send(b"q")
     if not s.wait_for(lambda o: FINAL_SCORE.search(o) is not None, deadline):
         return seen
@@ -171,6 +176,7 @@ def play(session, name, spins, deadline, logon=True):
     # first question.
     if not s.wait_for(lambda o: b"TOP TEN" in o or b"another round" in o, deadline):
         return seen
+    seen["end"] = time.time() - quit_at
     seen["final"] = money(FINAL_SCORE.search(s.output).group(1))
     seen["refreshes"] = len(s.jackpots())
     seen["wins"] = s.jackpot_wins()

@@ -18,10 +18,23 @@
 # while this runs as root: every file written there is made new beside its
 # name and renamed over it (or linked in, when it must not replace
 # anything), never opened through a name the user could have made a link.
+#
+# Installed, it is PREFIX/lib/spfort/install.sh (from the Debian package,
+# /usr/lib/spfort/install.sh): that copy builds and installs nothing and
+# takes no --prefix or --build: it makes or updates game directories for
+# the program installed beside it.
 set -euo pipefail
 shopt -u patsub_replacement 2>/dev/null || true
-root=$(cd "$(dirname "$0")/.." && pwd)
-prefix=/opt/spfort
+here=$(cd "$(dirname "$0")" && pwd)
+if [ -f "$here/../CMakeLists.txt" ]; then
+  root=$(cd "$here/.." && pwd)
+  installed=
+  prefix=/opt/spfort
+else
+  root=
+  installed=$(cd "$here/../.." && pwd)
+  prefix=$installed
+fi
 game=/opt/doors/spfort
 user=
 bbs=
@@ -54,6 +67,10 @@ game's files (players, scores, settings) stay as they are.
                 and /opt/envy)
   --build DIR   the build folder (default: build/ of the source tree)
   -h, --help    prints this and ends
+
+Installed (PREFIX/lib/spfort/install.sh; /usr/lib/spfort/install.sh from
+the Debian package), it takes no --prefix or --build: it makes or updates
+game directories for the program installed beside it.
 EOF
 }
 die() { echo "install.sh: $*" >&2; exit 1; }
@@ -66,6 +83,9 @@ while [ $# -gt 0 ]; do
       case "$2" in
         -*) echo "install.sh: $1 needs a value, not '$2' (write a folder that begins with - as ./$2)" >&2
             exit 2 ;;
+      esac
+      case "$1" in --prefix|--build)
+        [ -z "$installed" ] || { echo "install.sh: $1: this installed copy makes game directories for $installed/bin/spfort and installs nothing" >&2; exit 2; }
       esac
       case "$1" in
         --prefix) prefix=$2 ;; --game) game=$2 ;; --user) user=$2 ;;
@@ -138,17 +158,22 @@ program=$prefix/bin/spfort
 
 # The program: built (again each run: the build does only what a change
 # needs), then installed from the build. One run at a time per build folder.
-mkdir -p -- "$build"
-exec 9<"$build"
-if command -v flock >/dev/null; then flock 9; fi
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  if [ "$(id -u)" = 0 ]; then bash "$root/scripts/install-deps.sh"; fi
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+# An installed copy of this script has the program beside it.
+if [ -z "$installed" ]; then
+  mkdir -p -- "$build"
+  exec 9<"$build"
+  if command -v flock >/dev/null; then flock 9; fi
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    if [ "$(id -u)" = 0 ]; then bash "$root/scripts/install-deps.sh"; fi
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+  fi
+  cmake --build "$build" --target spfort
+  cmake --install "$build" --prefix "$prefix" >/dev/null
+  exec 9<&-
+  echo "Installed $program"
+elif [ ! -x "$program" ]; then
+  die "no program at $program"
 fi
-cmake --build "$build" --target spfort
-cmake --install "$build" --prefix "$prefix" >/dev/null
-exec 9<&-
-echo "Installed $program"
 share=$prefix/share/spfort
 
 # A path as it is written where it goes: a word of a shell command line, the

@@ -105,7 +105,7 @@ for n in 1 2 3; do
   as_bbs binkd -D "$ROOT/bbs$n/ftn/binkd.cfg"
 done
 
-# 6. One session on each board: its end sends the board's state.
+# 6. One session on each board: its end saves the board's state, for the event to send.
 for n in 1 2 3; do
   name=$(echo "ALICE ARCHER;BORIS BELL;CLARA COLE" | cut -d';' -f$n)
   if [ -n "$PLAY" ]; then

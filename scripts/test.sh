@@ -2,7 +2,8 @@
 # Builds Spinfortune! and runs every test: once in a normal build, once
 # with the address and undefined-behaviour sanitizers, once in a Release
 # build of the whole tree; checks that the screen files are those their
-# script draws; and runs every fuzz target for 5 seconds in a clang build
+# script draws; makes the release files and checks them (scripts/release.sh);
+# and runs every fuzz target for 5 seconds in a clang build
 # of its own (scripts/fuzz.sh). A compiler warning in any of the builds
 # fails it: here, and not in a user's build, warnings are errors.
 set -euo pipefail
@@ -28,6 +29,11 @@ for variant in build-test:RelWithDebInfo:OFF build-asan:RelWithDebInfo:ON \
   # A failed test has already ended the script (pipefail); count the passes.
   passed=$((passed + $(grep -c ' Passed ' "$dir/ctest.out")))
 done
+# The release files, amd64 and arm64, made and checked as a release makes
+# them: each package installed into a throw-away root, a game directory made
+# from it, the door played there (the arm64 program under qemu-user),
+# lintian, the package purged.
+bash "$root/scripts/release.sh"
 # A short run of every fuzz target (scripts/fuzz.sh 60 is the longer one).
 bash "$root/scripts/fuzz.sh" 5
 echo "test.sh: $passed passed, 0 failed"

@@ -1,8 +1,9 @@
 // league_play.cpp -- a session on a board of a league (league.cfg in the
 // game directory): the packets tossed at its start, the league's pot for
 // its jackpot, its growth and wins recorded in league.dat, its final score
-// in the board's top of the week, and its state sent at its end with the
-// league's top ten as bulletins. Each step runs under the nodes' lock.
+// in the board's top of the week, saved at its end with the league's top
+// ten as bulletins (`spfort LEAGUE` sends it). Each step runs under the
+// nodes' lock.
 // A league that cannot be opened (a broken league.cfg, a wrong key) is
 // noted in league.log and the session plays for the board's own jackpot.
 #include "bulletin/bulletin.h"
@@ -50,7 +51,8 @@ void LeagueSessionStart() {
   DataLock lock(where::kLeagueLock);
   league::Board board;
   if (!OpenLeague(&board)) return;
-  if (league::Toss(&board) > 0) WriteLeagueBulletins(board);
+  // A hub's passing on, work per member, is left to spfort LEAGUE.
+  if (league::Toss(&board, false) > 0) WriteLeagueBulletins(board);
   Game.InLeague = true;
   ShowPot(league::View(board).pot);
 }
@@ -87,8 +89,9 @@ void LeagueSessionEnd(Currency score, const std::string& name) {
   league::Board board;
   if (!OpenLeague(&board)) return;
   league::AddScore(&board, name, score / kPerCent);
+  // The new state once, in league.dat; the packets for the members are
+  // `spfort LEAGUE`'s, run by the BBS's event, outside the nodes' lock.
   league::Save(board);
-  league::Send(&board);
   WriteLeagueBulletins(board);
 }
 

@@ -308,7 +308,7 @@ void Save(const Board& board) {
   game::ReplaceFile(kStoreFile, StoreText(board.config.name, board.store), kStoreWrite);
 }
 
-int Toss(Board* board) {
+int Toss(Board* board, bool passOn) {
   const Config& config = board->config;
   std::vector<std::string> names;
   if (int code = Disk().List(config.inbound, &names)) {
@@ -375,7 +375,7 @@ int Toss(Board* board) {
     done.push_back(path);
     ++applied;
   }
-  if (PassOn(board) || applied > 0) Save(*board);
+  if ((passOn && PassOn(board)) || applied > 0) Save(*board);
   // Noted once on disk: a toss killed before the save takes them again.
   for (const std::string& line : taken) Note(line);
   for (const std::string& path : done) Disk().Remove(path);
@@ -397,7 +397,7 @@ int SweepSpool() {
   return swept;
 }
 
-bool Send(Board* board) {
+bool StartSend(Board* board, Sending* out) {
   Store& store = board->store;
   const int64_t now = Now();
   if (Fold(board, false)) store.dirty = true;
@@ -407,26 +407,46 @@ bool Send(Board* board) {
     store.own.week = monday;
     store.dirty = true;
   }
-  if (!store.dirty && now - store.lastSent < kResendSeconds && now >= store.lastSent) return true;
+  if (!store.dirty && now - store.lastSent < kResendSeconds && now >= store.lastSent) return false;
   // The number is on disk before any packet holds it. It is at least the
   // clock's seconds, so a board whose league.dat was lost or restored from
   // a backup still sends numbers newer than the ones it sent before.
-  store.own.number = std::max(store.own.number + 1, Now());
+  store.own.number = std::max(store.own.number + 1, now);
   store.dirty = true;
   Save(*board);
-  const std::string packet = SignPacket(StateText(board->config.name, store.own), board->secretKey);
-  bool all = true, failed = false;
-  for (const Address& to : Destinations(board->config)) {
-    const Attached done =
-        Attach(board->config, to, "own " + std::to_string(store.own.number), packet);
-    all = all && done == Attached::kDone;
-    failed = failed || done == Attached::kFailed;
-  }
-  if (!all) return !failed;
-  store.dirty = false;
-  store.lastSent = now;
-  Save(*board);
+  out->body = StateText(board->config.name, store.own);
+  out->packet = SignPacket(out->body, board->secretKey);
+  out->number = store.own.number;
+  out->time = now;
   return true;
+}
+
+Attached AttachAll(const Config& config, const Sending& sending) {
+  Attached result = Attached::kDone;
+  for (const Address& to : Destinations(config)) {
+    const Attached done = Attach(config, to, "own " + std::to_string(sending.number), sending.packet);
+    if (done == Attached::kFailed || result == Attached::kDone) result = done;
+  }
+  return result;
+}
+
+void FinishSend(Board* board, const Sending& sending, Attached result) {
+  Store& store = board->store;
+  // Not every destination has it, or a newer packet was made meanwhile:
+  // the state stays to be sent.
+  if (result != Attached::kDone || store.own.number != sending.number) return;
+  // What a session changed since the packet was made goes in the next one.
+  store.dirty = StateText(board->config.name, store.own) != sending.body;
+  store.lastSent = sending.time;
+  Save(*board);
+}
+
+bool Send(Board* board) {
+  Sending sending;
+  if (!StartSend(board, &sending)) return true;
+  const Attached result = AttachAll(board->config, sending);
+  FinishSend(board, sending, result);
+  return result != Attached::kFailed;
 }
 
 Cents AddGrowth(Board* board, Cents growth) {

@@ -100,11 +100,24 @@ std::string_view Origin(std::string_view packet) {
   return packet.substr(at + 1, end == std::string_view::npos ? end : end - at - 1);
 }
 
+// The packet number of a packet's text, from its number line; 0 without.
+int64_t NumberOf(std::string_view packet) {
+  const size_t at = packet.find("\nnumber ");
+  if (at == std::string_view::npos) return 0;
+  int64_t number = 0;
+  for (size_t i = at + 8; i < packet.size() && packet[i] >= '0' && packet[i] <= '9'; ++i)
+    number = number * 10 + (packet[i] - '0');
+  return number;
+}
+
 // The attach list without the packets of ours the new one replaces: a
-// packet waiting for this destination from the same sender holds an older
-// state, so it is deleted rather than sent. The mailer is not sending any
-// of them meanwhile: the flag is ours.
-std::string Superseded(const std::string& list, std::string_view origin) {
+// packet waiting for this destination from the same sender with an older
+// number is deleted rather than sent. One with a newer number (a run that
+// sent after this one made its packet got here first) stays, and
+// *newerListed says the new one is not to be listed. The mailer is not
+// sending any of them meanwhile: the flag is ours.
+std::string Superseded(const std::string& list, std::string_view origin, int64_t number,
+                       bool* newerListed) {
   platform::Disk& disk = Disk();
   const std::string spool = disk.FullPath(kSpoolDir) + "/";
   std::string kept;
@@ -124,8 +137,12 @@ std::string Superseded(const std::string& list, std::string_view origin) {
       const int code = disk.ReadAt(path, 0, 256, &old);
       if (code == platform::fileerr::kNotFound) continue;
       if (code == 0 && !origin.empty() && Origin(old) == origin) {
-        disk.Remove(path);
-        continue;
+        if (NumberOf(old) > number) {
+          *newerListed = true;
+        } else {
+          disk.Remove(path);
+          continue;
+        }
       }
     }
     kept += line + "\n";
@@ -202,9 +219,15 @@ Attached Attach(const Config& config, const Address& to, const std::string& tag,
     std::string list;
     code = disk.Read(flo, &list);
     if (code == platform::fileerr::kNotFound) code = 0;
-    if (code == 0) list = Superseded(list, Origin(packet));
-    if (code == 0) code = disk.Replace(flo, list + "^" + disk.FullPath(spool) + "\n");
+    bool newerListed = false;
+    if (code == 0) list = Superseded(list, Origin(packet), NumberOf(packet), &newerListed);
+    if (code == 0)
+      code = disk.Replace(flo, newerListed ? list : list + "^" + disk.FullPath(spool) + "\n");
     disk.Remove(flag);
+    if (code == 0 && newerListed) {
+      disk.Remove(spool);
+      return Attached::kDone;
+    }
   }
   if (code != 0) {
     Note("cannot attach the packet" + where + ": " + platform::FileErrorWords(code) +

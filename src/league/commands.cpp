@@ -121,19 +121,36 @@ int Status(std::string* out, std::string* err) {
   return 0;
 }
 
+// The toss and the state made into a packet under the nodes' lock; the
+// packet attached for every member without it (each destination under its
+// own .bsy flag), so sessions on the other nodes never wait for the work
+// per member; then league.dat told, under the lock again.
 int TossAndSend(std::string* err, const std::function<void(const Board&)>& changed) {
   try {
-    game::DataLock lock(kLockLine);
     Board board;
+    Sending sending;
     std::string why;
-    if (!Open(&board, &why)) {
-      *err = why + "\n";
-      return 1;
+    {
+      game::DataLock lock(kLockLine);
+      if (!Open(&board, &why)) {
+        *err = why + "\n";
+        return 1;
+      }
+      if (Toss(&board) > 0 && changed) changed(board);
+      SweepSpool();
+      SweepOutbound(board.config);
+      if (!StartSend(&board, &sending)) return 0;
     }
-    if (Toss(&board) > 0 && changed) changed(board);
-    SweepSpool();
-    SweepOutbound(board.config);
-    if (!Send(&board)) {
+    const Attached result = AttachAll(board.config, sending);
+    {
+      game::DataLock lock(kLockLine);
+      if (!Open(&board, &why)) {
+        *err = why + "\n";
+        return 1;
+      }
+      FinishSend(&board, sending, result);
+    }
+    if (result == Attached::kFailed) {
       *err = "Not every packet could be written; they are sent next time (see league.log).\n";
       return 1;
     }

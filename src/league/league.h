@@ -222,8 +222,10 @@ bool Open(Board* board, std::string* error);
 Ledger View(const Board& board);
 // Reads the inbound folder: every packet applied or refused (noted in
 // league.log), league.dat saved, the packets deleted. A hub sends every
-// packet it took on to the other members. Returns the packets applied.
-int Toss(Board* board);
+// packet it took on to the other members, when `passOn`; otherwise (a
+// session's start) they wait in league.dat for a run of spfort LEAGUE.
+// Returns the packets applied.
+int Toss(Board* board, bool passOn = true);
 // Sends this board's state to the members when it changed, or a day has
 // passed: league.dat saved first (the number never serves twice), then the
 // packet files and their attaches. A destination whose mailer is busy
@@ -231,6 +233,23 @@ int Toss(Board* board);
 // next time (noted in league.log); returns false for the second only.
 bool Send(Board* board);
 void Save(const Board& board);
+// Send in its three steps, so that the work per member runs outside the
+// nodes' lock: StartSend under it (the state folded, and when it is to be
+// sent its new number saved in league.dat and the packet made; false when
+// there is nothing to send), AttachAll without it (the packet attached for
+// every destination, each under its own .bsy flag), FinishSend under it
+// again, on league.dat as it is by then (the state sent, when every
+// destination has it and no newer packet was made meanwhile).
+struct Sending {
+  std::string body, packet;
+  int64_t number = 0;
+  int64_t time = 0;
+};
+bool StartSend(Board* board, Sending* out);
+// What attaching a packet came to; of several, the worst: kFailed, kBusy.
+enum class Attached { kDone, kBusy, kFailed };
+Attached AttachAll(const Config& config, const Sending& sending);
+void FinishSend(Board* board, const Sending& sending, Attached result);
 // Deletes the files of league/out/ older than two days: a packet the
 // mailer has not sent by then is replaced by a newer one anyway, and a
 // program killed between writing a packet and listing it leaves one the
@@ -266,8 +285,9 @@ int64_t MondayOf(int64_t day);
 // made from `tag` (never the same twice), listed as "^<path>" in the
 // destination's .flo under its .bsy flag. kBusy when the mailer holds the
 // flag, kFailed when a file could not be written: nothing is left behind
-// then, and the packet is to be sent later.
-enum class Attached { kDone, kBusy, kFailed };
+// then, and the packet is to be sent later. kDone too when a newer packet
+// of the same board is listed already (another run got there first): the
+// older one is not listed then.
 Attached Attach(const Config& config, const Address& to, const std::string& tag,
                 std::string_view packet);
 // Where the .flo of a destination is: <outbound>[.zzz]/nnnnffff.flo, or

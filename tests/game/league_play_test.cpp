@@ -1,7 +1,7 @@
 // league_play_test.cpp -- a session on a board of a league: the pot on the
 // game screen is the league's, the session's growth and its jackpot win go
-// into league.dat, its score into the league's top ten, its state out to
-// the other member, and the league's bulletins (and web page) are written;
+// into league.dat, its score into the league's top ten (sent to the other
+// member by spfort LEAGUE), and the league's bulletins (and web page) are written;
 // jackpot.dat is left alone. Every step holds the nodes' lock and none waits for the
 // caller while holding it.
 #include <string>
@@ -49,7 +49,12 @@ TEST_F(LeaguePlayTest, ASessionPlaysForTheLeaguesPot) {
   EXPECT_EQ(ledger.pot, 200'002'000);
   ASSERT_EQ(ledger.top.size(), 1u);
   EXPECT_EQ(ledger.top[0].name, "JOHN DOE");
-  // Its state went out to the other member, and the bulletins were made.
+  // Its state saved once, to be sent: the session attaches nothing for the
+  // members, the BBS's event (spfort LEAGUE) does. The bulletins were made.
+  EXPECT_FALSE(fake.disk.Has("out/00010002.flo"));
+  EXPECT_EQ(fake.disk.Get("league.dat").rfind("SPFORT LEAGUE STATE 1\nsent 1 ", 0), 0u);
+  std::string out, err;
+  EXPECT_EQ(league::RunCommand("", &out, &err), 0) << err;
   EXPECT_NE(fake.disk.Get("out/00010002.flo").find("^/game/league/out/sf"), std::string::npos);
   EXPECT_NE(fake.disk.Get("league.asc").find("JOHN DOE"), std::string::npos);
   EXPECT_NE(fake.disk.Get("league.asc").find("$2,000,020"), std::string::npos);
@@ -80,6 +85,35 @@ TEST_F(LeaguePlayTest, AJackpotWinPaysTheLeaguesPotAndRestartsIt) {
   EXPECT_EQ(ledger.reseeded, 200'000'000);
   EXPECT_EQ(ledger.pot, 200'000'000);
   EXPECT_EQ(fake.disk.Get("jackpot.dat"), "1000000\r\n");
+}
+
+// At a hub, a session's start takes a member's packet at once but passes
+// it on to nobody: that work per member is spfort LEAGUE's, outside the
+// session.
+TEST_F(LeaguePlayTest, AtTheHubASessionsStartTakesAPacketAndLeavesPassingItOn) {
+  std::string secret, own, otherSecret, other, thirdSecret, third;
+  league::MakeKeyPair(&secret, &own);
+  league::MakeKeyPair(&otherSecret, &other);
+  league::MakeKeyPair(&thirdSecret, &third);
+  fake.disk.Put("league.key", secret);
+  fake.disk.Put("league.cfg", "name Game League\naddress 1:1/1\noutbound out\ninbound in\n"
+                              "hub 1:1/1\nmember 1:1/1 " + league::Hex(own) + "\nmember 1:1/2 " +
+                                  league::Hex(other) + "\nmember 1:1/3 " + league::Hex(third) +
+                                  "\n");
+  league::BoardState state;
+  state.address = {1, 1, 2, 0};
+  state.number = 5;
+  state.growth = 700;
+  std::string otherKey;
+  ASSERT_TRUE(league::ReadSecretKey(otherSecret, &otherKey));
+  fake.disk.Put("in/a.lgp", league::SignPacket(league::StateText("Game League", state), otherKey));
+  game::LeagueSessionStart();
+  ASSERT_TRUE(Game.InLeague);
+  EXPECT_EQ(Ledger().growth, 700);
+  EXPECT_FALSE(fake.disk.Has("out/00010003.flo"));
+  std::string out, err;
+  EXPECT_EQ(league::RunCommand("", &out, &err), 0) << err;
+  EXPECT_NE(fake.disk.Get("out/00010003.flo").find("^/game/league/out/sf"), std::string::npos);
 }
 
 TEST_F(LeaguePlayTest, ABrokenLeagueCfgIsNotedAndTheBoardPlaysAlone) {

@@ -7,7 +7,9 @@
 # reason and nothing made (a user that does not exist, a prefix that is a
 # file, a value beginning with a dash, a game directory inside the prefix
 # or around it, a folder that is not a game directory); the installed
-# program's DOCTOR finds the installation. As root also: links the BBS's
+# program's DOCTOR finds the installation; the installed copy of the
+# script (PREFIX/lib/spfort/install.sh) makes a game directory for the
+# program beside it and installs nothing. As root also: links the BBS's
 # user planted in the game directory are never written through, a game
 # directory given as a symbolic link is the folder it points to, and
 # blanks and quotes in every path. Argument: the build folder that holds
@@ -131,6 +133,28 @@ grep -q "kept as they are" "$tmp/out" && fail "kept scripts with --bbs given"
 install
 [ "$(cat "$tmp/game/jackpot.dat")" = '"changed"' ] || fail "the fourth run replaced jackpot.dat"
 grep -qF "$tmp/magicka/node" "$tmp/game/spfort-magicka.sh" || fail "a run without --bbs undid it"
+
+# The installed copy of the script: it makes a game directory for the
+# program beside it, builds and installs nothing, and takes no prefix.
+[ -x "$tmp/prefix/lib/spfort/install.sh" ] || fail "no lib/spfort/install.sh in the prefix"
+: >"$tmp/cmake.log"
+PATH="$tmp/bin:$PATH" "$tmp/prefix/lib/spfort/install.sh" --game "$tmp/game3" --user "$user" >"$tmp/out" 2>&1 ||
+  { cat "$tmp/out" >&2; fail "the installed install.sh failed"; }
+for f in sysop.cfg jackpot.dat sf11.dat install-xtrn.ini spfort.sh spfort-magicka.sh spfort-envy.sh; do
+  [ -f "$tmp/game3/$f" ] || fail "the installed install.sh made no $f"
+done
+[ ! -e "$tmp/game3/install.sh" ] && [ ! -e "$tmp/game3/contrib" ] || fail "the game directory got the installer's files"
+grep -qx "cmd = $tmp/prefix/bin/spfort %f /FD" "$tmp/game3/install-xtrn.ini" ||
+  fail "the installed install.sh: $(cat "$tmp/game3/install-xtrn.ini")"
+[ ! -s "$tmp/cmake.log" ] || fail "the installed install.sh ran cmake: $(cat "$tmp/cmake.log")"
+grep -q "^Installed" "$tmp/out" && fail "the installed install.sh installed: $(cat "$tmp/out")"
+for option in --prefix --build; do
+  if "$tmp/prefix/lib/spfort/install.sh" "$option" "$tmp/other" --game "$tmp/game4" >"$tmp/out" 2>&1; then
+    fail "the installed install.sh took $option"
+  fi
+  grep -qF "installs nothing" "$tmp/out" || fail "$option refused without saying why: $(cat "$tmp/out")"
+done
+[ ! -e "$tmp/other" ] && [ ! -e "$tmp/game4" ] || fail "the installed install.sh made directories it was refused"
 
 # No --user: a warning, the game directory the installer's.
 run --prefix "$tmp/prefix" --game "$tmp/game-mine" >"$tmp/out" 2>&1 || fail "no --user: $(cat "$tmp/out")"

@@ -130,15 +130,16 @@ int Mail(const Board& from, std::vector<std::unique_ptr<Board>>& boards) {
   return carried;
 }
 
-// Mails and tosses until no board has anything more to send.
+// The BBS's event on every board (a toss, and the state sent), then the
+// mail, until no board has anything more to send.
 void Settle(std::vector<std::unique_ptr<Board>>& boards) {
   for (int round = 0; round < 6; ++round) {
-    int carried = 0;
-    for (auto& b : boards) carried += Mail(*b, boards);
     for (auto& b : boards) {
       const Result r = Spfort(b->dir, "LEAGUE");
       EXPECT_EQ(r.code, 0) << r.err;
     }
+    int carried = 0;
+    for (auto& b : boards) carried += Mail(*b, boards);
     if (carried == 0) return;
   }
 }
@@ -333,6 +334,26 @@ TEST(LeagueBoards, TwoBoardsPlayingShareOnePotAndOneTopTen) {
   EXPECT_NE(boards[0]->dir.Read("league.asc").find("BOB"), std::string::npos);
 }
 
+// A session's end writes the board's new state once, in league.dat, and
+// nothing for the members: `spfort LEAGUE`, the BBS's event, attaches the
+// packet for every one of them.
+TEST(LeagueBoards, ASessionsEndSavesTheStateOnceAndTheEventSendsIt) {
+  std::vector<std::unique_ptr<Board>> boards;
+  MakeLeague(boards, 3);
+  PlaySession(*boards[0], "FRANK", 2, 31);
+  EXPECT_FALSE(fs::exists(boards[0]->Outbound())) << "a session attached packets itself";
+  EXPECT_EQ(boards[0]->dir.Read("league.dat").rfind("SPFORT LEAGUE STATE 1\nsent 1 ", 0), 0u);
+  EXPECT_NE(boards[0]->dir.Read("league.dat").find("FRANK"), std::string::npos);
+  const Result r = Spfort(boards[0]->dir, "LEAGUE");
+  EXPECT_EQ(r.code, 0) << r.err;
+  for (const char* flo : {"00640002.flo", "00640003.flo"})
+    EXPECT_NE(boards[0]->dir.Read("outbound/" + std::string(flo)).find("^"), std::string::npos)
+        << flo;
+  EXPECT_EQ(boards[0]->dir.Read("league.dat").rfind("SPFORT LEAGUE STATE 1\nsent 0 ", 0), 0u);
+  Settle(boards);
+  EXPECT_NE(Status(boards[2]->dir)["top 1"].find("1:100/1 FRANK"), std::string::npos);
+}
+
 TEST(LeagueBoards, ThroughAHubEveryBoardEndsTheSame) {
   std::vector<std::unique_ptr<Board>> boards;
   MakeLeague(boards, 3, 1);
@@ -436,6 +457,7 @@ TEST(LeagueMail, ATossRewritesTheLeagueBulletinsAndPage) {
   fs::create_directories(two.dir.Path("site"));
   two.dir.Write("web.cfg", two.dir.Path("site/index.html") + "\r\nNONE\r\n");
   PlaySession(one, "ALICE", 3, 11);
+  EXPECT_EQ(Spfort(one.dir, "LEAGUE").code, 0);  // the event sends what the session saved
   Mail(one, boards);
   EXPECT_EQ(Spfort(two.dir, "LEAGUE").code, 0);
   EXPECT_EQ(PotLine(two.dir, "league.asc"), PotLine(one.dir, "league.asc"));
@@ -444,6 +466,7 @@ TEST(LeagueMail, ATossRewritesTheLeagueBulletinsAndPage) {
   EXPECT_NE(two.dir.Read("site/league.html").find(pot), std::string::npos) << pot;
 
   PlaySession(two, "BOB", 4, 12);
+  EXPECT_EQ(Spfort(two.dir, "LEAGUE").code, 0);
   Mail(two, boards);
   EXPECT_EQ(Spfort(one.dir, "LEAGUE").code, 0);
   EXPECT_EQ(PotLine(one.dir, "league.asc"), PotLine(two.dir, "league.asc"));
@@ -457,6 +480,7 @@ TEST(LeagueMail, StatusNamesEveryMemberAndWarnsOfASilentOne) {
   std::vector<std::unique_ptr<Board>> boards;
   MakeLeague(boards, 3);
   PlaySession(*boards[0], "ALICE", 2, 13);
+  EXPECT_EQ(Spfort(boards[0]->dir, "LEAGUE").code, 0);  // the event sends what the session saved
   Mail(*boards[0], boards);
   EXPECT_EQ(Spfort(boards[1]->dir, "LEAGUE").code, 0);
   // The member and warning lines, each as it begins.

@@ -400,6 +400,37 @@ TEST(Send, OldFilesOfTheSpoolAreSweptAndNewOnesKept) {
   EXPECT_FALSE(sim.fake.disk.Has("league/out/sf00000001.lgp"));
 }
 
+// Two runs sending at once, the per-member work of each outside the nodes'
+// lock: the packet of the older number, attached last, never replaces the
+// newer one waiting for a member, and only the newest run marks the state
+// sent; a session's change meanwhile keeps it to be sent.
+TEST(Send, AnOlderPacketAttachedLastLeavesTheNewerOneListed) {
+  Sim sim(2);
+  league::AddGrowth(&sim[0], 100);
+  league::Sending older, newer;
+  ASSERT_TRUE(league::StartSend(&sim[0], &older));
+  league::AddGrowth(&sim[0], 200);
+  ASSERT_TRUE(league::StartSend(&sim[0], &newer));
+  ASSERT_GT(newer.number, older.number);
+  EXPECT_EQ(league::AttachAll(sim[0].config, newer), league::Attached::kDone);
+  EXPECT_EQ(league::AttachAll(sim[0].config, older), league::Attached::kDone);
+  league::AddScore(&sim[0], "LATE", 500);  // a session ending meanwhile
+  league::FinishSend(&sim[0], older, league::Attached::kDone);
+  league::FinishSend(&sim[0], newer, league::Attached::kDone);
+  EXPECT_TRUE(sim[0].store.dirty);
+  const std::string flo = sim.fake.disk.Get(league::FloPath(sim[0].config, Sim::Address(1)));
+  EXPECT_EQ(std::count(flo.begin(), flo.end(), '\n'), 1) << flo;
+  sim.Collect();
+  sim.Deliver();
+  EXPECT_EQ(sim.View(1).growth, 300);
+  EXPECT_EQ(sim[1].store.others["1:100/1"].number, newer.number);
+  // Without a change meanwhile, the newest run's end marks it sent.
+  league::Sending last;
+  ASSERT_TRUE(league::StartSend(&sim[0], &last));
+  league::FinishSend(&sim[0], last, league::AttachAll(sim[0].config, last));
+  EXPECT_FALSE(sim[0].store.dirty);
+}
+
 TEST(Send, FloPathsOfNodesPointsAndOtherZones) {
   league::Config cfg;
   cfg.address = {2, 5020, 1, 0};
