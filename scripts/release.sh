@@ -296,14 +296,22 @@ check_installed() {
     { cat "$work/doctor-$arch.txt" >&2; fail "DOCTOR found the new game directory not ready"; }
   grep -q "the files a new game starts from: $r/usr/share/spfort" "$work/doctor-$arch.txt" ||
     { cat "$work/doctor-$arch.txt" >&2; fail "DOCTOR did not find the package's share folder"; }
-  # A game file lost: DOCTOR's fix copies it from the package's folder.
-  mv "$game/sf1.dat" "$work/sf1.dat"
+  # Game files lost: DOCTOR's fix, run as the sysop types it, copies them
+  # from the package's folder, and the game directory is ready again.
+  rm "$game/sf1.dat" "$game/jackpot.dat"
   if (cd "$game" && "$program" DOCTOR </dev/null >/dev/null 2>"$work/doctor-$arch.txt"); then
     fail "DOCTOR found a game directory without sf1.dat ready"
   fi
-  grep -qF "fix: cp -n $r/usr/share/spfort/" "$work/doctor-$arch.txt" ||
+  local fix
+  fix=$(sed -n 's/^ *fix: //p' "$work/doctor-$arch.txt" | head -1)
+  grep -qF "cp -n $r/usr/share/spfort/" <<<"$fix" ||
     { cat "$work/doctor-$arch.txt" >&2; fail "DOCTOR's fix for a lost file names another folder"; }
-  mv "$work/sf1.dat" "$game/sf1.dat"
+  (cd "$work" && sh -c "$fix") >"$work/fix-$arch.log" 2>&1 ||
+    { cat "$work/fix-$arch.log" >&2; fail "DOCTOR's fix '$fix' failed"; }
+  [ ! -s "$work/fix-$arch.log" ] || fail "DOCTOR's fix '$fix' said: $(cat "$work/fix-$arch.log")"
+  chown "$user" "$game/sf1.dat" "$game/jackpot.dat"
+  (cd "$game" && "$program" DOCTOR </dev/null >/dev/null 2>"$work/doctor-$arch.txt") ||
+    { cat "$work/doctor-$arch.txt" >&2; fail "DOCTOR's fix '$fix' left the game directory not ready"; }
 
   say "sessions with the $arch program"
   if [ "$arch" = amd64 ]; then

@@ -141,11 +141,17 @@ std::vector<DirectoryProblem> CheckGameDirectory(const std::string& dir) {
               " game files cannot be read by " + user + ": " + Listed(unreadable);
     if (!what.empty()) problems.push_back({Kind::kNotWritable, what, chown});
   }
-  if (!missing.empty())
+  if (!missing.empty()) {
+    // The missing files by name: the share folder also holds contrib/,
+    // which a copy of its "*" would stop at.
+    const std::string share = ShareFolder();
+    std::string copy = "cp -n";
+    for (const std::string& name : missing) copy += " " + ShellWord(share + "/" + name);
     problems.push_back({Kind::kFilesMissing,
                         std::to_string(missing.size()) + " of " + std::to_string(needed) +
                             " game files are missing from " + shown + ": " + Listed(missing),
-                        "cp -n " + ShellWord(ShareFolder()) + "/* " + ShellWord(shown) + "/"});
+                        copy + " " + ShellWord(shown) + "/"});
+  }
   return problems;
 }
 

@@ -2,13 +2,19 @@
 // local session in a game directory whose web.cfg asks for the web page and
 // the JSON feed, and the files it leaves are read: written through the
 // sysop's symbolic link, beside the bulletins, or the error trap when the
-// web site's folder is not there.
+// web site's folder is not there. A door run names the BBS its drop file
+// gives where spfort.cfg names none.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
 #include <string>
 
+#include "e2e/caller_line.h"
 #include "e2e/pty_session.h"
 #include "test_paths.h"
 
@@ -96,6 +102,48 @@ TEST_F(WebBulletinsE2E, AMissingWebFolderEndsInTheErrorTrap) {
       << dir.Read("PORCHW.ERR");
   EXPECT_TRUE(dir.Has("spfort.asc"));
   EXPECT_NE(dir.Read("spfort.bul").find("WEB TESTER"), std::string::npos);
+}
+
+// A BBS's caller (on a socket pair as standard input and output, the sysop
+// on the pseudo-terminal): spfort.cfg still names the placeholder, so the
+// page and the feed name the BBS of DOOR32.SYS line 4, as the farewell does;
+// web.cfg's third line is the page's link to play.
+TEST_F(WebBulletinsE2E, ADoorRunNamesTheBbsOfItsDropFile) {
+  e2e::TempDir bbs;
+  bbs.Write("DOOR32.SYS",
+            "0\n-1\n38400\nNexus <BBS> 3.2\n7\nJohn Doe\nJohnny\n100\n60\n1\n1\n");
+  dir.Write("spfort.cfg", bbs.Path("DOOR32.SYS") + "\r\nYour BBS\r\nJohn\r\nSysop\r\n");
+  dir.Write("web.cfg", site.Path("htdocs/top.html") + "\r\n" + site.Path("htdocs/top.json") +
+                           "\r\nhttps://nexus.example.org/play\r\n");
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  fcntl(sv[1], F_SETFD, FD_CLOEXEC);
+  e2e::PtySession sysop(test_paths::SpfortBin(), {"SPFORT.CFG", "/FD"}, dir.path(),
+                        {"SPFORT_CLOCK=01-09-2024 21:15:00"}, {{sv[0], 0}, {sv[0], 1}});
+  close(sv[0]);
+  e2e::CallerLine caller(sv[1]);
+  ASSERT_TRUE(caller.WaitForText("more time(s) today!", 10000)) << caller.ScreenText();
+  caller.Send("\r");
+  ASSERT_TRUE(caller.WaitForText("$500", 10000)) << caller.ScreenText();
+  caller.Send("q");
+  ASSERT_TRUE(caller.WaitForText("play another round??", 10000)) << caller.ScreenText();
+  caller.Send("n");
+  ASSERT_TRUE(caller.WaitForText("TOP TEN", 10000)) << caller.ScreenText();
+  caller.Send("n");
+  ASSERT_TRUE(caller.WaitForText("Nexus <BBS> 3.2", 10000)) << caller.ScreenText();
+  EXPECT_EQ(sysop.WaitForExit(10000), 0);
+  EXPECT_FALSE(dir.Has("PORCHW.ERR")) << dir.Read("PORCHW.ERR");
+
+  const std::string page = site.Read("htdocs/top.html");
+  EXPECT_NE(page.find("<title>Nexus &lt;BBS&gt; 3.2: Spinfortune! Top Ten</title>"),
+            std::string::npos) << page;
+  EXPECT_NE(page.find("<h1>Nexus &lt;BBS&gt; 3.2 <small>"), std::string::npos);
+  EXPECT_NE(page.find("<a href=\"https://nexus.example.org/play\">"), std::string::npos);
+  const std::string feed = site.Read("htdocs/top.json");
+  EXPECT_EQ(feed.rfind("{\n  \"bbs\": \"Nexus <BBS> 3.2\",\n"
+                       "  \"play\": \"https://nexus.example.org/play\",\n"
+                       "  \"made\": \"2024-01-09T21:15:0", 0),
+            0u) << feed;
 }
 
 TEST_F(WebBulletinsE2E, WithoutWebCfgTheSessionWritesNoWebFile) {

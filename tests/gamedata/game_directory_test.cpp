@@ -115,7 +115,9 @@ TEST_F(GameDirectory, MissingFilesAreOneLineWithTheCopyFromTheShareFolder) {
   EXPECT_EQ(problems[0].kind, Kind::kFilesMissing);
   EXPECT_EQ(problems[0].what,
             "2 of 17 game files are missing from " + dir + ": jackpot.dat, sf10.dat");
-  EXPECT_EQ(problems[0].fix, "cp -n " + ShellWord(ShareFolder()) + "/* '" + dir + "'/");
+  // The files by name: a "*" would take the share folder's contrib/ too.
+  EXPECT_EQ(problems[0].fix, "cp -n " + ShellWord(ShareFolder() + "/jackpot.dat") + " " +
+                                 ShellWord(ShareFolder() + "/sf10.dat") + " '" + dir + "'/");
   EXPECT_TRUE(MayLogIn(problems));
 }
 
