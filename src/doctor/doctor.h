@@ -75,7 +75,9 @@ std::vector<Finding> DropFileWarnings(const DropFacts& facts);
 // The BBS recognised from its environment variables, the drop file's path
 // and (DOOR32.SYS) its line 4; empty name when none is.
 struct Recognised {
-  std::string bbs;  // "Synchronet", "Mystic", "ENiGMA\xAB" (code page 437), "WWIV", "Talisman", "Magicka"
+  // "Synchronet", "Mystic", "ENiGMA\xAB" (code page 437), "WWIV", "Talisman",
+  // "Magicka"
+  std::string bbs;
   std::string why;
 };
 Recognised RecogniseBbs(const std::vector<std::pair<std::string, std::string>>& env,
