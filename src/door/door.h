@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,10 @@ constexpr int kCallerAnswerMs = 300;
 // they come. No answer, or a local session: 80 x 24, code page 437,
 // "no answer". Changes no file and no setting.
 CallerTerminal MeasureCallerTerminal();
+// The character set SPFORT_CALLER settles (utf8, utf-8 or cp437, in any
+// case): true UTF-8, false code page 437; none when it is unset or says
+// neither.
+std::optional<bool> CallerCharsetChosen();
 // Start-up's use of it: the caller's rows, columns and character set
 // (SPFORT_CALLER=utf8 or cp437 has the last word), and a caller whose
 // screen is smaller than 80 x 24 told so, to go on or back to the BBS.
