@@ -1,6 +1,6 @@
 // doctor.h -- spfort DOCTOR: the sysop's check of an installation. Alone
-// at a terminal it checks the game directory it is run in; given in a
-// BBS's door entry in place of the program's usual first word, it also
+// at a terminal it checks the game directory it is run in; put in a BBS's
+// door entry after the program, before the door's arguments, it also
 // shows how the door was started and what the door makes of it: the
 // command line, the descriptors and terminal modes, the lines the door
 // would choose and why, the drop file and its contradictions, the BBS it
@@ -75,7 +75,9 @@ std::vector<Finding> DropFileWarnings(const DropFacts& facts);
 // The BBS recognised from its environment variables, the drop file's path
 // and (DOOR32.SYS) its line 4; empty name when none is.
 struct Recognised {
-  std::string bbs;  // "Synchronet", "Mystic", "ENiGMA\xAB" (code page 437), "WWIV", "Talisman", "Magicka"
+  // "Synchronet", "Mystic", "ENiGMA\xAB" (code page 437), "WWIV", "Talisman",
+  // "Magicka"
+  std::string bbs;
   std::string why;
 };
 Recognised RecogniseBbs(const std::vector<std::pair<std::string, std::string>>& env,

@@ -49,7 +49,8 @@ std::optional<Blocked> WriteBlocked(const std::string& what, const std::string& 
   if (!dir.found)
     return Blocked{what + " " + Quoted(path) + ": its folder " + Quoted(folder) +
                        " does not exist (" + dir.error + ")",
-                   "mkdir -p " + Word(folder) + " && chown " + user + ": " + Word(folder)};
+                   "mkdir -p " + Word(folder) + " && chown " + user + ": " + Word(folder) +
+                       " (as root)"};
   if (!dir.folder)
     return Blocked{what + " " + Quoted(path) + ": " + Quoted(folder) + " is no folder",
                    "name a folder for it"};
@@ -60,12 +61,12 @@ std::optional<Blocked> WriteBlocked(const std::string& what, const std::string& 
   if (!dir.writable)
     return Blocked{what + " " + Quoted(path) + ": its folder " + Quoted(folder) + Whose(folder) +
                        " cannot be written by " + user + " (" + dir.notWritable + ")",
-                   "chown " + user + " " + Word(folder)};
+                   "chown " + user + ": " + Word(folder) + " (as root)"};
   const platform::PathLook file = platform::LookAtPath(path);
   if (file.found && !file.writable)
     return Blocked{what + " " + Quoted(path) + Whose(path) + " cannot be written by " + user +
                        " (" + file.notWritable + ")",
-                   "chown " + user + " " + Word(path)};
+                   "chown " + user + ": " + Word(path) + " (as root)"};
   return std::nullopt;
 }
 
@@ -90,7 +91,8 @@ void CheckSpfortCfg(Report& r, bool doorRun) {
   std::string bytes;
   if (const int code = Dsk().Read(*cfg, &bytes); code != platform::fileerr::kOk) {
     r.Problem(Shown(*cfg) + " cannot be read: error " + std::to_string(code),
-              "chown " + platform::RunningUser() + " " + Word(Dsk().FullPath(*cfg)));
+              "chown " + platform::RunningUser() + ": " + Word(Dsk().FullPath(*cfg)) +
+                  " (as root)");
     return;
   }
   std::vector<std::string> lines = terminal::TextLines(bytes);
@@ -179,7 +181,8 @@ void CheckWebCfg(Report& r) {
     web = bulletin::ReadWebCfg();
   } catch (const platform::FileError& failure) {
     r.Problem("web.cfg cannot be read: error " + std::to_string(failure.code),
-              "chown " + platform::RunningUser() + " " + Word(Dsk().FullPath("web.cfg")));
+              "chown " + platform::RunningUser() + ": " + Word(Dsk().FullPath("web.cfg")) +
+                  " (as root)");
     return;
   }
   if (!web) {
@@ -225,7 +228,7 @@ void CheckLeagueCfg(Report& r) {
       const platform::PathLook look = platform::LookAtPath(key);
       if (look.found && !look.readable) {
         r.Problem("the league's key " + Quoted(key) + Whose(key) + " cannot be read by " + user,
-                  "chown " + user + " " + Word(key) + " && chmod 600 " + Word(key));
+                  "chown " + user + ": " + Word(key) + " && chmod 600 " + Word(key) + " (as root)");
         return;
       }
       if (!look.found) {
@@ -255,14 +258,15 @@ void CheckLeagueCfg(Report& r) {
     std::string text = std::string("the league's ") + what + " folder " + Quoted(*path);
     if (!look.found) {
       r.Problem(text + " does not exist (" + look.error + ")",
-                "mkdir -p " + Word(*path) + " && chown " + user + " " + Word(*path));
+                "mkdir -p " + Word(*path) + " && chown " + user + ": " + Word(*path) +
+                    " (as root)");
     } else if (!look.folder) {
       r.Problem(text + " is no folder", "set league.cfg's " + std::string(what) +
                                             " line to the mailer's folder");
     } else if (!look.readable || !look.writable) {
       r.Problem(text + Whose(*path) + " cannot be " + (look.readable ? "written" : "read") +
                     " by " + user,
-                "chown " + user + " " + Word(*path));
+                "chown " + user + ": " + Word(*path) + " (as root)");
     } else {
       continue;
     }

@@ -230,6 +230,36 @@ TEST_F(DoctorE2E, SynchronetSocketModeWithStandardIoOnDevNull) {
   EXPECT_EQ(Files(bbs), bbsBefore);
 }
 
+// With SPFORT_CALLER settling the character set, only the size is asked,
+// and the report says what the caller is sent.
+TEST_F(DoctorE2E, SpfortCallerLeavesOnlyTheSizeToAsk) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+  const int handed = dup(sv[0]);
+  close(sv[0]);
+  bbs.Write("node1/DOOR32.SYS", Door32Sys(2, 3));
+  const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+  std::vector<std::string> withCharset = env;
+  withCharset.push_back("SPFORT_CALLER=cp437");
+  e2e::PtySession session("/usr/bin/setsid",
+                          {"-w", test_paths::SpfortBin(), "DOCTOR", bbs.Path("node1/DOOR32.SYS")},
+                          game.path(), withCharset,
+                          {{devNull, 0}, {devNull, 1}, {devNull, 2}, {handed, 3}});
+  close(handed);
+  close(devNull);
+  e2e::CallerLine caller(sv[1]);
+  for (int i = 0; i < 100 && CountOf(caller.Output(), "\x1b[6n") < 1; ++i) caller.Pump(50);
+  caller.Send("\x1b[40;100R");  // a UTF-8 terminal, asked only its size
+  ASSERT_TRUE(ReadToTheEnd(caller)) << caller.ScreenText();
+  EXPECT_EQ(CountOf(caller.Output(), "\x1b[6n"), 1u);
+  ExpectReported(caller.Output(), {
+      "measured (asked only where its cursor is at the far corner): 100x40, sent code page 437",
+      "SPFORT_CALLER=cp437 has the last word on the character set",
+  });
+  caller.Send("\r");
+  EXPECT_EQ(session.WaitForExit(kWait), 0);
+}
+
 TEST_F(DoctorE2E, StandardIoOnDevNullForACallerOnStandardIoWarns) {
   // Synchronet's socket mode with a door entry for its standard I/O mode:
   // the report goes to standard output, that is nowhere, and to doctor.log.
@@ -507,4 +537,80 @@ TEST_F(DoctorE2E, AnEnterOfTwoBytesTurnsOnePage) {
     caller.HangUp();
     session.WaitForExit(kWait);
   }
+}
+
+// The files the configuration names, each judged with its fix and nothing
+// written in their folders: web.cfg's page in a folder that does not
+// exist, league.cfg's key readable by others and its inbound folder
+// missing. Synchronet's entry names the install-xtrn.ini install.sh wrote
+// into the game directory.
+TEST_F(DoctorE2E, TheConfigurationsFilesEachWithItsFix) {
+  namespace fs = std::filesystem;
+  e2e::PtySession keygen(test_paths::SpfortBin(), {"LEAGUE", "KEYGEN"}, game.path());
+  ASSERT_EQ(keygen.WaitForExit(kWait), 0) << keygen.Output();
+  std::string key = keygen.Output();
+  key = key.substr(0, key.find_first_of("\r\n"));
+  ASSERT_EQ(key.size(), 64u) << keygen.Output();
+  fs::permissions(game.Path("league.key"), fs::perms::group_read | fs::perms::others_read,
+                  fs::perm_options::add);
+  fs::create_directories(bbs.Path("outbound"));
+  game.Write("league.cfg", "name Test League\naddress 1:100/1\nkey league.key\noutbound " +
+                               bbs.Path("outbound") + "\ninbound " + bbs.Path("inbound") +
+                               "\nmember 1:100/1 " + key + "\n");
+  game.Write("web.cfg", bbs.Path("www/spfort.html") + "\n" + bbs.Path("outbound/spfort.json") +
+                            "\n");
+  game.Write("install-xtrn.ini", "[prog:SPFORT]\n");
+  const auto before = Files(game);
+  const auto bbsBefore = Files(bbs);
+  e2e::PtySession sysop(test_paths::SpfortBin(), {"DOCTOR"}, game.path(),
+                        {"SPFORT_CLOCK=01-08-2024 10:00:00"});
+  ASSERT_TRUE(ReadToTheEnd(sysop)) << sysop.ScreenText();
+  sysop.Send("x");
+  EXPECT_EQ(sysop.WaitForExit(kWait), 1);
+  const std::string log = game.Read("doctor.log");
+  const std::string user = UserName(geteuid());
+  for (const std::string& line : {
+           std::string("Verdict: 3 problems:"),
+           "web.cfg: the web page \"" + bbs.Path("www/spfort.html") + "\": its folder \"" +
+               bbs.Path("www") + "\" does not exist",
+           "fix: mkdir -p " + bbs.Path("www") + " && chown " + user + ": " + bbs.Path("www") +
+               " (as root)",
+           "the league's key \"league.key\" (" + user +
+               "'s, mode 644) can be read by others than its owner",
+           std::string("fix: chmod 600 league.key"),
+           "the league's inbound folder \"" + bbs.Path("inbound") + "\" does not exist",
+           "(or: jsexec install-xtrn " + game.path() +
+               ", with the install-xtrn.ini install.sh wrote there)",
+       })
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  EXPECT_EQ(Files(game), before);
+  EXPECT_EQ(Files(bbs), bbsBefore);  // no probe file in the feed's folder
+}
+
+// ENiGMA½'s DOOR.SYS says "GR" on line 20: the game plays in ANSI colour,
+// and the report says so rather than "ANSI: no".
+TEST_F(DoctorE2E, EnigmasDoorSysGraphicsAreTheGamesAnsiColour) {
+  std::filesystem::create_directories(bbs.Path("drop/node1"));
+  bbs.Write("drop/node1/DOOR.SYS", e2e::DoorSys());
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+  e2e::PtySession session(test_paths::SpfortBin(),
+                          {"DOCTOR", bbs.Path("drop/node1/DOOR.SYS"), "/FD"}, game.path(),
+                          {"SPFORT_CLOCK=01-08-2024 10:00:00"}, {{sv[0], 0}, {sv[0], 1}});
+  close(sv[0]);
+  e2e::CallerLine caller(sv[1]);
+  ASSERT_TRUE(ReadToTheEnd(caller)) << caller.ScreenText();
+  caller.Send("x");
+  EXPECT_EQ(session.WaitForExit(kWait), 0);
+  const std::string log = game.Read("doctor.log");
+  EXPECT_NE(log.find("recognised: ENiGMA\xAB, because the drop file is in drop/node<N>/"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("the caller's terminal, as the drop file says: line 20 \"GR\": colour; the "
+                     "game plays in ANSI colour all the same"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("ANSI: no"), std::string::npos) << log;
+  // ENiGMA½'s name reaches the caller as the BBS writes it.
+  EXPECT_NE(Unwrapped(caller.Output()).find("recognised: ENiGMA\xAB"), std::string::npos);
 }
