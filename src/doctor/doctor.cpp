@@ -651,7 +651,8 @@ std::string EntryInUse(const std::string& bbs, const DropOutcome& drop) {
 
 void ReportBbs(Report& r, const platform::ProcessFacts& p,
                const std::vector<std::pair<std::string, std::string>>& env,
-               const DropOutcome& drop, bool doorRun, const DirectoryOutcome& dir) {
+               const DropOutcome& drop, bool doorRun, const DirectoryOutcome& dir,
+               int lineProblems) {
   r.Section("The BBS");
   const Recognised bbs = RecogniseBbs(env, door::Door.DropFilePath, drop.software);
   const std::string game = dir.gameDirectory ? p.workingDirectory : kGameDirPlaceholder;
@@ -659,8 +660,7 @@ void ReportBbs(Report& r, const platform::ProcessFacts& p,
   if (!bbs.bbs.empty()) {
     r.Item("recognised: " + bbs.bbs + ", because " + bbs.why);
     const std::string inUse = EntryInUse(bbs.bbs, drop);
-    const int problems = r.Problems();
-    if (!inUse.empty() && problems == 0) {
+    if (!inUse.empty() && lineProblems == 0 && dir.gameDirectory) {
       r.Pass("the door was started by " + inUse + ", and it is right");
       // The entry that is in use, for the sysop's reference.
       names.push_back(bbs.bbs == "Synchronet" && drop.facts.planUsesHandle
@@ -788,6 +788,8 @@ int RunDoctor(const std::string& tail) {
   } else {
     ReportInstallation(r);
   }
+  // The door entry is judged by what the drop file and the lines say alone.
+  const int lineProblems = r.Problems();
   // The caller's line as the door would settle it, opened now: the
   // caller's terminal is measured on it as the start-up measures it.
   platform::Services& sys = platform::Sys();
@@ -814,7 +816,7 @@ int RunDoctor(const std::string& tail) {
     CheckWebCfg(r);
     CheckLeagueCfg(r);
   }
-  ReportBbs(r, process, env, drop, doorRun, dir);
+  ReportBbs(r, process, env, drop, doorRun, dir, lineProblems);
 
   const std::vector<std::string> head = {
       "Spinfortune! " + std::string(SPFORT_VERSION) + " DOCTOR: " +

@@ -464,6 +464,11 @@ TEST_F(DoctorE2E, TheVerdictAndExitStatusOfEachStartUpDirectory) {
         EXPECT_NE(at, std::string::npos) << line << "\n" << shown;
         if (at == std::string::npos) break;
       }
+      // An entry with a start-up directory that is no game directory is
+      // not right, whatever else it gets right.
+      if (row.dir != game.path() && row.dir != locked.path()) {
+        EXPECT_EQ(shown.find("and it is right"), std::string::npos) << shown;
+      }
       // The report is written to doctor.log of a good game directory only.
       EXPECT_EQ(Files(empty), emptyBefore);
       EXPECT_EQ(Files(bbs), bbsBefore);
