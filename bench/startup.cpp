@@ -267,7 +267,7 @@ int main(int argc, char** argv) {
     if (r.kind == Kind::kNothingAsked) floor = t;
     std::printf("  %-32s %8.1f ms", r.name, t);
     if (!wait.empty()) std::printf("   the door waited %7.2f ms after asking", Median(wait));
-    if (floor >= 0 && r.kind != Kind::kNothingAsked) std::printf("   (+%.1f ms)", t - floor);
+    if (floor >= 0 && r.kind != Kind::kNothingAsked) std::printf("   (%+.1f ms)", t - floor);
     std::printf("\n");
   }
   std::printf("  floor: the start-up with nothing asked; goal: a silent terminal at most "

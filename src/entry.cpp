@@ -53,6 +53,7 @@ std::string UsageText() {
          "  spfort WATCH [N]          the sysop's screen of the door on node N\n"
          "  spfort LEAGUE             the league: toss what came in, write what goes out\n"
          "  spfort LEAGUE KEYGEN      this board's league key pair\n"
+         "  spfort LEAGUE KEY         this board's member line for league.cfg, again\n"
          "  spfort LEAGUE STATUS      this board's view of the league\n"
          "  spfort --help, -h         this text\n"
          "  spfort --version          the program's version\n"

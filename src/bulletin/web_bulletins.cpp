@@ -252,13 +252,12 @@ std::string JsonString(std::string_view utf8) {
 namespace {
 
 // A page: the head, `header` (what a visitor looks at first), the colour
-// bulletin's screen as the picture, then `main`. With `listOnly` main holds
-// what the picture shows, as text: for screen readers (the picture is
-// hidden from them) and, in its place, for a narrow screen; a wide screen
-// shows the picture only.
+// bulletin's screen as the picture, then `main`, which holds what the
+// picture shows as text: for screen readers (the picture is hidden from
+// them) and, in its place, for a narrow screen; a wide screen shows the
+// picture only.
 std::string Document(const std::string& title, const std::string& header,
-                     const std::string& colourBytes, const std::string& main,
-                     bool listOnly) {
+                     const std::string& colourBytes, const std::string& main) {
   return "<!DOCTYPE html>\n"
          "<html lang=\"en\">\n"
          "<head>\n"
@@ -270,10 +269,9 @@ std::string Document(const std::string& title, const std::string& header,
          "<body>\n"
          "<header>\n" + header + "</header>\n"
          // A line break right after <pre> is not content: row 1 follows it.
-         "<pre class=\"art" + std::string(listOnly ? " with-list" : "") +
-         "\" aria-hidden=\"true\">\n" + Art(colourBytes) +
+         "<pre class=\"art with-list\" aria-hidden=\"true\">\n" + Art(colourBytes) +
          "</pre>\n"
-         "<main" + std::string(listOnly ? " class=\"list\"" : "") + ">\n" + main +
+         "<main class=\"list\">\n" + main +
          "</main>\n"
          "</body>\n"
          "</html>\n";
@@ -321,15 +319,18 @@ std::string WebPage(const Standing& s, const std::string& playLink) {
           HtmlText(NameText(s.highName)) +
           "</b> <span class=\"label\">on</span> <b>" +
           HtmlText(ShownText(s.highDate)) + "</b></p>\n" + Updated(s);
-  return Document(title, header, ColourLayout(s), main, true);
+  return Document(title, header, ColourLayout(s), main);
 }
 
 std::string LeagueWebPage(const std::string& leagueName, Currency pot,
                           const std::vector<LeagueEntry>& entries,
                           const std::string& colourBytes, const Standing& when) {
+  constexpr const char* kLeagueTitle = "Spinfortune! League Top Ten";
+  const std::string league = NameText(leagueName);
+  const std::string title = league.empty() ? std::string(kLeagueTitle) : league + ": " + kLeagueTitle;
   const std::string header =
-      "<h1 id=\"league\">" + HtmlText(NameText(leagueName)) + " <small>" +
-      HtmlText("Spinfortune! League Top Ten") + "</small></h1>\n"
+      "<h1 id=\"league\">" + HtmlText(league) + " <small>" + HtmlText(kLeagueTitle) +
+      "</small></h1>\n"
       "<p id=\"jackpot\"><span class=\"label\">League Jackpot</span> <b>" +
       HtmlText(game::MoneyText(pot)) + "</b></p>\n";
   std::string main =
@@ -345,7 +346,9 @@ std::string LeagueWebPage(const std::string& leagueName, Currency pot,
             HtmlText(NameText(entries[k].board)) + "</td><td class=\"score\">" +
             HtmlText(game::MoneyText(entries[k].score)) + "</td></tr>\n";
   main += "</tbody>\n</table>\n" + Updated(when);
-  return Document("Spinfortune! League Top Ten", header, colourBytes, main, false);
+  // The league's grid shows every place with its board: the table is the
+  // list for screen readers and narrow screens, as on the board's page.
+  return Document(title, header, colourBytes, main);
 }
 
 std::string WebFeed(const Standing& s, const std::string& playLink) {

@@ -79,10 +79,10 @@ std::string JsonString(std::string_view utf8);
 // place of the grid; a wide one shows only the grid. One file, no script,
 // nothing fetched from elsewhere.
 std::string WebPage(const Standing& standing, const std::string& playLink = "");
-// The league's page, league.html beside the page of web.cfg: the league's
-// colour bulletin drawn as the page draws the board's, then the league,
-// its pot and its top ten with each player's board as a table; `when`
-// gives the time it was made.
+// The league's page, league.html beside the page of web.cfg, laid out as
+// the board's: the league's name and pot first, then its colour bulletin's
+// grid, with its top ten and each player's board as a table for screen
+// readers and narrow screens; `when` gives the time it was made.
 constexpr const char* kLeaguePage = "league.html";
 std::string LeagueWebPage(const std::string& leagueName, game::Currency pot,
                           const std::vector<LeagueEntry>& entries,

@@ -468,8 +468,12 @@ void ReportCallerTerminal(Report& r, bool doorRun, bool portOpen) {
   door::Door.LocalMode = door::CallerInfo.BaudText == "LOCAL" ? 1 : 0;
   const door::CallerTerminal t = door::MeasureCallerTerminal();
   const std::string size = std::to_string(t.cols) + "x" + std::to_string(t.rows);
-  const std::string set = t.utf8 ? "UTF-8" : "code page 437";
-  if (t.source == "asked") {
+  const std::optional<bool> chosen = door::CallerCharsetChosen();
+  const std::string set = chosen.value_or(t.utf8) ? "UTF-8" : "code page 437";
+  if (t.source == "asked" && chosen) {
+    r.Item("measured (asked only where its cursor is at the far corner): " + size +
+           ", sent " + set);
+  } else if (t.source == "asked") {
     r.Item("measured (asked where its cursor is): " + size + ", takes " + set);
   } else if (t.source == "BBSDEV.DRP") {
     r.Item("from the BBSDEV.DRP of BBSDEV_DRP: " + size + ", " + set);

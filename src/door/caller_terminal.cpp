@@ -124,16 +124,6 @@ CallerTerminal AskTerminal(bool sizeOnly) {
   return t;
 }
 
-// The character set SPFORT_CALLER sets (utf8, utf-8 or cp437, in any
-// case): -1 UTF-8, 0 code page 437; none when it is unset or says neither.
-std::optional<int> CharsetChosen() {
-  const char* env = std::getenv("SPFORT_CALLER");
-  const std::string wanted = env == nullptr ? "" : UpperCase(Trim(env));
-  if (wanted == "UTF8" || wanted == "UTF-8") return -1;
-  if (wanted == "CP437") return 0;
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<unsigned char> ReadCallerByte() {
@@ -151,6 +141,14 @@ std::optional<platform::Key> ReadLocalKey() {
   return key;
 }
 
+std::optional<bool> CallerCharsetChosen() {
+  const char* env = std::getenv("SPFORT_CALLER");
+  const std::string wanted = env == nullptr ? "" : UpperCase(Trim(env));
+  if (wanted == "UTF8" || wanted == "UTF-8") return true;
+  if (wanted == "CP437") return false;
+  return std::nullopt;
+}
+
 bool InputWaiting() { return !gInput.bytes.empty() || !gInput.keys.empty(); }
 
 void ForgetCallerInput() { gInput = CallerInput{}; }
@@ -166,14 +164,14 @@ CallerTerminal MeasureCallerTerminal() {
     t.source = "no answer";
     return t;
   }
-  return AskTerminal(CharsetChosen().has_value());
+  return AskTerminal(CallerCharsetChosen().has_value());
 }
 
 void SettleCallerTerminal() {
   const CallerTerminal t = MeasureCallerTerminal();
   Door.CallerRows = t.rows;
   Door.CallerCols = t.cols;
-  Door.CallerUtf8 = CharsetChosen().value_or(t.utf8 ? -1 : 0);
+  Door.CallerUtf8 = CallerCharsetChosen().value_or(t.utf8) ? -1 : 0;
   // The question moved the caller's cursor and wrote on his screen: the
   // compact stream knows nothing of either.
   UseCompactStream(Door.CompactStream != 0);

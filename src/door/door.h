@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,9 @@ struct DoorState {
   int InCarrierLost = 0;      // CarrierLost is running; ignore the signal
   int InErrorTrap = 0;        // the error trap is running; no second entry
   int LinesSettled = 0;       // 1: the drop file has said where the caller is
+  // 1: the caller is on the socket a DOOR32.SYS of comm type 0 names,
+  // standard input and output being no line (WWIV's exec mode "none").
+  int InheritedSocket = 0;
   // Why the game cannot start in its directory, each reason with its fix
   // in the sysop's words (set before DoorStart; empty: it can), and
   // whether its error log may still be written there.
@@ -221,6 +225,10 @@ constexpr int kCallerAnswerMs = 300;
 // they come. No answer, or a local session: 80 x 24, code page 437,
 // "no answer". Changes no file and no setting.
 CallerTerminal MeasureCallerTerminal();
+// The character set SPFORT_CALLER settles (utf8, utf-8 or cp437, in any
+// case): true UTF-8, false code page 437; none when it is unset or says
+// neither.
+std::optional<bool> CallerCharsetChosen();
 // Start-up's use of it: the caller's rows, columns and character set
 // (SPFORT_CALLER=utf8 or cp437 has the last word), and a caller whose
 // screen is smaller than 80 x 24 told so, to go on or back to the BBS.

@@ -22,6 +22,12 @@ TEST(LeagueBulletins, NamesFromOtherBoardsAreOnlyText) {
             std::string::npos) << page;
   EXPECT_NE(page.find("<h1 id=\"league\">The &lt;League&gt; <small>"), std::string::npos);
   EXPECT_NE(page.find("<b>$1,000,000</b>"), std::string::npos);
+  EXPECT_NE(page.find("<title>The &lt;League&gt;: Spinfortune! League Top Ten</title>"),
+            std::string::npos);
+  // Shown once to the eye: the grid, or on a narrow screen the table.
+  EXPECT_NE(page.find("<pre class=\"art with-list\" aria-hidden=\"true\">"), std::string::npos);
+  EXPECT_NE(page.find("<main class=\"list\">"), std::string::npos);
+  EXPECT_LT(page.find("id=\"jackpot\""), page.find("<pre"));
   for (const char* name : {"league.ans", "league.asc"}) {
     const std::string bulletin = fake.disk.Get(name);
     EXPECT_EQ(bulletin.find("\x1b[2J DOE"), std::string::npos);

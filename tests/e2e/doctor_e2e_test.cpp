@@ -230,6 +230,36 @@ TEST_F(DoctorE2E, SynchronetSocketModeWithStandardIoOnDevNull) {
   EXPECT_EQ(Files(bbs), bbsBefore);
 }
 
+// With SPFORT_CALLER settling the character set, only the size is asked,
+// and the report says what the caller is sent.
+TEST_F(DoctorE2E, SpfortCallerLeavesOnlyTheSizeToAsk) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+  const int handed = dup(sv[0]);
+  close(sv[0]);
+  bbs.Write("node1/DOOR32.SYS", Door32Sys(2, 3));
+  const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+  std::vector<std::string> withCharset = env;
+  withCharset.push_back("SPFORT_CALLER=cp437");
+  e2e::PtySession session("/usr/bin/setsid",
+                          {"-w", test_paths::SpfortBin(), "DOCTOR", bbs.Path("node1/DOOR32.SYS")},
+                          game.path(), withCharset,
+                          {{devNull, 0}, {devNull, 1}, {devNull, 2}, {handed, 3}});
+  close(handed);
+  close(devNull);
+  e2e::CallerLine caller(sv[1]);
+  for (int i = 0; i < 100 && CountOf(caller.Output(), "\x1b[6n") < 1; ++i) caller.Pump(50);
+  caller.Send("\x1b[40;100R");  // a UTF-8 terminal, asked only its size
+  ASSERT_TRUE(ReadToTheEnd(caller)) << caller.ScreenText();
+  EXPECT_EQ(CountOf(caller.Output(), "\x1b[6n"), 1u);
+  ExpectReported(caller.Output(), {
+      "measured (asked only where its cursor is at the far corner): 100x40, sent code page 437",
+      "SPFORT_CALLER=cp437 has the last word on the character set",
+  });
+  caller.Send("\r");
+  EXPECT_EQ(session.WaitForExit(kWait), 0);
+}
+
 TEST_F(DoctorE2E, StandardIoOnDevNullForACallerOnStandardIoWarns) {
   // Synchronet's socket mode with a door entry for its standard I/O mode:
   // the report goes to standard output, that is nowhere, and to doctor.log.

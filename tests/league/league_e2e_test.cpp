@@ -633,6 +633,9 @@ TEST(LeagueMail, OutboundNamesAndFlagsAsTheMailerKeepsThem) {
 // half-written list behind.
 TEST(LeagueMail, AKillWhileSendingLeavesNothingInTheMailersWay) {
   Lone board({"1:100/2", "1:100/3"});
+  // There even when every kill comes before the first attach (a slow,
+  // sanitized build).
+  fs::create_directories(board.dir.Path("outbound"));
   std::mt19937 random(std::random_device{}());
   for (int round = 0; round < 150; ++round) {
     fs::remove(board.dir.Path("league.dat"));  // a state to send each time

@@ -28,7 +28,7 @@ ln -s "$(command -v "$binkd")" "$tmp/bin/binkd"
 # Three free ports in a row.
 port=$(python3 - <<'PY'
 import socket
-for base in range(30000, 60000, 7):
+for base in range(20000, 30000, 7):
     socks = []
     try:
         for p in range(base, base + 3):
@@ -57,7 +57,7 @@ done <<<"$shown"
 PATH="$tmp/bin:$PATH" ROOT="$tmp/srv" PREFIX="$tmp/prefix" BBSUSER="$user" PORT="$port" \
   BUILD="$build" PLAY="python3 $root/tests/league/play_session.py $tmp/prefix/bin/spfort" \
   sh "$root/scripts/league-walkthrough.sh" >"$tmp/out" 2>"$tmp/err" ||
-  fail "the walkthrough failed: $(cat "$tmp/err") $(tail -5 "$tmp"/srv/bbs*/ftn/binkd.log)"
+  fail "the walkthrough failed: $(cat "$tmp/err") $(tail -n 5 "$tmp"/srv/bbs*/ftn/binkd.log)"
 
 status() { (cd "$tmp/srv/bbs$1/spfort" && "$tmp/prefix/bin/spfort" LEAGUE STATUS); }
 league() { status "$1" | grep -v '^member \|^warning '; }
