@@ -129,6 +129,9 @@ struct DoorState {
   int InCarrierLost = 0;      // CarrierLost is running; ignore the signal
   int InErrorTrap = 0;        // the error trap is running; no second entry
   int LinesSettled = 0;       // 1: the drop file has said where the caller is
+  // 1: the caller is on the socket a DOOR32.SYS of comm type 0 names,
+  // standard input and output being no line (WWIV's exec mode "none").
+  int InheritedSocket = 0;
   // Why the game cannot start in its directory, each reason with its fix
   // in the sysop's words (set before DoorStart; empty: it can), and
   // whether its error log may still be written there.

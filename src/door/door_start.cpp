@@ -198,6 +198,7 @@ void SettleLines() {
   platform::Lines* lines = platform::Sys().lines;
   if (lines == nullptr) return;
   lines->Settle(LineRequestNow());
+  Door.InheritedSocket = lines->OnInheritedSocket() ? 1 : 0;
 }
 
 void ReadStartFiles() {

@@ -70,23 +70,40 @@ bool Fold(Board* board, bool room) {
 // one whose mailer is free; those still waiting stay for the next toss.
 // True when any went out.
 bool PassOn(Board* board) {
-  bool changed = false;
-  auto& forwards = board->store.forwards;
-  for (auto it = forwards.begin(); it != forwards.end();) {
-    Forward& f = it->second;
-    std::vector<Address> waiting;
-    for (const Address& to : f.to)
-      if (Attach(board->config, to, "forward " + it->first + " " + std::to_string(f.number),
-                 f.packet) != Attached::kDone)
-        waiting.push_back(to);
-    changed = changed || waiting.size() != f.to.size();
-    f.to = std::move(waiting);
-    it = f.to.empty() ? forwards.erase(it) : std::next(it);
-  }
-  return changed;
+  return TakePassedOn(&board->store, PassOnAll(board->config, board->store.forwards));
 }
 
 }  // namespace
+
+std::map<std::string, Forward> PassOnAll(const Config& config,
+                                         const std::map<std::string, Forward>& forwards) {
+  std::map<std::string, Forward> waiting;
+  for (const auto& [from, f] : forwards) {
+    Forward& still = waiting[from];
+    still.number = f.number;
+    for (const Address& to : f.to)
+      if (Attach(config, to, "forward " + from + " " + std::to_string(f.number), f.packet) !=
+          Attached::kDone)
+        still.to.push_back(to);
+  }
+  return waiting;
+}
+
+bool TakePassedOn(Store* store, const std::map<std::string, Forward>& waiting) {
+  bool changed = false;
+  for (const auto& [from, still] : waiting) {
+    auto it = store->forwards.find(from);
+    // A newer packet of that sender came meanwhile: it waits for all again.
+    if (it == store->forwards.end() || it->second.number != still.number) continue;
+    const size_t before = it->second.to.size();
+    std::erase_if(it->second.to, [&](const Address& to) {
+      return std::find(still.to.begin(), still.to.end(), to) == still.to.end();
+    });
+    changed = changed || it->second.to.size() != before;
+    if (it->second.to.empty()) store->forwards.erase(it);
+  }
+  return changed;
+}
 
 std::string Printable(std::string_view text) {
   std::string out(text);

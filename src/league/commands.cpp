@@ -123,32 +123,39 @@ int Status(std::string* out, std::string* err) {
 
 // The toss and the state made into a packet under the nodes' lock; the
 // packet attached for every member without it (each destination under its
-// own .bsy flag), so sessions on the other nodes never wait for the work
-// per member; then league.dat told, under the lock again.
+// own .bsy flag), and a hub's packets passed on, so sessions on the other
+// nodes never wait for the work per member; then league.dat told, under
+// the lock again.
 int TossAndSend(std::string* err, const std::function<void(const Board&)>& changed) {
   try {
     Board board;
     Sending sending;
     std::string why;
+    bool sends = false;
+    std::map<std::string, Forward> forwards;
     {
       game::DataLock lock(kLockLine);
       if (!Open(&board, &why)) {
         *err = why + "\n";
         return 1;
       }
-      if (Toss(&board) > 0 && changed) changed(board);
+      if (Toss(&board, false) > 0 && changed) changed(board);
       SweepSpool();
       SweepOutbound(board.config);
-      if (!StartSend(&board, &sending)) return 0;
+      sends = StartSend(&board, &sending);
+      forwards = board.store.forwards;
     }
-    const Attached result = AttachAll(board.config, sending);
+    if (!sends && forwards.empty()) return 0;
+    const auto waiting = PassOnAll(board.config, forwards);
+    const Attached result = sends ? AttachAll(board.config, sending) : Attached::kDone;
     {
       game::DataLock lock(kLockLine);
       if (!Open(&board, &why)) {
         *err = why + "\n";
         return 1;
       }
-      FinishSend(&board, sending, result);
+      if (TakePassedOn(&board.store, waiting)) Save(board);
+      if (sends) FinishSend(&board, sending, result);
     }
     if (result == Attached::kFailed) {
       *err = "Not every packet could be written; they are sent next time (see league.log).\n";

@@ -246,6 +246,15 @@ struct Sending {
   int64_t time = 0;
 };
 bool StartSend(Board* board, Sending* out);
+// A hub's passing on in two steps likewise: PassOnAll without the lock
+// (each packet attached for the members waiting for it; what is returned
+// holds, by sender, the number and the members still waiting), then
+// TakePassedOn under it, on league.dat as it is by then (a packet of the
+// sender newer than the one passed on still waits for every member). True
+// when any went out.
+std::map<std::string, Forward> PassOnAll(const Config& config,
+                                         const std::map<std::string, Forward>& forwards);
+bool TakePassedOn(Store* store, const std::map<std::string, Forward>& waiting);
 // What attaching a packet came to; of several, the worst: kFailed, kBusy.
 enum class Attached { kDone, kBusy, kFailed };
 Attached AttachAll(const Config& config, const Sending& sending);

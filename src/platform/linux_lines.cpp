@@ -339,6 +339,12 @@ LinePlan PlanLines(const LineRequest& request, const LineFacts& facts) {
     } else if (request.commType == 1 && facts.handleOpen && facts.handleIsTerminal) {
       plan.caller = Caller::kHandle;
       plan.serialHandle = true;
+    } else if (request.commType == 0 && facts.handleOpen && facts.handleIsSocket &&
+               facts.stdioIsNoLine) {
+      // Comm type 0 says standard input and output; where they are a file
+      // or a pipe and the handle an open socket, the socket is the caller.
+      plan.caller = Caller::kHandle;
+      plan.inheritedSocket = true;
     } else {
       plan.caller = Caller::kStdio;
     }
@@ -454,6 +460,9 @@ LineFacts GatherLineFacts(const LineRequest& request) {
     facts.handleIsTerminal = isatty(handle) != 0;
   }
   facts.stdioIsNetworkSocket = IsSocket(STDOUT_FILENO) && IsNetworkSocket(STDOUT_FILENO);
+  facts.stdioIsNoLine = true;
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO})
+    if (isatty(fd) != 0 || IsSocket(fd)) facts.stdioIsNoLine = false;
   int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   // A controlling terminal on which the door is not in the foreground
   // (a BBS started in the background of a shell) would stop it at the

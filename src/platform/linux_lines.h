@@ -105,6 +105,9 @@ struct LineFacts {
   TerminalIs named;             // the device SPFORT_CONSOLE names
   bool handleIsNetworkSocket = false;  // a TCP socket: a telnet client may be there
   bool stdioIsNetworkSocket = false;   // standard output is one
+  // Neither standard input nor output is a terminal or a socket (a file,
+  // /dev/null, a pipe): no line a caller can be on.
+  bool stdioIsNoLine = false;
   bool synchronet = false;      // SBBSCTRL or SBBSNODE: Synchronet started the door
   std::string consoleEnv;       // SPFORT_CONSOLE; empty when unset
   std::string telnetEnv;        // SPFORT_TELNET; empty when unset
@@ -115,6 +118,10 @@ struct LinePlan {
   Caller caller = Caller::kNone;
   int handle = -1;              // kHandle: the descriptor
   bool serialHandle = false;    // kHandle: a terminal (comm type 1)
+  // kHandle: the socket a DOOR32.SYS of comm type 0 names, taken since
+  // standard input and output are no line (WWIV's exec mode "none" hands
+  // the door the caller's socket and its own log as standard output).
+  bool inheritedSocket = false;
   bool telnet = false;          // the caller's line speaks telnet
   std::string console;          // the sysop's device; empty: headless
 };
@@ -153,6 +160,7 @@ class LinuxLines : public Lines {
   LinuxLines(LinuxConsole* console, LinuxPort* port)
       : console_(console), port_(port) {}
   void Settle(const LineRequest& request) override;
+  bool OnInheritedSocket() const override { return port_->plan.inheritedSocket; }
 
  private:
   LinuxConsole* console_;

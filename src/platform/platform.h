@@ -130,6 +130,10 @@ class Lines {
  public:
   virtual ~Lines() = default;
   virtual void Settle(const LineRequest& request) = 0;
+  // Once settled: the caller is on the socket a DOOR32.SYS of comm type 0
+  // names, standard input and output being no line of his (WWIV's exec
+  // mode "none").
+  virtual bool OnInheritedSocket() const { return false; }
 };
 
 class Clock {

@@ -348,6 +348,35 @@ TEST_F(BbsDoorE2E, CallerOnATcpSocketHandedOverInDoor32SysWithARealTelnetClient)
   ExpectGameFilesWhole();
 }
 
+// WWIV in exec mode "none": the door inherits the caller's socket as
+// DOOR32.SYS's handle with comm type 0, standard input is /dev/null and
+// standard output WWIV's own log. The socket is the caller's line: the game
+// reaches him there, and nothing of it goes into the log.
+TEST_F(BbsDoorE2E, WwivExecModeNoneTheInheritedSocketIsTheCallersLine) {
+  auto [door, caller] = SocketPair();
+  bbs.Write("node2/door32.sys", Door32Sys(0, 4, "WWIV 5.9.0", "2940"));
+  const int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const std::string log = bbs.Path("wwivd.log");
+  const int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  ASSERT_GE(logFd, 0);
+  std::vector<std::string> env = env_;
+  env.push_back("SPFORT_CONSOLE=none");
+  e2e::PtySession run(test_paths::SpfortBin(), {bbs.Path("node2/door32.sys"), "/FD"},
+                      game.path(), env, {{devNull, 0}, {logFd, 1}, {door, 4}});
+  close(door);
+  close(devNull);
+  close(logFd);
+  e2e::CallerLine line(caller);
+  PlayASpin(line);
+  Leave(line);
+  ASSERT_TRUE(line.WaitForText("Thank you for using Spinfortune!", kWait)) << line.ScreenText();
+  EXPECT_EQ(run.WaitForExit(kWait), 0);
+  EXPECT_EQ(bbs.Read("wwivd.log"), "");
+  ExpectNothingOfTheSysop(line.Output());
+  EXPECT_EQ(Lines(bbs.Read("node2/door32.sys"))[8].substr(0, 2), "29");  // seconds, as WWIV's
+  ExpectGameFilesWhole();
+}
+
 TEST_F(BbsDoorE2E, CallerOnAPseudoTerminalNamedBySpfortCom1) {
   bbs.Write("node2/DOOR.SYS", DoorSys("COM1:"));
   int master = -1, slave = -1;

@@ -634,6 +634,9 @@ TEST(LeagueMail, OutboundNamesAndFlagsAsTheMailerKeepsThem) {
 // half-written list behind.
 TEST(LeagueMail, AKillWhileSendingLeavesNothingInTheMailersWay) {
   Lone board({"1:100/2", "1:100/3"});
+  // There even when every kill comes before the first attach (a slow,
+  // sanitized build).
+  fs::create_directories(board.dir.Path("outbound"));
   // The kills fall within the time a whole run takes on this build.
   const auto began = std::chrono::steady_clock::now();
   ASSERT_EQ(Spfort(board.dir, "LEAGUE").code, 0);

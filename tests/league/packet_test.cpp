@@ -238,6 +238,30 @@ TEST(Toss, TheHubTakesAPacketAtOnceAndPassesItOnWhenTheMailerIsFree) {
   EXPECT_EQ(sim.transit[0].bytes, bytes);
 }
 
+// The hub's passing on, done outside the nodes' lock: a packet of the same
+// sender that came meanwhile still waits for every member afterwards.
+TEST(Toss, APacketPassedOnMeanwhileLeavesANewerOneOfItsSenderWaiting) {
+  Sim sim(3, 0);
+  league::AddGrowth(&sim[2], 900);
+  sim.fake.disk.Put("b0/in/a.lgp", Packet(sim, 2, 2));
+  EXPECT_EQ(league::Toss(&sim[0], false), 1);
+  ASSERT_EQ(sim[0].store.forwards.size(), 1u);  // taken, not passed on yet
+  const std::string flo = league::FloPath(sim[0].config, Sim::Address(1));
+  EXPECT_FALSE(sim.fake.disk.Has(flo));
+  const auto waiting = league::PassOnAll(sim[0].config, sim[0].store.forwards);
+  EXPECT_TRUE(waiting.at("1:100/3").to.empty());
+  EXPECT_NE(sim.fake.disk.Get(flo).find("/league/out/sf"), std::string::npos);
+  sim[2].store.own.number += 5;
+  sim.fake.disk.Put("b0/in/b.lgp", Packet(sim, 2, 2));
+  EXPECT_EQ(league::Toss(&sim[0], false), 1);
+  EXPECT_FALSE(league::TakePassedOn(&sim[0].store, waiting));
+  ASSERT_EQ(sim[0].store.forwards.size(), 1u);
+  EXPECT_EQ(sim[0].store.forwards.begin()->second.to.size(), 1u);
+  EXPECT_TRUE(league::TakePassedOn(&sim[0].store,
+                                   league::PassOnAll(sim[0].config, sim[0].store.forwards)));
+  EXPECT_TRUE(sim[0].store.forwards.empty());
+}
+
 TEST(Toss, AFailedSaveKeepsThePacketsForTheNextToss) {
   Sim sim(2);
   league::AddGrowth(&sim[1], 300);

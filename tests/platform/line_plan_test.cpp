@@ -38,6 +38,14 @@ TEST(LinePlanTest, Table) {
   namedIsTheLine.named.comPort = namedIsTheLine.named.anyComPort = true;
   LineFacts off = tty;
   off.consoleEnv = "none";
+  // WWIV: the caller's socket as DOOR32.SYS's handle with comm type 0, and
+  // standard input and output its pty (STDIO) or its log (exec mode none).
+  LineFacts wwivStdio = ttyIsStdio;
+  wwivStdio.handleOpen = wwivStdio.handleIsSocket = true;
+  LineFacts wwivNone;
+  wwivNone.handleOpen = wwivNone.handleIsSocket = wwivNone.stdioIsNoLine = true;
+  LineFacts stdioNoLineNoSocket;
+  stdioNoLineNoSocket.stdioIsNoLine = true;
   // Before the drop file is read; the caller may be on any line.
   const LineRequest before{false, -1, -1, false, 0, true};
   const LineRequest beforeFd{true, -1, -1, false, 0, true};
@@ -91,6 +99,13 @@ TEST(LinePlanTest, Table) {
       {"SPFORT_CONSOLE names a COM port before the drop file", before, namedIsTheLine,
        Caller::kComPort, ""},
       {"SPFORT_CONSOLE=none", {true, -1, -1, true}, off, Caller::kNone, ""},
+      {"DOOR32 0/4 on WWIV's pty (STDIO)", {true, 0, 4, false}, wwivStdio, Caller::kStdio, ""},
+      {"DOOR32 0/4, stdio WWIV's log (exec mode none)", {false, 0, 4, false}, wwivNone,
+       Caller::kHandle, ""},
+      {"DOOR32 0/4 with /FD, stdio WWIV's log", {true, 0, 4, false}, wwivNone,
+       Caller::kHandle, ""},
+      {"DOOR32 0/4, stdio a file, the handle no socket", {false, 0, 4, false},
+       stdioNoLineNoSocket, Caller::kStdio, ""},
   };
   for (const Case& c : cases) {
     LinePlan plan = PlanLines(c.request, c.facts);
@@ -99,6 +114,8 @@ TEST(LinePlanTest, Table) {
     if (plan.caller == Caller::kHandle) {
       EXPECT_EQ(plan.handle, c.request.commHandle) << c.name;
     }
+    EXPECT_EQ(plan.inheritedSocket, c.request.commType == 0 && plan.caller == Caller::kHandle)
+        << c.name;
   }
 }
 
