@@ -23,8 +23,9 @@
 # links, by their Debian names (dpkg-shlibdeps). Before it ends it checks
 # what it made: the checksums and file_id.diz; each package's fields,
 # files and lintian's verdict (no error); each package installed into a
-# throw-away root (dpkg --root over a copy of this machine's package
-# database, so dpkg checks the dependencies), a game directory made there
+# throw-away root (dpkg --root, its package database holding this
+# machine's entries of the packages it depends on, so dpkg checks the
+# dependencies against them), a game directory made there
 # with the installed install.sh, the program's --version and DOCTOR (the
 # directory ready; a lost file's fix copying from the package's folder), a
 # door session on a pseudo-terminal for a spin (amd64) and a local session
