@@ -499,13 +499,14 @@ TEST(LeagueMail, StatusNamesEveryMemberAndWarnsOfASilentOne) {
   expect("01-10-2024 18:00:00", {"member 1:100/2 this board",
                                  "member 1:100/1 last packet 01-10-2024 12:00:",
                                  "member 1:100/3 never"});
-  expect("01-11-2024 13:00:00", {"member 1:100/2 this board",
+  // Half past: the packet's second may be the session's next one.
+  expect("01-11-2024 13:30:00", {"member 1:100/2 this board",
                                  "member 1:100/1 last packet 01-10-2024 12:00:",
                                  "member 1:100/3 never",
                                  "warning 1:100/1 not heard from for 25 hours: ",
                                  "warning 1:100/3 never heard from in 25 hours: "});
   // DOCTOR says the same.
-  const Result doctor = Spfort(boards[1]->dir, "DOCTOR", "01-11-2024 13:00:00");
+  const Result doctor = Spfort(boards[1]->dir, "DOCTOR", "01-11-2024 13:30:00");
   for (const char* said : {"the league's member 1:100/1 not heard from for 25 hours: ",
                            "the league's member 1:100/3 never heard from in 25 hours: "})
     EXPECT_NE((doctor.out + doctor.err).find(said), std::string::npos) << said << "\n"
