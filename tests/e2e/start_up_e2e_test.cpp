@@ -282,6 +282,40 @@ TEST_P(BrokenStartE2E, AnErrorTrapTellsTheCallerAndWritesTheDropFileBack) {
   EXPECT_NE(bbs.Read("node2/DOOR32.SYS"), e2e::Door32Sys(0, -1));  // written back
 }
 
+// A game directory on a file system mounted read-only (here a read-only
+// bind mount in a mount namespace of the door's own, where the system
+// allows one): the caller told, the sysop given the reason.
+TEST_F(BrokenStartE2E, OnAReadOnlyMount) {
+  if (std::system("unshare -m true 2>/dev/null") != 0)
+    GTEST_SKIP() << "no mount namespace may be made here";
+  const std::string quoted = "'" + game.path() + "'";
+  const DoorRun run = [&] {
+    std::vector<std::string> args = {
+        "-m", "sh", "-c",
+        "mount --bind " + quoted + " " + quoted + " && mount -o remount,bind,ro " + quoted +
+            " " + quoted + " && cd " + quoted + " && exec '" + test_paths::SpfortBin() +
+            "' '" + Drop() + "' /FD"};
+    int err[2];
+    EXPECT_EQ(pipe(err), 0);
+    DoorRun r;
+    e2e::PtySession caller("/usr/bin/unshare", args, game.path(),
+                           {"SPFORT_CLOCK=01-08-2024 10:00:00"}, {{err[1], 2}});
+    close(err[1]);
+    r.code = caller.WaitForExit(kWait);
+    r.caller = caller.Output();
+    r.err = ReadAll(err[0]);
+    close(err[0]);
+    return r;
+  }();
+  if (run.err.find("mount") == 0) GTEST_SKIP() << run.err;  // the mount itself refused
+  EXPECT_EQ(run.code, 1) << run.err;
+  EXPECT_NE(run.caller.find(kCallersLine), std::string::npos) << run.caller;
+  EXPECT_NE(run.err.find("spfort: the game directory " + game.path() +
+                         " is on a file system mounted read-only"),
+            std::string::npos)
+      << run.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(Callers, BrokenStartE2E,
                          ::testing::Values(Caller::kSocketPair, Caller::kTerminal),
                          [](const auto& param) {
