@@ -345,6 +345,7 @@ DropOutcome ReportDropFile(Report& r, const std::vector<platform::DescriptorFact
   facts.callerName = c.CallerName;
   const platform::LineChoice choice = platform::ChooseLines(door::LineRequestNow());
   facts.planUsesHandle = choice.plan.caller == platform::LinePlan::Caller::kHandle;
+  facts.inheritedSocket = choice.plan.inheritedSocket;
   auto isLine = [](const platform::DescriptorFacts& d) {
     return d.open && (d.kind == "socket" || d.kind == "pipe" || d.terminal);
   };
@@ -374,6 +375,11 @@ std::string CallerWhy(const platform::LineRequest& q, const platform::LineFacts&
   using Caller = platform::LinePlan::Caller;
   if (q.local) return "the drop file names no caller on the line";
   if (q.commType >= 0) {
+    if (plan.caller == Caller::kHandle && plan.inheritedSocket)
+      return "DOOR32.SYS comm type 0 names an open socket (handle " +
+             std::to_string(plan.handle) +
+             ") and standard input and output are no line (a file, /dev/null or a pipe): the "
+             "caller's socket handed on, as WWIV's exec mode \"none\" does";
     if (plan.caller == Caller::kHandle)
       return "DOOR32.SYS comm type " + std::to_string(q.commType) + " with a handle that is " +
              (plan.serialHandle ? "an open terminal" : "an open socket");
@@ -648,6 +654,8 @@ std::string EntryInUse(const std::string& bbs, const DropOutcome& drop) {
     if (f.callerOnStdio) return "Synchronet's standard I/O entry (I/O Method=Standard, /FD)";
     return "";
   }
+  if (f.inheritedSocket && bbs == "WWIV")
+    return "WWIV's chain with Exec Mode none, the caller's socket handed on in door32.sys";
   if (f.planUsesHandle) return bbs + "'s entry, the caller on the DOOR32.SYS socket";
   if (f.callerOnStdio) return bbs + "'s entry, the caller on standard input and output";
   return "";
