@@ -4,6 +4,7 @@
 // carried to the other's inbound, as a mailer does), and `spfort LEAGUE`
 // killed at random instants of a toss.
 #include <gtest/gtest.h>
+#include <chrono>
 #include <signal.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -637,6 +638,11 @@ TEST(LeagueMail, AKillWhileSendingLeavesNothingInTheMailersWay) {
   // There even when every kill comes before the first attach (a slow,
   // sanitized build).
   fs::create_directories(board.dir.Path("outbound"));
+  // The kills fall within the time a whole run takes on this build.
+  const auto began = std::chrono::steady_clock::now();
+  ASSERT_EQ(Spfort(board.dir, "LEAGUE").code, 0);
+  const auto run = std::chrono::duration_cast<std::chrono::microseconds>(
+                       std::chrono::steady_clock::now() - began).count();
   std::mt19937 random(std::random_device{}());
   for (int round = 0; round < 150; ++round) {
     fs::remove(board.dir.Path("league.dat"));  // a state to send each time
@@ -646,7 +652,7 @@ TEST(LeagueMail, AKillWhileSendingLeavesNothingInTheMailersWay) {
       execl(SpfortBin().c_str(), "spfort", "LEAGUE", static_cast<char*>(nullptr));
       _exit(127);
     }
-    usleep(static_cast<useconds_t>(random() % 30000));
+    usleep(static_cast<useconds_t>(random() % std::max<int64_t>(run, 1000)));
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
   }
