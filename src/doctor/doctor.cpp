@@ -345,6 +345,7 @@ DropOutcome ReportDropFile(Report& r, const std::vector<platform::DescriptorFact
   facts.callerName = c.CallerName;
   const platform::LineChoice choice = platform::ChooseLines(door::LineRequestNow());
   facts.planUsesHandle = choice.plan.caller == platform::LinePlan::Caller::kHandle;
+  facts.inheritedSocket = choice.plan.inheritedSocket;
   auto isLine = [](const platform::DescriptorFacts& d) {
     return d.open && (d.kind == "socket" || d.kind == "pipe" || d.terminal);
   };
@@ -374,6 +375,11 @@ std::string CallerWhy(const platform::LineRequest& q, const platform::LineFacts&
   using Caller = platform::LinePlan::Caller;
   if (q.local) return "the drop file names no caller on the line";
   if (q.commType >= 0) {
+    if (plan.caller == Caller::kHandle && plan.inheritedSocket)
+      return "DOOR32.SYS comm type 0 names an open socket (handle " +
+             std::to_string(plan.handle) +
+             ") and standard input and output are no line (a file, /dev/null or a pipe): the "
+             "caller's socket handed on, as WWIV's exec mode \"none\" does";
     if (plan.caller == Caller::kHandle)
       return "DOOR32.SYS comm type " + std::to_string(q.commType) + " with a handle that is " +
              (plan.serialHandle ? "an open terminal" : "an open socket");
@@ -648,6 +654,8 @@ std::string EntryInUse(const std::string& bbs, const DropOutcome& drop) {
     if (f.callerOnStdio) return "Synchronet's standard I/O entry (I/O Method=Standard, /FD)";
     return "";
   }
+  if (f.inheritedSocket && bbs == "WWIV")
+    return "WWIV's chain with Exec Mode none, the caller's socket handed on in door32.sys";
   if (f.planUsesHandle) return bbs + "'s entry, the caller on the DOOR32.SYS socket";
   if (f.callerOnStdio) return bbs + "'s entry, the caller on standard input and output";
   return "";
@@ -655,7 +663,8 @@ std::string EntryInUse(const std::string& bbs, const DropOutcome& drop) {
 
 void ReportBbs(Report& r, const platform::ProcessFacts& p,
                const std::vector<std::pair<std::string, std::string>>& env,
-               const DropOutcome& drop, bool doorRun, const DirectoryOutcome& dir) {
+               const DropOutcome& drop, bool doorRun, const DirectoryOutcome& dir,
+               int lineProblems) {
   r.Section("The BBS");
   const Recognised bbs = RecogniseBbs(env, door::Door.DropFilePath, drop.software);
   const std::string game = dir.gameDirectory ? p.workingDirectory : kGameDirPlaceholder;
@@ -663,8 +672,7 @@ void ReportBbs(Report& r, const platform::ProcessFacts& p,
   if (!bbs.bbs.empty()) {
     r.Item("recognised: " + bbs.bbs + ", because " + bbs.why);
     const std::string inUse = EntryInUse(bbs.bbs, drop);
-    const int problems = r.Problems();
-    if (!inUse.empty() && problems == 0) {
+    if (!inUse.empty() && lineProblems == 0 && dir.gameDirectory) {
       r.Pass("the door was started by " + inUse + ", and it is right");
       // The entry that is in use, for the sysop's reference.
       names.push_back(bbs.bbs == "Synchronet" && drop.facts.planUsesHandle
@@ -792,6 +800,8 @@ int RunDoctor(const std::string& tail) {
   } else {
     ReportInstallation(r);
   }
+  // The door entry is judged by what the drop file and the lines say alone.
+  const int lineProblems = r.Problems();
   // The caller's line as the door would settle it, opened now: the
   // caller's terminal is measured on it as the start-up measures it.
   platform::Services& sys = platform::Sys();
@@ -818,7 +828,7 @@ int RunDoctor(const std::string& tail) {
     CheckWebCfg(r);
     CheckLeagueCfg(r);
   }
-  ReportBbs(r, process, env, drop, doorRun, dir);
+  ReportBbs(r, process, env, drop, doorRun, dir, lineProblems);
 
   const std::vector<std::string> head = {
       "Spinfortune! " + std::string(SPFORT_VERSION) + " DOCTOR: " +

@@ -64,6 +64,9 @@ struct DropFacts {
   bool stdinIsLine = false;   // standard input is a socket, pipe or terminal
   bool callerOnStdio = false; // the door plays on standard input and output, and they are a line
   bool planUsesHandle = false;  // the door plays on the drop file's handle
+  // ... a socket that comm type 0 names, standard input and output being
+  // no line (WWIV's exec mode "none")
+  bool inheritedSocket = false;
   int minutesLeft = 0;
   std::string callerName;
 };

@@ -494,6 +494,11 @@ TEST_F(DoctorE2E, TheVerdictAndExitStatusOfEachStartUpDirectory) {
         EXPECT_NE(at, std::string::npos) << line << "\n" << shown;
         if (at == std::string::npos) break;
       }
+      // An entry with a start-up directory that is no game directory is
+      // not right, whatever else it gets right.
+      if (row.dir != game.path() && row.dir != locked.path()) {
+        EXPECT_EQ(shown.find("and it is right"), std::string::npos) << shown;
+      }
       // The report is written to doctor.log of a good game directory only.
       EXPECT_EQ(Files(empty), emptyBefore);
       EXPECT_EQ(Files(bbs), bbsBefore);
@@ -613,4 +618,50 @@ TEST_F(DoctorE2E, EnigmasDoorSysGraphicsAreTheGamesAnsiColour) {
   EXPECT_EQ(log.find("ANSI: no"), std::string::npos) << log;
   // ENiGMA½'s name reaches the caller as the BBS writes it.
   EXPECT_NE(Unwrapped(caller.Output()).find("recognised: ENiGMA\xAB"), std::string::npos);
+}
+
+// WWIV in exec mode "none": standard input /dev/null, standard output
+// WWIV's own log, the caller's socket handed on as DOOR32.SYS's handle with
+// comm type 0. The door plays on that socket, and DOCTOR says so, and that
+// the chain is right; nothing goes into the log.
+TEST_F(DoctorE2E, WwivsExecModeNoneIsTheInheritedSocket) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+  // Every descriptor handed on above the ones it is handed on as, so that
+  // none is overwritten before it is handed on.
+  auto high = [](int fd) {
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+    close(fd);
+    return moved;
+  };
+  sv[0] = high(sv[0]);
+  bbs.Write("node1/door32.sys", e2e::Door32Sys(0, 4, "WWIV 5.9.0", "2940"));
+  const int devNull = high(open("/dev/null", O_RDONLY | O_CLOEXEC));
+  const std::string wwivLog = bbs.Path("wwivd.log");
+  const int logFd = high(open(wwivLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+  ASSERT_GE(logFd, 0);
+  e2e::PtySession session(test_paths::SpfortBin(),
+                          {"DOCTOR", bbs.Path("node1/door32.sys"), "/FD"}, game.path(),
+                          {"WWIV_INSTANCE=1", "SPFORT_CONSOLE=none",
+                           "SPFORT_CLOCK=01-08-2024 10:00:00"},
+                          {{devNull, 0}, {logFd, 1}, {sv[0], 4}});
+  close(sv[0]);
+  close(devNull);
+  close(logFd);
+  e2e::CallerLine caller(sv[1]);
+  ASSERT_TRUE(ReadToTheEnd(caller)) << caller.ScreenText();
+  caller.Send("x");
+  EXPECT_EQ(session.WaitForExit(kWait), 0);
+  const std::string log = game.Read("doctor.log");
+  for (const std::string& line : {
+           std::string("Verdict: Ready."),
+           std::string("the caller is on the socket of the drop file's handle 4, because "
+                       "DOOR32.SYS comm type 0 names an open socket (handle 4) and standard "
+                       "input and output are no line"),
+           std::string("[ok] the door was started by WWIV's chain with Exec Mode none, the "
+                       "caller's socket handed on in door32.sys, and it is right"),
+       })
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  EXPECT_EQ(log.find("the door does not use that socket"), std::string::npos) << log;
+  EXPECT_EQ(bbs.Read("wwivd.log"), "");
 }
