@@ -74,6 +74,27 @@ int WriteAllAt(int fd, std::string_view bytes, int64_t offset) {
   return 0;
 }
 
+// Reads up to `count` bytes at `offset` (or from where the file is for
+// offset -1) into *bytes, fewer at the end of the file. 0 or errno.
+int ReadUpTo(int fd, size_t count, int64_t offset, std::string* bytes) {
+  std::string data(count, '\0');
+  size_t got = 0;
+  while (got < count) {
+    ssize_t n = offset < 0 ? read(fd, data.data() + got, count - got)
+                           : pread(fd, data.data() + got, count - got,
+                                   static_cast<off_t>(offset + got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  data.resize(got);
+  *bytes = std::move(data);
+  return 0;
+}
+
 // The permissions a newly created file gets under the current umask.
 mode_t NewFileMode() {
   mode_t mask = umask(0);
@@ -268,20 +289,8 @@ int LinuxDisk::ReadRegular(const std::string& name, size_t limit, std::string* b
   if (fstat(fd.get(), &st) != 0) return ErrorCode(errno);
   if (!S_ISREG(st.st_mode)) return fileerr::kOk;
   *regular = true;
-  std::string data(limit + 1, '\0');
-  size_t got = 0;
-  while (got < data.size()) {
-    ssize_t n = read(fd.get(), data.data() + got, data.size() - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return ErrorCode(errno);
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  data.resize(got);
-  *bytes = std::move(data);
-  return fileerr::kOk;
+  const int err = ReadUpTo(fd.get(), limit + 1, -1, bytes);
+  return err != 0 ? ErrorCode(err) : fileerr::kOk;
 }
 
 int LinuxDisk::Replace(const std::string& name, std::string_view bytes) {
@@ -346,21 +355,8 @@ int LinuxDisk::ReadAt(const std::string& name, int64_t offset, size_t count,
   if (offset < 0) return ErrorCode(EINVAL);
   Fd fd(open(Resolve(name).c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return ErrorCode(errno);
-  std::string data(count, '\0');
-  size_t got = 0;
-  while (got < count) {
-    ssize_t n = pread(fd.get(), data.data() + got, count - got,
-                      static_cast<off_t>(offset + got));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return ErrorCode(errno);
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  data.resize(got);
-  *bytes = std::move(data);
-  return fileerr::kOk;
+  const int err = ReadUpTo(fd.get(), count, offset, bytes);
+  return err != 0 ? ErrorCode(err) : fileerr::kOk;
 }
 
 int LinuxDisk::WriteAt(const std::string& name, int64_t offset,
