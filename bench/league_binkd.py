@@ -31,13 +31,23 @@ a session's start), its pot whatever the timing made it. Prints one line of
 figures; exits 1 when a check fails. Bounded in time: the mailers are
 stopped and the folders removed whatever happens.
 
+The "outage" run (--topology outage, not part of "all"): the mesh with
+board 3's mailer stopped while boards 1 and 2 each win the jackpot, neither
+having heard of the other; the clock (SPFORT_CLOCK) moves on 15 days, past
+the two weeks after which a board folds its wins into its totals; every
+board plays again and runs `spfort LEAGUE`; board 3's mailer comes back and
+the mail flows until quiet. Then all three must agree as above, and the pot
+must be what the history gives (the start plus all growth but what the
+larger blind win covered), never below the start; --start sets the start in
+dollars (10 by default, where a pot short of its history goes below zero).
+
 With --mailer-only, no spfort: the script writes and attaches stand-in
 packets itself (and forwards them at the hub), a test of the mailers and of
 the outbound as the league uses it.
 
     python3 bench/league_binkd.py [--spfort build/spfort] [--data data]
-        [--binkd binkd] [--topology all|mesh|hub|polled|busy] [--limit 180]
-        [--mailer-only] [--keep]
+        [--binkd binkd] [--topology all|mesh|hub|polled|busy|outage] [--limit 180]
+        [--start 10] [--mailer-only] [--keep]
 """
 
 import argparse
@@ -134,6 +144,7 @@ class Board:
         self.key = None     # the public key, 64 hex digits
         self.sessions = []  # what each of its sessions saw, with its round
         self.received = []  # --mailer-only: the stand-in packets tossed
+        self.env = {}       # for all its spfort runs (the outage's clock)
 
 
 # ---- the mailers -----------------------------------------------------------
@@ -354,7 +365,8 @@ class StandIn:
 def spfort_run(a, board, args, deadline):
     try:
         r = subprocess.run([a.spfort] + args, cwd=board.game, capture_output=True,
-                           stdin=subprocess.DEVNULL, timeout=max(deadline - time.time(), 1))
+                           env=dict(os.environ, **board.env), stdin=subprocess.DEVNULL,
+                           timeout=max(deadline - time.time(), 1))
     except subprocess.TimeoutExpired:
         raise Failure("spfort %s on %s did not end" % (" ".join(args), board.address))
     if r.returncode != 0:
@@ -431,18 +443,18 @@ def status(a, board, deadline):
     return seen
 
 
-def play_round(a, board, rnd, together, deadline):
+def play_round(a, board, rnd, together, deadline, rounds=ROUNDS):
     """Board's session of round `rnd`. With `together` (a barrier) the three
     sessions of a round get past their start (where a session tosses, before
     its title screen) before any of them spins, so none can hear of
     another's win first."""
     together = together or threading.Barrier(1)
-    name, seed = ROUNDS[rnd - 1][board.n]
+    name, seed = rounds[rnd - 1][board.n]
     seen = {"name": name, "final": None, "spins": 0, "refreshes": 0, "wins": [],
             "exit": None, "shown": [], "round": rnd, "seed": seed}
     board.sessions.append(seen)
     try:
-        s = sp.Session(a.spfort, board.game, env={"SPFORT_SEED": str(seed)})
+        s = sp.Session(a.spfort, board.game, env=dict(board.env, SPFORT_SEED=str(seed)))
     except BaseException:
         together.abort()  # the others do not wait for this one
         raise
@@ -472,10 +484,15 @@ def inbound_packets(board):
 MAILER_FILES = (".flo", ".ilo", ".bsy", ".csy")  # attachments, polls, flags
 
 
-def mail_moving(board):
+def mail_moving(board, down=()):
     """Attachments not yet sent, polls not yet made, sessions going on,
-    files half received."""
-    busy = [n for n in os.listdir(board.outbound) if n.endswith(MAILER_FILES)]
+    files half received; but for those of a board whose mailer is `down`
+    (that no call can move): its outbound and what waits for it."""
+    if board.n in down:
+        return []
+    waiting = tuple(bso_name(m) for m in down)
+    busy = [n for n in os.listdir(board.outbound)
+            if n.endswith(MAILER_FILES) and not n.startswith(waiting)]
     return busy + os.listdir(board.partial)
 
 
@@ -504,19 +521,21 @@ def wait_until(test, deadline, what):
         time.sleep(0.1)
 
 
-def settle(boards, step, deadline):
+def settle(boards, step, deadline, down=()):
     """Runs every board's league step (`spfort LEAGUE`: toss, then write)
     and waits for the mailers to deliver what it wrote, until a step finds
-    no packet in any inbound. Returns the number of steps."""
+    no packet in any inbound. With boards whose mailer is `down`, what
+    waits for them or in their outbound is no mail moving. Returns the
+    number of steps."""
     steps = 0
     while True:
         for b in boards.values():
             step(b)
         steps += 1
-        wait_until(lambda: not any(mail_moving(b) for b in boards.values()), deadline,
+        wait_until(lambda: not any(mail_moving(b, down) for b in boards.values()), deadline,
                    lambda: "mail still moving: " + "; ".join(
-                       "%s %s" % (b.address, " ".join(mail_moving(b)))
-                       for b in boards.values() if mail_moving(b)))
+                       "%s %s" % (b.address, " ".join(mail_moving(b, down)))
+                       for b in boards.values() if mail_moving(b, down)))
         if not any(inbound_packets(b) for b in boards.values()):
             return steps
 
@@ -528,18 +547,10 @@ def run_league(a, run, root, deadline):
     (figures, problems)."""
     problems = []
     topology, busy = ("mesh", not a.mailer_only) if run == "busy" else (run, False)
-    boards = {n: Board(root, n) for n in BOARDS}
-    for b in boards.values():
-        for d in (b.game, b.outbound, b.inbound, b.insecure, b.partial):
-            os.makedirs(d)
-        for f in os.listdir(a.data):
-            shutil.copy(os.path.join(a.data, f), b.game)
+    boards = make_boards(a, root)
     stand_in = StandIn(boards, topology) if a.mailer_only else None
     if not stand_in:
-        for b in boards.values():
-            keygen(a, b, deadline)
-        for b in boards.values():
-            write_league_cfg(b, boards, topology)
+        join_league(a, boards, topology, deadline)
 
     def step(b):
         # The board's timed event: the league's toss and send, and where
@@ -567,13 +578,7 @@ def run_league(a, run, root, deadline):
                 steps += settle(boards, step, deadline)
                 continue
             pot = views[BOARDS[0]].get("pot")
-            together = threading.Barrier(len(boards))
-            threads = [threading.Thread(target=play_round, args=(a, b, rnd, together, deadline))
-                       for b in boards.values()]
-            for t in threads:
-                t.start()
-            for t in threads:
-                t.join()
+            play_side_by_side(a, boards, rnd, deadline)
             steps += settle(boards, step, deadline)
             views = {n: status(a, b, deadline) for n, b in boards.items()}
             found = check_league(boards, views, pot)
@@ -584,27 +589,8 @@ def run_league(a, run, root, deadline):
     finally:
         for b in boards.values():
             stop_mailer(b)
-    for b in boards.values():
-        left = leftovers(b)
-        if left:
-            problems.append("%s %s: left %s" % (run, b.address, " ".join(left[:5])))
-        if os.listdir(b.insecure):
-            problems.append("%s %s: files from an unknown mailer: %s" % (
-                run, b.address, " ".join(os.listdir(b.insecure)[:5])))
     figures = {"topology": run, "took": took, "steps": steps, "packets": 0, "held": 0}
-    if not stand_in:
-        # Between members that agree, every packet is taken: a refusal
-        # or an error in league.log is a fault -- but for an older state
-        # that came after a newer one, which a busy league may see, and a
-        # packet that waited for the mailer.
-        for b in boards.values():
-            lines = log_text(os.path.join(b.game, "league.log")).splitlines()
-            figures["packets"] += sum(" took " in l for l in lines)
-            figures["held"] += sum(HELD in l for l in lines)
-            other = [l for l in lines if " took " not in l and HELD not in l and
-                     not (busy and " is no newer than " in l)]
-            if other:
-                problems.append("%s %s: league.log: %s" % (run, b.address, other[0]))
+    check_left(run, boards, busy, not stand_in, figures, problems)
     if stand_in:
         check_stand_ins(boards, topology, problems)
         figures["packets"] = sum(len(b.received) for b in boards.values())
@@ -614,6 +600,64 @@ def run_league(a, run, root, deadline):
         figures["sessions"] = len(sessions)
         figures["jackpots"] = sum(len(s["wins"]) for s in sessions)
     return figures, problems
+
+
+def play_side_by_side(a, boards, rnd, deadline, rounds=ROUNDS):
+    """The sessions of round `rnd` on all boards at once, none spinning
+    before all have started (so none hears of another's win first)."""
+    together = threading.Barrier(len(boards))
+    threads = [threading.Thread(target=play_round, args=(a, b, rnd, together, deadline, rounds))
+               for b in boards.values()]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+
+
+def make_boards(a, root):
+    """The three boards' folders, each game directory made from data/."""
+    boards = {n: Board(root, n) for n in BOARDS}
+    for b in boards.values():
+        for d in (b.game, b.outbound, b.inbound, b.insecure, b.partial):
+            os.makedirs(d)
+        for f in os.listdir(a.data):
+            shutil.copy(os.path.join(a.data, f), b.game)
+    return boards
+
+
+def join_league(a, boards, topology, deadline):
+    """Every board's key, then its league.cfg naming all three."""
+    for b in boards.values():
+        keygen(a, b, deadline)
+    for b in boards.values():
+        write_league_cfg(b, boards, topology)
+
+
+def check_left(run, boards, busy, logs, figures, problems):
+    """What the mail left once quiet: nothing in any folder, nothing from
+    an unknown mailer, and (with `logs`, spfort's league.log) only packets
+    taken; counts those and the ones that waited for the mailer."""
+    for b in boards.values():
+        left = leftovers(b)
+        if left:
+            problems.append("%s %s: left %s" % (run, b.address, " ".join(left[:5])))
+        if os.listdir(b.insecure):
+            problems.append("%s %s: files from an unknown mailer: %s" % (
+                run, b.address, " ".join(os.listdir(b.insecure)[:5])))
+    if not logs:
+        return
+    # Between members that agree, every packet is taken: a refusal or an
+    # error in league.log is a fault -- but for an older state that came
+    # after a newer one, which a busy league may see, and a packet that
+    # waited for the mailer.
+    for b in boards.values():
+        lines = log_text(os.path.join(b.game, "league.log")).splitlines()
+        figures["packets"] += sum(" took " in l for l in lines)
+        figures["held"] += sum(HELD in l for l in lines)
+        other = [l for l in lines if " took " not in l and HELD not in l and
+                 not (busy and " is no newer than " in l)]
+        if other:
+            problems.append("%s %s: league.log: %s" % (run, b.address, other[0]))
 
 
 def play_busy(a, boards, step, deadline):
@@ -642,6 +686,103 @@ def play_busy(a, boards, step, deadline):
         raise failures[0]
 
 
+# ---- the outage ----------------------------------------------------------------
+
+# Board 3's mailer is down while boards 1 and 2 each win the jackpot, neither
+# having heard of the other (their packets to each other go once the round
+# is over; board 3's wait in the outbounds). Then the clock moves on 15 days,
+# past the two weeks a board keeps its wins apart before folding them into
+# its totals: every board plays again (growth no winner knew of), boards 1
+# and 2 fold their wins at their next `spfort LEAGUE`, still without board
+# 3's news. Then board 3's mailer is back and the mail flows until quiet.
+OUTAGE_DOWN = 3
+OUTAGE_ROUNDS = [
+    {1: ("ALICE ARCHER", 297), 2: ("BORIS BELL", 7450), 3: ("CLARA COLE", 101)},
+    {1: ("ARNOLD AMES", 102), 2: ("BETTY BROWN", 106), 3: ("CORA CROSS", 109)},
+]
+OUTAGE_CLOCKS = ("01-06-2025 10:00:00", "01-21-2025 10:00:00")  # 15 days on
+OUTAGE_START = 10  # the jackpot's start in dollars: a pot short of its
+                   # history soon goes below nothing
+
+
+def set_start(board, dollars):
+    """The jackpot's start amount: the league's (league.cfg's `start`) and
+    the board's own (sysop.cfg's first line), in dollars."""
+    path = os.path.join(board.game, "sysop.cfg")
+    lines = open(path, "rb").read().split(b"\r\n")
+    lines[0] = str(dollars).encode()
+    with open(path, "wb") as f:
+        f.write(b"\r\n".join(lines))
+    with open(os.path.join(board.game, "league.cfg"), "a") as f:
+        f.write("start %d\n" % dollars)
+
+
+def run_outage(a, root, deadline):
+    """The outage (see OUTAGE_ROUNDS) on a mesh; returns (figures,
+    problems). Once quiet every board must show the same league, its pot
+    what the history gives: the start, and all the growth but what the
+    larger blind win covered (the growth its board knew of); never below
+    the start."""
+    run, problems = "outage", []
+    boards = make_boards(a, root)
+    join_league(a, boards, "mesh", deadline)
+    for b in boards.values():
+        set_start(b, a.start)
+    start = a.start * 100
+    down = (OUTAGE_DOWN,)
+
+    def step(b):
+        league_step(a, b, deadline)
+    began, steps, before = time.time(), 0, {}
+    try:
+        start_mailers(a.binkd, boards, "mesh", deadline)
+        stop_mailer(boards[OUTAGE_DOWN])
+        for rnd, clock in enumerate(OUTAGE_CLOCKS, 1):
+            for b in boards.values():
+                b.env = {"SPFORT_CLOCK": clock}
+            before[rnd] = {n: status(a, b, deadline)["pot"] for n, b in boards.items()}
+            play_side_by_side(a, boards, rnd, deadline, OUTAGE_ROUNDS)
+            steps += settle(boards, step, deadline, down)
+        start_mailer(a.binkd, boards[OUTAGE_DOWN], deadline)
+        steps += settle(boards, step, deadline)
+        views = {n: status(a, b, deadline) for n, b in boards.items()}
+        took = time.time() - began
+    finally:
+        for b in boards.values():
+            stop_mailer(b)
+    problems += ["%s: %s" % (run, p) for p in
+                 check_league(boards, views, None, week_from=len(OUTAGE_CLOCKS))]
+    for b in boards.values():
+        for s in b.sessions:
+            # Each session's jackpot starts at its board's pot, grown by a
+            # step: whatever the board knew then.
+            pot = before[s["round"]][b.n]
+            if s["shown"] and s["shown"][0] != (pot + STEP_CENTS) * 100:
+                problems.append("%s %s round %d: the session's jackpot starts at %s, "
+                                "the board's pot was %s" % (
+                                    run, b.address, s["round"], sp.dollars(s["shown"][0]),
+                                    cents(pot)))
+    sessions = [s for b in boards.values() for s in b.sessions]
+    growth = sum(s["refreshes"] for s in sessions) * STEP_CENTS
+    covered = max([w // 100 - start for s in sessions for w in s["wins"]] or [0])
+    want = start + growth - covered
+    for n, v in views.items():
+        if v.get("start") != start:
+            problems.append("%s %s: start %s, league.cfg says %d" % (
+                run, boards[n].address, v.get("start"), start))
+        if v.get("pot") != want or v["pot"] < start:
+            problems.append("%s %s: pot %s, the history gives %s = start %s + growth %s - "
+                            "%s the larger blind win covered (%s)" % (
+                                run, boards[n].address, v.get("pot"), want, start, growth,
+                                covered, brief(v)))
+    figures = {"topology": run, "took": took, "steps": steps, "packets": 0, "held": 0}
+    check_left(run, boards, False, True, figures, problems)
+    figures.update(views[BOARDS[0]])
+    figures["sessions"] = len(sessions)
+    figures["jackpots"] = sum(len(s["wins"]) for s in sessions)
+    return figures, problems
+
+
 def check_stand_ins(boards, topology, problems):
     """Every board got every other board's packet of every round, once."""
     for b in boards.values():
@@ -652,10 +793,11 @@ def check_stand_ins(boards, topology, problems):
             problems.append("%s %s: received %s, want %s" % (topology, b.address, got, want))
 
 
-def check_league(boards, views, pot):
+def check_league(boards, views, pot, week_from=1):
     """The three boards' views after a round against each other and
     against what their sessions did; `pot` the pot board 1 saw before the
-    round. Returns the problems."""
+    round; the top ten that of the sessions from round `week_from` on
+    (those of this week). Returns the problems."""
     problems = []
     sessions = [s for b in boards.values() for s in b.sessions]
     for b in boards.values():
@@ -701,7 +843,7 @@ def check_league(boards, views, pot):
     newest = {}
     for b in boards.values():
         for s in b.sessions:
-            if s["final"] is not None:
+            if s["final"] is not None and s["round"] >= week_from:
                 newest[(b.address, s["name"])] = s["final"] // 100
     want = sorted(((c, adr, name) for (adr, name), c in newest.items()),
                   key=lambda e: (-e[0], e[1], e[2]))[:10]
@@ -727,14 +869,20 @@ def main():
     ap.add_argument("--spfort", default=os.path.join(root, "build", "spfort"))
     ap.add_argument("--data", default=os.path.join(root, "data"))
     ap.add_argument("--binkd", default=shutil.which("binkd") or "/usr/sbin/binkd")
-    ap.add_argument("--topology", choices=("all",) + RUNS, default="all",
-                    help="busy: the mesh, the boards playing on without waiting for the mail")
+    ap.add_argument("--topology", choices=("all",) + RUNS + ("outage",), default="all",
+                    help="busy: the mesh, the boards playing on without waiting for the mail; "
+                    "outage (not in all): two blind wins while board 3's mailer is down, "
+                    "then 15 days on")
+    ap.add_argument("--start", type=int, default=OUTAGE_START,
+                    help="the outage: the jackpot's start amount in dollars")
     ap.add_argument("--limit", type=float, default=180, help="seconds for the whole run")
     ap.add_argument("--mailer-only", action="store_true",
                     help="stand-in packets instead of spfort: the mailers alone")
     ap.add_argument("--keep", action="store_true", help="keep the boards' folders")
     a = ap.parse_args()
     a.spfort = os.path.abspath(a.spfort)
+    if a.mailer_only and a.topology == "outage":
+        ap.error("the outage needs spfort (no --mailer-only)")
     if not os.access(a.binkd, os.X_OK):
         print("league_binkd: no binkd at %s (Debian package binkd)" % a.binkd)
         return 1
@@ -752,7 +900,10 @@ def main():
     for topology in topologies:
         root_dir = tempfile.mkdtemp(prefix="spfort_league_%s_" % topology)
         try:
-            figures, found = run_league(a, topology, root_dir, deadline)
+            if topology == "outage":
+                figures, found = run_outage(a, root_dir, deadline)
+            else:
+                figures, found = run_league(a, topology, root_dir, deadline)
             results.append(figures)
             problems += found
         except (Failure, KeyboardInterrupt) as e:
@@ -761,7 +912,7 @@ def main():
     # Whatever the way the packets went, the league comes out the same
     # (but for the busy run, whose wins pay what each board knew then).
     keys = ("pot", "start", "growth", "reseeded", "paid", "boards", "top")
-    settled = [r for r in results if r["topology"] != "busy"]
+    settled = [r for r in results if r["topology"] not in ("busy", "outage")]
     for r in settled[1:] if not a.mailer_only else []:
         if any(results[0].get(k) != r.get(k) for k in keys):
             problems.append("%s and %s end differently: %s / %s" % (
