@@ -31,22 +31,25 @@ a session's start), its pot whatever the timing made it. Prints one line of
 figures; exits 1 when a check fails. Bounded in time: the mailers are
 stopped and the folders removed whatever happens.
 
-The "outage" run (--topology outage, not part of "all"): the mesh with
-board 3's mailer stopped while boards 1 and 2 each win the jackpot, neither
-having heard of the other; the clock (SPFORT_CLOCK) moves on 15 days, past
-the two weeks after which a board folds its wins into its totals; every
-board plays again and runs `spfort LEAGUE`; board 3's mailer comes back and
-the mail flows until quiet. Then all three must agree as above, and the pot
-must be what the history gives (the start plus all growth but what the
-larger blind win covered), never below the start; --start sets the start in
-dollars (10 by default, where a pot short of its history goes below zero).
+The outage runs (--topology outages for both, or one of them; not part of
+"all"): the mesh with board 3's mailer stopped while boards 1 and 2 each win
+the jackpot, neither having heard of the other; the clock (SPFORT_CLOCK)
+moves on 15 days, past the two weeks after which a board folds its wins
+into its totals; every board plays again and runs `spfort LEAGUE`; board
+3's mailer comes back and the mail flows until quiet. In "outage" boards 1
+and 2 exchange their wins before the clock moves, in "outage-blind" their
+first `spfort LEAGUE` comes after it, so each folds its win before it hears
+of the other's. Then all three must agree as above, and the pot must be
+what the history gives (the start plus all growth but what the larger blind
+win covered), never below the start; --start sets the start in dollars (10
+by default, where a pot short of its history soon goes below zero).
 
 With --mailer-only, no spfort: the script writes and attaches stand-in
 packets itself (and forwards them at the hub), a test of the mailers and of
 the outbound as the league uses it.
 
     python3 bench/league_binkd.py [--spfort build/spfort] [--data data]
-        [--binkd binkd] [--topology all|mesh|hub|polled|busy|outage] [--limit 180]
+        [--binkd binkd] [--topology all|mesh|hub|polled|busy|outages|...] [--limit 180]
         [--start 10] [--mailer-only] [--keep]
 """
 
@@ -689,12 +692,16 @@ def play_busy(a, boards, step, deadline):
 # ---- the outage ----------------------------------------------------------------
 
 # Board 3's mailer is down while boards 1 and 2 each win the jackpot, neither
-# having heard of the other (their packets to each other go once the round
-# is over; board 3's wait in the outbounds). Then the clock moves on 15 days,
-# past the two weeks a board keeps its wins apart before folding them into
-# its totals: every board plays again (growth no winner knew of), boards 1
-# and 2 fold their wins at their next `spfort LEAGUE`, still without board
-# 3's news. Then board 3's mailer is back and the mail flows until quiet.
+# having heard of the other (in the "outage" run their packets to each other
+# go once the round is over; in "outage-blind" their first `spfort LEAGUE`
+# comes only after the clock has moved; board 3's wait in the outbounds).
+# Then the clock moves on 15 days, past the two weeks a board keeps its wins
+# apart before folding them into its totals: every board plays again (growth
+# no winner knew of), boards 1 and 2 fold their wins at their next `spfort
+# LEAGUE` (in "outage-blind" before either has heard of the other's win),
+# still without board 3's news. Then board 3's mailer is back and the mail
+# flows until quiet.
+OUTAGE_RUNS = ("outage", "outage-blind")
 OUTAGE_DOWN = 3
 OUTAGE_ROUNDS = [
     {1: ("ALICE ARCHER", 297), 2: ("BORIS BELL", 7450), 3: ("CLARA COLE", 101)},
@@ -717,13 +724,13 @@ def set_start(board, dollars):
         f.write("start %d\n" % dollars)
 
 
-def run_outage(a, root, deadline):
+def run_outage(a, run, root, deadline):
     """The outage (see OUTAGE_ROUNDS) on a mesh; returns (figures,
     problems). Once quiet every board must show the same league, its pot
     what the history gives: the start, and all the growth but what the
     larger blind win covered (the growth its board knew of); never below
     the start."""
-    run, problems = "outage", []
+    problems = []
     boards = make_boards(a, root)
     join_league(a, boards, "mesh", deadline)
     for b in boards.values():
@@ -742,7 +749,8 @@ def run_outage(a, root, deadline):
                 b.env = {"SPFORT_CLOCK": clock}
             before[rnd] = {n: status(a, b, deadline)["pot"] for n, b in boards.items()}
             play_side_by_side(a, boards, rnd, deadline, OUTAGE_ROUNDS)
-            steps += settle(boards, step, deadline, down)
+            if run != "outage-blind" or rnd == len(OUTAGE_CLOCKS):
+                steps += settle(boards, step, deadline, down)
         start_mailer(a.binkd, boards[OUTAGE_DOWN], deadline)
         steps += settle(boards, step, deadline)
         views = {n: status(a, b, deadline) for n, b in boards.items()}
@@ -869,10 +877,11 @@ def main():
     ap.add_argument("--spfort", default=os.path.join(root, "build", "spfort"))
     ap.add_argument("--data", default=os.path.join(root, "data"))
     ap.add_argument("--binkd", default=shutil.which("binkd") or "/usr/sbin/binkd")
-    ap.add_argument("--topology", choices=("all",) + RUNS + ("outage",), default="all",
+    ap.add_argument("--topology", choices=("all",) + RUNS + OUTAGE_RUNS + ("outages",),
+                    default="all",
                     help="busy: the mesh, the boards playing on without waiting for the mail; "
-                    "outage (not in all): two blind wins while board 3's mailer is down, "
-                    "then 15 days on")
+                    "outage, outage-blind, outages (both; none of them in all): two blind "
+                    "wins while board 3's mailer is down, then 15 days on")
     ap.add_argument("--start", type=int, default=OUTAGE_START,
                     help="the outage: the jackpot's start amount in dollars")
     ap.add_argument("--limit", type=float, default=180, help="seconds for the whole run")
@@ -881,7 +890,7 @@ def main():
     ap.add_argument("--keep", action="store_true", help="keep the boards' folders")
     a = ap.parse_args()
     a.spfort = os.path.abspath(a.spfort)
-    if a.mailer_only and a.topology == "outage":
+    if a.mailer_only and a.topology.startswith("outage"):
         ap.error("the outage needs spfort (no --mailer-only)")
     if not os.access(a.binkd, os.X_OK):
         print("league_binkd: no binkd at %s (Debian package binkd)" % a.binkd)
@@ -895,13 +904,14 @@ def main():
     signal.signal(signal.SIGHUP, stop)
 
     deadline = time.time() + a.limit
-    topologies = (TOPOLOGIES if a.mailer_only else RUNS) if a.topology == "all" else (a.topology,)
+    topologies = {"all": TOPOLOGIES if a.mailer_only else RUNS,
+                  "outages": OUTAGE_RUNS}.get(a.topology, (a.topology,))
     results, problems, kept = [], [], []
     for topology in topologies:
         root_dir = tempfile.mkdtemp(prefix="spfort_league_%s_" % topology)
         try:
-            if topology == "outage":
-                figures, found = run_outage(a, root_dir, deadline)
+            if topology in OUTAGE_RUNS:
+                figures, found = run_outage(a, topology, root_dir, deadline)
             else:
                 figures, found = run_league(a, topology, root_dir, deadline)
             results.append(figures)
@@ -912,7 +922,7 @@ def main():
     # Whatever the way the packets went, the league comes out the same
     # (but for the busy run, whose wins pay what each board knew then).
     keys = ("pot", "start", "growth", "reseeded", "paid", "boards", "top")
-    settled = [r for r in results if r["topology"] not in ("busy", "outage")]
+    settled = [r for r in results if r["topology"] not in ("busy",) + OUTAGE_RUNS]
     for r in settled[1:] if not a.mailer_only else []:
         if any(results[0].get(k) != r.get(k) for k in keys):
             problems.append("%s and %s end differently: %s / %s" % (
