@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -93,7 +94,13 @@ int PtySession::ReadOnce(int timeoutMs) {
     return static_cast<int>(got);
   }
   if (got < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
-  // EIO: the program and everything it started closed the terminal.
+  // EIO: nothing has the terminal open. A program that is still running
+  // may open it again (the door put its standard descriptors elsewhere and
+  // opens /dev/tty when it comes to it): a short pause, and look again.
+  if (!Reap(false)) {
+    poll(nullptr, 0, std::min(timeoutMs, 5));
+    return 0;
+  }
   outputEnded_ = true;
   return -1;
 }
