@@ -91,7 +91,9 @@ std::map<std::string, Forward> PassOnAll(const Config& config,
 
 bool TakePassedOn(Store* store, const std::map<std::string, Forward>& waiting) {
   bool changed = false;
-  for (const auto& [from, still] : waiting) {
+  for (const auto& entry : waiting) {
+    const std::string& from = entry.first;
+    const Forward& still = entry.second;  // a plain name: lambdas capture it
     auto it = store->forwards.find(from);
     // A newer packet of that sender came meanwhile: it waits for all again.
     if (it == store->forwards.end() || it->second.number != still.number) continue;
