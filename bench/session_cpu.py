@@ -4,12 +4,15 @@ its floor. The built door is started as a BBS service starts it: a session
 of its own, no controlling terminal, no sysop's terminal, the caller on a
 socket pair on standard input and output, as ENiGMA½ and Synchronet's
 standard-I/O entry hand it over. The caller sends the whole session at once
-(Enter at the title, a $1 bet per spin and one more, which ends the
-session, then no to another round and to the top ten) and reads everything. The door's user and system CPU come from
-wait4(); the floor is `replay_bytes`, a program linked with the same
-libraries that sends the very bytes the door sent to the same kind of
-caller and reads its keys, so that start-up, linking and the system calls
-of a session's worth of output are in both.
+(Enter at the title, a $1 bet per spin and one more, which ends the session,
+then no to another round and to the top ten) and reads everything. The
+door's CPU is the scheduler's own count (perf stat's task-clock) where perf
+is installed, else the user and system time of wait4(), which the kernel may
+only sample at its clock tick: too coarse for a few milliseconds. The floor
+is `replay_bytes`, a program linked with the same libraries that sends the
+very bytes the door sent to the same kind of caller and reads its keys, so
+that start-up, linking and the system calls of a session's worth of output
+are in both.
 
   session_cpu.py <build-dir> <data-dir> [spins] [runs]
 """
@@ -33,6 +36,9 @@ def lay_game(data_dir, root):
     return game, bbs
 
 
+PERF = "/usr/bin/perf"
+
+
 def run(argv, cwd, keys, env_extra, door32=None, title=b""):
     """Runs argv on one end of a socket pair (standard input and output), sends `keys`, reads to
     the end; returns (bytes received, cpu seconds). With `title`, the keys go once that text has
@@ -43,6 +49,10 @@ def run(argv, cwd, keys, env_extra, door32=None, title=b""):
             f.write("2\n-1\n38400\nBench BBS 1.0\n7\nJohn Doe\nJohnny\n100\n%s\n1\n1\n" % door32[1])
     env = dict(os.environ)
     env.update(env_extra)
+    counted = None
+    if os.access(PERF, os.X_OK):
+        counted = tempfile.NamedTemporaryFile(suffix=".perf", delete=False).name
+        argv = [PERF, "stat", "-x,", "-e", "task-clock", "-o", counted, "--"] + argv
     pid = os.fork()
     if pid == 0:
         os.setsid()
@@ -79,7 +89,14 @@ def run(argv, cwd, keys, env_extra, door32=None, title=b""):
         print("the session did not end as scripted", file=sys.stderr)
     if os.WEXITSTATUS(status) != 0:
         print("exit status %d" % os.WEXITSTATUS(status), file=sys.stderr)
-    return bytes(got), usage.ru_utime + usage.ru_stime
+    cpu = usage.ru_utime + usage.ru_stime
+    if counted is not None:
+        with open(counted) as f:
+            for line in f:
+                if "task-clock" in line and line.split(",")[0].replace(".", "").isdigit():
+                    cpu = float(line.split(",")[0]) / 1000
+        os.unlink(counted)
+    return bytes(got), cpu
 
 
 def main():
