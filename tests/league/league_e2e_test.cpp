@@ -366,20 +366,27 @@ TEST(LeagueBoards, ThroughAHubEveryBoardEndsTheSame) {
   for (auto& b : boards) EXPECT_EQ(Status(b->dir), a);
 }
 
+// A game directory of one board with its key, its mail folders and itself
+// as the league's first member; the start of its league.cfg, for the
+// other members' lines to follow.
+std::string OneBoard(e2e::TempDir& dir, const std::string& name, const std::string& address) {
+  dir.CopyFrom(test_paths::DataDir());
+  fs::create_directories(dir.Path("inbound"));
+  std::string secretText, publicKey;
+  league::MakeKeyPair(&secretText, &publicKey);
+  dir.Write("league.key", secretText);
+  return "name " + name + "\naddress " + address + "\nkey league.key\noutbound " +
+         dir.Path("outbound") + "\ninbound " + dir.Path("inbound") + "\nmember " + address +
+         " " + league::Hex(publicKey) + "\n";
+}
+
 // `spfort LEAGUE` killed with SIGKILL at random instants while it tosses a
 // heap of packets from three boards, again and again; then once to the
 // end. Every board's newest state is in, every packet file is gone, and
 // no packet was taken twice.
 TEST(LeagueKill, AKilledTossLosesNothingAndTakesNothingTwice) {
   e2e::TempDir dir;
-  dir.CopyFrom(test_paths::DataDir());
-  fs::create_directories(dir.Path("inbound"));
-  std::string secretText, publicKey;
-  league::MakeKeyPair(&secretText, &publicKey);
-  dir.Write("league.key", secretText);
-  std::string cfg = "name Kill League\naddress 1:1/1\nkey league.key\noutbound " +
-                    dir.Path("outbound") + "\ninbound " + dir.Path("inbound") +
-                    "\nmember 1:1/1 " + league::Hex(publicKey) + "\n";
+  std::string cfg = OneBoard(dir, "Kill League", "1:1/1");
   std::vector<std::string> secrets;
   for (int node = 2; node <= 4; ++node) {
     std::string text, pk, secret;
@@ -522,14 +529,7 @@ struct Lone {
   std::map<std::string, std::string> secrets;  // by member address
 
   explicit Lone(const std::vector<std::string>& others) {
-    dir.CopyFrom(test_paths::DataDir());
-    fs::create_directories(dir.Path("inbound"));
-    std::string secretText, publicKey;
-    league::MakeKeyPair(&secretText, &publicKey);
-    dir.Write("league.key", secretText);
-    std::string cfg = "name Mail League\naddress 1:100/1\nkey league.key\noutbound " +
-                      dir.Path("outbound") + "\ninbound " + dir.Path("inbound") +
-                      "\nmember 1:100/1 " + league::Hex(publicKey) + "\n";
+    std::string cfg = OneBoard(dir, "Mail League", "1:100/1");
     for (const std::string& address : others) {
       std::string text, pk;
       league::MakeKeyPair(&text, &pk);
