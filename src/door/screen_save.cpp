@@ -31,19 +31,19 @@ void Send(const std::string& text, CellColour c, int newline) {
 
 }  // namespace
 
-SavedScreen SaveScreen() {
+SavedScreen SaveScreen(Session& s) {
   SavedScreen screen{};
   for (int row = 1; row <= 25; ++row)
     for (int col = 1; col <= 80; ++col)
-      screen[static_cast<size_t>((row - 1) * 80 + col - 1)] = Con().CellAt(row, col);
+      screen[static_cast<size_t>((row - 1) * 80 + col - 1)] = s.console().CellAt(row, col);
   return screen;
 }
 
 // Runs of one colour go out whole; the first cell of another colour goes
 // out on its own and starts the next run. Each row ends with what is left
 // of its run and a line break (none after row 23, which would scroll).
-void RedrawScreen(const SavedScreen& screen) {
-  ClearScreen(0);
+void RedrawScreen(Session& s, const SavedScreen& screen) {
+  ClearScreen(s, 0);
   CellColour run = ColourOf(screen[0]);
   std::string text;
   for (int row = 1; row <= 23; ++row) {
