@@ -29,7 +29,7 @@ void BackToCaller(Session& s, const CallersPlace& p) {
   RedrawScreen(s, p.screen);
   s.door.CurRow = p.row;
   s.door.CurCol = p.col;
-  ColorPrint("", 15, 0, 0, 0, p.row, p.col, 0, 0, 0, 0);
+  ColorPrint(s, "", {.fg = 15}, Place{p.row, p.col});
   s.door.SkipAnswerBreak = p.skipAnswerBreak;
 }
 
@@ -44,8 +44,8 @@ void SysopChat(Session& s) {
   const CallersPlace place = LeaveCaller(s);
 
   ClearScreen(s, 0);
-  ColorPrint("Sysop CHAT active at " + HourMinute(s), 15, 0, 0, 0, s.door.CurRow,
-             s.door.CurCol, 1, 0, 0, 0);
+  ColorPrint(s, "Sysop CHAT active at " + HourMinute(s), {.fg = 15, .newline = true},
+             Place{s.door.CurRow, s.door.CurCol});
   const int startMinute = s.clock().MinuteOfDay();
   s.door.ChatActive = 1;
   s.door.CurRow = 3;
@@ -58,8 +58,8 @@ void SysopChat(Session& s) {
   } while (s.door.LastAnswer != kEsc);
   s.door.LastAnswer.clear();
   NewLines(s, 2);
-  ColorPrint("Sysop CHAT ended at " + HourMinute(s), 15, 0, 0, 0, s.door.CurRow,
-             s.door.CurCol, 1, 0, 0, 0);
+  ColorPrint(s, "Sysop CHAT ended at " + HourMinute(s), {.fg = 15, .newline = true},
+             Place{s.door.CurRow, s.door.CurCol});
 
   int minutes = s.clock().MinuteOfDay() - startMinute;
   if (minutes < 0) minutes += 1440;  // past midnight
@@ -77,7 +77,7 @@ void SysopChat(Session& s) {
 void SysopShell(Session& s) {
   const CallersPlace place = LeaveCaller(s);
   NewLines(s, 1);
-  ColorPrint("Sysop has exited to DOS ...", 12, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  ColorPrint(s, "Sysop has exited to DOS ...", {.fg = 12, .newline = true});
   NewLines(s, 1);
 
   const std::string clear = kEsc + "[0m" + kEsc + "[2J" + At(1, 1);
@@ -92,7 +92,8 @@ void SysopShell(Session& s) {
 
   ClearScreen(s, 0);
   NewLines(s, 2);
-  ColorPrint("I'm back. Thanks for waiting!", 11, 0, 0, 0, 0, 0, 1, 1, 0, 0);
+  ColorPrint(s, "I'm back. Thanks for waiting!",
+             {.fg = 11, .newline = true, .centre = true});
   PressEnter(s);
   BackToCaller(s, place);
 }

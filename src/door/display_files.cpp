@@ -71,14 +71,15 @@ void ShowFile(Session& s, const std::string& fileName, int pauseAfter, int mode)
   std::optional<std::string> found = s.disk().Find(name);
   if (!found) {
     NewLines(s, 1);
-    ColorPrint("File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    ColorPrint(s, "File not found!",
+               {.fg = 12, .beep = true, .newline = true, .centre = true});
     PauseSeconds(s, 2, false);
     return;
   }
   if (mode == 1) {
     ClearScreen(s, 0);
   } else {
-    ColorPrint("", 15, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+    ColorPrint(s, "", {.fg = 15}, Place{1, 1});
   }
   std::string bytes;
   if (int err = s.disk().Read(*found, &bytes); err != 0)
@@ -113,11 +114,11 @@ void PressEnter(Session& s) {
   const int savedRow = s.door.CurRow, savedCol = s.door.CurCol;
   if (s.door.AnsiMode != 0) {
     ClearToEol(s, 23, 1, 0);
-    ColorPrint(" Press (%}ENTER}) to Continue ", 12, 0, 0, 0, 23, 0, 0, 1, 0, 1);
+    ColorPrint(s, " Press (%}ENTER}) to Continue ",
+               {.fg = 12, .centre = true, .markup = true}, Place{.row = 23});
   } else {
     if (s.door.CurRow < 23) NewLines(s, 1);
-    ColorPrint(std::string(27, ' ') + " Press (ENTER) to Continue ", 15, 0, 0, 0,
-               0, 0, 0, 0, 0, 0);
+    ColorPrint(s, std::string(27, ' ') + " Press (ENTER) to Continue ", {.fg = 15});
   }
   ReadPromptAnswer(s, 80, 0, savedRow, savedCol);
 }
@@ -130,12 +131,12 @@ void MorePrompt(Session& s) {
   }
   const int savedRow = s.door.CurRow, savedCol = s.door.CurCol;
   if (s.door.AnsiMode != 0) {
-    ColorPrint(" Press (%}ENTER}) to Continue or (%}E}) to Exit ", 12, 0, 0, 0,
-               23, 0, 0, 1, 0, 1);
+    ColorPrint(s, " Press (%}ENTER}) to Continue or (%}E}) to Exit ",
+               {.fg = 12, .centre = true, .markup = true}, Place{.row = 23});
   } else {
     if (s.door.CurRow < 23) NewLines(s, 1);
-    ColorPrint(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit",
-               15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+    ColorPrint(s, std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit",
+               {.fg = 15, .newline = true});
   }
   ReadPromptAnswer(s, 1, 1, savedRow, savedCol);
 }

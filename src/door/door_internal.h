@@ -7,6 +7,7 @@
 
 #include "door/door.h"
 #include "door/session.h"
+#include "door/session.h"
 #include "platform/platform.h"
 
 namespace door {
@@ -19,9 +20,10 @@ using terminal::UpperCase;
 
 // The drop files' readers and writers still reach for these.
 inline platform::Console& Con() { return *platform::Sys().console; }
-inline void PauseSeconds(int n, bool keyEndsIt) { PauseSeconds(TheSession(), n, keyEndsIt); }
 inline platform::Clock& Clk() { return *platform::Sys().clock; }
 inline platform::Disk& Dsk() { return *platform::Sys().disk; }
+Session& TheSession();
+inline void PauseSeconds(int n, bool keyEndsIt) { PauseSeconds(TheSession(), n, keyEndsIt); }
 
 inline const std::string kEsc = "\x1b";
 inline const std::string kCrLf = "\r\n";

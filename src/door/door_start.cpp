@@ -84,14 +84,11 @@ void LocalSetUp(Session& s) {
   if (Inspecting(s))
     throw StartStop{0, 0, "the configuration names no drop file the door knows: " +
                               s.door.DropFilePath};
-  SayWhyOnExit(s, "Configuration error!  You must specify the path to one of the following: "
-               "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT, "
-               "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS.");
+  const std::string words =
+      "Configuration error!  You must specify the path to one of the following:";
+  SayWhyOnExit(s, words + " " + NamedFormatsText(" "));
   s.console().Beep();
-  s.console().Write(At(s.door.CurRow, 1) + kCrLf +
-              "Configuration error!  You must specify the path to one of the following:" +
-              kCrLf + "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT," +
-              kCrLf + "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS." + kCrLf);
+  s.console().Write(At(s.door.CurRow, 1) + kCrLf + words + kCrLf + NamedFormatsText(kCrLf) + kCrLf);
   PauseSeconds(s, 3, false);
   throw ProgramExit{0};
 }
@@ -122,7 +119,7 @@ void ReadConfiguration(Session& s, const std::vector<std::string>& lines, bool p
 
 // A GTUSER.BBS holds neither port nor node: the sysop adds them to the
 // configuration as lines 5 and 6; port and node 1 without them.
-void GtuserPortAndNode(Session& s, const std::vector<std::string>& lines) {
+void PortAndNodeFromConfig(Session& s, const std::vector<std::string>& lines) {
   s.caller.ComPort = 1;
   s.caller.NodeNumber = 1;
   if (lines.size() >= 5) {
@@ -147,8 +144,8 @@ void ReadRemoteSetUp(Session& s) {
   const std::string first = words.empty() ? "" : words[0];
   if (first.empty()) NoConfiguration(s);
   std::vector<std::string> config;
-  int type = DropFileTypeOf(first);
-  if (type != 0) {
+  DropFormat type = DropFileTypeOf(first);
+  if (type != DropFormat::kNone) {
     s.door.DropFilePath = first;
     const std::string cfg = s.door.FileStem + ".CFG";
     if (s.disk().Exists(cfg)) {
@@ -159,9 +156,9 @@ void ReadRemoteSetUp(Session& s) {
     config = ConfigLines(s, first);
     ReadConfiguration(s, config, true);
     type = DropFileTypeOf(s.door.DropFilePath);
-    if (type == 0) UnknownDropFile(s);
+    if (type == DropFormat::kNone) UnknownDropFile(s);
   }
-  if (type == 9) GtuserPortAndNode(s, config);
+  if (FormatOf(type)->portFromConfig) PortAndNodeFromConfig(s, config);
   ReadDropFile(type);
   // A configuration that names no BBS (or keeps the placeholder a new
   // game directory comes with) gets the name the drop file gives.
@@ -185,7 +182,7 @@ platform::LineRequest LineRequestNow(Session& s) {
   request.commHandle = s.caller.CommHandle;
   request.comPort = s.caller.ComPort;
   request.local = s.caller.BaudText == "LOCAL";
-  if (s.caller.DropFileType == 0) {
+  if (s.caller.DropFileType == DropFormat::kNone) {
     // Before the drop file is read the caller may be on any line: none
     // that may be his gets the sysop's screen, not even for a moment.
     request.local = false;

@@ -118,7 +118,9 @@ void OpenCallerPort(Session& s) {
     s.door.FossilStatus = s.port().Open(s.caller.ComPort, 0, true);
     if (s.door.FossilStatus != platform::kDriverPresent) {
       ClearScreen(s, 0);
-      ColorPrint("Fossil driver not initialized!", 12, 0, 1, 0, 10, 0, 1, 1, 0, 0);
+      ColorPrint(s, "Fossil driver not initialized!",
+                 {.fg = 12, .blink = true, .newline = true, .centre = true},
+                 Place{.row = 10});
       PauseSeconds(s, 5, false);
     }
   } else {
@@ -142,7 +144,7 @@ void WaitForCallerLine(Session& s) {
     explicit Waiting(DoorState& d) : door(d) { door.InLineWait = 1; }
     ~Waiting() { door.InLineWait = 0; }
     DoorState& door;
-  } waiting(s.door);
+  } waiting(Door);
   while (s.port().Unsent() > kMaxUnsent) {
     if (s.port().CarrierLost() && s.door.CarrierSignal != 0) CarrierLost(s);
     UpdateTime(s);
@@ -165,14 +167,15 @@ void TimeCheck(Session& s, int32_t lastKeyTime) {
                        std::to_string(s.door.IdleTimeout / 60) + "." +
                        std::to_string(s.door.IdleTimeout % 60 * 100 / 60) +
                        " minutes . . .";
-    ColorPrint(text, 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    ColorPrint(s, text, {.fg = 12, .beep = true, .newline = true, .centre = true});
     PauseSeconds(s, 3, false);
     LeaveDoor(s, "Y");
   }
   // The minutes of a chat are given back when it ends: it is not cut off.
   if (s.door.MinutesLeft < 2 && s.door.ChatActive == 0) {
     NewLines(s, 1);
-    ColorPrint("Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    ColorPrint(s, "Sorry, but your time has expired!",
+               {.fg = 12, .beep = true, .newline = true, .centre = true});
     LeaveDoor(s, "Y");
   }
   // Only a console someone sees is asked where its cursor is: asking
@@ -209,7 +212,7 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
   int startSecond = s.clock().SecondOfDay();
   std::vector<std::string> earlier;
   int earlierTotal = 0;
-  ColorPrint(prompt, promptFg, promptBg, 0, 0, row, col, 0, 0, 0, 1);
+  ColorPrint(s, prompt, {.fg = promptFg, .bg = promptBg, .markup = true}, Place{row, col});
   // The answer starts where the prompt ended.
   const int startCol = s.door.CurCol;
   const int32_t limit = std::abs(timeout);
@@ -297,7 +300,7 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
         s.door.CurCol = static_cast<int>(answer.size()) +
                       (earlier.empty() ? startCol : 1);
         s.door.CurRow = s.door.CurRow - 1;
-        ColorPrint("", 15, 0, 0, 0, s.door.CurRow, s.door.CurCol, 0, 0, 0, 0);
+        ColorPrint(s, "", {.fg = 15}, Place{s.door.CurRow, s.door.CurCol});
         earlierTotal = 0;
         for (const std::string& line : earlier)
           earlierTotal += static_cast<int>(line.size());
@@ -317,11 +320,10 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
         const bool wrapFull = static_cast<int>(earlier.size()) >= kMaxEarlierLines &&
                               s.door.CurCol >= 79;
         if ((full() && autoEnter == 0) || wrapFull) {
-          ColorPrint("", 15, 0, 0, 1, 0, 0, 0, 0, 0, 0);
+          ColorPrint(s, "", {.fg = 15, .beep = true});
         } else {
           const char ch = static_cast<char>(localPrintable ? local->first : *remote);
-          if (echo == 1)
-            ColorPrint(std::string(1, ch), echoFg, echoBg, 0, 0, 0, 0, 0, 0, 0, 0);
+          if (echo == 1) ColorPrint(s, std::string(1, ch), {.fg = echoFg, .bg = echoBg});
           s.door.RawNext = 0;
           answer += ch;
           if (s.door.CurCol >= 80) {
@@ -333,11 +335,12 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
               earlierTotal += b;
               s.door.CurCol = s.door.CurCol + b - static_cast<int>(answer.size());
               s.door.RawNext = 1;
-              ColorPrint(std::string(answer.size() - b, ' '), echoFg, echoBg, 0,
-                         0, s.door.CurRow, s.door.CurCol, 1, 0, 0, 0);
+              ColorPrint(s, std::string(answer.size() - b, ' '),
+                         {.fg = echoFg, .bg = echoBg, .newline = true},
+                         Place{s.door.CurRow, s.door.CurCol});
               s.door.RawNext = 1;
-              ColorPrint(tail, echoFg, echoBg, 0, 0, s.door.CurRow, s.door.CurCol, 0,
-                         0, 0, 0);
+              ColorPrint(s, tail, {.fg = echoFg, .bg = echoBg},
+                         Place{s.door.CurRow, s.door.CurCol});
               answer = tail;
             }
           }

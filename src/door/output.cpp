@@ -67,7 +67,7 @@ void StripPrefixes(std::string& p) {
 
 // Replaces each pair of equal code characters in t by colour sequences,
 // and removes the code characters from the plain text p.
-void PairCodes(Session& s, std::string& t, std::string& p, int fg, int bg, int blink) {
+void PairCodes(Session& s, std::string& t, std::string& p, int fg, int bg, bool blink) {
   size_t scan = 0;  // positions after this one are searched
   for (;;) {
     size_t k = std::string::npos, m = std::string::npos;
@@ -207,38 +207,36 @@ void WriteLocal(Session& s, const std::string& bytes) {
   }
 }
 
-void ColorPrint(const std::string& text, int fg, int bg, int blink, int beep,
-                int row, int col, int newline, int centre, int letterCase,
-                int codes) {
-  Session& s = TheSession();
-  if (row != 0) s.door.CurRow = row;
-  if (col != 0) s.door.CurCol = col;
+void ColorPrint(Session& s, const std::string& text, const Style& style, Place place) {
+  const int fg = style.fg, bg = style.bg;
+  if (place.row != 0) s.door.CurRow = place.row;
+  if (place.col != 0) s.door.CurCol = place.col;
 
   // The text is copied only where it is changed.
   std::string cased;
-  if (letterCase == 1) {
+  if (style.letterCase == LetterCase::kUpper) {
     cased = UpperCase(text);
-  } else if (letterCase == -1) {
+  } else if (style.letterCase == LetterCase::kLower) {
     cased = text;
     for (char& ch : cased)
       if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
   }
-  const std::string& shown = letterCase == 1 || letterCase == -1 ? cased : text;
+  const std::string& shown = style.letterCase != LetterCase::kAsIs ? cased : text;
 
   std::string t = ColourSeq(s, fg, bg);
   t += shown;
-  if (blink) Blink(s, t, fg, bg);
+  if (style.blink) Blink(s, t, fg, bg);
   std::string coded;
-  if (codes) {
+  if (style.markup) {
     coded = shown;
     StripPrefixes(coded);
-    if (s.door.RawNext == 0) PairCodes(s, t, coded, fg, bg, blink);
+    if (s.door.RawNext == 0) PairCodes(s, t, coded, fg, bg, style.blink);
   }
-  const std::string& p = codes ? coded : shown;
+  const std::string& p = style.markup ? coded : shown;
 
   s.door.CurRow = std::clamp(s.door.CurRow, 1, 23);
   s.door.CurCol = std::clamp(s.door.CurCol, 1, 80);
-  if (centre == 1 && p.size() < 81) {
+  if (style.centre && p.size() < 81) {
     int room = 80 - static_cast<int>(p.size());
     s.door.CurCol = room <= 1 ? 1 : room / 2;
   }
@@ -263,11 +261,11 @@ void ColorPrint(const std::string& text, int fg, int bg, int blink, int beep,
     out = p;
     WriteLocal(s, At(s.door.CurRow, s.door.CurCol) + out);
   }
-  if (beep) out += '\a';
+  if (style.beep) out += '\a';
   if (s.door.LocalMode == 0) SendToCaller(s, out);
 
   s.door.CurCol = std::min(80, s.door.CurCol + static_cast<int>(p.size()));
-  if (newline) NewLines(s, 1);
+  if (style.newline) NewLines(s, 1);
   s.door.RawNext = 0;
 }
 
@@ -318,10 +316,10 @@ void ClearToEol(Session& s, int row, int col, int bg) {
   // region, and the sysop's screen would no longer show the caller's.
   WriteLocal(s, At(row, col) + erase);
   if (s.door.LocalMode == 0) {
-    ColorPrint("", 0, 0, 0, 0, row, col, 0, 0, 0, 0);
+    ColorPrint(s, "", {.fg = 0}, Place{row, col});
     SendToCaller(s, erase);
   }
-  ColorPrint("", 0, 0, 0, 0, s.door.CurRow, s.door.CurCol, 0, 0, 0, 0);
+  ColorPrint(s, "", {.fg = 0}, Place{s.door.CurRow, s.door.CurCol});
   WriteLocal(s, At(s.door.CurRow, s.door.CurCol));
 }
 

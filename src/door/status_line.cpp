@@ -82,7 +82,7 @@ void StatusLine(Session& s) {
   if (col > x) x = col + 2;
   rows += At(24, x) + title;
   rows += Minutes(24, s.caller.MinutesUsed);
-  if (s.caller.DropFileType == 1 || s.caller.DropFileType == 2)
+  if (CarriesSysopFlag(s.caller.DropFileType))
     rows += At(24, 74) + kEsc + "[5;30;47m" + s.caller.SysopFlag + Bar();
   rows += At(24, 75) + s.caller.LogonTime;
 
@@ -112,7 +112,7 @@ void StatusHelp(Session& s) {
   int col = 1;
   std::string rows = BlankRowsAndNode(s, &col);
   const std::string up = "\x18", down = "\x19", right = "\x1a", left = "\x1b";
-  if (s.caller.DropFileType == 1 || s.caller.DropFileType == 2) {
+  if (CarriesSysopFlag(s.caller.DropFileType)) {
     rows += "ALT-N = NEXT   ALT-X = DOS    " + up + " = Time+   " + down +
          " = Time-   " + right + " = Level+   " + left + " = Level-";
   } else {

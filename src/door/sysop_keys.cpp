@@ -22,7 +22,7 @@ void ToggleShown(Session& s, int& flag) {
 
 // The PCBoard sysop flag: the letter, or a blank when it already holds it.
 void FlipSysopFlag(Session& s, const std::string& letter) {
-  if (s.caller.DropFileType != 1 && s.caller.DropFileType != 2) return;
+  if (!CarriesSysopFlag(s.caller.DropFileType)) return;
   s.caller.SysopFlag = s.caller.SysopFlag == letter ? " " : letter;
   if (s.door.LocalDisplay == -1) StatusLine(s);
 }
