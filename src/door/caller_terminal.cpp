@@ -6,11 +6,12 @@
 #include <cstdlib>
 #include <deque>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "door/door_internal.h"
 #include "door/dropfiles/dropfiles.h"
-#include "terminal/cursor_reports.h"
+#include "terminal/caller_input.h"
 
 namespace door {
 
@@ -33,18 +34,16 @@ const std::string kProbe =
 // The size alone, when the character set is settled already.
 const std::string kSizeProbe = "\x1b[s\x1b[999;999H\x1b[6n\x1b[u";
 
-// What the door has read of the caller's line and not yet used.
-struct CallerInput {
-  terminal::CursorReportFilter filter;
-  std::deque<unsigned char> bytes;  // the caller's own, answers taken out
-  std::deque<platform::Key> keys;   // the sysop's, read while the door asked
-  bool asking = false;              // answers now are the question's
-  std::vector<terminal::CursorReport> answers;
+// What the door has read of the caller's line and of the sysop's keyboard
+// and not yet used.
+struct DoorInput {
+  terminal::CallerInput caller;    // the caller's bytes, answers taken out
+  std::deque<platform::Key> keys;  // the sysop's, read while the door asked
 };
-CallerInput gInput;
+DoorInput gInput;
 
-// What the line holds now, through the filter. Answers that come while
-// no question is out are late, and dropped.
+// What the line holds now, through the caller's input chain. Answers that
+// come while no question is out are late, and dropped.
 void PullCallerBytes() {
   std::string got;
   for (int i = 0; i < kPullBytes; ++i) {
@@ -52,11 +51,7 @@ void PullCallerBytes() {
     if (!b) break;
     got += static_cast<char>(*b);
   }
-  if (got.empty()) return;
-  std::vector<terminal::CursorReport> found;
-  const std::string data = gInput.filter.Input(got, &found);
-  gInput.bytes.insert(gInput.bytes.end(), data.begin(), data.end());
-  if (gInput.asking) gInput.answers.insert(gInput.answers.end(), found.begin(), found.end());
+  gInput.caller.Receive(got);
 }
 
 void HoldLocalKeys() {
@@ -94,11 +89,10 @@ CallerTerminal AskTerminal(bool sizeOnly) {
   t.source = "no answer";
   FlushOutput();
   PullCallerBytes();
-  const size_t typedBefore = gInput.bytes.size();
-  gInput.answers.clear();
-  gInput.asking = true;
+  const size_t typedBefore = gInput.caller.Queued();
+  gInput.caller.Ask();
   if (!CallerPort().Send(sizeOnly ? kSizeProbe : kProbe)) {
-    gInput.asking = false;
+    gInput.caller.StopAsking();
     return t;
   }
   const size_t wanted = sizeOnly ? 1 : 2;
@@ -107,31 +101,34 @@ CallerTerminal AskTerminal(bool sizeOnly) {
   for (;;) {
     if ((ready & platform::kPortInput) != 0) PullCallerBytes();
     if ((ready & platform::kKeyInput) != 0) HoldLocalKeys();
-    if (gInput.answers.size() >= wanted || gInput.bytes.size() > typedBefore ||
+    const std::vector<terminal::CursorReport>& answers = gInput.caller.Answers();
+    if (answers.size() >= wanted || gInput.caller.Queued() > typedBefore ||
         gInput.keys.size() >= kMaxHeldKeys || CallerPort().CarrierLost())
       break;
     const int left = kCallerAnswerMs - MsSince(start);
     if (left <= 0) break;
     ready = Clk().WaitForInput(left);
   }
-  gInput.asking = false;
-  if (gInput.answers.empty() || !Usable(gInput.answers[0])) return t;
+  gInput.caller.StopAsking();
+  const std::vector<terminal::CursorReport>& answers = gInput.caller.Answers();
+  if (answers.empty() || !Usable(answers[0])) return t;
   t.answered = true;
   t.source = "asked";
-  t.rows = gInput.answers[0].row;
-  t.cols = gInput.answers[0].col;
-  t.utf8 = !sizeOnly && gInput.answers.size() >= 2 && gInput.answers[1].col == 2;
+  t.rows = answers[0].row;
+  t.cols = answers[0].col;
+  t.utf8 = !sizeOnly && answers.size() >= 2 && answers[1].col == 2;
   return t;
 }
 
 }  // namespace
 
 std::optional<unsigned char> ReadCallerByte() {
-  if (gInput.bytes.empty()) PullCallerBytes();
-  if (gInput.bytes.empty()) return std::nullopt;
-  const unsigned char b = gInput.bytes.front();
-  gInput.bytes.pop_front();
-  return b;
+  if (gInput.caller.Queued() == 0) PullCallerBytes();
+  return gInput.caller.NextByte();
+}
+
+std::optional<unsigned char> CallerKey(unsigned char byte, bool* sequence) {
+  return gInput.caller.Key(byte, sequence);
 }
 
 std::optional<platform::Key> ReadLocalKey() {
@@ -149,9 +146,9 @@ std::optional<bool> CallerCharsetChosen() {
   return std::nullopt;
 }
 
-bool InputWaiting() { return !gInput.bytes.empty() || !gInput.keys.empty(); }
+bool InputWaiting() { return gInput.caller.Queued() > 0 || !gInput.keys.empty(); }
 
-void ForgetCallerInput() { gInput = CallerInput{}; }
+void ForgetCallerInput() { gInput = DoorInput{}; }
 
 CallerTerminal MeasureCallerTerminal() {
   CallerTerminal t;
