@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <deque>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "door/door_internal.h"
@@ -34,14 +33,6 @@ const std::string kProbe =
 // The size alone, when the character set is settled already.
 const std::string kSizeProbe = "\x1b[s\x1b[999;999H\x1b[6n\x1b[u";
 
-// What the door has read of the caller's line and of the sysop's keyboard
-// and not yet used.
-struct DoorInput {
-  terminal::CallerInput caller;    // the caller's bytes, answers taken out
-  std::deque<platform::Key> keys;  // the sysop's, read while the door asked
-};
-DoorInput gInput;
-
 // What the line holds now, through the caller's input chain. Answers that
 // come while no question is out are late, and dropped.
 void PullCallerBytes() {
@@ -51,14 +42,14 @@ void PullCallerBytes() {
     if (!b) break;
     got += static_cast<char>(*b);
   }
-  gInput.caller.Receive(got);
+  TheSession().in.caller.Receive(got);
 }
 
 void HoldLocalKeys() {
-  while (gInput.keys.size() < kMaxHeldKeys) {
+  while (TheSession().in.keys.size() < kMaxHeldKeys) {
     std::optional<platform::Key> key = Con().ReadKey();
     if (!key) return;
-    gInput.keys.push_back(*key);
+    TheSession().in.keys.push_back(*key);
   }
 }
 
@@ -89,10 +80,11 @@ CallerTerminal AskTerminal(bool sizeOnly) {
   t.source = "no answer";
   FlushOutput();
   PullCallerBytes();
-  const size_t typedBefore = gInput.caller.Queued();
-  gInput.caller.Ask();
+  terminal::CallerInput& caller = TheSession().in.caller;
+  const size_t typedBefore = caller.Queued();
+  caller.Ask();
   if (!CallerPort().Send(sizeOnly ? kSizeProbe : kProbe)) {
-    gInput.caller.StopAsking();
+    caller.StopAsking();
     return t;
   }
   const size_t wanted = sizeOnly ? 1 : 2;
@@ -101,16 +93,15 @@ CallerTerminal AskTerminal(bool sizeOnly) {
   for (;;) {
     if ((ready & platform::kPortInput) != 0) PullCallerBytes();
     if ((ready & platform::kKeyInput) != 0) HoldLocalKeys();
-    const std::vector<terminal::CursorReport>& answers = gInput.caller.Answers();
-    if (answers.size() >= wanted || gInput.caller.Queued() > typedBefore ||
-        gInput.keys.size() >= kMaxHeldKeys || CallerPort().CarrierLost())
+    if (caller.Answers().size() >= wanted || caller.Queued() > typedBefore ||
+        TheSession().in.keys.size() >= kMaxHeldKeys || CallerPort().CarrierLost())
       break;
     const int left = kCallerAnswerMs - MsSince(start);
     if (left <= 0) break;
     ready = Clk().WaitForInput(left);
   }
-  gInput.caller.StopAsking();
-  const std::vector<terminal::CursorReport>& answers = gInput.caller.Answers();
+  caller.StopAsking();
+  const std::vector<terminal::CursorReport>& answers = caller.Answers();
   if (answers.empty() || !Usable(answers[0])) return t;
   t.answered = true;
   t.source = "asked";
@@ -123,18 +114,18 @@ CallerTerminal AskTerminal(bool sizeOnly) {
 }  // namespace
 
 std::optional<unsigned char> ReadCallerByte() {
-  if (gInput.caller.Queued() == 0) PullCallerBytes();
-  return gInput.caller.NextByte();
+  if (TheSession().in.caller.Queued() == 0) PullCallerBytes();
+  return TheSession().in.caller.NextByte();
 }
 
 std::optional<unsigned char> CallerKey(unsigned char byte, bool* sequence) {
-  return gInput.caller.Key(byte, sequence);
+  return TheSession().in.caller.Key(byte, sequence);
 }
 
 std::optional<platform::Key> ReadLocalKey() {
-  if (gInput.keys.empty()) return Con().ReadKey();
-  const platform::Key key = gInput.keys.front();
-  gInput.keys.pop_front();
+  if (TheSession().in.keys.empty()) return Con().ReadKey();
+  const platform::Key key = TheSession().in.keys.front();
+  TheSession().in.keys.pop_front();
   return key;
 }
 
@@ -146,9 +137,9 @@ std::optional<bool> CallerCharsetChosen() {
   return std::nullopt;
 }
 
-bool InputWaiting() { return gInput.caller.Queued() > 0 || !gInput.keys.empty(); }
+bool InputWaiting() { return TheSession().in.caller.Queued() > 0 || !TheSession().in.keys.empty(); }
 
-void ForgetCallerInput() { gInput = DoorInput{}; }
+void ForgetCallerInput() { TheSession().in = InputState{}; }
 
 CallerTerminal MeasureCallerTerminal() {
   CallerTerminal t;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "door/dropfiles/drop_format.h"
 #include "terminal/text.h"
 
 namespace door {
@@ -17,7 +18,7 @@ namespace door {
 // The caller and the connection, as the drop file describes them (or the
 // local set-up fills them in). Texts start empty, numbers 0.
 struct CallerInfoRecord {
-  int DropFileType = 0;       // drop-file format; 0: none was read
+  DropFormat DropFileType = DropFormat::kNone;  // the drop file read, if any
   std::string CallerName;     // full name; the game trims and upper-cases it
   std::string FirstName;      // before the first blank of CallerName if unset
   std::string LastName;
@@ -78,7 +79,7 @@ struct CallerInfoRecord {
     std::string usersSysPath;
   } Kept;
 };
-extern CallerInfoRecord CallerInfo;
+extern CallerInfoRecord& CallerInfo;  // TheSession().caller
 
 // The door's switches, output position and time values. Flags are -1 on
 // and 0 off unless said.
@@ -144,7 +145,7 @@ struct DoorState {
   std::string SysopLastName;
   std::string SysopName;
 };
-extern DoorState Door;
+extern DoorState& Door;  // TheSession().door
 
 // Both records back to their start values (for tests).
 void ResetDoor();
