@@ -10,7 +10,7 @@
 
 #include "door/door_internal.h"
 #include "door/dropfiles/dropfiles.h"
-#include "terminal/cursor_reports.h"
+#include "terminal/caller_input.h"
 
 namespace door {
 
@@ -33,9 +33,8 @@ const std::string kProbe =
 // The size alone, when the character set is settled already.
 const std::string kSizeProbe = "\x1b[s\x1b[999;999H\x1b[6n\x1b[u";
 
-
-// What the line holds now, through the filter. Answers that come while
-// no question is out are late, and dropped.
+// What the line holds now, through the caller's input chain. Answers that
+// come while no question is out are late, and dropped.
 void PullCallerBytes(Session& s) {
   std::string got;
   for (int i = 0; i < kPullBytes; ++i) {
@@ -43,11 +42,7 @@ void PullCallerBytes(Session& s) {
     if (!b) break;
     got += static_cast<char>(*b);
   }
-  if (got.empty()) return;
-  std::vector<terminal::CursorReport> found;
-  const std::string data = s.in.filter.Input(got, &found);
-  s.in.bytes.insert(s.in.bytes.end(), data.begin(), data.end());
-  if (s.in.asking) s.in.answers.insert(s.in.answers.end(), found.begin(), found.end());
+  s.in.caller.Receive(got);
 }
 
 void HoldLocalKeys(Session& s) {
@@ -85,11 +80,11 @@ CallerTerminal AskTerminal(Session& s, bool sizeOnly) {
   t.source = "no answer";
   FlushOutput(s);
   PullCallerBytes(s);
-  const size_t typedBefore = s.in.bytes.size();
-  s.in.answers.clear();
-  s.in.asking = true;
+  terminal::CallerInput& caller = s.in.caller;
+  const size_t typedBefore = caller.Queued();
+  caller.Ask();
   if (!s.port().Send(sizeOnly ? kSizeProbe : kProbe)) {
-    s.in.asking = false;
+    caller.StopAsking();
     return t;
   }
   const size_t wanted = sizeOnly ? 1 : 2;
@@ -98,31 +93,33 @@ CallerTerminal AskTerminal(Session& s, bool sizeOnly) {
   for (;;) {
     if ((ready & platform::kPortInput) != 0) PullCallerBytes(s);
     if ((ready & platform::kKeyInput) != 0) HoldLocalKeys(s);
-    if (s.in.answers.size() >= wanted || s.in.bytes.size() > typedBefore ||
+    if (caller.Answers().size() >= wanted || caller.Queued() > typedBefore ||
         s.in.keys.size() >= kMaxHeldKeys || s.port().CarrierLost())
       break;
     const int left = kCallerAnswerMs - MsSince(s, start);
     if (left <= 0) break;
     ready = s.clock().WaitForInput(left);
   }
-  s.in.asking = false;
-  if (s.in.answers.empty() || !Usable(s.in.answers[0])) return t;
+  caller.StopAsking();
+  const std::vector<terminal::CursorReport>& answers = caller.Answers();
+  if (answers.empty() || !Usable(answers[0])) return t;
   t.answered = true;
   t.source = "asked";
-  t.rows = s.in.answers[0].row;
-  t.cols = s.in.answers[0].col;
-  t.utf8 = !sizeOnly && s.in.answers.size() >= 2 && s.in.answers[1].col == 2;
+  t.rows = answers[0].row;
+  t.cols = answers[0].col;
+  t.utf8 = !sizeOnly && answers.size() >= 2 && answers[1].col == 2;
   return t;
 }
 
 }  // namespace
 
 std::optional<unsigned char> ReadCallerByte(Session& s) {
-  if (s.in.bytes.empty()) PullCallerBytes(s);
-  if (s.in.bytes.empty()) return std::nullopt;
-  const unsigned char b = s.in.bytes.front();
-  s.in.bytes.pop_front();
-  return b;
+  if (s.in.caller.Queued() == 0) PullCallerBytes(s);
+  return s.in.caller.NextByte();
+}
+
+std::optional<unsigned char> CallerKey(Session& s, unsigned char byte, bool* sequence) {
+  return s.in.caller.Key(byte, sequence);
 }
 
 std::optional<platform::Key> ReadLocalKey(Session& s) {
@@ -140,14 +137,14 @@ std::optional<bool> CallerCharsetChosen() {
   return std::nullopt;
 }
 
-bool InputWaiting(Session& s) { return !s.in.bytes.empty() || !s.in.keys.empty(); }
+bool InputWaiting(Session& s) { return s.in.caller.Queued() > 0 || !s.in.keys.empty(); }
 
 void ForgetCallerInput(Session& s) { s.in = InputState{}; }
 
 CallerTerminal MeasureCallerTerminal(Session& s) {
   CallerTerminal t;
   const char* drp = std::getenv("BBSDEV_DRP");
-  if (drp != nullptr && *drp != '\0' && ReadBbsdevDrp(drp, &t.rows, &t.cols, &t.utf8)) {
+  if (drp != nullptr && *drp != '\0' && ReadBbsdevDrp(s.disk(), drp, &t.rows, &t.cols, &t.utf8)) {
     t.source = "BBSDEV.DRP";
     return t;
   }
