@@ -13,4 +13,8 @@ void ResetDoor() {
   ForgetCallerInput();
 }
 
+const std::string& ShownName() {
+  return Door.DisplayName.empty() ? CallerInfo.CallerName : Door.DisplayName;
+}
+
 }  // namespace door

@@ -77,7 +77,7 @@ void WriteCallinfoBbs() {
   for (const SpeedCode& s : kSpeedCodes)
     if (c.BaudText == s.speed) code = s.code;
   std::vector<std::string> l = {
-      c.CallerName, code, c.City, Num(c.SecurityLevel), Num(Door.MinutesLeft),
+      ShownName(), code, c.City, Num(c.SecurityLevel), Num(Door.MinutesLeft),
       c.GraphicsText, c.Password, Num(c.UserRecord), Num(c.MinutesUsed),
       Kept(10), Kept(11), Kept(12), KeptNumber(13), KeptNumber(14), KeptNumber(15),
       KeptNumber(16), c.HomePhone, Kept(18), c.ExpertMode, c.Protocol, c.ScanDate,

@@ -89,7 +89,7 @@ void WriteDoorSys() {
       c.PortText, Kept(2), KeptNumber(3), Num(c.NodeNumber), c.PortSpeedText,
       YesNo(Door.LocalDisplay == -1), YesNo(c.PrinterOn == -1),
       YesNo(c.PageBell == -1), YesNo(c.CallerAlarm == -1),
-      c.CallerName, c.City, c.HomePhone, c.DataPhone, c.Password,
+      ShownName(), c.City, c.HomePhone, c.DataPhone, c.Password,
       Num(c.SecurityLevel), Num(c.TimesOn), c.LastCallDate, Kept(18),
       Num(Door.MinutesLeft), c.GraphicsText, Num(c.PageLength), c.ExpertMode,
       Kept(23), Kept(24), c.ExpireDate, Num(c.UserRecord), c.Protocol,

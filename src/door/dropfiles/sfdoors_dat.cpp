@@ -59,7 +59,7 @@ void ReadSfdoorsDat(const std::string& path) {
 void WriteSfdoorsDat() {
   const CallerInfoRecord& c = CallerInfo;
   std::vector<std::string> l = {
-      Num(c.UserRecord), c.CallerName, c.Password, c.FirstName,
+      Num(c.UserRecord), ShownName(), c.Password, c.FirstName,
       c.BaudText == "LOCAL" ? "0" : c.BaudText, Num(c.ComPort), Num(Door.MinutesLeft),
       KeptNumber(8), Kept(9), Kept(10), Num(c.SecurityLevel), Num(c.Uploads),
       Num(c.Downloads), KeptNumber(14), KeptNumber(15), KeptNumber(16), Kept(17),

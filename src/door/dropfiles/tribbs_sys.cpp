@@ -57,7 +57,7 @@ void ReadTribbsSys(const std::string& path) {
 void WriteTribbsSys() {
   const CallerInfoRecord& c = CallerInfo;
   std::vector<std::string> l = {
-      Num(c.UserRecord), c.CallerName, c.Password, Num(c.SecurityLevel), c.ExpertMode,
+      Num(c.UserRecord), ShownName(), c.Password, Num(c.SecurityLevel), c.ExpertMode,
       YesNo(Door.AnsiMode == -1), Num(Door.MinutesLeft), c.HomePhone, c.City,
       c.BirthDate, Num(c.NodeNumber), Num(c.ComPort),
       c.BaudText == "LOCAL" ? "0" : c.BaudText,

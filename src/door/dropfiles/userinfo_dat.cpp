@@ -40,7 +40,7 @@ void ReadUserinfoDat(const std::string& path) {
 void WriteUserinfoDat() {
   const CallerInfoRecord& c = CallerInfo;
   std::vector<std::string> l = {
-      c.CallerName, c.BaudText, Kept(3), Kept(4), YesNo(c.ErrorCorrected == 1),
+      ShownName(), c.BaudText, Kept(3), Kept(4), YesNo(c.ErrorCorrected == 1),
       Kept(6), Kept(7), Num(Door.MinutesLeft), Kept(9), KeptNumber(10),
       KeptNumber(11), Kept(12), KeptNumber(13), Kept(14), c.AliasName, Kept(16),
       KeptNumber(17), KeptNumber(18), Trim(c.ScanDate)};
