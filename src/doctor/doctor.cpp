@@ -13,8 +13,8 @@
 #include "door/door.h"
 #include "door/dropfiles/dropfiles.h"
 #include "door/inspection.h"
-#include "game/data_files.h"
-#include "game/game_directory.h"
+#include "gamedata/data_files.h"
+#include "gamedata/game_directory.h"
 #include "platform/inspect.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
@@ -524,7 +524,7 @@ constexpr FileForm kForms[] = {
 
 std::string FormProblem(const FileForm& form, const std::string& bytes) {
   if (form.items == nullptr) return bytes.empty() ? "empty" : "";
-  game::ListReader reader(bytes, form.name);
+  gamedata::ListReader reader(bytes, form.name);
   int k = 0;
   try {
     for (const char* item = form.items; *item != '\0'; ++item, ++k) {
@@ -552,10 +552,10 @@ DirectoryOutcome ReportGameDirectory(Report& r) {
   DirectoryOutcome out;
   r.Section("The game directory");
   const std::string here = platform::AbsolutePath(".");
-  const std::vector<game::DirectoryProblem> problems = game::CheckGameDirectory(".");
-  using Kind = game::DirectoryProblem::Kind;
-  for (const game::DirectoryProblem& p : problems) r.Problem(Shown(p.what), Shown(p.fix));
-  out.mayLog = game::MayLogIn(problems);
+  const std::vector<gamedata::DirectoryProblem> problems = gamedata::CheckGameDirectory(".");
+  using Kind = gamedata::DirectoryProblem::Kind;
+  for (const gamedata::DirectoryProblem& p : problems) r.Problem(Shown(p.what), Shown(p.fix));
+  out.mayLog = gamedata::MayLogIn(problems);
   out.gameDirectory = std::none_of(problems.begin(), problems.end(), [](const auto& p) {
     return p.kind == Kind::kNotAFolder || p.kind == Kind::kNotAGameDirectory;
   });
@@ -585,43 +585,43 @@ DirectoryOutcome ReportGameDirectory(Report& r) {
     std::string names, copies;
     for (const std::string& name : unformed) {
       names += (names.empty() ? "" : ", ") + name;
-      copies += " " + game::ShellWord(game::ShareFolder() + "/" + name);
+      copies += " " + gamedata::ShellWord(gamedata::ShareFolder() + "/" + name);
     }
     r.Problem(std::to_string(unformed.size()) + " of the game's files are damaged (not in "
                   "their form): " + names + "; a session stops at " +
                   (unformed.size() == 1 ? "it" : "them"),
-              "cp" + copies + " " + game::ShellWord(here) + "/ (the shipped ones; a damaged "
+              "cp" + copies + " " + gamedata::ShellWord(here) + "/ (the shipped ones; a damaged "
               "jackpot.dat starts the jackpot again)");
   }
   // players.dat: whole records of 62 bytes.
   int64_t size = 0;
   if (const auto players = Dsk().Find("players.dat")) {
     const int code = Dsk().Size(*players, &size);
-    if (code == platform::fileerr::kOk && size % game::kPlayerRecordSize != 0) {
-      r.Problem("players.dat holds " + std::to_string(size / game::kPlayerRecordSize) +
-                    " records and " + std::to_string(size % game::kPlayerRecordSize) +
+    if (code == platform::fileerr::kOk && size % gamedata::kPlayerRecordSize != 0) {
+      r.Problem("players.dat holds " + std::to_string(size / gamedata::kPlayerRecordSize) +
+                    " records and " + std::to_string(size % gamedata::kPlayerRecordSize) +
                     " bytes over: it is not whole",
-                "truncate -s " + std::to_string(size / game::kPlayerRecordSize *
-                                                game::kPlayerRecordSize) +
+                "truncate -s " + std::to_string(size / gamedata::kPlayerRecordSize *
+                                                gamedata::kPlayerRecordSize) +
                     " players.dat (the part record is lost)");
     } else if (code == platform::fileerr::kOk) {
-      r.Item("players.dat: " + std::to_string(size / game::kPlayerRecordSize) +
-             " records of " + std::to_string(game::kPlayerRecordSize) + " bytes");
+      r.Item("players.dat: " + std::to_string(size / gamedata::kPlayerRecordSize) +
+             " records of " + std::to_string(gamedata::kPlayerRecordSize) + " bytes");
     }
   } else {
     r.Item("players.dat: not there yet (the first caller's session makes it)");
   }
   // The nodes' lock: taken and let go at once, where it is already made.
   platform::FileLock* lock = platform::Sys().lock;
-  if (!Dsk().Exists(game::kLockFile)) {
-    r.Item(std::string(game::kLockFile) + ": not there yet (the first session makes it)");
+  if (!Dsk().Exists(gamedata::kLockFile)) {
+    r.Item(std::string(gamedata::kLockFile) + ": not there yet (the first session makes it)");
   } else if (lock != nullptr && out.mayLog) {
-    const int code = lock->Acquire(game::kLockFile, kLockTryMs);
+    const int code = lock->Acquire(gamedata::kLockFile, kLockTryMs);
     if (code == platform::fileerr::kOk) {
       lock->Release();
-      r.Item(std::string("the nodes' lock (") + game::kLockFile + ") was taken and let go");
+      r.Item(std::string("the nodes' lock (") + gamedata::kLockFile + ") was taken and let go");
     } else {
-      r.Warn(std::string("the nodes' lock (") + game::kLockFile + ") could not be had in " +
+      r.Warn(std::string("the nodes' lock (") + gamedata::kLockFile + ") could not be had in " +
                  std::to_string(kLockTryMs / 1000) + " s: " + door::ErrorText(code) +
                  " (another node holding it this long)",
              "none if a session is running on another node; else look for a hung spfort "
@@ -633,7 +633,7 @@ DirectoryOutcome ReportGameDirectory(Report& r) {
 
 void ReportInstallation(Report& r) {
   r.Section("The installation");
-  const std::string share = game::ShareFolder();
+  const std::string share = gamedata::ShareFolder();
   if (Dsk().Exists(share + "/sysop.cfg")) {
     r.Item("the files a new game starts from: " + Shown(share));
   } else {
@@ -698,7 +698,7 @@ void ReportBbs(Report& r, const platform::ProcessFacts& p,
       // install.sh writes one with this installation's paths; contrib's
       // copy names the usual /opt ones.
       if (dir.gameDirectory && Dsk().Find("install-xtrn.ini"))
-        r.Item("    (or: jsexec install-xtrn " + Shown(game::ShellWord(game)) +
+        r.Item("    (or: jsexec install-xtrn " + Shown(gamedata::ShellWord(game)) +
                ", with the install-xtrn.ini install.sh wrote there)");
     }
   }

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "doctor/doctor.h"
-#include "game/game_directory.h"
+#include "gamedata/game_directory.h"
 #include "terminal/text.h"
 
 namespace doctor {
@@ -18,9 +18,9 @@ bool Contains(const std::string& text, const std::string& part) {
 
 std::string Filled(std::string line, const std::string& programPath,
                    const std::string& gameDir) {
-  const std::string program = game::ShellWord(programPath);
+  const std::string program = gamedata::ShellWord(programPath);
   // A placeholder in angle brackets stays as it is, for the sysop to fill in.
-  const std::string game = gameDir.rfind('<', 0) == 0 ? gameDir : game::ShellWord(gameDir);
+  const std::string game = gameDir.rfind('<', 0) == 0 ? gameDir : gamedata::ShellWord(gameDir);
   for (size_t at; (at = line.find("{program}")) != std::string::npos;)
     line.replace(at, 9, program);
   for (size_t at; (at = line.find("{game}")) != std::string::npos;)

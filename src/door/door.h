@@ -78,7 +78,7 @@ struct CallerInfoRecord {
     std::string usersSysPath;
   } Kept;
 };
-extern CallerInfoRecord CallerInfo;
+extern CallerInfoRecord& CallerInfo;  // TheSession().caller
 
 // The door's switches, output position and time values. Flags are -1 on
 // and 0 off unless said.
@@ -149,7 +149,7 @@ struct DoorState {
   std::string SysopLastName;
   std::string SysopName;
 };
-extern DoorState Door;
+extern DoorState& Door;  // TheSession().door
 
 // Both records back to their start values (for tests).
 void ResetDoor();

@@ -132,8 +132,6 @@ namespace {
 // What the caller is sent is gathered and goes out in one write when the
 // door next waits, or once this much is ready.
 constexpr size_t kSendAtBytes = 4096;
-std::string gGathered;              // the full stream
-terminal::CompactEncoder gCompact;  // or the compact one
 
 // The port takes it all at once and writes it as the line takes it; a
 // line far behind is waited for here.
@@ -171,32 +169,32 @@ void ChooseCallerStream() {
 void UseCompactStream(bool on) {
   FlushOutput();
   Door.CompactStream = on ? -1 : 0;
-  gCompact.Forget();
+  TheSession().out.compact.Forget();
 }
 
 void SendToCaller(const std::string& bytes) {
   if (Door.LocalMode != 0) return;
   if (Door.CompactStream == 0) {
-    gGathered += bytes;
-    if (gGathered.size() > kSendAtBytes) Send(gGathered);
+    TheSession().out.gathered += bytes;
+    if (TheSession().out.gathered.size() > kSendAtBytes) Send(TheSession().out.gathered);
     return;
   }
-  gCompact.Put(bytes);
-  if (gCompact.ReadyBytes() > kSendAtBytes) {
-    std::string ready = gCompact.TakeReady();
+  TheSession().out.compact.Put(bytes);
+  if (TheSession().out.compact.ReadyBytes() > kSendAtBytes) {
+    std::string ready = TheSession().out.compact.TakeReady();
     Send(ready);
   }
 }
 
 void ForgetGatheredOutput() {
-  gGathered.clear();
-  gCompact = terminal::CompactEncoder{};
+  TheSession().out.gathered.clear();
+  TheSession().out.compact = terminal::CompactEncoder{};
 }
 
 void FlushOutput() {
-  Send(gGathered);
+  Send(TheSession().out.gathered);
   if (Door.CompactStream != 0) {
-    std::string taken = gCompact.Take();
+    std::string taken = TheSession().out.compact.Take();
     Send(taken);
   }
 }

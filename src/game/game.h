@@ -7,8 +7,9 @@
 #include <random>
 #include <string>
 
-#include "game/data_files.h"
 #include "game/session.h"
+#include "gamedata/data_files.h"
+#include "gamedata/game_directory.h"
 #include "platform/platform.h"
 
 namespace game {

@@ -7,10 +7,14 @@
 #include <random>
 #include <string>
 
-#include "game/data_files.h"
+#include "gamedata/data_files.h"
 #include "platform/platform.h"
 
 namespace game {
+
+// The game works in the game directory's money, dates and files
+// throughout: their names are the game's own.
+using namespace gamedata;
 
 // The game's variables: the settings of sysop.cfg, the money of the session
 // and the jackpot, the caller's record, the high scores, the weekly

@@ -18,24 +18,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   game::Session g(platform::Sys());
   g.callerName = terminal::UpperCase(terminal::Trim(name));
   g.game.PlaysPerDay = static_cast<float>(perDay);
-  g.game.StartingMoney = 500 * game::kDollar;
+  g.game.StartingMoney = 500 * gamedata::kDollar;
   bool found = false;
   fuzz::Run([&] {
     game::FindOrCreatePlayer(g);
     found = true;
     // A dollar more, or less when the record holds all a wallet can.
     const bool room =
-        g.game.Wallet <= std::numeric_limits<game::Currency>::max() - game::kDollar;
-    g.game.Wallet += room ? game::kDollar : -game::kDollar;
+        g.game.Wallet <= std::numeric_limits<gamedata::Currency>::max() - gamedata::kDollar;
+    g.game.Wallet += room ? gamedata::kDollar : -gamedata::kDollar;
     game::WritePlayerBack(g);
   });
   if (found) {
     // The record written back is the caller's and lies on a record boundary.
     const std::string after = remote.fake.disk.Get("players.dat");
     const size_t at = static_cast<size_t>(g.game.RecordPosition - 1) *
-                      game::kPlayerRecordSize;
-    if (after.size() < at + game::kPlayerRecordSize) abort();
-    if (game::DecodePlayer(std::string_view(after).substr(at, game::kPlayerRecordSize))
+                      gamedata::kPlayerRecordSize;
+    if (after.size() < at + gamedata::kPlayerRecordSize) abort();
+    if (gamedata::DecodePlayer(std::string_view(after).substr(at, gamedata::kPlayerRecordSize))
             .Money != g.game.Wallet)
       abort();
   }

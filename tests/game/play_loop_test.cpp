@@ -153,7 +153,7 @@ TEST_F(PlayLoopTest, BetAndTotalsCarryIntoTheNextSession) {
   game::PlaySession(g);
   EXPECT_EQ(g.game.Bet, Dollars(5));
   EXPECT_EQ(g.game.TotalLost, Dollars(10));
-  EXPECT_TRUE(Sent(PrintBytes(game::MoneyPicture(Dollars(5)).substr(1), 12, 0, 21, 34)));
+  EXPECT_TRUE(Sent(PrintBytes(gamedata::MoneyPicture(Dollars(5)).substr(1), 12, 0, 21, 34)));
   EXPECT_TRUE(Sent(PrintBytes("$10", 12, 0, 3, 53)));
 }
 
