@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "door/dropfiles/drop_format.h"
 #include "terminal/text.h"
 
 namespace door {
@@ -17,7 +18,7 @@ namespace door {
 // The caller and the connection, as the drop file describes them (or the
 // local set-up fills them in). Texts start empty, numbers 0.
 struct CallerInfoRecord {
-  int DropFileType = 0;       // drop-file format; 0: none was read
+  DropFormat DropFileType = DropFormat::kNone;  // the drop file read, if any
   std::string CallerName;     // full name, as the drop file gives it
   std::string FirstName;      // before the first blank of CallerName if unset
   std::string LastName;

@@ -58,7 +58,7 @@ struct TimedShell : platform::FakeShell {
 TEST_F(SysopKeysTest, KeysChangeTimeLevelSwitchesAndTheSysopFlag) {
   struct Case {
     const char* what;
-    int dropFileType;
+    DropFormat dropFileType;
     std::vector<Key> keys;
     int timeAdjust, level, printer, bell, alarm;
     const char* flag;
@@ -66,18 +66,19 @@ TEST_F(SysopKeysTest, KeysChangeTimeLevelSwitchesAndTheSysopFlag) {
   const Key up = Ext(scan::kUp), down = Ext(scan::kDown), left = Ext(scan::kLeft),
             right = Ext(scan::kRight), f3 = Ext(scan::kF3), f4 = Ext(scan::kF4),
             f7 = Ext(scan::kF7), altX = Ext(scan::kAltX), altN = Ext(scan::kAltN);
+  using enum DropFormat;
   const Case cases[] = {
-      {"up x3, down", 3, {up, up, up, down}, -10, 0, 0, 0, 0, ""},
-      {"left on level 0", 3, {left}, 0, -1, 0, 0, 0, ""},
-      {"right twice", 3, {right, right}, 0, 2, 0, 0, 0, ""},
-      {"F3", 3, {f3}, 0, 0, -1, 0, 0, ""},
-      {"F3 twice", 3, {f3, f3}, 0, 0, 0, 0, 0, ""},
-      {"F4, F7", 3, {f4, f7}, 0, 0, 0, -1, -1, ""},
-      {"Alt-X, DOOR.SYS", 3, {altX, altN}, 0, 0, 0, 0, 0, ""},
-      {"Alt-X, PCBOARD.SYS", 1, {altX}, 0, 0, 0, 0, 0, "X"},
-      {"Alt-X twice, PCBOARD.SYS", 1, {altX, altX}, 0, 0, 0, 0, 0, " "},
-      {"Alt-X, Alt-N, USERS.SYS", 2, {altX, altN}, 0, 0, 0, 0, 0, "N"},
-      {"Alt-N twice, USERS.SYS", 2, {altN, altN}, 0, 0, 0, 0, 0, " "},
+      {"up x3, down", kDoorSys, {up, up, up, down}, -10, 0, 0, 0, 0, ""},
+      {"left on level 0", kDoorSys, {left}, 0, -1, 0, 0, 0, ""},
+      {"right twice", kDoorSys, {right, right}, 0, 2, 0, 0, 0, ""},
+      {"F3", kDoorSys, {f3}, 0, 0, -1, 0, 0, ""},
+      {"F3 twice", kDoorSys, {f3, f3}, 0, 0, 0, 0, 0, ""},
+      {"F4, F7", kDoorSys, {f4, f7}, 0, 0, 0, -1, -1, ""},
+      {"Alt-X, DOOR.SYS", kDoorSys, {altX, altN}, 0, 0, 0, 0, 0, ""},
+      {"Alt-X, PCBOARD.SYS", kPcboardSys, {altX}, 0, 0, 0, 0, 0, "X"},
+      {"Alt-X twice, PCBOARD.SYS", kPcboardSys, {altX, altX}, 0, 0, 0, 0, 0, " "},
+      {"Alt-X, Alt-N, USERS.SYS", kUsersSys, {altX, altN}, 0, 0, 0, 0, 0, "N"},
+      {"Alt-N twice, USERS.SYS", kUsersSys, {altN, altN}, 0, 0, 0, 0, 0, " "},
   };
   for (const Case& c : cases) {
     Door.TimeAdjust = 0;
@@ -111,7 +112,7 @@ TEST_F(SysopKeysTest, TheStatusRowsShowEachChangeAtOnce) {
   Press({Ext(scan::kF4)});
   EXPECT_EQ(fake.console.RowText(25).substr(0, 25), "  F3=Print[Y]  F4=Page[Y]");
   // The PCBoard flag blinks at column 74.
-  CallerInfo.DropFileType = 1;
+  CallerInfo.DropFileType = DropFormat::kPcboardSys;
   Press({Ext(scan::kAltN)});
   EXPECT_EQ(fake.console.RowText(24).substr(73, 1), "N");
   EXPECT_EQ(fake.console.CellAt(24, 74) >> 8, 0xF0);  // blinking black on grey
@@ -125,7 +126,7 @@ TEST_F(SysopKeysTest, F8SendsTheCallerBackWithTheFarewell) {
 }
 
 TEST_F(SysopKeysTest, TheCallersBytesNeverActAsHotKeys) {
-  CallerInfo.DropFileType = 1;
+  CallerInfo.DropFileType = DropFormat::kPcboardSys;
   CallerInfo.SysopFlag = " ";
   // xterm, VT220 and Linux-console F-keys and arrows, Alt-X and Alt-N as
   // Esc-prefixed letters, and the PC's own 0 + scan code pairs.
