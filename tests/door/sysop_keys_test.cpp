@@ -157,7 +157,7 @@ TEST_F(SysopKeysTest, HeadlessSessionHasNoHotKeys) {
 }
 
 TEST_F(SysopKeysTest, F9HidesTheDisplayAndBringsBackTheCallersScreen) {
-  ColorPrint("before", 14, 0, 0, 0, 3, 1, 0, 0, 0, 0);
+  ColorPrint("before", {.fg = 14}, Place{3, 1});
   Door.CurRow = 5;
   Door.CurCol = 1;
   Press({Ext(scan::kF9)});
@@ -166,7 +166,7 @@ TEST_F(SysopKeysTest, F9HidesTheDisplayAndBringsBackTheCallersScreen) {
   EXPECT_EQ(fake.console.RowText(3), "");  // the terminal is blank
   const size_t written = fake.console.written.size();
   ClearScreen(0);
-  ColorPrint("while hidden", 11, 0, 0, 0, 4, 1, 0, 0, 0, 0);
+  ColorPrint("while hidden", {.fg = 11}, Place{4, 1});
   Door.CurRow = 5;
   Door.CurCol = 1;
   fake.console.Type("ok\r");
@@ -252,7 +252,7 @@ TEST_F(SysopKeysTest, ChatGivesBackItsMinutes) {
 
 TEST_F(SysopKeysTest, ChatCarriesBothSidesAndRestoresTheCallersScreen) {
   fake.clock.SetTime(12, 30, 0);
-  ColorPrint("Your bet? ", 14, 1, 0, 0, 5, 1, 0, 0, 0, 0);
+  ColorPrint("Your bet? ", {.fg = 14, .bg = 1}, Place{5, 1});
   fake.console.Type("5");                  // the answer begun
   fake.console.PushKey(Ext(scan::kF10));
   fake.console.Type("hello caller\r", In(1));
@@ -368,9 +368,9 @@ TEST_F(SysopKeysTest, ChatIsNotCutOffByTheTimeLimit) {
 }
 
 TEST_F(SysopKeysTest, ChatWithTheDisplayOffRestoresTheCallersScreen) {
-  ColorPrint("reels", 10, 0, 0, 0, 7, 1, 0, 0, 0, 0);
+  ColorPrint("reels", {.fg = 10}, Place{7, 1});
   Press({Ext(scan::kF9)});
-  ColorPrint("win!", 12, 0, 0, 0, 8, 1, 0, 0, 0, 0);  // while hidden
+  ColorPrint("win!", {.fg = 12}, Place{8, 1});  // while hidden
   const size_t sent = fake.port.sent.size();
   fake.console.PushKey(Ext(scan::kF10));
   fake.console.Type("\x1b", In(1));
@@ -401,7 +401,7 @@ TEST_F(SysopKeysTest, ShellTimeCountsAgainstTheLimitButNotAsIdleTime) {
   shell.clock = &fake.clock;
   shell.minutes = 10;
   platform::Sys().shell = &shell;
-  ColorPrint("Bet: ", 15, 0, 0, 0, 10, 1, 0, 0, 0, 0);
+  ColorPrint("Bet: ", {.fg = 15}, Place{10, 1});
   fake.console.Type("1");
   fake.console.PushKey(Ext(scan::kF5));
   fake.console.Type("\r", In(10 * 60.0 + 1));  // PressEnter
