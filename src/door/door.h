@@ -156,9 +156,9 @@ extern DoorState& Door;  // TheSession().door
 void ResetDoor();
 
 // The caller's name as the door shows it on the status rows and to the
-// watchers, and writes it back into the drop file: Door.DisplayName once
-// the game has handed one over, else CallerInfo.CallerName as read.
-const std::string& ShownName();
+// watchers, and writes it back into the drop file: the door's DisplayName
+// once the game has handed one over, else the caller's name as read.
+const std::string& ShownName(const CallerInfoRecord& caller, const DoorState& door);
 
 // Thrown to end the run; main catches it and returns the code. Destructors
 // on the way close files and restore the terminal.

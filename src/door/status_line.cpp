@@ -66,7 +66,7 @@ void StatusLine() {
   UpdateTime();
   // A door without a terminal of its own can be watched: who is on, and
   // for how long, for the sysop's list.
-  Con().OfferToWatchers(CallerInfo.NodeNumber, ShownName(),
+  Con().OfferToWatchers(CallerInfo.NodeNumber, ShownName(CallerInfo, Door),
                         Door.MinutesInDoor);
   if (!Shown()) return;
   Door.HelpShown = 0;
@@ -74,7 +74,7 @@ void StatusLine() {
   std::string s = BlankRowsAndNode(&col);
   std::string who = "(" + CallerInfo.BaudText +
                     (Door.LocalMode == 0 && CallerInfo.ErrorCorrected != 0 ? "E" : "") +
-                    ") " + ShownName();
+                    ") " + ShownName(CallerInfo, Door);
   s += who;
   col += static_cast<int>(who.size());
   const std::string title = Door.ProductName + Door.VersionText;

@@ -151,7 +151,7 @@ TEST_F(SessionStartTest, TheGameNamesTheCallerTheDoorKeepsTheBbsName) {
   EXPECT_THROW(SessionStart(g), door::ProgramExit);
   EXPECT_EQ(g.callerName, "JOHN  DOE");
   EXPECT_EQ(door::Door.DisplayName, "JOHN  DOE");
-  EXPECT_EQ(door::ShownName(), "JOHN  DOE");
+  EXPECT_EQ(door::ShownName(door::CallerInfo, door::Door), "JOHN  DOE");
   EXPECT_EQ(door::CallerInfo.CallerName, "  John  Doe ");
   EXPECT_NE(fake.console.RowText(24).find("() JOHN  DOE "), std::string::npos)
       << fake.console.RowText(24);
