@@ -16,7 +16,6 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -28,6 +27,7 @@
 #include <vector>
 
 #include "e2e/caller_line.h"
+#include "e2e/child_process.h"
 #include "e2e/drop_files.h"
 #include "e2e/pty_session.h"
 #include "test_paths.h"
@@ -88,25 +88,19 @@ std::string UserName() {
 }
 
 // Runs `argv` with standard input /dev/null and its output into `outPath`;
-// its exit status.
+// its exit code (128 + the signal that ended it), -1 when it could not start.
 int RunTo(const std::vector<std::string>& argv, const std::string& outPath) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(out, 2);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
+  const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int code = -1;
+  if (in >= 0 && out >= 0) {
+    e2e::ChildProcess run(e2e::Launch{argv[0], {argv.begin() + 1, argv.end()}, "", {}, {},
+                                      {{in, 0}, {out, 1}, {out, 2}}});
+    if (run.Reap(true)) code = run.ExitCode();
   }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (in >= 0) close(in);
+  if (out >= 0) close(out);
+  return code;
 }
 
 using e2e::Door32Sys;
