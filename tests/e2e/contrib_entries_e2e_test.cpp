@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "e2e/caller_line.h"
+#include "e2e/door_call.h"
 #include "e2e/child_process.h"
 #include "e2e/drop_files.h"
 #include "e2e/pty_session.h"
@@ -260,15 +261,11 @@ TEST_F(ContribEntriesE2E, MagickaDoorsIniMenuItemAndScript) {
   EXPECT_NE(ini.find("[" + Value(item, "DATA") + "]"), std::string::npos) << ini << item;
   // Magicka runs system("<command> <node> <socket>"), the caller's socket
   // inherited; its door32.sys in node<N>/ of its folder names the socket.
-  int sv[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
-  const int handed = dup(sv[0]);
-  close(sv[0]);
   Write(bbs + "/node1/door32.sys", Door32Sys(2, 4));
-  e2e::PtySession bbsSide("/bin/sh", {"-c", Value(ini, "command") + " 1 4"}, bbs, env_,
-                          {{handed, 4}});
-  close(handed);
-  e2e::CallerLine caller(sv[1]);
+  e2e::DoorCall call(bbs, {"-c", Value(ini, "command") + " 1 4"}, env_,
+                     {.lineAs = {4}, .program = "/bin/sh"});
+  e2e::PtySession& bbsSide = call.sysop;
+  e2e::CallerLine& caller = call.caller;
   PlayASpin(caller);
   caller.HangUp();
   EXPECT_EQ(bbsSide.WaitForExit(kWait), 0);
@@ -282,14 +279,13 @@ TEST_F(ContribEntriesE2E, EnvyDoorAndScript) {
   // Envy runs the script (no shell) with the node number in its own folder,
   // the caller on its terminal and the caller's socket left open as
   // descriptor 4; its door32.sys (CR LF, comm type 0) is in tmp/<node>/.
-  int sv[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+  const e2e::LineEnds line = e2e::SocketPairLine();
   std::string drop = Door32Sys(0, 4, "Envy 0.1-release");
   Replace(&drop, "\n", "\r\n");
   Write(bbs + "/tmp/2/door32.sys", drop);
-  PlayOnTheTerminal({Value(door, "script"), "2"}, bbs, false, {{sv[0], 4}});
-  close(sv[0]);
-  close(sv[1]);
+  PlayOnTheTerminal({Value(door, "script"), "2"}, bbs, false, {{line.door, 4}});
+  close(line.door);
+  close(line.caller);
   EXPECT_EQ(Line9(bbs + "/tmp/2/door32.sys"), "60");
 }
 
