@@ -168,12 +168,12 @@ void SettleCallerTerminal() {
   UseCompactStream(Door.CompactStream != 0);
   if (t.rows >= 24 && t.cols >= 80) return;
   ClearScreen(0);
-  ColorPrint("Your screen is " + std::to_string(t.cols) + " by " +
-                 std::to_string(t.rows) + ".",
-             15, 0, 0, 0, 1, 1, 1, 0, 0, 0);
-  ColorPrint("The game needs 80 by 24.", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  ColorPrint(
+      "Your screen is " + std::to_string(t.cols) + " by " + std::to_string(t.rows) + ".",
+      {.fg = 15, .newline = true}, Place{1, 1});
+  ColorPrint("The game needs 80 by 24.", {.fg = 15, .newline = true});
   NewLines(1);
-  ColorPrint("Press Enter to play anyway,", 14, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  ColorPrint("Press Enter to play anyway,", {.fg = 14, .newline = true});
   LineInput(1, 0, 15, 0, 1, "or Q to go back to the BBS: ", 14, 0, 0, 0, 1);
   if (UpperCase(Door.LastAnswer) == "Q") LeaveDoor("Y");
 }

@@ -30,7 +30,7 @@ constexpr SpeedCode kSpeedCodes[] = {{"0", "2400"}, {"1", "300"},   {"2", "1200"
 }  // namespace
 
 void ReadCallinfoBbs(const std::string& path) {
-  CallerInfo.DropFileType = dropfile::kCallinfoBbs;
+  CallerInfo.DropFileType = DropFormat::kCallinfoBbs;
   Lines l{ReadLineFile(path, kTag, kLines, true), kTag};
   CallerInfoRecord& c = CallerInfo;
   c.CallerName = l.Line(1);

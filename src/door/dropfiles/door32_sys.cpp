@@ -38,7 +38,7 @@ bool WwivFile(const std::string& line4) {
 }  // namespace
 
 void ReadDoor32Sys(const std::string& path) {
-  CallerInfo.DropFileType = dropfile::kDoor32Sys;
+  CallerInfo.DropFileType = DropFormat::kDoor32Sys;
   std::vector<std::string> raw = ReadLines(path, kTag, kMaxLines);
   const size_t count = raw.size();
   Lines l{raw, kTag};

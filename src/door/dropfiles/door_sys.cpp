@@ -30,7 +30,7 @@ int Flag(const std::string& line) { return FlagOf(line == "Y"); }
 }  // namespace
 
 void ReadDoorSys(const std::string& path) {
-  CallerInfo.DropFileType = dropfile::kDoorSys;
+  CallerInfo.DropFileType = DropFormat::kDoorSys;
   // As many lines as the file has: its length says how long it comes back.
   std::vector<std::string> read = ReadLines(path, kTag, kLines);
   for (std::string& line : read) line = Trim(line);

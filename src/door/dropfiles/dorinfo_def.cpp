@@ -18,7 +18,7 @@ constexpr size_t kLines = 13;
 }  // namespace
 
 void ReadDorinfoDef(const std::string& path) {
-  CallerInfo.DropFileType = dropfile::kDorinfoDef;
+  CallerInfo.DropFileType = DropFormat::kDorinfoDef;
   Lines l{ReadLineFile(path, kTag, kLines, true), kTag};
   CallerInfo.BbsName = l.Line(1);
   CallerInfo.PortText = l.Line(4);

@@ -1,39 +1,63 @@
-// dropfiles.h -- the BBS's drop files: which format a path names, reading
-// the caller from it into CallerInfo at start-up, and writing it back at
-// exit with the time used and left and whatever the sysop changed.
+// dropfiles.h -- the BBS's drop files: the table of the formats (each one's
+// number, file name, line ends, reader and writer), which format a path
+// names, reading the caller from it into CallerInfo at start-up, and
+// writing it back at exit with the time used and left and whatever the
+// sysop changed.
 #pragma once
 
+#include <span>
 #include <string>
+
+#include "door/dropfiles/drop_format.h"
 
 namespace door {
 
-// Drop-file formats, as CallerInfo.DropFileType holds them.
-namespace dropfile {
-constexpr int kNone = 0;
-constexpr int kPcboardSys = 1;   // PCBOARD.SYS with PCBOARD.DAT and the user file
-constexpr int kUsersSys = 2;     // USERS.SYS with PCBOARD.SYS beside it
-constexpr int kDoorSys = 3;
-constexpr int kCallinfoBbs = 4;
-constexpr int kDorinfoDef = 6;   // DORINFOx.DEF, x the node digit
-constexpr int kSfdoorsDat = 7;
-constexpr int kUserinfoDat = 8;  // read after the DOOR.SYS beside it
-constexpr int kGtuserBbs = 9;    // read only
-constexpr int kTribbsSys = 10;
-constexpr int kDoor32Sys = 11;
-}  // namespace dropfile
+// One drop-file format. Every reader takes lines ended by CR LF, LF or a
+// lone CR; `lineEnd` is what the write-back ends each line with.
+struct DropFileFormat {
+  DropFormat type;
+  const char* name;      // as the BBS names the file: "DORINFOx.DEF"
+  // A path names the format when it ends in `ending`, without regard to
+  // case; or, with `inLast12`, holds it anywhere in its last 12
+  // characters ("DORINFO" of DORINFO1.DEF and DORINFO.DEF).
+  const char* ending;
+  bool inLast12;
+  const char* lineEnd;   // nullptr: binary records, written in place
+  // Named in the message for a configuration naming no known format
+  // (DOOR32.SYS came after it was written, and is not).
+  bool named;
+  // The configuration's lines 5 and 6 give the port and the node, the
+  // file having neither (GTUSER.BBS).
+  bool portFromConfig;
+  // PCBoard's sysop flag ("N" next log-on, "X" down to DOS) rides in the
+  // file: the status row shows it and Alt-N, Alt-X set it.
+  bool sysopFlag;
+  void (*read)(const std::string& path);
+  void (*write)();  // nullptr: never written back
+};
 
-// The format named by the path's ending, without regard to case (DOOR32.SYS
-// tested first); 0 when it names none of them.
-int DropFileTypeOf(const std::string& path);
+// Every format, in the order the unknown-drop-file message names them,
+// DOOR32.SYS first.
+std::span<const DropFileFormat> DropFileFormats();
+// The row of a format; nullptr for kNone.
+const DropFileFormat* FormatOf(DropFormat type);
+
+// The format named by the path's ending, without regard to case; kNone
+// when it names none of them.
+DropFormat DropFileTypeOf(const std::string& path);
+
+// The formats the unknown-drop-file message names: "USERS.SYS, ...,
+// USERINFO.DAT," `lineBreak` "DORINFOx.DEF, ... or TRIBBS.SYS.".
+std::string NamedFormatsText(const std::string& lineBreak);
 
 // Reads Door.DropFilePath (for USERINFO.DAT the DOOR.SYS beside it first)
 // into CallerInfo. A missing drop file shows CheckDropFile's message; every
 // failure ends the run through ErrorTrap.
-void ReadDropFile(int type);
+void ReadDropFile(DropFormat type);
 
-// Writes the drop file back by CallerInfo.DropFileType; nothing for 0 and
-// GTUSER.BBS. A failure ends the run through ErrorTrap with the old file
-// still whole.
+// Writes the drop file back by CallerInfo.DropFileType; nothing for none
+// and GTUSER.BBS. A failure ends the run through ErrorTrap with the old
+// file still whole.
 void WriteBackDropFile();
 
 // The caller's screen as a BBSDEV.DRP gives it: columns, rows and whether

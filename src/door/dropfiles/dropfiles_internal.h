@@ -116,6 +116,7 @@ void ReadCallinfoBbs(const std::string& path);
 void WriteCallinfoBbs();
 void ReadSfdoorsDat(const std::string& path);
 void WriteSfdoorsDat();
+// The DOOR.SYS beside it first, then USERINFO.DAT over it.
 void ReadUserinfoDat(const std::string& path);
 void WriteUserinfoDat();
 void ReadTribbsSys(const std::string& path);

@@ -23,7 +23,7 @@ int LevelOf(char c) {
 
 void ReadGtuserBbs(const std::string& path) {
   CallerInfoRecord& c = CallerInfo;
-  c.DropFileType = dropfile::kGtuserBbs;
+  c.DropFileType = DropFormat::kGtuserBbs;
   const std::string line = Trim(ReadLineFile(path, kTag, 1, true)[0]);
   // Positions (0-based) of the nine blanks that part the fields; the one
   // after the date is looked for from two characters on. A line that has

@@ -198,7 +198,7 @@ int DayCount1900(const std::string& yymmdd) {
 
 void ReadPcboardSys(const std::string& path) {
   CallerInfoRecord& c = CallerInfo;
-  c.DropFileType = dropfile::kPcboardSys;
+  c.DropFileType = DropFormat::kPcboardSys;
   CheckDropFile(path, kTag);
   c.Kept.pcboardSysPath = path;
   c.Kept.pcboardSys = ReadRecord(path, 0, kPcbSize, kTag);
@@ -208,7 +208,7 @@ void ReadPcboardSys(const std::string& path) {
 
 void ReadUsersSys(const std::string& path) {
   CallerInfoRecord& c = CallerInfo;
-  c.DropFileType = dropfile::kUsersSys;
+  c.DropFileType = DropFormat::kUsersSys;
   const std::string pcbSys = Beside(path, 9, "PCBOARD.SYS");
   int64_t size = 0;
   int err = Dsk().Size(pcbSys, &size);

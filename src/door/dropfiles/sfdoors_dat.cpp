@@ -21,7 +21,7 @@ constexpr size_t kLines = 33;
 
 void ReadSfdoorsDat(const std::string& path) {
   CallerInfoRecord& c = CallerInfo;
-  c.DropFileType = dropfile::kSfdoorsDat;
+  c.DropFileType = DropFormat::kSfdoorsDat;
   Door.LocalDisplay = -1;
   c.LastCallDate = TodayMmDdYy();
   LogonNow();

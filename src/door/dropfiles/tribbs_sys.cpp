@@ -21,7 +21,7 @@ std::string BeforeBlank(const std::string& text) { return text.substr(0, text.fi
 
 void ReadTribbsSys(const std::string& path) {
   CallerInfoRecord& c = CallerInfo;
-  c.DropFileType = dropfile::kTribbsSys;
+  c.DropFileType = DropFormat::kTribbsSys;
   Lines l{ReadLineFile(path, kTag, kLines, false), kTag};
   c.UserRecord = l.Int16(1);
   c.CallerName = l.Line(2);

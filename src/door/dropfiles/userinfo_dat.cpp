@@ -21,8 +21,10 @@ constexpr size_t kLines = 19;
 }  // namespace
 
 void ReadUserinfoDat(const std::string& path) {
+  // The DOOR.SYS of the same directory first; USERINFO.DAT overrides.
+  ReadDoorSys(Left(path, path.size() - 12) + "DOOR.SYS");
   CallerInfoRecord& c = CallerInfo;
-  c.DropFileType = dropfile::kUserinfoDat;
+  c.DropFileType = DropFormat::kUserinfoDat;
   Lines l{ReadLineFile(path, kTag, kLines, true), kTag};
   c.CallerName = l.Line(1);
   c.BaudText = l.Line(2);
