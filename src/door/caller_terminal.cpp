@@ -147,7 +147,7 @@ void ForgetCallerInput() { TheSession().in = InputState{}; }
 CallerTerminal MeasureCallerTerminal() {
   CallerTerminal t;
   const char* drp = std::getenv("BBSDEV_DRP");
-  if (drp != nullptr && *drp != '\0' && ReadBbsdevDrp(drp, &t.rows, &t.cols, &t.utf8)) {
+  if (drp != nullptr && *drp != '\0' && ReadBbsdevDrp(Dsk(), drp, &t.rows, &t.cols, &t.utf8)) {
     t.source = "BBSDEV.DRP";
     return t;
   }
