@@ -20,18 +20,18 @@
 #include <vector>
 
 #include "door/door.h"
-#include "game/data_files.h"
+#include "gamedata/data_files.h"
 #include "game/game.h"
 #include "platform/fakes.h"
 #include "platform/linux_services.h"
 
 namespace {
 
-game::PlayerRecord Player(const std::string& name, int dollars) {
-  game::PlayerRecord record;
+gamedata::PlayerRecord Player(const std::string& name, int dollars) {
+  gamedata::PlayerRecord record;
   record.Name = name;
   record.PlayDate = "01-08-2024";
-  record.Money = dollars * game::kDollar;
+  record.Money = dollars * gamedata::kDollar;
   record.PlaysToday = 1;
   return record;
 }
@@ -39,10 +39,10 @@ game::PlayerRecord Player(const std::string& name, int dollars) {
 // players.dat of `count` records, the caller's the last.
 void LayPlayers(int count) {
   std::string bytes;
-  bytes.reserve(static_cast<size_t>(count) * game::kPlayerRecordSize);
+  bytes.reserve(static_cast<size_t>(count) * gamedata::kPlayerRecordSize);
   for (int i = 1; i < count; ++i)
-    bytes += game::EncodePlayer(Player("PLAYER " + std::to_string(i), i));
-  bytes += game::EncodePlayer(Player("JOHN DOE", 500));
+    bytes += gamedata::EncodePlayer(Player("PLAYER " + std::to_string(i), i));
+  bytes += gamedata::EncodePlayer(Player("JOHN DOE", 500));
   std::ofstream("players.dat", std::ios::binary | std::ios::trunc) << bytes;
 }
 
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   platform::Sys().lock = &lock;
   door::CallerInfo.CallerName = "JOHN DOE";
   game::Game.PlaysPerDay = 1e9f;
-  game::Game.StartingMoney = 500 * game::kDollar;
+  game::Game.StartingMoney = 500 * gamedata::kDollar;
 
   std::printf("players.dat    lookup at the start   write-back scan at the end\n");
   for (int count : {1000, 10000, 100000}) {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/data_files.h"
+#include "gamedata/data_files.h"
 
 namespace bulletin {
 
@@ -21,7 +21,7 @@ constexpr const char* kWebCfg = "web.cfg";
 // the web bulletins that web.cfg asks for, naming the BBS `bbsName` (the
 // door's; empty for spfort.cfg's). A file failure throws
 // platform::FileError.
-void WriteBulletins(game::Currency score, std::string playerName,
+void WriteBulletins(gamedata::Currency score, std::string playerName,
                     std::string colourPath, std::string monoPath,
                     const std::string& bbsName = "");
 
@@ -43,14 +43,14 @@ bool PlayLinkAllowed(std::string_view link);
 struct LeagueEntry {
   std::string name;   // code page 437, no control bytes
   std::string board;  // its board's address
-  game::Currency score = 0;
+  gamedata::Currency score = 0;
 };
 constexpr const char* kLeagueColourBulletin = "league.ans";
 constexpr const char* kLeaguePlainBulletin = "league.asc";
 // The league's top ten and pot as a colour bulletin (league.ans) and a
 // plain one (league.asc) in the game directory. A file failure throws
 // platform::FileError.
-void WriteLeagueBulletins(const std::string& leagueName, game::Currency pot,
+void WriteLeagueBulletins(const std::string& leagueName, gamedata::Currency pot,
                           const std::vector<LeagueEntry>& entries);
 
 }  // namespace bulletin

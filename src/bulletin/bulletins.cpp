@@ -14,7 +14,7 @@ namespace bulletin {
 
 namespace {
 
-using game::Currency;
+using gamedata::Currency;
 
 constexpr const char* kHighFile = "sfhigh.dat";
 constexpr const char* kTopTenFile = "spfort.bul";
@@ -52,9 +52,9 @@ std::string MonoLayout(const Standing& s) {
   for (int k = 1; k <= kEntries; ++k)
     out += Blanks(k < 10 ? 10 : 9) + std::to_string(k) + ".] " +
            ControlsAsBlanks(s.names[k - 1]) + "  " +
-           game::MoneyText(s.scores[k - 1]) + kCrLf;
+           gamedata::MoneyText(s.scores[k - 1]) + kCrLf;
   out += kCrLf;
-  out += Blanks(9) + "Alltime High Score Is: " + game::MoneyText(s.highScore) +
+  out += Blanks(9) + "Alltime High Score Is: " + gamedata::MoneyText(s.highScore) +
          kCrLf;
   out += Blanks(10) + "The Score Was Set By: " + ControlsAsBlanks(s.highName) +
          kCrLf;
@@ -66,14 +66,14 @@ std::string MonoLayout(const Standing& s) {
 // sfhigh.dat's holder and score; its date only for the web bulletins, so a
 // file of two items still serves the others.
 void ReadHigh(Standing* s, bool withDate) {
-  game::ListReader high(game::ReadFile(kHighFile, where::kHighRead), kHighFile);
+  gamedata::ListReader high(gamedata::ReadFile(kHighFile, where::kHighRead), kHighFile);
   s->highName = high.Text(where::kHighItem);
   s->highScore = high.Money(where::kHighItem);
   if (withDate) s->highDate = high.Text(where::kHighItem);
 }
 
 void ReadTopTen(Slot (&slots)[kEntries + 1]) {
-  game::ListReader list(game::ReadFile(kTopTenFile, where::kTopTenRead),
+  gamedata::ListReader list(gamedata::ReadFile(kTopTenFile, where::kTopTenRead),
                         kTopTenFile);
   for (int k = 0; k < kEntries; ++k) {
     slots[k].name = NameField(list.Text(where::kTopTenItem));
@@ -97,9 +97,9 @@ std::string WebBbsName(const std::string& given) {
     return !upper.empty() && upper != "YOUR BBS";
   };
   if (usable(given)) return terminal::Trim(given);
-  if (!game::FileExists(kDoorConfig)) return "";
+  if (!gamedata::FileExists(kDoorConfig)) return "";
   const std::vector<std::string> lines =
-      terminal::SplitLines(game::ReadFile(kDoorConfig, where::kDoorConfigRead), 2);
+      terminal::SplitLines(gamedata::ReadFile(kDoorConfig, where::kDoorConfigRead), 2);
   if (lines.size() < 2 || !usable(lines[1])) return "";
   return terminal::Trim(lines[1]);
 }
@@ -133,11 +133,11 @@ std::string ColourLayout(const Standing& s) {
     out += kEsc + (k < 10 ? "[10C" : "[9C");
     out += kEsc + "[36m" + std::to_string(k) + ".] ";
     out += kEsc + "[37m" + ControlsAsBlanks(s.names[k - 1]) + "  " +
-           game::MoneyText(s.scores[k - 1]) + kCrLf;
+           gamedata::MoneyText(s.scores[k - 1]) + kCrLf;
   }
   out += kEsc + "[16H" + kCrLf;
   out += kEsc + "[17H" + kEsc + "[9C" + kEsc + "[36mAlltime High Score Is: " +
-         kEsc + "[37m" + game::MoneyText(s.highScore) + kCrLf;
+         kEsc + "[37m" + gamedata::MoneyText(s.highScore) + kCrLf;
   out += kEsc + "[18H" + kEsc + "[10C" + kEsc + "[36mThe Score Was Set By: " +
          kEsc + "[37m" + ControlsAsBlanks(s.highName) + kCrLf;
   out += kEsc + "[19H" + kEsc + "[20H" + kEsc + "[11C" + kEsc +
@@ -151,7 +151,7 @@ void WriteBulletins(Currency score, std::string playerName,
                     const std::string& bbsName) {
   // Reading the list, sorting it and writing it and the bulletins is one
   // step under the nodes' lock: two nodes finishing at once both count.
-  game::DataLock lock(where::kLock);
+  gamedata::DataLock lock(where::kLock);
   const std::optional<WebPaths> web = ReadWebCfg();
   Standing standing;
   ReadHigh(&standing, web.has_value());
@@ -163,7 +163,7 @@ void WriteBulletins(Currency score, std::string playerName,
   // is compared as the list keeps it (cut to 25, quotes made single), so a
   // long or quoted name finds its own entry again.
   const std::string listedName =
-      terminal::Trim(game::QuotesMended(NameField(playerName)));
+      terminal::Trim(gamedata::QuotesMended(NameField(playerName)));
   bool listed = false;
   for (int k = 0; k < kEntries; ++k) {
     if (terminal::Trim(slots[k].name) == listedName) {
@@ -189,18 +189,18 @@ void WriteBulletins(Currency score, std::string playerName,
 
   std::string listBytes;
   for (int k = 0; k < kEntries; ++k)
-    listBytes += game::QuotedLine(
-        {game::QuotedText(slots[k].name), game::CurrencyText(slots[k].score)});
-  game::ReplaceFile(kTopTenFile, listBytes, where::kTopTenWrite);
+    listBytes += gamedata::QuotedLine(
+        {gamedata::QuotedText(slots[k].name), gamedata::CurrencyText(slots[k].score)});
+  gamedata::ReplaceFile(kTopTenFile, listBytes, where::kTopTenWrite);
 
   TakeTopTen(slots, &standing);
   StampNow(&standing);
   const std::string colour = ColourLayout(standing);
   // The list must survive a crash; the bulletins are made from it again at
   // the next session's end.
-  game::RewriteFile(colourPath, colour, where::kColourWrite);
-  game::RewriteFile(kLocalBulletin, colour, where::kLocalWrite);
-  game::RewriteFile(monoPath, MonoLayout(standing), where::kMonoWrite);
+  gamedata::RewriteFile(colourPath, colour, where::kColourWrite);
+  gamedata::RewriteFile(kLocalBulletin, colour, where::kLocalWrite);
+  gamedata::RewriteFile(monoPath, MonoLayout(standing), where::kMonoWrite);
 
   if (web) {
     standing.jackpot = ReadJackpot();
@@ -210,7 +210,7 @@ void WriteBulletins(Currency score, std::string playerName,
 }
 
 void UpdateWebBulletins() {
-  game::DataLock lock(where::kLock);
+  gamedata::DataLock lock(where::kLock);
   const std::optional<WebPaths> web = ReadWebCfg();
   if (!web) return;
   Standing standing;

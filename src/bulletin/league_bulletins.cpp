@@ -39,18 +39,18 @@ std::string Centred(const std::string& text) {
 
 }  // namespace
 
-void WriteLeagueBulletins(const std::string& leagueName, game::Currency pot,
+void WriteLeagueBulletins(const std::string& leagueName, gamedata::Currency pot,
                           const std::vector<LeagueEntry>& entries) {
   Row rows[kEntries];
   for (int k = 0; k < kEntries; ++k) {
     const bool filled = static_cast<size_t>(k) < entries.size();
     rows[k].name = Field(filled ? Shown(entries[k].name) : "NOBODY", kNameWidth);
     rows[k].board = Field(filled ? Shown(entries[k].board) : "", kBoardWidth);
-    rows[k].score = game::MoneyText(filled ? entries[k].score : 0);
+    rows[k].score = gamedata::MoneyText(filled ? entries[k].score : 0);
   }
   const std::string title = "Spinfortune! League Top Ten";
   const std::string name = Shown(leagueName).substr(0, 76);
-  const std::string potText = game::MoneyText(pot);
+  const std::string potText = gamedata::MoneyText(pot);
   platform::Clock& clock = *platform::Sys().clock;
   const std::string stamp = clock.DateText() + "  " + clock.TimeText();
 
@@ -78,8 +78,8 @@ void WriteLeagueBulletins(const std::string& leagueName, game::Currency pot,
             "[37m" + stamp + kEsc + "[21H" + kEsc + "[0m" + kCrLf;
   plain += kCrLf + std::string(10, ' ') + "League Jackpot Is: " + potText + kCrLf + kCrLf +
            std::string(10, ' ') + "Bulletin Updated On: " + stamp + kCrLf + kCrLf;
-  game::ReplaceFile(kLeagueColourBulletin, colour, where::kLeagueColourWrite);
-  game::ReplaceFile(kLeaguePlainBulletin, plain, where::kLeaguePlainWrite);
+  gamedata::ReplaceFile(kLeagueColourBulletin, colour, where::kLeagueColourWrite);
+  gamedata::ReplaceFile(kLeaguePlainBulletin, plain, where::kLeaguePlainWrite);
   // With a web page in web.cfg, the league's page beside it.
   const std::optional<WebPaths> web = ReadWebCfg();
   if (web && !web->page.empty()) {
@@ -88,7 +88,7 @@ void WriteLeagueBulletins(const std::string& leagueName, game::Currency pot,
         (slash == std::string::npos ? std::string() : web->page.substr(0, slash + 1)) + kLeaguePage;
     Standing when;
     StampNow(&when);
-    game::ReplaceFile(page, LeagueWebPage(leagueName, pot, entries, colour, when),
+    gamedata::ReplaceFile(page, LeagueWebPage(leagueName, pot, entries, colour, when),
                       where::kLeaguePageWrite);
   }
 }

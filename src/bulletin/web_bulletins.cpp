@@ -21,7 +21,7 @@ namespace bulletin {
 
 namespace {
 
-using game::Currency;
+using gamedata::Currency;
 
 // The PC's 16 text colours as a VGA card shows them.
 constexpr const char* kPalette[16] = {
@@ -167,16 +167,16 @@ std::string Art(const std::string& colourBytes) {
 }
 
 std::string Amount(Currency amount) {
-  return "{\"cents\": " + std::to_string(game::WholeCents(amount)) +
-         ", \"text\": " + JsonString(game::MoneyText(amount)) + "}";
+  return "{\"cents\": " + std::to_string(gamedata::WholeCents(amount)) +
+         ", \"text\": " + JsonString(gamedata::MoneyText(amount)) + "}";
 }
 
 }  // namespace
 
 std::optional<WebPaths> ReadWebCfg() {
-  if (!game::FileExists(kWebCfg)) return std::nullopt;
+  if (!gamedata::FileExists(kWebCfg)) return std::nullopt;
   std::vector<std::string> lines =
-      terminal::SplitLines(game::ReadFile(kWebCfg, where::kWebCfgRead), 3);
+      terminal::SplitLines(gamedata::ReadFile(kWebCfg, where::kWebCfgRead), 3);
   lines.resize(3);
   for (std::string& line : lines) {
     line = terminal::Trim(line);
@@ -203,7 +203,7 @@ bool PlayLinkAllowed(std::string_view link) {
 }
 
 Currency ReadJackpot() {
-  game::ListReader jackpot(game::ReadFile("jackpot.dat", where::kJackpotRead),
+  gamedata::ListReader jackpot(gamedata::ReadFile("jackpot.dat", where::kJackpotRead),
                            "jackpot.dat");
   return jackpot.Money(where::kJackpotRead);
 }
@@ -300,7 +300,7 @@ std::string WebPage(const Standing& s, const std::string& playLink) {
       bbs.empty() ? "<h1>" + HtmlText(kTitle) + "</h1>\n"
                   : "<h1>" + HtmlText(bbs) + " <small>" + HtmlText(kTitle) + "</small></h1>\n";
   header += "<p id=\"jackpot\"><span class=\"label\">Progressive Jackpot</span> <b>" +
-            HtmlText(game::MoneyText(s.jackpot)) + "</b></p>\n" + PlayLink(playLink);
+            HtmlText(gamedata::MoneyText(s.jackpot)) + "</b></p>\n" + PlayLink(playLink);
   std::string main =
       "<table id=\"top-ten\">\n"
       "<caption>Top Ten Players</caption>\n"
@@ -311,10 +311,10 @@ std::string WebPage(const Standing& s, const std::string& playLink) {
   for (int k = 0; k < kEntries; ++k)
     main += "<tr><td class=\"rank\">" + std::to_string(k + 1) + "</td><td>" +
             HtmlText(NameText(s.names[k])) + "</td><td class=\"score\">" +
-            HtmlText(game::MoneyText(s.scores[k])) + "</td></tr>\n";
+            HtmlText(gamedata::MoneyText(s.scores[k])) + "</td></tr>\n";
   main += "</tbody>\n</table>\n"
           "<p id=\"high\"><span class=\"label\">Alltime High Score:</span> <b>" +
-          HtmlText(game::MoneyText(s.highScore)) +
+          HtmlText(gamedata::MoneyText(s.highScore)) +
           "</b> <span class=\"label\">set by</span> <b>" +
           HtmlText(NameText(s.highName)) +
           "</b> <span class=\"label\">on</span> <b>" +
@@ -332,7 +332,7 @@ std::string LeagueWebPage(const std::string& leagueName, Currency pot,
       "<h1 id=\"league\">" + HtmlText(league) + " <small>" + HtmlText(kLeagueTitle) +
       "</small></h1>\n"
       "<p id=\"jackpot\"><span class=\"label\">League Jackpot</span> <b>" +
-      HtmlText(game::MoneyText(pot)) + "</b></p>\n";
+      HtmlText(gamedata::MoneyText(pot)) + "</b></p>\n";
   std::string main =
       "<table id=\"top-ten\">\n"
       "<caption>League Top Ten Players</caption>\n"
@@ -344,7 +344,7 @@ std::string LeagueWebPage(const std::string& leagueName, Currency pot,
     main += "<tr><td class=\"rank\">" + std::to_string(k + 1) + "</td><td>" +
             HtmlText(NameText(entries[k].name)) + "</td><td>" +
             HtmlText(NameText(entries[k].board)) + "</td><td class=\"score\">" +
-            HtmlText(game::MoneyText(entries[k].score)) + "</td></tr>\n";
+            HtmlText(gamedata::MoneyText(entries[k].score)) + "</td></tr>\n";
   main += "</tbody>\n</table>\n" + Updated(when);
   // The league's grid shows every place with its board: the table is the
   // list for screen readers and narrow screens, as on the board's page.
@@ -374,9 +374,9 @@ std::string WebFeed(const Standing& s, const std::string& playLink) {
 
 void WriteWebBulletins(const Standing& standing, const WebPaths& paths) {
   if (!paths.page.empty())
-    game::RewriteFile(paths.page, WebPage(standing, paths.playLink), where::kPageWrite);
+    gamedata::RewriteFile(paths.page, WebPage(standing, paths.playLink), where::kPageWrite);
   if (!paths.feed.empty())
-    game::RewriteFile(paths.feed, WebFeed(standing, paths.playLink), where::kFeedWrite);
+    gamedata::RewriteFile(paths.feed, WebFeed(standing, paths.playLink), where::kFeedWrite);
 }
 
 }  // namespace bulletin

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bulletin/bulletin.h"
-#include "game/data_files.h"
+#include "gamedata/data_files.h"
 
 namespace bulletin {
 
@@ -30,11 +30,11 @@ constexpr int kHighRead = 300, kHighItem = 301, kTopTenRead = 302,
 // Everything a bulletin shows, as it stood when the bulletins were made.
 struct Standing {
   std::string names[kEntries];  // kNameWidth characters each, CP437
-  game::Currency scores[kEntries] = {};
+  gamedata::Currency scores[kEntries] = {};
   std::string highName;         // CP437
-  game::Currency highScore = 0;
+  gamedata::Currency highScore = 0;
   std::string highDate;         // mm-dd-yyyy as sfhigh.dat holds it
-  game::Currency jackpot = 0;   // jackpot.dat
+  gamedata::Currency jackpot = 0;   // jackpot.dat
   std::string date, time;       // mm-dd-yyyy, hh:mm:ss
   std::string stamp;            // the same moment in ISO 8601 with its offset
   std::string bbs;              // the BBS's name, CP437; empty when unknown
@@ -84,7 +84,7 @@ std::string WebPage(const Standing& standing, const std::string& playLink = "");
 // grid, with its top ten and each player's board as a table for screen
 // readers and narrow screens; `when` gives the time it was made.
 constexpr const char* kLeaguePage = "league.html";
-std::string LeagueWebPage(const std::string& leagueName, game::Currency pot,
+std::string LeagueWebPage(const std::string& leagueName, gamedata::Currency pot,
                           const std::vector<LeagueEntry>& entries,
                           const std::string& colourBytes, const Standing& when);
 // The feed: the BBS, when it was made, the jackpot, the all-time high and
@@ -93,7 +93,7 @@ std::string LeagueWebPage(const std::string& leagueName, game::Currency pot,
 std::string WebFeed(const Standing& standing, const std::string& playLink = "");
 
 // The jackpot as jackpot.dat holds it now.
-game::Currency ReadJackpot();
+gamedata::Currency ReadJackpot();
 
 // Writes the page and the feed where `paths` asks (under the caller's
 // hold of the nodes' lock). A file failure throws platform::FileError.

@@ -13,8 +13,8 @@
 #include "door/door.h"
 #include "door/dropfiles/dropfiles.h"
 #include "door/inspection.h"
-#include "game/data_files.h"
-#include "game/game_directory.h"
+#include "gamedata/data_files.h"
+#include "gamedata/game_directory.h"
 #include "platform/inspect.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
@@ -98,21 +98,9 @@ void AddDescriptor(Report& r, const platform::DescriptorFacts& d, const std::str
   }
 }
 
-std::string DropFormatName(int type) {
-  using namespace door::dropfile;
-  switch (type) {
-    case kPcboardSys: return "PCBOARD.SYS";
-    case kUsersSys: return "USERS.SYS";
-    case kDoorSys: return "DOOR.SYS";
-    case kCallinfoBbs: return "CALLINFO.BBS";
-    case kDorinfoDef: return "DORINFOx.DEF";
-    case kSfdoorsDat: return "SFDOORS.DAT";
-    case kUserinfoDat: return "USERINFO.DAT";
-    case kGtuserBbs: return "GTUSER.BBS";
-    case kTribbsSys: return "TRIBBS.SYS";
-    case kDoor32Sys: return "DOOR32.SYS";
-    default: return "none";
-  }
+std::string DropFormatName(door::DropFormat type) {
+  const door::DropFileFormat* f = door::FormatOf(type);
+  return f != nullptr ? f->name : "none";
 }
 
 std::string LineEnds(const std::string& bytes) {
@@ -213,13 +201,13 @@ void ReportNames(Report& r) {
 
 // What the drop file says of the caller's terminal, and what the game
 // makes of it: it plays in ANSI colour whatever the file says.
-void ReportGraphics(Report& r, int type) {
+void ReportGraphics(Report& r, door::DropFormat type) {
   const door::CallerInfoRecord& c = door::CallerInfo;
   std::string says;
-  if (type == door::dropfile::kDoorSys) {
+  if (type == door::DropFormat::kDoorSys) {
     says = "line 20 " + Quoted(c.GraphicsText) + ": " +
            (door::Door.ColourMode != 0 ? "colour" : "no colour");
-  } else if (type == door::dropfile::kDoor32Sys) {
+  } else if (type == door::DropFormat::kDoor32Sys) {
     says = std::string("line 10 ") +
            (c.Kept.lines.size() >= 10 ? Quoted(Trim(c.Kept.lines[9])) : "(none)") + ": " +
            (door::Door.AnsiMode != 0 ? "ANSI" : "plain text");
@@ -248,8 +236,8 @@ DropOutcome ReportDropFile(Report& r, const std::vector<platform::DescriptorFact
   }
   door::InspectStart(false);
   const door::CallerInfoRecord& c = door::CallerInfo;
-  const int type = door::DropFileTypeOf(door::Door.DropFilePath);
-  if (door::DropFileTypeOf(first) != 0) {
+  const door::DropFormat type = door::DropFileTypeOf(door::Door.DropFilePath);
+  if (door::DropFileTypeOf(first) != door::DropFormat::kNone) {
     r.Item("named on the command line: " + Quoted(first));
   } else if (!first.empty()) {
     r.Item("the door configuration named first: " + Quoted(first) + "; its line 1 names " +
@@ -290,7 +278,7 @@ DropOutcome ReportDropFile(Report& r, const std::vector<platform::DescriptorFact
   r.Pass("the drop file " + Quoted(door::Door.DropFilePath) + " (" + DropFormatName(type) +
          ") is read as the start-up reads it: caller " + Quoted(c.CallerName));
 
-  if (type == door::dropfile::kDoor32Sys) {
+  if (type == door::DropFormat::kDoor32Sys) {
     // Only the lines DOOR32.SYS has; the rest the door fills in itself.
     r.Item("comm type (line 1): " + std::to_string(c.CommType) +
            ", handle (line 2): " + std::to_string(c.CommHandle) + ", rate (line 3): " +
@@ -524,7 +512,7 @@ constexpr FileForm kForms[] = {
 
 std::string FormProblem(const FileForm& form, const std::string& bytes) {
   if (form.items == nullptr) return bytes.empty() ? "empty" : "";
-  game::ListReader reader(bytes, form.name);
+  gamedata::ListReader reader(bytes, form.name);
   int k = 0;
   try {
     for (const char* item = form.items; *item != '\0'; ++item, ++k) {
@@ -552,10 +540,10 @@ DirectoryOutcome ReportGameDirectory(Report& r) {
   DirectoryOutcome out;
   r.Section("The game directory");
   const std::string here = platform::AbsolutePath(".");
-  const std::vector<game::DirectoryProblem> problems = game::CheckGameDirectory(".");
-  using Kind = game::DirectoryProblem::Kind;
-  for (const game::DirectoryProblem& p : problems) r.Problem(Shown(p.what), Shown(p.fix));
-  out.mayLog = game::MayLogIn(problems);
+  const std::vector<gamedata::DirectoryProblem> problems = gamedata::CheckGameDirectory(".");
+  using Kind = gamedata::DirectoryProblem::Kind;
+  for (const gamedata::DirectoryProblem& p : problems) r.Problem(Shown(p.what), Shown(p.fix));
+  out.mayLog = gamedata::MayLogIn(problems);
   out.gameDirectory = std::none_of(problems.begin(), problems.end(), [](const auto& p) {
     return p.kind == Kind::kNotAFolder || p.kind == Kind::kNotAGameDirectory;
   });
@@ -585,43 +573,43 @@ DirectoryOutcome ReportGameDirectory(Report& r) {
     std::string names, copies;
     for (const std::string& name : unformed) {
       names += (names.empty() ? "" : ", ") + name;
-      copies += " " + game::ShellWord(game::ShareFolder() + "/" + name);
+      copies += " " + gamedata::ShellWord(gamedata::ShareFolder() + "/" + name);
     }
     r.Problem(std::to_string(unformed.size()) + " of the game's files are damaged (not in "
                   "their form): " + names + "; a session stops at " +
                   (unformed.size() == 1 ? "it" : "them"),
-              "cp" + copies + " " + game::ShellWord(here) + "/ (the shipped ones; a damaged "
+              "cp" + copies + " " + gamedata::ShellWord(here) + "/ (the shipped ones; a damaged "
               "jackpot.dat starts the jackpot again)");
   }
   // players.dat: whole records of 62 bytes.
   int64_t size = 0;
   if (const auto players = Dsk().Find("players.dat")) {
     const int code = Dsk().Size(*players, &size);
-    if (code == platform::fileerr::kOk && size % game::kPlayerRecordSize != 0) {
-      r.Problem("players.dat holds " + std::to_string(size / game::kPlayerRecordSize) +
-                    " records and " + std::to_string(size % game::kPlayerRecordSize) +
+    if (code == platform::fileerr::kOk && size % gamedata::kPlayerRecordSize != 0) {
+      r.Problem("players.dat holds " + std::to_string(size / gamedata::kPlayerRecordSize) +
+                    " records and " + std::to_string(size % gamedata::kPlayerRecordSize) +
                     " bytes over: it is not whole",
-                "truncate -s " + std::to_string(size / game::kPlayerRecordSize *
-                                                game::kPlayerRecordSize) +
+                "truncate -s " + std::to_string(size / gamedata::kPlayerRecordSize *
+                                                gamedata::kPlayerRecordSize) +
                     " players.dat (the part record is lost)");
     } else if (code == platform::fileerr::kOk) {
-      r.Item("players.dat: " + std::to_string(size / game::kPlayerRecordSize) +
-             " records of " + std::to_string(game::kPlayerRecordSize) + " bytes");
+      r.Item("players.dat: " + std::to_string(size / gamedata::kPlayerRecordSize) +
+             " records of " + std::to_string(gamedata::kPlayerRecordSize) + " bytes");
     }
   } else {
     r.Item("players.dat: not there yet (the first caller's session makes it)");
   }
   // The nodes' lock: taken and let go at once, where it is already made.
   platform::FileLock* lock = platform::Sys().lock;
-  if (!Dsk().Exists(game::kLockFile)) {
-    r.Item(std::string(game::kLockFile) + ": not there yet (the first session makes it)");
+  if (!Dsk().Exists(gamedata::kLockFile)) {
+    r.Item(std::string(gamedata::kLockFile) + ": not there yet (the first session makes it)");
   } else if (lock != nullptr && out.mayLog) {
-    const int code = lock->Acquire(game::kLockFile, kLockTryMs);
+    const int code = lock->Acquire(gamedata::kLockFile, kLockTryMs);
     if (code == platform::fileerr::kOk) {
       lock->Release();
-      r.Item(std::string("the nodes' lock (") + game::kLockFile + ") was taken and let go");
+      r.Item(std::string("the nodes' lock (") + gamedata::kLockFile + ") was taken and let go");
     } else {
-      r.Warn(std::string("the nodes' lock (") + game::kLockFile + ") could not be had in " +
+      r.Warn(std::string("the nodes' lock (") + gamedata::kLockFile + ") could not be had in " +
                  std::to_string(kLockTryMs / 1000) + " s: " + door::ErrorText(code) +
                  " (another node holding it this long)",
              "none if a session is running on another node; else look for a hung spfort "
@@ -633,7 +621,7 @@ DirectoryOutcome ReportGameDirectory(Report& r) {
 
 void ReportInstallation(Report& r) {
   r.Section("The installation");
-  const std::string share = game::ShareFolder();
+  const std::string share = gamedata::ShareFolder();
   if (Dsk().Exists(share + "/sysop.cfg")) {
     r.Item("the files a new game starts from: " + Shown(share));
   } else {
@@ -698,7 +686,7 @@ void ReportBbs(Report& r, const platform::ProcessFacts& p,
       // install.sh writes one with this installation's paths; contrib's
       // copy names the usual /opt ones.
       if (dir.gameDirectory && Dsk().Find("install-xtrn.ini"))
-        r.Item("    (or: jsexec install-xtrn " + Shown(game::ShellWord(game)) +
+        r.Item("    (or: jsexec install-xtrn " + Shown(gamedata::ShellWord(game)) +
                ", with the install-xtrn.ini install.sh wrote there)");
     }
   }

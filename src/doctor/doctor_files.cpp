@@ -7,8 +7,8 @@
 
 #include "bulletin/web_bulletins.h"
 #include "doctor/doctor_internal.h"
-#include "game/data_files.h"
-#include "game/game_directory.h"
+#include "gamedata/data_files.h"
+#include "gamedata/game_directory.h"
 #include "league/league.h"
 #include "platform/inspect.h"
 #include "platform/paths.h"
@@ -29,7 +29,7 @@ constexpr const char* kShippedBbsName = "Your BBS";
 constexpr const char* kShippedSysop[] = {"John", "Sysop"};
 constexpr const char* kShippedBulletins[] = {"spfort.ans", "spfort.asc"};
 
-std::string Word(const std::string& path) { return game::ShellWord(path); }
+std::string Word(const std::string& path) { return gamedata::ShellWord(path); }
 
 std::string Whose(const std::string& path) {
   const platform::Ownership o = platform::OwnershipOf(path);
@@ -141,7 +141,7 @@ void CheckBulletins(Report& r, bool gameDirWritable) {
   if (!found || Dsk().Read(*found, &bytes) != platform::fileerr::kOk) return;
   std::string paths[2];
   try {
-    game::ListReader cfg(bytes, "sysop.cfg");
+    gamedata::ListReader cfg(bytes, "sysop.cfg");
     for (int i = 0; i < 4; ++i) cfg.Text(0);
     paths[0] = cfg.Text(0);
     paths[1] = cfg.Text(0);

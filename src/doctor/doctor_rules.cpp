@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "doctor/doctor.h"
-#include "game/game_directory.h"
+#include "gamedata/game_directory.h"
 #include "terminal/text.h"
 
 namespace doctor {
@@ -18,9 +18,9 @@ bool Contains(const std::string& text, const std::string& part) {
 
 std::string Filled(std::string line, const std::string& programPath,
                    const std::string& gameDir) {
-  const std::string program = game::ShellWord(programPath);
+  const std::string program = gamedata::ShellWord(programPath);
   // A placeholder in angle brackets stays as it is, for the sysop to fill in.
-  const std::string game = gameDir.rfind('<', 0) == 0 ? gameDir : game::ShellWord(gameDir);
+  const std::string game = gameDir.rfind('<', 0) == 0 ? gameDir : gamedata::ShellWord(gameDir);
   for (size_t at; (at = line.find("{program}")) != std::string::npos;)
     line.replace(at, 9, program);
   for (size_t at; (at = line.find("{game}")) != std::string::npos;)
@@ -195,7 +195,7 @@ std::vector<Finding> DropFileWarnings(const DropFacts& f) {
                 std::to_string(f.minutesLeft / 60) +
                 " minutes): some BBSes (WWIV) write seconds on that line.",
             "none in the door: it reads seconds there only where DOOR32.SYS line 4 names WWIV");
-  if (f.dropFileType != 0 && f.minutesLeft <= 0)
+  if (f.dropFileType != door::DropFormat::kNone && f.minutesLeft <= 0)
     warning("no minutes left: the door would end at once.",
             "give the caller time on the BBS, or the door's entry a time limit");
   if (f.callerName.size() > 40) {
@@ -207,7 +207,7 @@ std::vector<Finding> DropFileWarnings(const DropFacts& f) {
                 " characters long; the top ten shows the first 25.",
             "");
   }
-  if (f.dropFileType != 0 && terminal::Trim(f.callerName).empty())
+  if (f.dropFileType != door::DropFormat::kNone && terminal::Trim(f.callerName).empty())
     problem("the drop file names no caller.",
             "name the drop file the BBS writes for this caller on the door's command line");
   return w;

@@ -33,15 +33,6 @@ const std::string kProbe =
 // The size alone, when the character set is settled already.
 const std::string kSizeProbe = "\x1b[s\x1b[999;999H\x1b[6n\x1b[u";
 
-// What the door has read of the caller's line and not yet used.
-struct CallerInput {
-  terminal::CursorReportFilter filter;
-  std::deque<unsigned char> bytes;  // the caller's own, answers taken out
-  std::deque<platform::Key> keys;   // the sysop's, read while the door asked
-  bool asking = false;              // answers now are the question's
-  std::vector<terminal::CursorReport> answers;
-};
-CallerInput gInput;
 
 // What the line holds now, through the filter. Answers that come while
 // no question is out are late, and dropped.
@@ -54,16 +45,16 @@ void PullCallerBytes() {
   }
   if (got.empty()) return;
   std::vector<terminal::CursorReport> found;
-  const std::string data = gInput.filter.Input(got, &found);
-  gInput.bytes.insert(gInput.bytes.end(), data.begin(), data.end());
-  if (gInput.asking) gInput.answers.insert(gInput.answers.end(), found.begin(), found.end());
+  const std::string data = TheSession().in.filter.Input(got, &found);
+  TheSession().in.bytes.insert(TheSession().in.bytes.end(), data.begin(), data.end());
+  if (TheSession().in.asking) TheSession().in.answers.insert(TheSession().in.answers.end(), found.begin(), found.end());
 }
 
 void HoldLocalKeys() {
-  while (gInput.keys.size() < kMaxHeldKeys) {
+  while (TheSession().in.keys.size() < kMaxHeldKeys) {
     std::optional<platform::Key> key = Con().ReadKey();
     if (!key) return;
-    gInput.keys.push_back(*key);
+    TheSession().in.keys.push_back(*key);
   }
 }
 
@@ -94,11 +85,11 @@ CallerTerminal AskTerminal(bool sizeOnly) {
   t.source = "no answer";
   FlushOutput();
   PullCallerBytes();
-  const size_t typedBefore = gInput.bytes.size();
-  gInput.answers.clear();
-  gInput.asking = true;
+  const size_t typedBefore = TheSession().in.bytes.size();
+  TheSession().in.answers.clear();
+  TheSession().in.asking = true;
   if (!CallerPort().Send(sizeOnly ? kSizeProbe : kProbe)) {
-    gInput.asking = false;
+    TheSession().in.asking = false;
     return t;
   }
   const size_t wanted = sizeOnly ? 1 : 2;
@@ -107,37 +98,37 @@ CallerTerminal AskTerminal(bool sizeOnly) {
   for (;;) {
     if ((ready & platform::kPortInput) != 0) PullCallerBytes();
     if ((ready & platform::kKeyInput) != 0) HoldLocalKeys();
-    if (gInput.answers.size() >= wanted || gInput.bytes.size() > typedBefore ||
-        gInput.keys.size() >= kMaxHeldKeys || CallerPort().CarrierLost())
+    if (TheSession().in.answers.size() >= wanted || TheSession().in.bytes.size() > typedBefore ||
+        TheSession().in.keys.size() >= kMaxHeldKeys || CallerPort().CarrierLost())
       break;
     const int left = kCallerAnswerMs - MsSince(start);
     if (left <= 0) break;
     ready = Clk().WaitForInput(left);
   }
-  gInput.asking = false;
-  if (gInput.answers.empty() || !Usable(gInput.answers[0])) return t;
+  TheSession().in.asking = false;
+  if (TheSession().in.answers.empty() || !Usable(TheSession().in.answers[0])) return t;
   t.answered = true;
   t.source = "asked";
-  t.rows = gInput.answers[0].row;
-  t.cols = gInput.answers[0].col;
-  t.utf8 = !sizeOnly && gInput.answers.size() >= 2 && gInput.answers[1].col == 2;
+  t.rows = TheSession().in.answers[0].row;
+  t.cols = TheSession().in.answers[0].col;
+  t.utf8 = !sizeOnly && TheSession().in.answers.size() >= 2 && TheSession().in.answers[1].col == 2;
   return t;
 }
 
 }  // namespace
 
 std::optional<unsigned char> ReadCallerByte() {
-  if (gInput.bytes.empty()) PullCallerBytes();
-  if (gInput.bytes.empty()) return std::nullopt;
-  const unsigned char b = gInput.bytes.front();
-  gInput.bytes.pop_front();
+  if (TheSession().in.bytes.empty()) PullCallerBytes();
+  if (TheSession().in.bytes.empty()) return std::nullopt;
+  const unsigned char b = TheSession().in.bytes.front();
+  TheSession().in.bytes.pop_front();
   return b;
 }
 
 std::optional<platform::Key> ReadLocalKey() {
-  if (gInput.keys.empty()) return Con().ReadKey();
-  const platform::Key key = gInput.keys.front();
-  gInput.keys.pop_front();
+  if (TheSession().in.keys.empty()) return Con().ReadKey();
+  const platform::Key key = TheSession().in.keys.front();
+  TheSession().in.keys.pop_front();
   return key;
 }
 
@@ -149,14 +140,14 @@ std::optional<bool> CallerCharsetChosen() {
   return std::nullopt;
 }
 
-bool InputWaiting() { return !gInput.bytes.empty() || !gInput.keys.empty(); }
+bool InputWaiting() { return !TheSession().in.bytes.empty() || !TheSession().in.keys.empty(); }
 
-void ForgetCallerInput() { gInput = CallerInput{}; }
+void ForgetCallerInput() { TheSession().in = InputState{}; }
 
 CallerTerminal MeasureCallerTerminal() {
   CallerTerminal t;
   const char* drp = std::getenv("BBSDEV_DRP");
-  if (drp != nullptr && *drp != '\0' && ReadBbsdevDrp(drp, &t.rows, &t.cols, &t.utf8)) {
+  if (drp != nullptr && *drp != '\0' && ReadBbsdevDrp(Dsk(), drp, &t.rows, &t.cols, &t.utf8)) {
     t.source = "BBSDEV.DRP";
     return t;
   }
@@ -177,12 +168,12 @@ void SettleCallerTerminal() {
   UseCompactStream(Door.CompactStream != 0);
   if (t.rows >= 24 && t.cols >= 80) return;
   ClearScreen(0);
-  ColorPrint("Your screen is " + std::to_string(t.cols) + " by " +
-                 std::to_string(t.rows) + ".",
-             15, 0, 0, 0, 1, 1, 1, 0, 0, 0);
-  ColorPrint("The game needs 80 by 24.", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  ColorPrint(
+      "Your screen is " + std::to_string(t.cols) + " by " + std::to_string(t.rows) + ".",
+      {.fg = 15, .newline = true}, Place{1, 1});
+  ColorPrint("The game needs 80 by 24.", {.fg = 15, .newline = true});
   NewLines(1);
-  ColorPrint("Press Enter to play anyway,", 14, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  ColorPrint("Press Enter to play anyway,", {.fg = 14, .newline = true});
   LineInput(1, 0, 15, 0, 1, "or Q to go back to the BBS: ", 14, 0, 0, 0, 1);
   if (UpperCase(Door.LastAnswer) == "Q") LeaveDoor("Y");
 }

@@ -29,7 +29,7 @@ void BackToCaller(const CallersPlace& p) {
   RedrawScreen(p.screen);
   Door.CurRow = p.row;
   Door.CurCol = p.col;
-  ColorPrint("", 15, 0, 0, 0, p.row, p.col, 0, 0, 0, 0);
+  ColorPrint("", {.fg = 15}, Place{p.row, p.col});
   Door.SkipAnswerBreak = p.skipAnswerBreak;
 }
 
@@ -44,8 +44,8 @@ void SysopChat() {
   const CallersPlace place = LeaveCaller();
 
   ClearScreen(0);
-  ColorPrint("Sysop CHAT active at " + HourMinute(), 15, 0, 0, 0, Door.CurRow,
-             Door.CurCol, 1, 0, 0, 0);
+  ColorPrint("Sysop CHAT active at " + HourMinute(), {.fg = 15, .newline = true},
+             Place{Door.CurRow, Door.CurCol});
   const int startMinute = Clk().MinuteOfDay();
   Door.ChatActive = 1;
   Door.CurRow = 3;
@@ -58,8 +58,8 @@ void SysopChat() {
   } while (Door.LastAnswer != kEsc);
   Door.LastAnswer.clear();
   NewLines(2);
-  ColorPrint("Sysop CHAT ended at " + HourMinute(), 15, 0, 0, 0, Door.CurRow,
-             Door.CurCol, 1, 0, 0, 0);
+  ColorPrint("Sysop CHAT ended at " + HourMinute(), {.fg = 15, .newline = true},
+             Place{Door.CurRow, Door.CurCol});
 
   int minutes = Clk().MinuteOfDay() - startMinute;
   if (minutes < 0) minutes += 1440;  // past midnight
@@ -77,7 +77,7 @@ void SysopChat() {
 void SysopShell() {
   const CallersPlace place = LeaveCaller();
   NewLines(1);
-  ColorPrint("Sysop has exited to DOS ...", 12, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  ColorPrint("Sysop has exited to DOS ...", {.fg = 12, .newline = true});
   NewLines(1);
 
   const std::string clear = kEsc + "[0m" + kEsc + "[2J" + At(1, 1);
@@ -92,7 +92,8 @@ void SysopShell() {
 
   ClearScreen(0);
   NewLines(2);
-  ColorPrint("I'm back. Thanks for waiting!", 11, 0, 0, 0, 0, 0, 1, 1, 0, 0);
+  ColorPrint("I'm back. Thanks for waiting!",
+             {.fg = 11, .newline = true, .centre = true});
   PressEnter();
   BackToCaller(place);
 }

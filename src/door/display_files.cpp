@@ -71,14 +71,15 @@ void ShowFile(const std::string& fileName, int pauseAfter, int mode) {
   std::optional<std::string> found = Dsk().Find(name);
   if (!found) {
     NewLines(1);
-    ColorPrint("File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    ColorPrint("File not found!",
+               {.fg = 12, .beep = true, .newline = true, .centre = true});
     PauseSeconds(2, false);
     return;
   }
   if (mode == 1) {
     ClearScreen(0);
   } else {
-    ColorPrint("", 15, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+    ColorPrint("", {.fg = 15}, Place{1, 1});
   }
   std::string bytes;
   if (int err = Dsk().Read(*found, &bytes); err != 0)
@@ -113,11 +114,11 @@ void PressEnter() {
   const int savedRow = Door.CurRow, savedCol = Door.CurCol;
   if (Door.AnsiMode != 0) {
     ClearToEol(23, 1, 0);
-    ColorPrint(" Press (%}ENTER}) to Continue ", 12, 0, 0, 0, 23, 0, 0, 1, 0, 1);
+    ColorPrint(" Press (%}ENTER}) to Continue ",
+               {.fg = 12, .centre = true, .markup = true}, Place{.row = 23});
   } else {
     if (Door.CurRow < 23) NewLines(1);
-    ColorPrint(std::string(27, ' ') + " Press (ENTER) to Continue ", 15, 0, 0, 0,
-               0, 0, 0, 0, 0, 0);
+    ColorPrint(std::string(27, ' ') + " Press (ENTER) to Continue ", {.fg = 15});
   }
   ReadPromptAnswer(80, 0, savedRow, savedCol);
 }
@@ -130,12 +131,12 @@ void MorePrompt() {
   }
   const int savedRow = Door.CurRow, savedCol = Door.CurCol;
   if (Door.AnsiMode != 0) {
-    ColorPrint(" Press (%}ENTER}) to Continue or (%}E}) to Exit ", 12, 0, 0, 0,
-               23, 0, 0, 1, 0, 1);
+    ColorPrint(" Press (%}ENTER}) to Continue or (%}E}) to Exit ",
+               {.fg = 12, .centre = true, .markup = true}, Place{.row = 23});
   } else {
     if (Door.CurRow < 23) NewLines(1);
     ColorPrint(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit",
-               15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+               {.fg = 15, .newline = true});
   }
   ReadPromptAnswer(1, 1, savedRow, savedCol);
 }

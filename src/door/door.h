@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "door/dropfiles/drop_format.h"
 #include "terminal/text.h"
 
 namespace door {
@@ -17,7 +18,7 @@ namespace door {
 // The caller and the connection, as the drop file describes them (or the
 // local set-up fills them in). Texts start empty, numbers 0.
 struct CallerInfoRecord {
-  int DropFileType = 0;       // drop-file format; 0: none was read
+  DropFormat DropFileType = DropFormat::kNone;  // the drop file read, if any
   std::string CallerName;     // full name; the game trims and upper-cases it
   std::string FirstName;      // before the first blank of CallerName if unset
   std::string LastName;
@@ -78,7 +79,7 @@ struct CallerInfoRecord {
     std::string usersSysPath;
   } Kept;
 };
-extern CallerInfoRecord CallerInfo;
+extern CallerInfoRecord& CallerInfo;  // TheSession().caller
 
 // The door's switches, output position and time values. Flags are -1 on
 // and 0 off unless said.
@@ -146,7 +147,7 @@ struct DoorState {
   std::string SysopLastName;
   std::string SysopName;
 };
-extern DoorState Door;
+extern DoorState& Door;  // TheSession().door
 
 // Both records back to their start values (for tests).
 void ResetDoor();
@@ -163,9 +164,29 @@ struct AnsiPair {
   std::string back;  // "44m" and the like
 };
 AnsiPair AnsiColor(int fg, int bg);
-void ColorPrint(const std::string& text, int fg, int bg, int blink, int beep,
-                int row, int col, int newline, int centre, int letterCase,
-                int codes);
+// What ColorPrint does to the text's letters.
+enum class LetterCase { kAsIs, kUpper, kLower };
+// How ColorPrint shows a text: the colour of the whole text (foreground 0
+// to 15, background 0 to 7) and its switches, every one off unless set.
+// Written with designated initialisers: {.fg = 12, .beep = true}.
+struct Style {
+  int fg = 15;
+  int bg = 0;
+  bool blink = false;    // the whole text blinks
+  bool beep = false;     // a bell (byte 7) follows it to the caller
+  bool newline = false;  // one line break follows (NewLines(1))
+  bool centre = false;   // centred on the 80-column line, whatever the column
+  LetterCase letterCase = LetterCase::kAsIs;
+  bool markup = false;  // the in-line colour codes are read
+};
+// Where a text goes on the screen; 0 keeps the current CurRow / CurCol.
+struct Place {
+  int row = 0;
+  int col = 0;
+};
+// Shows `text` to the caller and on the local screen at `place` (clamped
+// to rows 1..23 and columns 1..80) and moves CurCol past it.
+void ColorPrint(const std::string& text, const Style& style, Place place = {});
 void ClearScreen(int colour);
 void NewLines(int count);
 void ClearToEol(int row, int col, int bg);

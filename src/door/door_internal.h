@@ -6,6 +6,7 @@
 #include <string>
 
 #include "door/door.h"
+#include "door/session.h"
 #include "platform/platform.h"
 
 namespace door {

@@ -84,14 +84,11 @@ void LocalSetUp() {
   if (Inspecting())
     throw StartStop{0, 0, "the configuration names no drop file the door knows: " +
                               Door.DropFilePath};
-  SayWhyOnExit("Configuration error!  You must specify the path to one of the following: "
-               "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT, "
-               "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS.");
+  const std::string words =
+      "Configuration error!  You must specify the path to one of the following:";
+  SayWhyOnExit(words + " " + NamedFormatsText(" "));
   Con().Beep();
-  Con().Write(At(Door.CurRow, 1) + kCrLf +
-              "Configuration error!  You must specify the path to one of the following:" +
-              kCrLf + "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT," +
-              kCrLf + "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS." + kCrLf);
+  Con().Write(At(Door.CurRow, 1) + kCrLf + words + kCrLf + NamedFormatsText(kCrLf) + kCrLf);
   PauseSeconds(3, false);
   throw ProgramExit{0};
 }
@@ -122,7 +119,7 @@ void ReadConfiguration(const std::vector<std::string>& lines, bool pathToo) {
 
 // A GTUSER.BBS holds neither port nor node: the sysop adds them to the
 // configuration as lines 5 and 6; port and node 1 without them.
-void GtuserPortAndNode(const std::vector<std::string>& lines) {
+void PortAndNodeFromConfig(const std::vector<std::string>& lines) {
   CallerInfo.ComPort = 1;
   CallerInfo.NodeNumber = 1;
   if (lines.size() >= 5) {
@@ -147,8 +144,8 @@ void ReadRemoteSetUp() {
   const std::string first = words.empty() ? "" : words[0];
   if (first.empty()) NoConfiguration();
   std::vector<std::string> config;
-  int type = DropFileTypeOf(first);
-  if (type != 0) {
+  DropFormat type = DropFileTypeOf(first);
+  if (type != DropFormat::kNone) {
     Door.DropFilePath = first;
     const std::string cfg = Door.FileStem + ".CFG";
     if (Dsk().Exists(cfg)) {
@@ -159,10 +156,10 @@ void ReadRemoteSetUp() {
     config = ConfigLines(first);
     ReadConfiguration(config, true);
     type = DropFileTypeOf(Door.DropFilePath);
-    if (type == 0) UnknownDropFile();
+    if (type == DropFormat::kNone) UnknownDropFile();
   }
-  if (type == 9) GtuserPortAndNode(config);
-  ReadDropFile(type);
+  if (FormatOf(type)->portFromConfig) PortAndNodeFromConfig(config);
+  ReadDropFile(type, {CallerInfo, Door, Dsk(), Clk()});
   // A configuration that names no BBS (or keeps the placeholder a new
   // game directory comes with) gets the name the drop file gives.
   const std::string named = UpperCase(Trim(Door.BbsName));
@@ -185,7 +182,7 @@ platform::LineRequest LineRequestNow() {
   request.commHandle = CallerInfo.CommHandle;
   request.comPort = CallerInfo.ComPort;
   request.local = CallerInfo.BaudText == "LOCAL";
-  if (CallerInfo.DropFileType == 0) {
+  if (CallerInfo.DropFileType == DropFormat::kNone) {
     // Before the drop file is read the caller may be on any line: none
     // that may be his gets the sysop's screen, not even for a moment.
     request.local = false;

@@ -1,16 +1,18 @@
-// door_state.cpp -- the door layer's two run-long records.
-#include "door/door_internal.h"
+// door_state.cpp -- the run's one door session, and the two records' old
+// names for its members while operations still reach for them.
+#include "door/session.h"
 
 namespace door {
 
-CallerInfoRecord CallerInfo;
-DoorState Door;
+namespace {
+Session gSession(platform::Sys());
+}  // namespace
 
-void ResetDoor() {
-  CallerInfo = CallerInfoRecord{};
-  Door = DoorState{};
-  ForgetGatheredOutput();
-  ForgetCallerInput();
-}
+Session& TheSession() { return gSession; }
+
+CallerInfoRecord& CallerInfo = gSession.caller;
+DoorState& Door = gSession.door;
+
+void ResetDoor() { gSession.Reset(); }
 
 }  // namespace door

@@ -26,20 +26,20 @@ void Farewell() {
   const std::string thanks = "Thank you for using " + Door.ProductName;
   const std::string t = "Thank you for using ^" + Door.ProductName + "^";
   if (Door.AnsiMode != 0) {
-    ColorPrint(t, 14, 0, 0, 0, 0, 0, 1, 1, 0, 1);
+    ColorPrint(t, {.fg = 14, .newline = true, .centre = true, .markup = true});
   } else {
-    ColorPrint(Pad(thanks) + t, 14, 0, 0, 0, 0, 0, 1, 0, 0, 1);
+    ColorPrint(Pad(thanks) + t, {.fg = 14, .newline = true, .markup = true});
   }
   NewLines(1);
   const std::string bbs = Trim(Door.BbsName);
   const std::string wait = "Please wait while " + bbs + " RELOADS.";
   const std::string u = "Please wait while |" + bbs + "| reloads.";
   if (Door.AnsiMode != 0) {
-    ColorPrint(u, 11, 0, 0, 0, 0, 0, 0, 1, 0, 1);
+    ColorPrint(u, {.fg = 11, .centre = true, .markup = true});
   } else {
-    ColorPrint(Pad(wait) + u, 11, 0, 0, 0, 0, 0, 0, 0, 0, 1);
+    ColorPrint(Pad(wait) + u, {.fg = 11, .markup = true});
   }
-  ColorPrint(" ", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  ColorPrint(" ", {.fg = 15, .newline = true});
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ void LeaveDoor(const std::string& mode) {
 
 void GiveLineBack(bool writeBack) {
   FlushOutput();
-  if (writeBack) WriteBackDropFile();  // nothing when no drop file was read
+  if (writeBack) WriteBackDropFile({CallerInfo, Door, Dsk(), Clk()});  // nothing when none was read
   if (Door.LocalMode == 0) {
     // The last screen leaves for the caller before the door ends (a BBS
     // may stop reading the moment it has), within a bound, so a line that

@@ -118,7 +118,9 @@ void OpenCallerPort() {
     Door.FossilStatus = CallerPort().Open(CallerInfo.ComPort, 0, true);
     if (Door.FossilStatus != platform::kDriverPresent) {
       ClearScreen(0);
-      ColorPrint("Fossil driver not initialized!", 12, 0, 1, 0, 10, 0, 1, 1, 0, 0);
+      ColorPrint("Fossil driver not initialized!",
+                 {.fg = 12, .blink = true, .newline = true, .centre = true},
+                 Place{.row = 10});
       PauseSeconds(5, false);
     }
   } else {
@@ -164,14 +166,15 @@ void TimeCheck(int32_t lastKeyTime) {
                        std::to_string(Door.IdleTimeout / 60) + "." +
                        std::to_string(Door.IdleTimeout % 60 * 100 / 60) +
                        " minutes . . .";
-    ColorPrint(text, 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    ColorPrint(text, {.fg = 12, .beep = true, .newline = true, .centre = true});
     PauseSeconds(3, false);
     LeaveDoor("Y");
   }
   // The minutes of a chat are given back when it ends: it is not cut off.
   if (Door.MinutesLeft < 2 && Door.ChatActive == 0) {
     NewLines(1);
-    ColorPrint("Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    ColorPrint("Sorry, but your time has expired!",
+               {.fg = 12, .beep = true, .newline = true, .centre = true});
     LeaveDoor("Y");
   }
   // Only a console someone sees is asked where its cursor is: asking
@@ -207,7 +210,7 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
   int startSecond = Clk().SecondOfDay();
   std::vector<std::string> earlier;
   int earlierTotal = 0;
-  ColorPrint(prompt, promptFg, promptBg, 0, 0, row, col, 0, 0, 0, 1);
+  ColorPrint(prompt, {.fg = promptFg, .bg = promptBg, .markup = true}, Place{row, col});
   // The answer starts where the prompt ended.
   const int startCol = Door.CurCol;
   const int32_t limit = std::abs(timeout);
@@ -295,7 +298,7 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
         Door.CurCol = static_cast<int>(answer.size()) +
                       (earlier.empty() ? startCol : 1);
         Door.CurRow = Door.CurRow - 1;
-        ColorPrint("", 15, 0, 0, 0, Door.CurRow, Door.CurCol, 0, 0, 0, 0);
+        ColorPrint("", {.fg = 15}, Place{Door.CurRow, Door.CurCol});
         earlierTotal = 0;
         for (const std::string& line : earlier)
           earlierTotal += static_cast<int>(line.size());
@@ -315,11 +318,10 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
         const bool wrapFull = static_cast<int>(earlier.size()) >= kMaxEarlierLines &&
                               Door.CurCol >= 79;
         if ((full() && autoEnter == 0) || wrapFull) {
-          ColorPrint("", 15, 0, 0, 1, 0, 0, 0, 0, 0, 0);
+          ColorPrint("", {.fg = 15, .beep = true});
         } else {
           const char ch = static_cast<char>(localPrintable ? local->first : *remote);
-          if (echo == 1)
-            ColorPrint(std::string(1, ch), echoFg, echoBg, 0, 0, 0, 0, 0, 0, 0, 0);
+          if (echo == 1) ColorPrint(std::string(1, ch), {.fg = echoFg, .bg = echoBg});
           Door.RawNext = 0;
           answer += ch;
           if (Door.CurCol >= 80) {
@@ -331,11 +333,12 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
               earlierTotal += b;
               Door.CurCol = Door.CurCol + b - static_cast<int>(answer.size());
               Door.RawNext = 1;
-              ColorPrint(std::string(answer.size() - b, ' '), echoFg, echoBg, 0,
-                         0, Door.CurRow, Door.CurCol, 1, 0, 0, 0);
+              ColorPrint(std::string(answer.size() - b, ' '),
+                         {.fg = echoFg, .bg = echoBg, .newline = true},
+                         Place{Door.CurRow, Door.CurCol});
               Door.RawNext = 1;
-              ColorPrint(tail, echoFg, echoBg, 0, 0, Door.CurRow, Door.CurCol, 0,
-                         0, 0, 0);
+              ColorPrint(tail, {.fg = echoFg, .bg = echoBg},
+                         Place{Door.CurRow, Door.CurCol});
               answer = tail;
             }
           }

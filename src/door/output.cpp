@@ -67,7 +67,7 @@ void StripPrefixes(std::string& p) {
 
 // Replaces each pair of equal code characters in t by colour sequences,
 // and removes the code characters from the plain text p.
-void PairCodes(std::string& t, std::string& p, int fg, int bg, int blink) {
+void PairCodes(std::string& t, std::string& p, int fg, int bg, bool blink) {
   size_t scan = 0;  // positions after this one are searched
   for (;;) {
     size_t k = std::string::npos, m = std::string::npos;
@@ -132,8 +132,6 @@ namespace {
 // What the caller is sent is gathered and goes out in one write when the
 // door next waits, or once this much is ready.
 constexpr size_t kSendAtBytes = 4096;
-std::string gGathered;              // the full stream
-terminal::CompactEncoder gCompact;  // or the compact one
 
 // The port takes it all at once and writes it as the line takes it; a
 // line far behind is waited for here.
@@ -171,32 +169,32 @@ void ChooseCallerStream() {
 void UseCompactStream(bool on) {
   FlushOutput();
   Door.CompactStream = on ? -1 : 0;
-  gCompact.Forget();
+  TheSession().out.compact.Forget();
 }
 
 void SendToCaller(const std::string& bytes) {
   if (Door.LocalMode != 0) return;
   if (Door.CompactStream == 0) {
-    gGathered += bytes;
-    if (gGathered.size() > kSendAtBytes) Send(gGathered);
+    TheSession().out.gathered += bytes;
+    if (TheSession().out.gathered.size() > kSendAtBytes) Send(TheSession().out.gathered);
     return;
   }
-  gCompact.Put(bytes);
-  if (gCompact.ReadyBytes() > kSendAtBytes) {
-    std::string ready = gCompact.TakeReady();
+  TheSession().out.compact.Put(bytes);
+  if (TheSession().out.compact.ReadyBytes() > kSendAtBytes) {
+    std::string ready = TheSession().out.compact.TakeReady();
     Send(ready);
   }
 }
 
 void ForgetGatheredOutput() {
-  gGathered.clear();
-  gCompact = terminal::CompactEncoder{};
+  TheSession().out.gathered.clear();
+  TheSession().out.compact = terminal::CompactEncoder{};
 }
 
 void FlushOutput() {
-  Send(gGathered);
+  Send(TheSession().out.gathered);
   if (Door.CompactStream != 0) {
-    std::string taken = gCompact.Take();
+    std::string taken = TheSession().out.compact.Take();
     Send(taken);
   }
 }
@@ -209,37 +207,36 @@ void WriteLocal(const std::string& bytes) {
   }
 }
 
-void ColorPrint(const std::string& text, int fg, int bg, int blink, int beep,
-                int row, int col, int newline, int centre, int letterCase,
-                int codes) {
-  if (row != 0) Door.CurRow = row;
-  if (col != 0) Door.CurCol = col;
+void ColorPrint(const std::string& text, const Style& style, Place place) {
+  const int fg = style.fg, bg = style.bg;
+  if (place.row != 0) Door.CurRow = place.row;
+  if (place.col != 0) Door.CurCol = place.col;
 
   // The text is copied only where it is changed.
   std::string cased;
-  if (letterCase == 1) {
+  if (style.letterCase == LetterCase::kUpper) {
     cased = UpperCase(text);
-  } else if (letterCase == -1) {
+  } else if (style.letterCase == LetterCase::kLower) {
     cased = text;
     for (char& ch : cased)
       if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
   }
-  const std::string& shown = letterCase == 1 || letterCase == -1 ? cased : text;
+  const std::string& shown = style.letterCase != LetterCase::kAsIs ? cased : text;
 
   std::string t = ColourSeq(fg, bg);
   t += shown;
-  if (blink) Blink(t, fg, bg);
+  if (style.blink) Blink(t, fg, bg);
   std::string coded;
-  if (codes) {
+  if (style.markup) {
     coded = shown;
     StripPrefixes(coded);
-    if (Door.RawNext == 0) PairCodes(t, coded, fg, bg, blink);
+    if (Door.RawNext == 0) PairCodes(t, coded, fg, bg, style.blink);
   }
-  const std::string& p = codes ? coded : shown;
+  const std::string& p = style.markup ? coded : shown;
 
   Door.CurRow = std::clamp(Door.CurRow, 1, 23);
   Door.CurCol = std::clamp(Door.CurCol, 1, 80);
-  if (centre == 1 && p.size() < 81) {
+  if (style.centre && p.size() < 81) {
     int room = 80 - static_cast<int>(p.size());
     Door.CurCol = room <= 1 ? 1 : room / 2;
   }
@@ -264,11 +261,11 @@ void ColorPrint(const std::string& text, int fg, int bg, int blink, int beep,
     out = p;
     WriteLocal(At(Door.CurRow, Door.CurCol) + out);
   }
-  if (beep) out += '\a';
+  if (style.beep) out += '\a';
   if (Door.LocalMode == 0) SendToCaller(out);
 
   Door.CurCol = std::min(80, Door.CurCol + static_cast<int>(p.size()));
-  if (newline) NewLines(1);
+  if (style.newline) NewLines(1);
   Door.RawNext = 0;
 }
 
@@ -319,10 +316,10 @@ void ClearToEol(int row, int col, int bg) {
   // region, and the sysop's screen would no longer show the caller's.
   WriteLocal(At(row, col) + s);
   if (Door.LocalMode == 0) {
-    ColorPrint("", 0, 0, 0, 0, row, col, 0, 0, 0, 0);
+    ColorPrint("", {.fg = 0}, Place{row, col});
     SendToCaller(s);
   }
-  ColorPrint("", 0, 0, 0, 0, Door.CurRow, Door.CurCol, 0, 0, 0, 0);
+  ColorPrint("", {.fg = 0}, Place{Door.CurRow, Door.CurCol});
   WriteLocal(At(Door.CurRow, Door.CurCol));
 }
 

@@ -8,13 +8,14 @@ namespace door {
 namespace {
 
 struct CellColour {
-  int fg = 7, bg = 0, blink = 0;
+  int fg = 7, bg = 0;
+  bool blink = false;
   bool operator==(const CellColour&) const = default;
 };
 
 CellColour ColourOf(uint16_t cell) {
   const int attr = cell >> 8;
-  return CellColour{attr & 15, (attr >> 4) & 7, (attr >> 7) & 1};
+  return CellColour{attr & 15, (attr >> 4) & 7, (attr & 0x80) != 0};
 }
 
 // A cell holding the picture of a control byte is sent as a blank: the
@@ -25,8 +26,8 @@ char Character(uint16_t cell) {
   return c < 32 ? ' ' : static_cast<char>(c);
 }
 
-void Send(const std::string& text, CellColour c, int newline) {
-  ColorPrint(text, c.fg, c.bg, c.blink, 0, 0, 0, newline, 0, 0, 0);
+void Send(const std::string& text, CellColour c, bool newline) {
+  ColorPrint(text, {.fg = c.fg, .bg = c.bg, .blink = c.blink, .newline = newline});
 }
 
 }  // namespace
@@ -54,12 +55,12 @@ void RedrawScreen(const SavedScreen& screen) {
         text += Character(cell);
         continue;
       }
-      if (!text.empty()) Send(text, run, 0);
-      Send(std::string(1, Character(cell)), c, 0);
+      if (!text.empty()) Send(text, run, false);
+      Send(std::string(1, Character(cell)), c, false);
       text.clear();
       run = c;
     }
-    Send(text, run, row < 23 ? 1 : 0);
+    Send(text, run, row < 23);
     text.clear();
   }
 }

@@ -82,7 +82,7 @@ void StatusLine() {
   if (col > x) x = col + 2;
   s += At(24, x) + title;
   s += Minutes(24, CallerInfo.MinutesUsed);
-  if (CallerInfo.DropFileType == 1 || CallerInfo.DropFileType == 2)
+  if (CarriesSysopFlag(CallerInfo.DropFileType))
     s += At(24, 74) + kEsc + "[5;30;47m" + CallerInfo.SysopFlag + Bar();
   s += At(24, 75) + CallerInfo.LogonTime;
 
@@ -112,7 +112,7 @@ void StatusHelp() {
   int col = 1;
   std::string s = BlankRowsAndNode(&col);
   const std::string up = "\x18", down = "\x19", right = "\x1a", left = "\x1b";
-  if (CallerInfo.DropFileType == 1 || CallerInfo.DropFileType == 2) {
+  if (CarriesSysopFlag(CallerInfo.DropFileType)) {
     s += "ALT-N = NEXT   ALT-X = DOS    " + up + " = Time+   " + down +
          " = Time-   " + right + " = Level+   " + left + " = Level-";
   } else {

@@ -22,7 +22,7 @@ void ToggleShown(int& flag) {
 
 // The PCBoard sysop flag: the letter, or a blank when it already holds it.
 void FlipSysopFlag(const std::string& letter) {
-  if (CallerInfo.DropFileType != 1 && CallerInfo.DropFileType != 2) return;
+  if (!CarriesSysopFlag(CallerInfo.DropFileType)) return;
   CallerInfo.SysopFlag = CallerInfo.SysopFlag == letter ? " " : letter;
   if (Door.LocalDisplay == -1) StatusLine();
 }

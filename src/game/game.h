@@ -8,9 +8,14 @@
 #include <random>
 #include <string>
 
-#include "game/data_files.h"
+#include "gamedata/data_files.h"
+#include "gamedata/game_directory.h"
 
 namespace game {
+
+// The game works in the game directory's money, dates and files
+// throughout: their names are the game's own.
+using namespace gamedata;
 
 struct GameState {
   // Settings from sysop.cfg, read at every session start.

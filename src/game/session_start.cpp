@@ -3,7 +3,6 @@
 // settings and the activity log.
 #include "door/door.h"
 #include "game/game.h"
-#include "game/game_directory.h"
 #include "platform/platform.h"
 #include "platform/questions.h"
 #include "terminal/text.h"

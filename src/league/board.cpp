@@ -11,7 +11,7 @@
 // is lost, none counts twice.
 #include <algorithm>
 
-#include "game/data_files.h"
+#include "gamedata/data_files.h"
 #include "league/league.h"
 #include "platform/platform.h"
 
@@ -125,13 +125,13 @@ std::string CleanName(std::string_view name) {
 }
 
 int64_t MondayOf(int64_t day) {
-  return day - (game::Weekday(static_cast<double>(day)) + 5) % 7;
+  return day - (gamedata::Weekday(static_cast<double>(day)) + 5) % 7;
 }
 
 int64_t Now() {
   platform::Clock& clock = *platform::Sys().clock;
   // Day 25569 is 1 January 1970.
-  return (static_cast<int64_t>(game::DayNumber(clock.DateText())) - 25569) * 86400 +
+  return (static_cast<int64_t>(gamedata::DayNumber(clock.DateText())) - 25569) * 86400 +
          clock.SecondOfDay();
 }
 
@@ -324,7 +324,7 @@ bool Open(Board* board, std::string* error) {
 Ledger View(const Board& board) { return Work(board.store.All(), board.config.start); }
 
 void Save(const Board& board) {
-  game::ReplaceFile(kStoreFile, StoreText(board.config.name, board.store), kStoreWrite);
+  gamedata::ReplaceFile(kStoreFile, StoreText(board.config.name, board.store), kStoreWrite);
 }
 
 int Toss(Board* board, bool passOn) {

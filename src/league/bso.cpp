@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <map>
 
-#include "game/data_files.h"
+#include "gamedata/data_files.h"
 #include "league/league.h"
 #include "platform/platform.h"
 

@@ -4,7 +4,7 @@
 // (this board's view of the league, one "key value" line each).
 #include <cstdio>
 
-#include "game/data_files.h"
+#include "gamedata/data_files.h"
 #include "league/league.h"
 #include "platform/platform.h"
 #include "terminal/cp437.h"
@@ -85,7 +85,7 @@ std::string WhenText(int64_t seconds) {
   char clock[16];
   std::snprintf(clock, sizeof clock, " %02d:%02d:%02d", static_cast<int>(rest / 3600),
                 static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60));
-  return game::DateTextOf(static_cast<double>(day + 25569)) + clock;
+  return gamedata::DateTextOf(static_cast<double>(day + 25569)) + clock;
 }
 
 std::string SpanText(int64_t seconds) {
@@ -134,7 +134,7 @@ int TossAndSend(std::string* err, const std::function<void(const Board&)>& chang
     bool sends = false;
     std::map<std::string, Forward> forwards;
     {
-      game::DataLock lock(kLockLine);
+      gamedata::DataLock lock(kLockLine);
       if (!Open(&board, &why)) {
         *err = why + "\n";
         return 1;
@@ -149,7 +149,7 @@ int TossAndSend(std::string* err, const std::function<void(const Board&)>& chang
     const auto waiting = PassOnAll(board.config, forwards);
     const Attached result = sends ? AttachAll(board.config, sending) : Attached::kDone;
     {
-      game::DataLock lock(kLockLine);
+      gamedata::DataLock lock(kLockLine);
       if (!Open(&board, &why)) {
         *err = why + "\n";
         return 1;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/monotonic_clock.h"
 #include "platform/platform.h"
 #include "terminal/key_parser.h"
 
@@ -33,20 +34,18 @@ class KeyDecoder {
   // time) and then comes out as Esc. `nowMs` is a monotonic time; the
   // overloads without it read the system's monotonic clock.
   std::optional<Key> ReadKey(int64_t nowMs);
-  std::optional<Key> ReadKey() { return ReadKey(NowMs()); }
+  std::optional<Key> ReadKey() { return ReadKey(MonotonicMs()); }
   // A key can be read now; it stays to be read.
   bool KeyWaiting(int64_t nowMs);
-  bool KeyWaiting() { return KeyWaiting(NowMs()); }
+  bool KeyWaiting() { return KeyWaiting(MonotonicMs()); }
   // Milliseconds until a held-back Esc will be decided (0: it can be now),
   // or -1 when nothing is held back. A wait for input must not sleep past
   // this.
   int MsUntilDecision(int64_t nowMs) const;
-  int MsUntilDecision() const { return MsUntilDecision(NowMs()); }
+  int MsUntilDecision() const { return MsUntilDecision(MonotonicMs()); }
   // The input has ended (the terminal hung up or the pipe was closed).
   bool AtEnd() const { return atEnd_; }
   int WaitTimeMs() const { return kWaitMs; }
-
-  static int64_t NowMs();
 
   // What the last wait found: with `bytes` false the descriptor is not
   // read until the next wait says it may be; with true it is read once

@@ -17,6 +17,7 @@
 #include "platform/key_decoder.h"
 #include "platform/linux_services.h"
 #include "platform/linux_terminal.h"
+#include "platform/monotonic_clock.h"
 #include "platform/watch_socket.h"
 #include "terminal/cp437.h"
 #include "terminal/screen_model.h"
@@ -37,7 +38,7 @@ constexpr char kBlank[] = "\x1b[r\x1b[0m\x1b[H\x1b[2J\x1b[?25l";
 // up (dropping the rest) when the terminal is gone, or, with a limit, when
 // it has taken nothing for that long. False when something was dropped.
 bool WriteAll(int fd, const char* data, size_t size, int limitMs = -1) {
-  const int64_t deadline = limitMs >= 0 ? KeyDecoder::NowMs() + limitMs : 0;
+  const int64_t deadline = limitMs >= 0 ? MonotonicMs() + limitMs : 0;
   while (size > 0) {
     ssize_t n = write(fd, data, size);
     if (n > 0) {
@@ -48,7 +49,7 @@ bool WriteAll(int fd, const char* data, size_t size, int limitMs = -1) {
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       int wait = 1000;
       if (limitMs >= 0) {
-        int64_t left = deadline - KeyDecoder::NowMs();
+        int64_t left = deadline - MonotonicMs();
         if (left <= 0) return false;
         if (left < wait) wait = static_cast<int>(left);
       }

@@ -2,7 +2,6 @@
 // sequences its terminfo entry names (unibilium reads it) added to the
 // common forms, and the descriptor read only when a wait found bytes.
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 extern "C" {  // the header does not say so itself
 #include <unibilium.h>
@@ -73,12 +72,6 @@ const char* TermName(const char* term) {
 
 KeyDecoder::KeyDecoder(int fd, const char* term)
     : fd_(fd), parser_(TerminalKeys(TermName(term))) {}
-
-int64_t KeyDecoder::NowMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 void KeyDecoder::ReadAvailable(int64_t nowMs) {
   if (fd_ < 0 || atEnd_ || hint_ == Hint::None) return;

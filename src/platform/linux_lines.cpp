@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +20,7 @@
 
 #include "platform/linux_services.h"
 #include "platform/linux_terminal.h"
+#include "platform/monotonic_clock.h"
 
 extern char** environ;
 
@@ -49,12 +49,6 @@ bool Usable(int fd, bool forWriting) {
 
 bool Broken(int err) {
   return err != EAGAIN && err != EWOULDBLOCK && err != EINTR;
-}
-
-int64_t NowMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 // Writes what the line takes now, never waiting. A socket is sent to
@@ -212,10 +206,10 @@ int StreamPort::InLine() const {
 }
 
 bool StreamPort::Drain(int limitMs) {
-  const int64_t deadline = NowMs() + limitMs;
+  const int64_t deadline = MonotonicMs() + limitMs;
   for (;;) {
     if (!WriteMore()) return false;
-    const int64_t left = deadline - NowMs();
+    const int64_t left = deadline - MonotonicMs();
     if (Unsent() > 0) {
       if (left <= 0) return false;
       pollfd p{out_, POLLOUT, 0};

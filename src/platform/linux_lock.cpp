@@ -16,6 +16,7 @@
 #include <cerrno>
 
 #include "platform/linux_services.h"
+#include "platform/monotonic_clock.h"
 
 namespace platform {
 namespace {
@@ -44,12 +45,6 @@ int Lock(int fd, bool wait) {
   if (errno != EINVAL) return errno;
   fl = WholeFile(F_WRLCK);  // a kernel without OFD locks
   return fcntl(fd, wait ? F_SETLKW : F_SETLK, &fl) == 0 ? 0 : errno;
-}
-
-int64_t MonotonicMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1000000;
 }
 
 timespec Ms(int64_t ms) { return timespec{ms / 1000, (ms % 1000) * 1000000L}; }

@@ -18,6 +18,7 @@
 #include "platform/linux_lines.h"
 #include "platform/linux_services.h"
 #include "platform/linux_terminal.h"
+#include "platform/monotonic_clock.h"
 #include "platform/watch_socket.h"
 
 namespace platform {
@@ -98,7 +99,7 @@ int LinuxClock::MsOfDay() {
 
 void LinuxClock::Pause(int ticks, bool keyEndsIt) {
   if (console_ != nullptr) console_->Flush();
-  int64_t deadline = KeyDecoder::NowMs() +
+  int64_t deadline = MonotonicMs() +
                      (ticks > 0 ? static_cast<int64_t>(ticks * 1000.0 / 18.2) : 0);
   KeyDecoder* keys = keyEndsIt && console_ != nullptr && console_->InputFd() >= 0
                          ? console_->Keys()
@@ -107,7 +108,7 @@ void LinuxClock::Pause(int ticks, bool keyEndsIt) {
   Port* port = Sys().port;
   bool lineWatched = true;
   for (;;) {
-    int64_t now = KeyDecoder::NowMs();
+    int64_t now = MonotonicMs();
     if (keys != nullptr && keys->KeyWaiting(now)) return;
     int64_t left = deadline - now;
     if (left <= 0 || HangupSeen()) return;
@@ -152,7 +153,7 @@ int LinuxClock::Wait(int timeoutMs, bool input) {
   Port* port = Sys().port;
   if (input && console_ != nullptr && console_->InputFd() >= 0) {
     keys = console_->Keys();
-    int64_t now = KeyDecoder::NowMs();
+    int64_t now = MonotonicMs();
     // Only keys already read count here: bytes still in the terminal wake
     // the poll below at once.
     keys->AfterWait(false);

@@ -22,6 +22,7 @@
 #include "platform/key_decoder.h"
 #include "platform/linux_services.h"
 #include "platform/linux_terminal.h"
+#include "platform/monotonic_clock.h"
 #include "terminal/cp437.h"
 #include "terminal/screen_model.h"
 
@@ -269,7 +270,7 @@ void WatchServer::Accept() {
       close(pending_.front().fd);
       pending_.erase(pending_.begin());
     }
-    pending_.push_back(Pending{fd, KeyDecoder::NowMs() + kRequestMs, allowed});
+    pending_.push_back(Pending{fd, MonotonicMs() + kRequestMs, allowed});
   }
 }
 
@@ -325,7 +326,7 @@ void WatchServer::Service() {
     }
   }
   if (listen_ >= 0) Accept();
-  const int64_t now = KeyDecoder::NowMs();
+  const int64_t now = MonotonicMs();
   for (size_t i = 0; i < pending_.size();) {
     pollfd p{pending_[i].fd, POLLIN, 0};
     if (poll(&p, 1, 0) > 0) {
@@ -476,12 +477,12 @@ int Watch(int node) {
     if (gWatcherSignal == SIGHUP) break;
     if ((gWatcherSignal == SIGTERM || gWatcherSignal == SIGINT) && !stopping) {
       stopping = true;
-      stopDeadline = KeyDecoder::NowMs() + kAnswerMs;
+      stopDeadline = MonotonicMs() + kAnswerMs;
       shutdown(conn, SHUT_WR);  // the door sees the watcher go
     }
     int timeout = -1;
     if (stopping) {
-      int64_t left = stopDeadline - KeyDecoder::NowMs();
+      int64_t left = stopDeadline - MonotonicMs();
       if (left <= 0) break;
       timeout = static_cast<int>(left);
     }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bulletin/bulletin.h"
-#include "game/data_files.h"
+#include "gamedata/data_files.h"
 #include "terminal/text.h"
 #include "utility/utility_io.h"
 
@@ -24,8 +24,8 @@ constexpr char kSysopCfg[] = "sysop.cfg";
 // are kept as they are.
 std::vector<std::string> ReadSpfortCfg() {
   std::vector<std::string> lines;
-  if (game::FileExists(kSpfortCfg)) {
-    game::ListReader reader(ReadGameFile(kSpfortCfg), kSpfortCfg);
+  if (gamedata::FileExists(kSpfortCfg)) {
+    gamedata::ListReader reader(ReadGameFile(kSpfortCfg), kSpfortCfg);
     while (!reader.AtEnd()) lines.push_back(reader.Line(0));
   }
   if (lines.size() < 4) lines.resize(4);
@@ -35,8 +35,8 @@ std::vector<std::string> ReadSpfortCfg() {
 // A number in print form: a blank or the minus sign, the shortest decimal,
 // a blank (" 3 ", " 1.5 ", "-2 ").
 std::string PrintForm(double value) {
-  if (value < 0) return game::NumberText(value) + " ";
-  return " " + game::NumberText(value == 0 ? 0.0 : value) + " ";
+  if (value < 0) return gamedata::NumberText(value) + " ";
+  return " " + gamedata::NumberText(value == 0 ? 0.0 : value) + " ";
 }
 
 // A bulletin path. An empty answer would leave the game no file to write
@@ -108,12 +108,12 @@ void EditSysopCfg() {
   Line("from there. Don't enter the comma's when you are entering the");
   Line("amount!");
   SetColour(kGrey);
-  game::Currency jackpot = AskMoney("Jackpot ---> ");
+  gamedata::Currency jackpot = AskMoney("Jackpot ---> ");
   // The jackpot starts now, whether or not the questionnaire is finished;
   // nodes playing meanwhile add their sessions' growth to it.
   {
     NodesLock lock;
-    WriteGameFile("jackpot.dat", game::QuotedLine({game::CurrencyText(jackpot)}));
+    WriteGameFile("jackpot.dat", gamedata::QuotedLine({gamedata::CurrencyText(jackpot)}));
   }
 
   ClearScreen();
@@ -152,7 +152,7 @@ void EditSysopCfg() {
   BlankLines(1);
   Line("Don't enter any comma's when entering the money amount.");
   SetColour(kGrey);
-  game::Currency startingMoney = AskMoney("Starting Money --->");
+  gamedata::Currency startingMoney = AskMoney("Starting Money --->");
   BlankLines(1);
 
   double playMode = 0;
@@ -174,10 +174,10 @@ void EditSysopCfg() {
   double playsPerDay = AskSingle("Plays per day --->");
   BlankLines(1);
 
-  std::string bytes = game::QuotedLine({game::CurrencyText(jackpot)});
-  bytes += game::QuotedLine({game::NumberText(playsPerSession)});
-  bytes += game::QuotedLine({game::CurrencyText(startingMoney)});
-  bytes += game::QuotedLine({game::NumberText(playMode)});
+  std::string bytes = gamedata::QuotedLine({gamedata::CurrencyText(jackpot)});
+  bytes += gamedata::QuotedLine({gamedata::NumberText(playsPerSession)});
+  bytes += gamedata::QuotedLine({gamedata::CurrencyText(startingMoney)});
+  bytes += gamedata::QuotedLine({gamedata::NumberText(playMode)});
   bytes += colorPath + "\r\n";
   bytes += monoPath + "\r\n";
   bytes += PrintForm(playsPerDay) + "\r\n";

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bulletin/bulletin.h"
-#include "game/data_files.h"
+#include "gamedata/data_files.h"
 #include "platform/platform.h"
 #include "utility/utility_io.h"
 
@@ -21,7 +21,7 @@ constexpr int kDisplayOn = -1, kStatusHidden = 1;
 std::string Today() { return platform::Sys().clock->DateText(); }
 
 std::string IntegerLine(int value) {
-  return game::QuotedLine({std::to_string(value)});
+  return gamedata::QuotedLine({std::to_string(value)});
 }
 
 void ShowMenu() {
@@ -61,7 +61,7 @@ void ResetGame() {
     Line("Deleting BULLETIN FILE ---");
     std::string topTen;
     for (int i = 0; i < 10; ++i)
-      topTen += game::QuotedLine({game::QuotedText("NOBODY"), "0"});
+      topTen += gamedata::QuotedLine({gamedata::QuotedText("NOBODY"), "0"});
     WriteGameFile("spfort.bul", topTen);
     // The web bulletins show the emptied list at once.
     bulletin::UpdateWebBulletins();
@@ -75,11 +75,11 @@ void ResetGame() {
 void ResetHighScore() {
   SetColour(kGrey);
   Line("Resetting ALL TIME HIGH SCORE ---");
-  std::string nobody = game::QuotedText("Nobody");
+  std::string nobody = gamedata::QuotedText("Nobody");
   {
     NodesLock lock;
-    WriteGameFile("sfhigh.dat", game::QuotedLine({nobody, "0",
-                                                  game::QuotedText(Today()),
+    WriteGameFile("sfhigh.dat", gamedata::QuotedLine({nobody, "0",
+                                                  gamedata::QuotedText(Today()),
                                                   nobody, "0"}));
     bulletin::UpdateWebBulletins();
   }

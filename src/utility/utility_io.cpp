@@ -118,11 +118,11 @@ int AskInt16(std::string_view prompt) {
   }
 }
 
-game::Currency AskMoney(std::string_view prompt) {
+gamedata::Currency AskMoney(std::string_view prompt) {
   for (;;) {
     std::string answer = Ask(prompt);
-    game::Currency amount = 0;
-    if (IsWholeNumber(answer) && game::ParseCurrency(answer, &amount))
+    gamedata::Currency amount = 0;
+    if (IsWholeNumber(answer) && gamedata::ParseCurrency(answer, &amount))
       return amount;
     Line(kNotANumber);
   }
@@ -163,7 +163,7 @@ namespace {
 
 std::string ReadGameFile(const std::string& name) {
   try {
-    return game::ReadFile(name, 0);
+    return gamedata::ReadFile(name, 0);
   } catch (const platform::FileError& error) {
     Stop("read", name, error);
   }
@@ -171,7 +171,7 @@ std::string ReadGameFile(const std::string& name) {
 
 void WriteGameFile(const std::string& name, const std::string& bytes) {
   try {
-    game::ReplaceFile(name, bytes, 0);
+    gamedata::ReplaceFile(name, bytes, 0);
   } catch (const platform::FileError& error) {
     Stop("write", name, error);
   }
@@ -179,7 +179,7 @@ void WriteGameFile(const std::string& name, const std::string& bytes) {
 
 void RemoveGameFile(const std::string& name) {
   try {
-    game::RemoveFile(name, 0);
+    gamedata::RemoveFile(name, 0);
   } catch (const platform::FileError& error) {
     Stop("delete", name, error);
   }
@@ -189,14 +189,14 @@ NodesLock::NodesLock() {
   try {
     lock_.emplace(0);
   } catch (const platform::FileError& error) {
-    Stop("lock", game::kLockFile, error);
+    Stop("lock", gamedata::kLockFile, error);
   }
 }
 
 int ReadSwitchFile(const std::string& name) {
   std::string bytes = ReadGameFile(name);
   try {
-    game::ListReader reader(bytes, name);
+    gamedata::ListReader reader(bytes, name);
     return reader.Int16(0);
   } catch (const platform::FileError& error) {
     Stop("read", name, error);

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/data_files.h"
+#include "gamedata/data_files.h"
 
 namespace utility {
 
@@ -38,7 +38,7 @@ double AskSingle(std::string_view prompt);
 // A whole number that fits 16 bits.
 int AskInt16(std::string_view prompt);
 // A money amount in dollars, exact to the ten-thousandth.
-game::Currency AskMoney(std::string_view prompt);
+gamedata::Currency AskMoney(std::string_view prompt);
 // Waits for Enter; other keys are dropped unshown.
 void WaitForEnter();
 
@@ -57,7 +57,7 @@ std::string FileErrorText(int code);
 std::string ReadGameFile(const std::string& name);
 void WriteGameFile(const std::string& name, const std::string& bytes);
 void RemoveGameFile(const std::string& name);
-// The nodes' lock (game::DataLock) held for one of the resets, so copies of
+// The nodes' lock (gamedata::DataLock) held for one of the resets, so copies of
 // the game playing meanwhile see it whole; a lock not had ends the utility
 // with its plain message.
 class NodesLock {
@@ -65,7 +65,7 @@ class NodesLock {
   NodesLock();
 
  private:
-  std::optional<game::DataLock> lock_;
+  std::optional<gamedata::DataLock> lock_;
 };
 // The one 16-bit integer of a switch file (display.dat, nostatus.dat).
 int ReadSwitchFile(const std::string& name);

@@ -21,8 +21,8 @@
 namespace bulletin {
 namespace {
 
-using game::Currency;
-using game::kDollar;
+using gamedata::Currency;
+using gamedata::kDollar;
 using Entries = std::vector<std::pair<std::string, Currency>>;
 
 // spfort.bul as the generator writes it: names in 25-character fields.
@@ -31,7 +31,7 @@ std::string TopTen(const Entries& entries) {
   for (const auto& [name, score] : entries) {
     std::string field = name.substr(0, 25);
     field.resize(25, ' ');
-    out += "\"" + field + "\"," + game::CurrencyText(score) + "\r\n";
+    out += "\"" + field + "\"," + gamedata::CurrencyText(score) + "\r\n";
   }
   return out;
 }

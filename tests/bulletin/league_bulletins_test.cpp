@@ -12,10 +12,10 @@ TEST(LeagueBulletins, NamesFromOtherBoardsAreOnlyText) {
   platform::FakePlatform fake;
   fake.disk.Put("web.cfg", "web/index.html\r\nNONE\r\n");
   const std::vector<bulletin::LeagueEntry> entries = {
-      {"<script>X</script>", "1:100/2", 90 * game::kDollar},
-      {"A&B \x1b[2J", "1:100/3", 5 * game::kDollar},
+      {"<script>X</script>", "1:100/2", 90 * gamedata::kDollar},
+      {"A&B \x1b[2J", "1:100/3", 5 * gamedata::kDollar},
   };
-  bulletin::WriteLeagueBulletins("The <League>", 1'000'000 * game::kDollar, entries);
+  bulletin::WriteLeagueBulletins("The <League>", 1'000'000 * gamedata::kDollar, entries);
   const std::string page = fake.disk.Get("web/league.html");
   EXPECT_EQ(page.find("<script>"), std::string::npos);
   EXPECT_NE(page.find("<td>&lt;script&gt;X&lt;/script&gt;</td><td>1:100/2</td>"),

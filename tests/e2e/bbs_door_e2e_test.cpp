@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <random>
 #include <string>
@@ -24,6 +23,7 @@
 #include "e2e/drop_files.h"
 #include "e2e/headless_door.h"
 #include "e2e/pty_session.h"
+#include "platform/monotonic_clock.h"
 #include "test_paths.h"
 
 namespace {
@@ -794,10 +794,7 @@ TEST_F(BbsDoorE2E, AHostileCallerAtEveryPromptCannotCrashHangOrReachTheSysop) {
 // ---- The door keeps listening -------------------------------------------------
 
 // Seconds of the test's own clock, for the moments the door must keep.
-double SecondsNow() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+double SecondsNow() { return static_cast<double>(platform::MonotonicMs()) / 1000; }
 
 // A telnet client on a slow link delivers Enter and the next key in one
 // write; a terminal its arrow key and a letter. The byte the door drops

@@ -4,24 +4,16 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "platform/monotonic_clock.h"
 #include "platform/platform.h"
 #include "terminal/cp437.h"
 
 namespace e2e {
-namespace {
-
-int64_t NowMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-}  // namespace
+using platform::MonotonicMs;
 
 CallerLine::CallerLine(int fd, bool utf8)
     : fd_(fd), utf8_(utf8), screen_(std::make_unique<terminal::ScreenModel>()) {}
@@ -76,9 +68,9 @@ int CallerLine::ReadOnce(int timeoutMs) {
 }
 
 void CallerLine::Pump(int timeoutMs) {
-  const int64_t deadline = NowMs() + timeoutMs;
-  while (NowMs() < deadline)
-    if (ReadOnce(static_cast<int>(deadline - NowMs())) < 0) return;
+  const int64_t deadline = MonotonicMs() + timeoutMs;
+  while (MonotonicMs() < deadline)
+    if (ReadOnce(static_cast<int>(deadline - MonotonicMs())) < 0) return;
 }
 
 std::string CallerLine::ScreenText() const {
@@ -94,10 +86,10 @@ std::string CallerLine::ScreenText() const {
 }
 
 bool CallerLine::WaitForText(std::string_view utf8, int timeoutMs) {
-  const int64_t deadline = NowMs() + timeoutMs;
+  const int64_t deadline = MonotonicMs() + timeoutMs;
   for (;;) {
     if (ScreenText().find(utf8) != std::string::npos) return true;
-    const int64_t left = deadline - NowMs();
+    const int64_t left = deadline - MonotonicMs();
     if (left <= 0) return false;
     if (ReadOnce(static_cast<int>(left)) < 0) return ScreenText().find(utf8) != std::string::npos;
   }

@@ -11,11 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "e2e/caller_line.h"
+#include "platform/monotonic_clock.h"
 #include "test_paths.h"
 
 namespace e2e {
@@ -68,9 +69,8 @@ class HeadlessDoor {
   // The exit code, or -1 while it still runs after timeoutMs; `line` is
   // read meanwhile.
   int WaitForExit(CallerLine& line, int timeoutMs) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Running() && std::chrono::steady_clock::now() < deadline) {
+    const int64_t deadline = platform::MonotonicMs() + timeoutMs;
+    while (Running() && platform::MonotonicMs() < deadline) {
       line.Pump(20);
       poll(nullptr, 0, 5);
     }

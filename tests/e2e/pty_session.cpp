@@ -8,7 +8,6 @@
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,19 +17,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/monotonic_clock.h"
 #include "terminal/cp437.h"
 
 namespace e2e {
 namespace {
 
-int64_t NowMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
+using platform::MonotonicMs;
 
 int Remaining(int64_t deadline) {
-  int64_t left = deadline - NowMs();
+  int64_t left = deadline - MonotonicMs();
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
@@ -106,7 +102,7 @@ int PtySession::ReadOnce(int timeoutMs) {
 }
 
 void PtySession::Pump(int timeoutMs) {
-  int64_t deadline = NowMs() + timeoutMs;
+  int64_t deadline = MonotonicMs() + timeoutMs;
   do {
     if (ReadOnce(Remaining(deadline)) < 0) return;
   } while (Remaining(deadline) > 0);
@@ -155,7 +151,7 @@ std::string PtySession::ScreenText() const {
 }
 
 bool PtySession::WaitForText(std::string_view utf8, int timeoutMs) {
-  int64_t deadline = NowMs() + timeoutMs;
+  int64_t deadline = MonotonicMs() + timeoutMs;
   for (;;) {
     if (ScreenText().find(utf8) != std::string::npos) return true;
     if (Remaining(deadline) == 0) return false;
@@ -181,7 +177,7 @@ bool PtySession::Reap(bool block) {
 
 int PtySession::WaitForExit(int timeoutMs) {
   if (pid_ <= 0) return -1;
-  int64_t deadline = NowMs() + timeoutMs;
+  int64_t deadline = MonotonicMs() + timeoutMs;
   // Output is read meanwhile so a program writing its last screen to a
   // full terminal buffer can end.
   while (!Reap(false) && Remaining(deadline) > 0) {
@@ -206,7 +202,7 @@ int PtySession::WaitForExit(int timeoutMs) {
 
 int PtySession::WaitForExitReadingWhileItRuns(int periodMs, int timeoutMs) {
   if (pid_ <= 0) return -1;
-  int64_t deadline = NowMs() + timeoutMs;
+  int64_t deadline = MonotonicMs() + timeoutMs;
   while (Remaining(deadline) > 0) {
     poll(nullptr, 0, periodMs);
     if (Reap(false)) return exitCode_;

@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "e2e/pty_session.h"
-#include "game/data_files.h"
+#include "gamedata/data_files.h"
 #include "game/game.h"
 #include "test_paths.h"
 
 namespace {
 
-using game::Currency;
-using game::kDollar;
-using game::MoneyText;
+using gamedata::Currency;
+using gamedata::kDollar;
+using gamedata::MoneyText;
 
 class WholeSessionE2E : public ::testing::Test {
  protected:
@@ -150,12 +150,12 @@ TEST_F(WholeSessionE2E, SpinsPayByTheTableAndTheSessionIsStored) {
 
   const std::string players = dir.Read("players.dat");
   ASSERT_EQ(players.size(), 62u);
-  game::PlayerRecord me = game::DecodePlayer(players);
+  gamedata::PlayerRecord me = gamedata::DecodePlayer(players);
   EXPECT_EQ(me.Name, "REEL TESTER" + std::string(29, ' '));
   EXPECT_EQ(me.PlayDate, "01-08-2024");
   EXPECT_EQ(me.Money, wallet);
   EXPECT_EQ(me.PlaysToday, 1);
-  EXPECT_EQ(dir.Read("jackpot.dat"), game::CurrencyText(jackpot) + "\r\n");
+  EXPECT_EQ(dir.Read("jackpot.dat"), gamedata::CurrencyText(jackpot) + "\r\n");
   EXPECT_EQ(dir.Read("sfhigh.dat").substr(0, 14), "\"REEL TESTER\",");
   EXPECT_NE(dir.Read("sfhigh.dat").find("\"01-08-2024\",\"Nobody\",0\r\n"), std::string::npos);
   EXPECT_EQ(dir.Read("spfort.bul").substr(0, 28),

@@ -18,24 +18,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   door::CallerInfo.CallerName =
       terminal::UpperCase(terminal::Trim(name));
   game::Game.PlaysPerDay = static_cast<float>(perDay);
-  game::Game.StartingMoney = 500 * game::kDollar;
+  game::Game.StartingMoney = 500 * gamedata::kDollar;
   bool found = false;
   fuzz::Run([&] {
     game::FindOrCreatePlayer();
     found = true;
     // A dollar more, or less when the record holds all a wallet can.
     const bool room =
-        game::Game.Wallet <= std::numeric_limits<game::Currency>::max() - game::kDollar;
-    game::Game.Wallet += room ? game::kDollar : -game::kDollar;
+        game::Game.Wallet <= std::numeric_limits<gamedata::Currency>::max() - gamedata::kDollar;
+    game::Game.Wallet += room ? gamedata::kDollar : -gamedata::kDollar;
     game::WritePlayerBack();
   });
   if (found) {
     // The record written back is the caller's and lies on a record boundary.
     const std::string after = remote.fake.disk.Get("players.dat");
     const size_t at = static_cast<size_t>(game::Game.RecordPosition - 1) *
-                      game::kPlayerRecordSize;
-    if (after.size() < at + game::kPlayerRecordSize) abort();
-    if (game::DecodePlayer(std::string_view(after).substr(at, game::kPlayerRecordSize))
+                      gamedata::kPlayerRecordSize;
+    if (after.size() < at + gamedata::kPlayerRecordSize) abort();
+    if (gamedata::DecodePlayer(std::string_view(after).substr(at, gamedata::kPlayerRecordSize))
             .Money != game::Game.Wallet)
       abort();
   }

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "fuzz_support.h"
-#include "game/data_files.h"
+#include "gamedata/data_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int& op : ops) op = in.Pick(7);
   const std::string bytes = in.Rest();
 
-  game::ListReader reader(bytes, "fuzz.dat");
+  gamedata::ListReader reader(bytes, "fuzz.dat");
   for (int op : ops) {
     try {
       switch (op) {
@@ -33,17 +33,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  game::Currency money = 0;
-  if (game::ParseCurrency(bytes, &money)) {
+  gamedata::Currency money = 0;
+  if (gamedata::ParseCurrency(bytes, &money)) {
     // What is written reads back as the same amount.
-    game::Currency again = 0;
-    if (!game::ParseCurrency(game::CurrencyText(money), &again) || again != money)
+    gamedata::Currency again = 0;
+    if (!gamedata::ParseCurrency(gamedata::CurrencyText(money), &again) || again != money)
       abort();
-    game::MoneyText(money);
-    game::MoneyPicture(money);
+    gamedata::MoneyText(money);
+    gamedata::MoneyPicture(money);
   }
-  game::LeadingCurrency(bytes, &money);
-  const double day = game::DayNumber(bytes.substr(0, 10));
-  if (day >= 0 && day < 3e6) game::DateTextOf(day);
+  gamedata::LeadingCurrency(bytes, &money);
+  const double day = gamedata::DayNumber(bytes.substr(0, 10));
+  if (day >= 0 && day < 3e6) gamedata::DateTextOf(day);
   return 0;
 }

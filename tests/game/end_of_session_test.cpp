@@ -12,7 +12,7 @@ class EndOfSessionTest : public GameTest {
   EndOfSessionTest() {
     std::string top;
     for (int i = 0; i < 10; ++i) {
-      top += game::QuotedLine({game::QuotedText("NOBODY"), "0"});
+      top += gamedata::QuotedLine({gamedata::QuotedText("NOBODY"), "0"});
     }
     fake.disk.Put("spfort.bul", top);
     Game.ColorBulletinPath = "color.ans";
@@ -21,7 +21,7 @@ class EndOfSessionTest : public GameTest {
     Game.Player.PlayDate = "01-08-2024";
     Game.Player.PlaysToday = 2;
     Game.Player.Money = Dollars(500);
-    game::PlayerRecord other = Game.Player;
+    gamedata::PlayerRecord other = Game.Player;
     other.Name = "ANN";
     StorePlayers({other, Game.Player, other});
     Game.RecordPosition = 2;
@@ -47,7 +47,7 @@ TEST_F(EndOfSessionTest, ScoreIsStoredInTheCallersRecord) {
   Type("nn");
   EXPECT_TRUE(Leaves([] { game::FinishSession(); }));
   EXPECT_TRUE(Sent("Your final score is $750"));
-  const game::PlayerRecord stored = StoredPlayer(2);
+  const gamedata::PlayerRecord stored = StoredPlayer(2);
   EXPECT_EQ(stored.Money, Dollars(750));
   EXPECT_EQ(stored.PlaysToday, 2);
   EXPECT_EQ(stored.PlayDate, "01-08-2024");
@@ -65,7 +65,7 @@ TEST_F(EndOfSessionTest, OnlyAHigherScoreBecomesTheHighScore) {
   for (const auto& c : cases) {
     Forget();
     // The file is what counts: another node may have raised it.
-    const std::string before = "\"ANN\"," + game::CurrencyText(c.high) +
+    const std::string before = "\"ANN\"," + gamedata::CurrencyText(c.high) +
                                ",\"01-01-2024\",\"BOB\",12.5\r\n";
     fake.disk.Put("sfhigh.dat", before);
     Game.HighName = "ANN";

@@ -12,16 +12,16 @@
 #include <vector>
 
 #include "door/door.h"
-#include "game/data_files.h"
+#include "gamedata/data_files.h"
 #include "game/game.h"
 #include "platform/fakes.h"
 #include "game/remote_caller.h"
 
 namespace game_test {
 
-using game::Currency;
+using gamedata::Currency;
 using game::Game;
-using game::kDollar;
+using gamedata::kDollar;
 
 inline constexpr const char* kScreenFiles[] = {
     "sf1.dat", "sf2.dat", "sf4.dat",  "sf5.dat",  "sf6.dat",   "sf7.dat",
@@ -148,15 +148,15 @@ class GameTest : public ::testing::Test {
   }
 
   // The record at `position` of players.dat.
-  game::PlayerRecord StoredPlayer(int position) const {
+  gamedata::PlayerRecord StoredPlayer(int position) const {
     std::string bytes = fake.disk.Get("players.dat");
-    return game::DecodePlayer(std::string_view(bytes).substr(
-        (position - 1) * game::kPlayerRecordSize, game::kPlayerRecordSize));
+    return gamedata::DecodePlayer(std::string_view(bytes).substr(
+        (position - 1) * gamedata::kPlayerRecordSize, gamedata::kPlayerRecordSize));
   }
-  void StorePlayers(const std::vector<game::PlayerRecord>& records,
+  void StorePlayers(const std::vector<gamedata::PlayerRecord>& records,
                     const std::string& tail = "") {
     std::string bytes;
-    for (const auto& record : records) bytes += game::EncodePlayer(record);
+    for (const auto& record : records) bytes += gamedata::EncodePlayer(record);
     fake.disk.Put("players.dat", bytes + tail);
   }
 

@@ -14,15 +14,15 @@ class NodesTest : public GameTest {
   NodesTest() {
     fake.clock.SetDate(2024, 1, 8);  // a Monday
     PutGameFiles(fake.disk);
-    fake.disk.Put("maint.dat", game::NumberText(game::DayNumber("01-15-2024")) +
+    fake.disk.Put("maint.dat", gamedata::NumberText(gamedata::DayNumber("01-15-2024")) +
                                    "\r\n" +
-                                   game::NumberText(game::DayNumber("01-08-2024")) +
+                                   gamedata::NumberText(gamedata::DayNumber("01-08-2024")) +
                                    "\r\n");
   }
 
   // Another node's caller, as a record of players.dat.
-  static game::PlayerRecord Caller(const std::string& name, Currency money) {
-    game::PlayerRecord r;
+  static gamedata::PlayerRecord Caller(const std::string& name, Currency money) {
+    gamedata::PlayerRecord r;
     r.Name = name + std::string(40 - name.size(), ' ');
     r.PlayDate = "01-08-2024";
     r.Money = money;
@@ -31,7 +31,7 @@ class NodesTest : public GameTest {
   }
   int RecordCount() const {
     return static_cast<int>(fake.disk.Get("players.dat").size() /
-                            game::kPlayerRecordSize);
+                            gamedata::kPlayerRecordSize);
   }
   // Runs one whole session; true when it ended through LeaveDoor.
   bool PlayOneSession(const std::string& keys) {
@@ -127,12 +127,12 @@ TEST_F(NodesTest, NewCallersOnTwoNodesGetTwoRecords) {
 TEST_F(NodesTest, WriteBackFindsTheRecordWhereverItIsNow) {
   const struct {
     const char* what;
-    std::vector<game::PlayerRecord> meanwhile;  // players.dat at write-back
+    std::vector<gamedata::PlayerRecord> meanwhile;  // players.dat at write-back
     int position;                               // where the record lands
   } cases[] = {
       {"unchanged", {Caller("BOB", 1), Caller("JOHN DOE", 5)}, 2},
       {"others appended", {Caller("BOB", 1), Caller("JOHN DOE", 5), Caller("ANN", 2)}, 2},
-      {"reset elsewhere", {game::PlayerRecord{std::string(40, '\0'), std::string(10, '\0'), 0, 0}}, 2},
+      {"reset elsewhere", {gamedata::PlayerRecord{std::string(40, '\0'), std::string(10, '\0'), 0, 0}}, 2},
       {"reset and others", {Caller("ANN", 2), Caller("JOHN DOE", 7)}, 2},
       {"all gone", {}, 1},
   };
@@ -166,9 +166,9 @@ TEST_F(NodesTest, JackpotKeepsEveryNodesGrowth) {
   for (const auto& c : cases) {
     Game.JackpotLoaded = c.loaded;
     Game.Jackpot = c.mine;
-    fake.disk.Put("jackpot.dat", game::CurrencyText(c.fileNow) + "\r\n");
+    fake.disk.Put("jackpot.dat", gamedata::CurrencyText(c.fileNow) + "\r\n");
     game::SaveJackpot();
-    EXPECT_EQ(fake.disk.Get("jackpot.dat"), game::CurrencyText(c.want) + "\r\n")
+    EXPECT_EQ(fake.disk.Get("jackpot.dat"), gamedata::CurrencyText(c.want) + "\r\n")
         << c.what;
     EXPECT_EQ(Game.Jackpot, c.want) << c.what;
   }
@@ -246,7 +246,7 @@ TEST_F(NodesTest, OneNodeRunsTheWeeklyResetTheOthersSeeItDone) {
   StorePlayers({Caller("BOB", Dollars(10))});
   game::WeeklyMaintenance();
   EXPECT_TRUE(Game.ResetDone);
-  StorePlayers({game::DecodePlayer(std::string(62, '\0')),
+  StorePlayers({gamedata::DecodePlayer(std::string(62, '\0')),
                 Caller("ANN", Dollars(20))});
   const std::string players = fake.disk.Get("players.dat");
   const std::string bul = fake.disk.Get("spfort.bul");

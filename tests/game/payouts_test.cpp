@@ -161,7 +161,7 @@ TEST_F(PayoutsTest, RepeatBetShowsAValidBetInTheMoneyPicture) {
   const std::vector<std::string> expected = {
       PrintBytes("  ", 12, 0, 22, 34),
       PrintBytes(std::string(19, ' '), 12, 0, 21, 34),
-      PrintBytes(game::MoneyPicture(Dollars(5)).substr(1), 12, 0, 21, 34)};
+      PrintBytes(gamedata::MoneyPicture(Dollars(5)).substr(1), 12, 0, 21, 34)};
   EXPECT_EQ(SentBytes(), Joined(expected));
   EXPECT_EQ(Game.Bet, Dollars(5));
 }

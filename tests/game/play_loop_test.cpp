@@ -153,7 +153,7 @@ TEST_F(PlayLoopTest, BetAndTotalsCarryIntoTheNextSession) {
   game::PlaySession();
   EXPECT_EQ(Game.Bet, Dollars(5));
   EXPECT_EQ(Game.TotalLost, Dollars(10));
-  EXPECT_TRUE(Sent(PrintBytes(game::MoneyPicture(Dollars(5)).substr(1), 12, 0, 21, 34)));
+  EXPECT_TRUE(Sent(PrintBytes(gamedata::MoneyPicture(Dollars(5)).substr(1), 12, 0, 21, 34)));
   EXPECT_TRUE(Sent(PrintBytes("$10", 12, 0, 3, 53)));
 }
 

@@ -11,12 +11,12 @@ class PlayersTest : public GameTest {
  protected:
   PlayersTest() { Game.NextResetDay = Today() + 7; }
 
-  double Today() { return game::DayNumber(fake.clock.DateText()); }
+  double Today() { return gamedata::DayNumber(fake.clock.DateText()); }
 
-  game::PlayerRecord Record(const std::string& name, Currency money,
+  gamedata::PlayerRecord Record(const std::string& name, Currency money,
                             int plays = 1,
                             const std::string& date = "01-08-2024") {
-    game::PlayerRecord record;
+    gamedata::PlayerRecord record;
     record.Name = name;
     record.PlayDate = date;
     record.Money = money;
@@ -28,7 +28,7 @@ class PlayersTest : public GameTest {
   void PlayOnce() {
     game::FindOrCreatePlayer();
     Game.Player.Money = Game.Wallet;
-    game::WritePlayer(Game.RecordPosition, Game.Player, 0);
+    gamedata::WritePlayer(Game.RecordPosition, Game.Player, 0);
   }
 
   size_t FileSize() const { return fake.disk.Get("players.dat").size(); }
@@ -93,7 +93,7 @@ TEST_F(PlayersTest, NewRecordGoesRightAfterTheWholeRecords) {
   const std::string zeros(62, '\0');
   const struct {
     const char* what;
-    std::vector<game::PlayerRecord> records;
+    std::vector<gamedata::PlayerRecord> records;
     std::string tail;
     int position;
   } cases[] = {
@@ -110,7 +110,7 @@ TEST_F(PlayersTest, NewRecordGoesRightAfterTheWholeRecords) {
     game::FindOrCreatePlayer();
     EXPECT_EQ(Game.RecordPosition, c.position) << c.what;
     EXPECT_EQ(FileSize(), 62u * c.position) << c.what;
-    const game::PlayerRecord stored = StoredPlayer(c.position);
+    const gamedata::PlayerRecord stored = StoredPlayer(c.position);
     EXPECT_EQ(stored.Name, "JOHN DOE" + std::string(32, ' ')) << c.what;
     EXPECT_EQ(stored.PlayDate, "01-08-2024") << c.what;
     EXPECT_EQ(stored.Money, Dollars(500)) << c.what;
@@ -157,7 +157,7 @@ TEST_F(PlayersTest, LongNameFindsItsRecordAgain) {
 // the end (a damaged tail) is never read as one, and a new record goes over
 // it.
 TEST_F(PlayersTest, RecordsAtTheEdgesOfTheReadsAreFound) {
-  const int block = game::kPlayerBlockRecords;
+  const int block = gamedata::kPlayerBlockRecords;
   const struct {
     int count;      // records in the file
     int position;   // the caller's, 0 for none
@@ -175,7 +175,7 @@ TEST_F(PlayersTest, RecordsAtTheEdgesOfTheReadsAreFound) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.count << " records, the caller at " << c.position);
-    std::vector<game::PlayerRecord> records;
+    std::vector<gamedata::PlayerRecord> records;
     for (int i = 1; i <= c.count; ++i)
       records.push_back(Record(i == c.position ? "JOHN DOE" : "PLAYER " + std::to_string(i),
                                Dollars(i)));
@@ -190,7 +190,7 @@ TEST_F(PlayersTest, RecordsAtTheEdgesOfTheReadsAreFound) {
     // The end of the session, after the record moved one place on (an
     // older one before it was taken out): it is found and written there.
     std::string bytes = fake.disk.Get("players.dat");
-    bytes.insert(0, game::EncodePlayer(Record("SOMEONE ELSE", Dollars(1))));
+    bytes.insert(0, gamedata::EncodePlayer(Record("SOMEONE ELSE", Dollars(1))));
     fake.disk.Put("players.dat", bytes);
     Game.Wallet = Dollars(777);
     game::WritePlayerBack();

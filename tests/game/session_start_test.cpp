@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "door/door.h"
-#include "game/data_files.h"
+#include "gamedata/data_files.h"
 #include "game/game.h"
 #include "platform/fakes.h"
 

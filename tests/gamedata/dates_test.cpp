@@ -1,9 +1,9 @@
 // dates_test.cpp -- day numbers, weekdays and the next Monday.
 #include <gtest/gtest.h>
 
-#include "game/data_files.h"
+#include "gamedata/data_files.h"
 
-namespace game {
+namespace gamedata {
 namespace {
 
 TEST(DayNumber, CountsFromTheThirtiethOfDecember1899) {
@@ -41,4 +41,4 @@ TEST(NextMonday, FirstMondayAfterTheDay) {
 }
 
 }  // namespace
-}  // namespace game
+}  // namespace gamedata

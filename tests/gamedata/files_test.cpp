@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "game/data_files.h"
+#include "gamedata/data_files.h"
 #include "gamedata/file_error.h"
 #include "platform/fakes.h"
 
-namespace game {
+namespace gamedata {
 namespace {
 
 PlayerRecord John() {
@@ -121,4 +121,4 @@ TEST(WholeFiles, FailuresCarryCodeLineAndOperation) {
 }
 
 }  // namespace
-}  // namespace game
+}  // namespace gamedata

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "game/game_directory.h"
+#include "gamedata/game_directory.h"
 #include "platform/linux_platform.h"
 #include "test_paths.h"
 
-namespace game {
+namespace gamedata {
 namespace {
 
 namespace fs = std::filesystem;
@@ -199,4 +199,4 @@ TEST(ShellWordTest, QuotesWhatTheShellWouldSplitOrExpand) {
 }
 
 }  // namespace
-}  // namespace game
+}  // namespace gamedata

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "game/data_files.h"
+#include "gamedata/data_files.h"
 #include "gamedata/file_error.h"
 
-namespace game {
+namespace gamedata {
 namespace {
 
 TEST(ListReader, ReadsTheFiveItemsOfTheHighScoreLine) {
@@ -131,4 +131,4 @@ TEST(ListReader, ReadingPastTheLastItemFails) {
 }
 
 }  // namespace
-}  // namespace game
+}  // namespace gamedata

@@ -4,9 +4,9 @@
 
 #include <limits>
 
-#include "game/data_files.h"
+#include "gamedata/data_files.h"
 
-namespace game {
+namespace gamedata {
 namespace {
 
 constexpr Currency kMax = std::numeric_limits<Currency>::max();
@@ -108,7 +108,7 @@ TEST(MoneyText, DollarsWithSeparatorsAndCentsWhenThereAreAny) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MoneyText(c.amount), c.text) << c.amount;
-    EXPECT_EQ(game::WholeCents(c.amount), c.cents) << c.amount;
+    EXPECT_EQ(gamedata::WholeCents(c.amount), c.cents) << c.amount;
   }
 }
 
@@ -161,4 +161,4 @@ TEST(QuotedForm, QuoteInsideANameIsWrittenAsASingleQuoteAndReadsBack) {
 }
 
 }  // namespace
-}  // namespace game
+}  // namespace gamedata

@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <sys/socket.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +16,7 @@
 
 #include "platform/linux_lines.h"
 #include "platform/linux_services.h"
+#include "platform/monotonic_clock.h"
 
 namespace platform {
 namespace {
@@ -67,12 +67,6 @@ TEST(LinuxLinesTest, StreamOnASocketPair) {
     EXPECT_TRUE(port.CarrierLost());
     EXPECT_FALSE(port.Send("more"));  // EPIPE, not SIGPIPE
   }
-}
-
-int64_t MonotonicMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 // Enter as CR LF and a key behind it, in one read: the key is in the

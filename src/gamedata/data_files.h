@@ -1,8 +1,8 @@
 // data_files.h -- the formats of the game's files: money as CURRENCY, money
 // text, the quoted (list) form and the plain form of lines, day numbers, the
 // players.dat record, and reading and writing whole files through the
-// platform's disk. A leaf module: the game, the utility and the bulletins
-// all use it.
+// platform's disk. A leaf under the game, the bulletins, the league, the
+// utility and DOCTOR: it uses the platform alone.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@
 
 #include "platform/platform.h"
 
-namespace game {
+namespace gamedata {
 
 // ---- Money -----------------------------------------------------------------
 // A signed count of ten-thousandths of a dollar.
@@ -136,4 +136,4 @@ class DataLock {
   DataLock& operator=(const DataLock&) = delete;
 };
 
-}  // namespace game
+}  // namespace gamedata

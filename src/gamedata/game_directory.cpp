@@ -1,14 +1,14 @@
 // game_directory.cpp -- the check of a game directory: the shipped files
 // present and readable, the folder and the files written in place
 // writable, each finding with its fix.
-#include "game/game_directory.h"
+#include "gamedata/game_directory.h"
 
 #include <optional>
 
 #include "platform/paths.h"
 #include "platform/platform.h"
 
-namespace game {
+namespace gamedata {
 
 namespace {
 
@@ -155,4 +155,4 @@ std::vector<DirectoryProblem> CheckGameDirectory(const std::string& dir) {
   return problems;
 }
 
-}  // namespace game
+}  // namespace gamedata

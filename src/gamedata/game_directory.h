@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace game {
+namespace gamedata {
 
 // A file the game comes with (the package's share/spfort, the source's
 // data/). `needed`: the game cannot start without it; spfort.cfg is not
@@ -56,4 +56,4 @@ std::string ShareFolder();
 // characters, else in single quotes.
 std::string ShellWord(const std::string& path);
 
-}  // namespace game
+}  // namespace gamedata

@@ -1,7 +1,7 @@
 // data_files.cpp -- the formats of the game's files: exact decimal money,
 // money text, list input and the quoted form, day numbers, players.dat
 // records and whole-file access through the platform's disk.
-#include "game/data_files.h"
+#include "gamedata/data_files.h"
 
 #include <algorithm>
 #include <charconv>
@@ -12,7 +12,7 @@
 #include <limits>
 #include <utility>
 
-namespace game {
+namespace gamedata {
 
 namespace {
 
@@ -637,4 +637,4 @@ DataLock::~DataLock() {
   }
 }
 
-}  // namespace game
+}  // namespace gamedata

@@ -1,0 +1,64 @@
+// session.h -- one run of the door: the caller's record as the drop file
+// gave it, the door's settings and switches, what is gathered for the
+// caller and what was read from him, and the operating system's services.
+// The start-up builds one and hands it to every door operation; a test
+// builds its own on the platform fakes.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "door/door.h"
+#include "platform/platform.h"
+#include "terminal/compact_stream.h"
+#include "terminal/cursor_reports.h"
+
+namespace door {
+
+// What is gathered for the caller and goes out in one write when the door
+// next waits (or once enough is ready): the full stream, or the compact
+// one's encoder.
+struct OutputState {
+  std::string gathered;
+  terminal::CompactEncoder compact;
+};
+
+// What the door has read of the caller's line and not yet used.
+struct InputState {
+  terminal::CursorReportFilter filter;
+  std::deque<unsigned char> bytes;  // the caller's own, answers taken out
+  std::deque<platform::Key> keys;   // the sysop's, read while the door asked
+  bool asking = false;              // answers now are the question's
+  std::vector<terminal::CursorReport> answers;
+};
+
+struct Session {
+  explicit Session(platform::Services& services) : sys(services) {}
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  CallerInfoRecord caller;  // the caller and his connection, as read
+  DoorState door;           // the door's settings, switches and time values
+  OutputState out;
+  InputState in;
+  platform::Services& sys;  // the console, the caller's port, the clock ...
+
+  platform::Console& console() { return *sys.console; }
+  platform::Port& port() { return *sys.port; }
+  platform::Clock& clock() { return *sys.clock; }
+  platform::Disk& disk() { return *sys.disk; }
+
+  // Everything but the services back to its start values.
+  void Reset() {
+    caller = CallerInfoRecord{};
+    door = DoorState{};
+    out = OutputState{};
+    in = InputState{};
+  }
+};
+
+// The one session of the run, until every operation is handed its own.
+Session& TheSession();
+
+}  // namespace door
