@@ -22,24 +22,21 @@ std::string AskKey() {
 
 // The all-time high as it stands on disk now: another node may have set
 // it, or run the weekly reset, since this session read it.
-void ReloadHighScore() {
-  if (!FileExists("sfhigh.dat")) return;
-  ListReader high(ReadFile("sfhigh.dat", where::kHighRead), "sfhigh.dat");
-  Game.HighName = high.Text(where::kHighRead);
-  Game.HighScore = high.Money(where::kHighRead);
-  Game.HighDate = high.Text(where::kHighRead);
-  Game.LastWinnerName = high.Text(where::kHighRead);
-  Game.LastWinnerScore = high.Money(where::kHighRead);
+void ReloadHighScore(platform::Disk& disk) {
+  if (!FileExists(disk, kHighFile)) return;
+  const HighScore high = ReadHighScore(disk, HighPart::kWhole, where::kHighRead);
+  Game.HighName = high.holder;
+  Game.HighScore = high.score;
+  Game.HighDate = high.date;
+  Game.LastWinnerName = high.lastWinner;
+  Game.LastWinnerScore = high.lastWinnerScore;
 }
 
-void SaveHighScore() {
-  ReplaceFile("sfhigh.dat",
-              QuotedLine({QuotedText(Game.HighName),
-                          CurrencyText(Game.HighScore),
-                          QuotedText(Game.HighDate),
-                          QuotedText(Game.LastWinnerName),
-                          CurrencyText(Game.LastWinnerScore)}),
-              where::kHighNew);
+void SaveHighScore(platform::Disk& disk) {
+  WriteHighScore(disk,
+                 {Game.HighName, Game.HighScore, Game.HighDate, Game.LastWinnerName,
+                  Game.LastWinnerScore},
+                 where::kHighNew);
 }
 
 }  // namespace
@@ -55,13 +52,13 @@ bool FinishSession() {
   // rewrite are one step under the nodes' lock, against the file as it is.
   bool newHigh = false;
   {
-    DataLock lock(where::kHighLock);
-    ReloadHighScore();
+    DataLock lock(platform::Sys(), where::kHighLock);
+    ReloadHighScore(*platform::Sys().disk);
     if (Game.Wallet > Game.HighScore) {
       Game.HighName = callerName;
       Game.HighScore = Game.Wallet;
       Game.HighDate = platform::Sys().clock->DateText();
-      SaveHighScore();
+      SaveHighScore(*platform::Sys().disk);
       newHigh = true;
     }
   }
@@ -72,7 +69,7 @@ bool FinishSession() {
   PrintCentred("^--^ Generating Bulletins ^--^", 15, 5, true);
   // The web page names the BBS as the farewell does; a local game, which
   // has no BBS of its own, leaves it to spfort.cfg.
-  bulletin::WriteBulletins(Game.Wallet, callerName, Game.ColorBulletinPath,
+  bulletin::WriteBulletins(platform::Sys(), Game.Wallet, callerName, Game.ColorBulletinPath,
                            Game.MonoBulletinPath,
                            door::LocalCommand() ? std::string() : door::Door.BbsName);
   if (Game.InLeague) LeagueSessionEnd(Game.Wallet, callerName);

@@ -10,6 +10,7 @@
 
 #include "gamedata/data_files.h"
 #include "gamedata/game_directory.h"
+#include "gamedata/game_files.h"
 
 namespace game {
 

@@ -19,7 +19,7 @@ constexpr Currency kPerCent = kDollar / 100;
 
 // The league, opened inside a step under the nodes' lock.
 bool OpenLeague(league::Board* board) {
-  if (!FileExists(league::kConfigFile)) return false;
+  if (!FileExists(*platform::Sys().disk, league::kConfigFile)) return false;
   std::string why;
   if (league::Open(board, &why)) return true;
   league::Note("the session plays without the league: " + why);
@@ -40,15 +40,16 @@ void WriteLeagueBulletins(const league::Board& board) {
   std::vector<bulletin::LeagueEntry> entries;
   for (const league::TopEntry& t : ledger.top)
     entries.push_back({t.name, league::AddressText(t.board), t.score * kPerCent});
-  bulletin::WriteLeagueBulletins(board.config.name, ledger.pot * kPerCent, entries);
+  bulletin::WriteLeagueBulletins(*platform::Sys().disk, *platform::Sys().clock,
+                                 board.config.name, ledger.pot * kPerCent, entries);
 }
 
 }  // namespace
 
 void LeagueSessionStart() {
   Game.InLeague = false;
-  if (!FileExists(league::kConfigFile)) return;  // no league: no step at all
-  DataLock lock(where::kLeagueLock);
+  if (!FileExists(*platform::Sys().disk, league::kConfigFile)) return;  // no league: no step at all
+  DataLock lock(platform::Sys(), where::kLeagueLock);
   league::Board board;
   if (!OpenLeague(&board)) return;
   // A hub's passing on, work per member, is left to spfort LEAGUE.
@@ -58,7 +59,7 @@ void LeagueSessionStart() {
 }
 
 Currency LeagueTakeJackpot() {
-  DataLock lock(where::kLeagueLock);
+  DataLock lock(platform::Sys(), where::kLeagueLock);
   league::Board board;
   if (!OpenLeague(&board)) {
     // league.cfg went away in the middle of the session.
@@ -73,7 +74,7 @@ Currency LeagueTakeJackpot() {
 }
 
 void LeagueSaveJackpot() {
-  DataLock lock(where::kLeagueLock);
+  DataLock lock(platform::Sys(), where::kLeagueLock);
   league::Board board;
   if (!OpenLeague(&board)) {
     Game.InLeague = false;
@@ -85,7 +86,7 @@ void LeagueSaveJackpot() {
 }
 
 void LeagueSessionEnd(Currency score, const std::string& name) {
-  DataLock lock(where::kLeagueLock);
+  DataLock lock(platform::Sys(), where::kLeagueLock);
   league::Board board;
   if (!OpenLeague(&board)) return;
   league::AddScore(&board, name, score / kPerCent);

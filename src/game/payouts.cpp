@@ -172,15 +172,14 @@ namespace {
 // since it read the file) added: the jackpot all nodes share.
 Currency SharedJackpot() {
   const Currency change = SaturatingSub(Game.Jackpot, Game.JackpotLoaded);
-  if (!FileExists("jackpot.dat")) return Game.Jackpot;
-  ListReader file(ReadFile("jackpot.dat", where::kJackpotRead), "jackpot.dat");
-  Currency jackpot = SaturatingAdd(file.Money(where::kJackpotRead), change);
+  platform::Disk& disk = *platform::Sys().disk;
+  if (!FileExists(disk, kJackpotFile)) return Game.Jackpot;
+  Currency jackpot = SaturatingAdd(ReadJackpot(disk, where::kJackpotRead), change);
   return jackpot > kJackpotCeiling ? kJackpotCeiling : jackpot;
 }
 
 void StoreJackpot(Currency jackpot) {
-  ReplaceFile("jackpot.dat", QuotedLine({CurrencyText(jackpot)}),
-              where::kJackpotWrite);
+  WriteJackpot(*platform::Sys().disk, jackpot, where::kJackpotWrite);
   Game.Jackpot = jackpot;
   Game.JackpotLoaded = jackpot;
 }
@@ -192,7 +191,7 @@ void StoreJackpot(Currency jackpot) {
 // pay the same jackpot again. In a league the pot is the league's.
 Currency TakeJackpot() {
   if (Game.InLeague) return LeagueTakeJackpot();
-  DataLock lock(where::kJackpotLock);
+  DataLock lock(platform::Sys(), where::kJackpotLock);
   const Currency won = SharedJackpot();
   StoreJackpot(Game.JackpotStart);
   return won;
@@ -206,7 +205,7 @@ void SaveJackpot() {
     LeagueSaveJackpot();
     return;
   }
-  DataLock lock(where::kJackpotLock);
+  DataLock lock(platform::Sys(), where::kJackpotLock);
   StoreJackpot(SharedJackpot());
 }
 

@@ -54,7 +54,7 @@ int FindPlayer(const std::string& name, int from, int count,
   for (int64_t first = from; first <= count; first += kPlayerBlockRecords) {
     const int records =
         static_cast<int>(std::min<int64_t>(kPlayerBlockRecords, count - first + 1));
-    const std::string block = ReadPlayerRecords(static_cast<int>(first), records, line);
+    const std::string block = ReadPlayerRecords(*platform::Sys().disk, static_cast<int>(first), records, line);
     for (int i = 0; i < records; ++i) {
       const std::string_view bytes = std::string_view(block).substr(
           static_cast<size_t>(i) * kPlayerRecordSize, kPlayerRecordSize);
@@ -79,8 +79,8 @@ void FindOrCreatePlayer() {
   int found = 0;
   const char* refusal = nullptr;
   {
-    DataLock lock(where::kPlayersLock);
-    const int count = PlayerCount(where::kPlayersRead);
+    DataLock lock(platform::Sys(), where::kPlayersLock);
+    const int count = PlayerCount(*platform::Sys().disk, where::kPlayersRead);
     PlayerRecord record;
     found = FindPlayer(callerName, 1, count, &record, where::kPlayersRead);
     if (found != 0) {
@@ -107,7 +107,7 @@ void FindOrCreatePlayer() {
       record.PlaysToday = 1;
       record.Money = Game.StartingMoney;
       found = count + 1;
-      WritePlayer(found, record, where::kPlayersWrite);
+      WritePlayer(*platform::Sys().disk, found, record, where::kPlayersWrite);
       Game.Player = record;
       Game.Wallet = Game.StartingMoney;
     }
@@ -124,8 +124,8 @@ void FindOrCreatePlayer() {
 
 void WritePlayerBack() {
   Game.Player.Money = Game.Wallet;
-  DataLock lock(where::kPlayerBackLock);
-  const int count = PlayerCount(where::kPlayerBack);
+  DataLock lock(platform::Sys(), where::kPlayerBackLock);
+  const int count = PlayerCount(*platform::Sys().disk, where::kPlayerBack);
   int position = Game.RecordPosition > 0 ? Game.RecordPosition
                                          : static_cast<int>(Game.RecordNumber);
   PlayerRecord stored;
@@ -135,7 +135,7 @@ void WritePlayerBack() {
     position = FindPlayer(Game.Player.Name, 1, count, &stored, where::kPlayerBack);
     if (position == 0) position = count + 1;
   }
-  WritePlayer(position, Game.Player, where::kPlayerBack);
+  WritePlayer(*platform::Sys().disk, position, Game.Player, where::kPlayerBack);
   Game.RecordPosition = position;
   Game.RecordNumber = static_cast<float>(position);
 }

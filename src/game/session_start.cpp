@@ -12,21 +12,17 @@ namespace game {
 namespace {
 
 platform::Clock& Clk() { return *platform::Sys().clock; }
+platform::Disk& Dsk() { return *platform::Sys().disk; }
 
 double Today() { return DayNumber(Clk().DateText()); }
 
-std::string DayItem(double day) { return NumberText(day); }
-
 void WriteMaint(double nextReset, double lastCheck, int line) {
-  ReplaceFile("maint.dat",
-              QuotedLine({DayItem(nextReset)}) + QuotedLine({DayItem(lastCheck)}),
-              line);
+  WriteMaintenance(Dsk(), {nextReset, lastCheck}, line);
 }
 
-std::string HighLine() {
-  return QuotedLine({QuotedText(Game.HighName), CurrencyText(Game.HighScore),
-                     QuotedText(Game.HighDate), QuotedText(Game.LastWinnerName),
-                     CurrencyText(Game.LastWinnerScore)});
+HighScore HighOf(const GameState& game) {
+  return {game.HighName, game.HighScore, game.HighDate, game.LastWinnerName,
+          game.LastWinnerScore};
 }
 
 // A new round: empty accounts and top ten, the ending round's leader kept.
@@ -35,26 +31,17 @@ void WeeklyReset(double today) {
   Game.NextResetDay = NextMonday(today);
   WriteMaint(Game.NextResetDay, today, where::kMaintWrite);
   const std::string rule(63, '=');
-  AppendFile("spfort.log",
+  AppendFile(Dsk(), kLogFile,
              rule + "\r\n" + "MAINT CHECK: " + Clk().DateText() + "  " +
                  Clk().TimeText() + "\r\n" + "RESET COMPLETE\r\n" + rule + "\r\n",
              where::kLogAppend);
-  ListReader bul(ReadFile("spfort.bul", where::kBulRead), "spfort.bul");
-  Game.LeaderName = bul.Text(where::kBulRead);
-  Game.LeaderScore = bul.Money(where::kBulRead);
-  std::string nobody;
-  for (int i = 0; i < 10; ++i) nobody += QuotedLine({QuotedText("NOBODY"), "0"});
-  ReplaceFile("spfort.bul", nobody, where::kBulWrite);
+  const TopTenEntry leader = ReadTopTen(Dsk(), 1, where::kBulRead).front();
+  Game.LeaderName = leader.name;
+  Game.LeaderScore = leader.score;
+  WriteTopTen(Dsk(), EmptyTopTen(), where::kBulWrite);
   // The placeholder record is all zero bytes, whoever played last, so no
   // caller ever matches it.
-  ReplaceFile("players.dat", std::string(kPlayerRecordSize, '\0'),
-              where::kPlayersReset);
-}
-
-// Reads one 16-bit integer from a switch file.
-int ReadSwitch(const std::string& name, int line) {
-  ListReader r(ReadFile(name, line), name);
-  return r.Int16(line);
+  ResetPlayers(Dsk(), where::kPlayersReset);
 }
 
 // The local log-on: the sysop's console only.
@@ -69,65 +56,67 @@ void LocalLogOn() {
 // start on a day runs it (and the reset when it is due); the others then
 // find maint.dat checked today and leave everything as it is.
 void WeeklyMaintenance() {
-  DataLock lock(where::kMaintLock);
+  DataLock lock(platform::Sys(), where::kMaintLock);
   const double today = Today();
-  if (!FileExists("maint.dat")) WriteMaint(NextMonday(today), today, where::kMaintWrite);
-  ListReader maint(ReadFile("maint.dat", where::kMaintRead), "maint.dat");
-  Game.NextResetDay = maint.Single(where::kMaintRead);
-  Game.LastCheckDay = maint.Single(where::kMaintRead);
+  if (!FileExists(Dsk(), kMaintFile)) WriteMaint(NextMonday(today), today, where::kMaintWrite);
+  const Maintenance maint = ReadMaintenance(Dsk(), where::kMaintRead);
+  Game.NextResetDay = maint.nextReset;
+  Game.LastCheckDay = maint.lastCheck;
   if (Game.LastCheckDay != today && today >= Game.NextResetDay) WeeklyReset(today);
   if (Game.LastCheckDay == today) return;
   WriteMaint(Game.NextResetDay, today, where::kMaintWrite);
 
-  ListReader high(ReadFile("sfhigh.dat", where::kHighRead), "sfhigh.dat");
-  Game.HighName = high.Text(where::kHighRead);
-  Game.HighScore = high.Money(where::kHighRead);
-  Game.HighDate = high.Text(where::kHighRead);
+  // After a reset the last winner is the ending round's leader: the file's
+  // own is not read.
+  const HighScore high = ReadHighScore(
+      Dsk(), Game.ResetDone ? HighPart::kDated : HighPart::kWhole, where::kHighRead);
+  Game.HighName = high.holder;
+  Game.HighScore = high.score;
+  Game.HighDate = high.date;
   if (Game.ResetDone) {
     Game.LastWinnerName = Game.LeaderName;
     Game.LastWinnerScore = Game.LeaderScore;
   } else {
-    Game.LastWinnerName = high.Text(where::kHighRead);
-    Game.LastWinnerScore = high.Money(where::kHighRead);
+    Game.LastWinnerName = high.lastWinner;
+    Game.LastWinnerScore = high.lastWinnerScore;
   }
-  ReplaceFile("sfhigh.dat", HighLine(), where::kHighWrite);
+  WriteHighScore(Dsk(), HighOf(Game), where::kHighWrite);
 }
 
 void LoadSettings() {
-  door::Door.LocalDisplay = ReadSwitch("display.dat", where::kDisplay);
+  door::Door.LocalDisplay = ReadSwitch(Dsk(), kDisplayFile, where::kDisplay);
   if (door::Door.LocalMode == 1) door::Door.LocalDisplay = -1;
   if (door::Door.LocalDisplay == 0) {
     platform::Sys().console->Write("\x1b[0m\x1b[2J\x1b[1;1HLOCAL display toggled off.\r\n" +
                                    door::CallerInfo.CallerName +
                                    " is currently online.\r\n");
   }
-  door::Door.IdleTimeout = ReadSwitch("timeout.dat", where::kTimeout);
+  door::Door.IdleTimeout = ReadSwitch(Dsk(), kTimeoutFile, where::kTimeout);
   if (door::Door.IdleTimeout < 240) door::Door.IdleTimeout = 240;
-  door::Door.StatusOff = ReadSwitch("nostatus.dat", where::kNoStatus);
+  door::Door.StatusOff = ReadSwitch(Dsk(), kNoStatusFile, where::kNoStatus);
   door::ClearScreen(0);
 
-  ListReader cfg(ReadFile("sysop.cfg", where::kSysopCfg), "sysop.cfg");
-  Game.JackpotStart = cfg.Money(where::kSysopCfg);
-  Game.PlaysPerSession = static_cast<float>(cfg.Single(where::kSysopCfg));
+  const SysopConfig cfg = ReadSysopConfig(Dsk(), where::kSysopCfg);
+  Game.JackpotStart = cfg.jackpotStart;
+  Game.PlaysPerSession = static_cast<float>(cfg.playsPerSession);
   Game.PlaysLeft = Game.PlaysPerSession;
-  Game.StartingMoney = cfg.Money(where::kSysopCfg);
+  Game.StartingMoney = cfg.startingMoney;
   Game.Wallet = Game.StartingMoney;
-  Game.PlayMode = static_cast<float>(cfg.Single(where::kSysopCfg));
-  Game.ColorBulletinPath = cfg.Text(where::kSysopCfg);
-  Game.MonoBulletinPath = cfg.Text(where::kSysopCfg);
-  Game.PlaysPerDay = static_cast<float>(cfg.Single(where::kSysopCfg));
+  Game.PlayMode = static_cast<float>(cfg.playMode);
+  Game.ColorBulletinPath = cfg.colourBulletin;
+  Game.MonoBulletinPath = cfg.monoBulletin;
+  Game.PlaysPerDay = static_cast<float>(cfg.playsPerDay);
 
-  ListReader jackpot(ReadFile("jackpot.dat", where::kJackpotRead), "jackpot.dat");
-  Game.Jackpot = jackpot.Money(where::kJackpotRead);
+  Game.Jackpot = ReadJackpot(Dsk(), where::kJackpotRead);
   Game.JackpotLoaded = Game.Jackpot;
   LeagueSessionStart();
 
-  ListReader high(ReadFile("sfhigh.dat", where::kHighRead), "sfhigh.dat");
-  Game.HighName = high.Text(where::kHighRead);
-  Game.HighScore = high.Money(where::kHighRead);
-  Game.HighDate = high.Text(where::kHighRead);
-  Game.LastWinnerName = high.Text(where::kHighRead);
-  Game.LastWinnerScore = high.Money(where::kHighRead);
+  const HighScore high = ReadHighScore(Dsk(), HighPart::kWhole, where::kHighRead);
+  Game.HighName = high.holder;
+  Game.HighScore = high.score;
+  Game.HighDate = high.date;
+  Game.LastWinnerName = high.lastWinner;
+  Game.LastWinnerScore = high.lastWinnerScore;
 }
 
 bool SessionStart() {
@@ -138,7 +127,7 @@ bool SessionStart() {
   Game.Random.seed(platform::Sys().random->Seed());
   WeeklyMaintenance();
   LoadSettings();
-  AppendFile("spfort.log",
+  AppendFile(Dsk(), kLogFile,
              door::CallerInfo.CallerName + " entered door at " + Clk().TimeText() +
                  " on " + Clk().DateText() + "\r\n",
              where::kLogAppend);
@@ -155,7 +144,7 @@ void RunGame() {
   door::Door.FileStem = "SPFORT";
   // The directory is looked at before anything is written in it; what is
   // wrong there is told once the door knows where the caller is.
-  const std::vector<DirectoryProblem> problems = CheckGameDirectory(".");
+  const std::vector<DirectoryProblem> problems = CheckGameDirectory(platform::Sys().disk, ".");
   for (const DirectoryProblem& problem : problems)
     door::Door.NotSetUp.push_back(problem.what + ": " + problem.fix);
   door::Door.LogHere = MayLogIn(problems) ? 1 : 0;

@@ -283,6 +283,8 @@ struct FakePlatform {
   FakeDisk disk;
   FakeRandom random;
   FakeFileLock lock;
+  // The fakes above as one set, for code that is handed its services.
+  Services services;
 
  private:
   Services saved_;

@@ -28,7 +28,7 @@ class PlayersTest : public GameTest {
   void PlayOnce() {
     game::FindOrCreatePlayer();
     Game.Player.Money = Game.Wallet;
-    gamedata::WritePlayer(Game.RecordPosition, Game.Player, 0);
+    gamedata::WritePlayer(fake.disk, Game.RecordPosition, Game.Player, 0);
   }
 
   size_t FileSize() const { return fake.disk.Get("players.dat").size(); }
