@@ -99,21 +99,9 @@ void AddDescriptor(Report& r, const platform::DescriptorFacts& d, const std::str
   }
 }
 
-std::string DropFormatName(int type) {
-  using namespace door::dropfile;
-  switch (type) {
-    case kPcboardSys: return "PCBOARD.SYS";
-    case kUsersSys: return "USERS.SYS";
-    case kDoorSys: return "DOOR.SYS";
-    case kCallinfoBbs: return "CALLINFO.BBS";
-    case kDorinfoDef: return "DORINFOx.DEF";
-    case kSfdoorsDat: return "SFDOORS.DAT";
-    case kUserinfoDat: return "USERINFO.DAT";
-    case kGtuserBbs: return "GTUSER.BBS";
-    case kTribbsSys: return "TRIBBS.SYS";
-    case kDoor32Sys: return "DOOR32.SYS";
-    default: return "none";
-  }
+std::string DropFormatName(door::DropFormat type) {
+  const door::DropFileFormat* f = door::FormatOf(type);
+  return f != nullptr ? f->name : "none";
 }
 
 std::string LineEnds(const std::string& bytes) {
@@ -214,13 +202,13 @@ void ReportNames(Report& r) {
 
 // What the drop file says of the caller's terminal, and what the game
 // makes of it: it plays in ANSI colour whatever the file says.
-void ReportGraphics(Report& r, int type) {
+void ReportGraphics(Report& r, door::DropFormat type) {
   const door::CallerInfoRecord& c = door::CallerInfo;
   std::string says;
-  if (type == door::dropfile::kDoorSys) {
+  if (type == door::DropFormat::kDoorSys) {
     says = "line 20 " + Quoted(c.GraphicsText) + ": " +
            (door::Door.ColourMode != 0 ? "colour" : "no colour");
-  } else if (type == door::dropfile::kDoor32Sys) {
+  } else if (type == door::DropFormat::kDoor32Sys) {
     says = std::string("line 10 ") +
            (c.Kept.lines.size() >= 10 ? Quoted(Trim(c.Kept.lines[9])) : "(none)") + ": " +
            (door::Door.AnsiMode != 0 ? "ANSI" : "plain text");
@@ -249,8 +237,8 @@ DropOutcome ReportDropFile(Report& r, const std::vector<platform::DescriptorFact
   }
   door::InspectStart(false);
   const door::CallerInfoRecord& c = door::CallerInfo;
-  const int type = door::DropFileTypeOf(door::Door.DropFilePath);
-  if (door::DropFileTypeOf(first) != 0) {
+  const door::DropFormat type = door::DropFileTypeOf(door::Door.DropFilePath);
+  if (door::DropFileTypeOf(first) != door::DropFormat::kNone) {
     r.Item("named on the command line: " + Quoted(first));
   } else if (!first.empty()) {
     r.Item("the door configuration named first: " + Quoted(first) + "; its line 1 names " +
@@ -291,7 +279,7 @@ DropOutcome ReportDropFile(Report& r, const std::vector<platform::DescriptorFact
   r.Pass("the drop file " + Quoted(door::Door.DropFilePath) + " (" + DropFormatName(type) +
          ") is read as the start-up reads it: caller " + Quoted(c.CallerName));
 
-  if (type == door::dropfile::kDoor32Sys) {
+  if (type == door::DropFormat::kDoor32Sys) {
     // Only the lines DOOR32.SYS has; the rest the door fills in itself.
     r.Item("comm type (line 1): " + std::to_string(c.CommType) +
            ", handle (line 2): " + std::to_string(c.CommHandle) + ", rate (line 3): " +

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "door/dropfiles/drop_format.h"
+
 namespace doctor {
 
 // The whole check, on the platform in Sys(). `tail` is the command line
@@ -53,7 +55,7 @@ bool BbsVariable(const std::string& name);
 
 // What the drop file and the descriptors say, for the contradictions.
 struct DropFacts {
-  int dropFileType = 0;
+  door::DropFormat dropFileType = door::DropFormat::kNone;
   int commType = -1;          // DOOR32.SYS only; -1 otherwise
   int commHandle = -1;
   bool handleOpen = false;    // the handle is an open descriptor here

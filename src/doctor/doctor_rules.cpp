@@ -195,7 +195,7 @@ std::vector<Finding> DropFileWarnings(const DropFacts& f) {
                 std::to_string(f.minutesLeft / 60) +
                 " minutes): some BBSes (WWIV) write seconds on that line.",
             "none in the door: it reads seconds there only where DOOR32.SYS line 4 names WWIV");
-  if (f.dropFileType != 0 && f.minutesLeft <= 0)
+  if (f.dropFileType != door::DropFormat::kNone && f.minutesLeft <= 0)
     warning("no minutes left: the door would end at once.",
             "give the caller time on the BBS, or the door's entry a time limit");
   if (f.callerName.size() > 40) {
@@ -207,7 +207,7 @@ std::vector<Finding> DropFileWarnings(const DropFacts& f) {
                 " characters long; the top ten shows the first 25.",
             "");
   }
-  if (f.dropFileType != 0 && terminal::Trim(f.callerName).empty())
+  if (f.dropFileType != door::DropFormat::kNone && terminal::Trim(f.callerName).empty())
     problem("the drop file names no caller.",
             "name the drop file the BBS writes for this caller on the door's command line");
   return w;

@@ -10,7 +10,7 @@
 
 #include "door/door_internal.h"
 #include "door/dropfiles/dropfiles.h"
-#include "terminal/cursor_reports.h"
+#include "terminal/caller_input.h"
 
 namespace door {
 
@@ -33,33 +33,28 @@ const std::string kProbe =
 // The size alone, when the character set is settled already.
 const std::string kSizeProbe = "\x1b[s\x1b[999;999H\x1b[6n\x1b[u";
 
-
-// What the line holds now, through the filter. Answers that come while
-// no question is out are late, and dropped.
-void PullCallerBytes() {
+// What the line holds now, through the caller's input chain. Answers that
+// come while no question is out are late, and dropped.
+void PullCallerBytes(Session& s) {
   std::string got;
   for (int i = 0; i < kPullBytes; ++i) {
-    const std::optional<unsigned char> b = CallerPort().Read();
+    const std::optional<unsigned char> b = s.port().Read();
     if (!b) break;
     got += static_cast<char>(*b);
   }
-  if (got.empty()) return;
-  std::vector<terminal::CursorReport> found;
-  const std::string data = TheSession().in.filter.Input(got, &found);
-  TheSession().in.bytes.insert(TheSession().in.bytes.end(), data.begin(), data.end());
-  if (TheSession().in.asking) TheSession().in.answers.insert(TheSession().in.answers.end(), found.begin(), found.end());
+  s.in.caller.Receive(got);
 }
 
-void HoldLocalKeys() {
-  while (TheSession().in.keys.size() < kMaxHeldKeys) {
-    std::optional<platform::Key> key = Con().ReadKey();
+void HoldLocalKeys(Session& s) {
+  while (s.in.keys.size() < kMaxHeldKeys) {
+    std::optional<platform::Key> key = s.console().ReadKey();
     if (!key) return;
-    TheSession().in.keys.push_back(*key);
+    s.in.keys.push_back(*key);
   }
 }
 
-int MsSince(int start) {
-  int ms = Clk().MsOfDay() - start;
+int MsSince(Session& s, int start) {
+  int ms = s.clock().MsOfDay() - start;
   if (ms < 0) ms += kDayMs;
   return ms;
 }
@@ -80,55 +75,57 @@ bool Usable(const terminal::CursorReport& r) {
 // drops or kCallerAnswerMs have passed since the question left. Bytes already
 // on the line when the question leaves were typed before it: they are
 // kept too, but they do not end the wait.
-CallerTerminal AskTerminal(bool sizeOnly) {
+CallerTerminal AskTerminal(Session& s, bool sizeOnly) {
   CallerTerminal t;
   t.source = "no answer";
-  FlushOutput();
-  PullCallerBytes();
-  const size_t typedBefore = TheSession().in.bytes.size();
-  TheSession().in.answers.clear();
-  TheSession().in.asking = true;
-  if (!CallerPort().Send(sizeOnly ? kSizeProbe : kProbe)) {
-    TheSession().in.asking = false;
+  FlushOutput(s);
+  PullCallerBytes(s);
+  terminal::CallerInput& caller = s.in.caller;
+  const size_t typedBefore = caller.Queued();
+  caller.Ask();
+  if (!s.port().Send(sizeOnly ? kSizeProbe : kProbe)) {
+    caller.StopAsking();
     return t;
   }
   const size_t wanted = sizeOnly ? 1 : 2;
-  const int start = Clk().MsOfDay();
+  const int start = s.clock().MsOfDay();
   int ready = 0;  // the line was just read; the wait sees anything new
   for (;;) {
-    if ((ready & platform::kPortInput) != 0) PullCallerBytes();
-    if ((ready & platform::kKeyInput) != 0) HoldLocalKeys();
-    if (TheSession().in.answers.size() >= wanted || TheSession().in.bytes.size() > typedBefore ||
-        TheSession().in.keys.size() >= kMaxHeldKeys || CallerPort().CarrierLost())
+    if ((ready & platform::kPortInput) != 0) PullCallerBytes(s);
+    if ((ready & platform::kKeyInput) != 0) HoldLocalKeys(s);
+    if (caller.Answers().size() >= wanted || caller.Queued() > typedBefore ||
+        s.in.keys.size() >= kMaxHeldKeys || s.port().CarrierLost())
       break;
-    const int left = kCallerAnswerMs - MsSince(start);
+    const int left = kCallerAnswerMs - MsSince(s, start);
     if (left <= 0) break;
-    ready = Clk().WaitForInput(left);
+    ready = s.clock().WaitForInput(left);
   }
-  TheSession().in.asking = false;
-  if (TheSession().in.answers.empty() || !Usable(TheSession().in.answers[0])) return t;
+  caller.StopAsking();
+  const std::vector<terminal::CursorReport>& answers = caller.Answers();
+  if (answers.empty() || !Usable(answers[0])) return t;
   t.answered = true;
   t.source = "asked";
-  t.rows = TheSession().in.answers[0].row;
-  t.cols = TheSession().in.answers[0].col;
-  t.utf8 = !sizeOnly && TheSession().in.answers.size() >= 2 && TheSession().in.answers[1].col == 2;
+  t.rows = answers[0].row;
+  t.cols = answers[0].col;
+  t.utf8 = !sizeOnly && answers.size() >= 2 && answers[1].col == 2;
   return t;
 }
 
 }  // namespace
 
-std::optional<unsigned char> ReadCallerByte() {
-  if (TheSession().in.bytes.empty()) PullCallerBytes();
-  if (TheSession().in.bytes.empty()) return std::nullopt;
-  const unsigned char b = TheSession().in.bytes.front();
-  TheSession().in.bytes.pop_front();
-  return b;
+std::optional<unsigned char> ReadCallerByte(Session& s) {
+  if (s.in.caller.Queued() == 0) PullCallerBytes(s);
+  return s.in.caller.NextByte();
 }
 
-std::optional<platform::Key> ReadLocalKey() {
-  if (TheSession().in.keys.empty()) return Con().ReadKey();
-  const platform::Key key = TheSession().in.keys.front();
-  TheSession().in.keys.pop_front();
+std::optional<unsigned char> CallerKey(Session& s, unsigned char byte, bool* sequence) {
+  return s.in.caller.Key(byte, sequence);
+}
+
+std::optional<platform::Key> ReadLocalKey(Session& s) {
+  if (s.in.keys.empty()) return s.console().ReadKey();
+  const platform::Key key = s.in.keys.front();
+  s.in.keys.pop_front();
   return key;
 }
 
@@ -140,42 +137,42 @@ std::optional<bool> CallerCharsetChosen() {
   return std::nullopt;
 }
 
-bool InputWaiting() { return !TheSession().in.bytes.empty() || !TheSession().in.keys.empty(); }
+bool InputWaiting(Session& s) { return s.in.caller.Queued() > 0 || !s.in.keys.empty(); }
 
-void ForgetCallerInput() { TheSession().in = InputState{}; }
+void ForgetCallerInput(Session& s) { s.in = InputState{}; }
 
-CallerTerminal MeasureCallerTerminal() {
+CallerTerminal MeasureCallerTerminal(Session& s) {
   CallerTerminal t;
   const char* drp = std::getenv("BBSDEV_DRP");
-  if (drp != nullptr && *drp != '\0' && ReadBbsdevDrp(drp, &t.rows, &t.cols, &t.utf8)) {
+  if (drp != nullptr && *drp != '\0' && ReadBbsdevDrp(s.disk(), drp, &t.rows, &t.cols, &t.utf8)) {
     t.source = "BBSDEV.DRP";
     return t;
   }
-  if (Door.LocalMode != 0) {
+  if (s.door.LocalMode != 0) {
     t.source = "no answer";
     return t;
   }
-  return AskTerminal(CallerCharsetChosen().has_value());
+  return AskTerminal(s, CallerCharsetChosen().has_value());
 }
 
-void SettleCallerTerminal() {
-  const CallerTerminal t = MeasureCallerTerminal();
-  Door.CallerRows = t.rows;
-  Door.CallerCols = t.cols;
-  Door.CallerUtf8 = CallerCharsetChosen().value_or(t.utf8) ? -1 : 0;
+void SettleCallerTerminal(Session& s) {
+  const CallerTerminal t = MeasureCallerTerminal(s);
+  s.door.CallerRows = t.rows;
+  s.door.CallerCols = t.cols;
+  s.door.CallerUtf8 = CallerCharsetChosen().value_or(t.utf8) ? -1 : 0;
   // The question moved the caller's cursor and wrote on his screen: the
   // compact stream knows nothing of either.
-  UseCompactStream(Door.CompactStream != 0);
+  UseCompactStream(s, s.door.CompactStream != 0);
   if (t.rows >= 24 && t.cols >= 80) return;
-  ClearScreen(0);
-  ColorPrint("Your screen is " + std::to_string(t.cols) + " by " +
-                 std::to_string(t.rows) + ".",
-             15, 0, 0, 0, 1, 1, 1, 0, 0, 0);
-  ColorPrint("The game needs 80 by 24.", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
-  NewLines(1);
-  ColorPrint("Press Enter to play anyway,", 14, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  ClearScreen(s, 0);
+  ColorPrint(s, 
+      "Your screen is " + std::to_string(t.cols) + " by " + std::to_string(t.rows) + ".",
+      {.fg = 15, .newline = true}, Place{1, 1});
+  ColorPrint(s, "The game needs 80 by 24.", {.fg = 15, .newline = true});
+  NewLines(s, 1);
+  ColorPrint(s, "Press Enter to play anyway,", {.fg = 14, .newline = true});
   LineInput(1, 0, 15, 0, 1, "or Q to go back to the BBS: ", 14, 0, 0, 0, 1);
-  if (UpperCase(Door.LastAnswer) == "Q") LeaveDoor("Y");
+  if (UpperCase(s.door.LastAnswer) == "Q") LeaveDoor(s, "Y");
 }
 
 }  // namespace door

@@ -77,7 +77,8 @@ void DrawSymbol(int reel, Symbol symbol) {
       break;
     case Symbol::JackPot:
       // The bell rings on the caller's side once per JackPot shown.
-      door::ColorPrint("Jack Pot!", 5, kWindowBg, 0, 1, 7, x + 1, 0, 0, 0, 0);
+      door::ColorPrint("Jack Pot!", {.fg = 5, .bg = kWindowBg, .beep = true},
+                       door::Place{7, x + 1});
       for (int row = 8; row <= 11; ++row) Paint("$       $", 10, row, x + 1);
       Paint("Jack Pot!", 5, 12, x + 1);
       break;

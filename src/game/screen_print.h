@@ -11,7 +11,7 @@ namespace game {
 // Text at (row, col) in fg on bg, every switch of ColorPrint off.
 inline void PrintAt(const std::string& text, int fg, int bg, int row,
                     int col) {
-  door::ColorPrint(text, fg, bg, 0, 0, row, col, 0, 0, 0, 0);
+  door::ColorPrint(text, {.fg = fg, .bg = bg}, door::Place{row, col});
 }
 
 // `count` blanks at (row, col): how a field is emptied before it is reused.
@@ -22,7 +22,8 @@ inline void BlankAt(int count, int fg, int bg, int row, int col) {
 // A line centred on row `row`, on black; `markup` switches colour codes on.
 inline void PrintCentred(const std::string& text, int fg, int row,
                          bool markup) {
-  door::ColorPrint(text, fg, 0, 0, 0, row, 0, 0, 1, 0, markup ? 1 : 0);
+  door::ColorPrint(text, {.fg = fg, .centre = true, .markup = markup},
+                   door::Place{.row = row});
 }
 
 }  // namespace game

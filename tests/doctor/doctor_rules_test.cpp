@@ -15,7 +15,7 @@ using doctor::DropFacts;
 // A DOOR32.SYS caller on standard input and output with nothing amiss.
 DropFacts Sound() {
   DropFacts f;
-  f.dropFileType = 11;
+  f.dropFileType = door::DropFormat::kDoor32Sys;
   f.commType = 0;
   f.commHandle = -1;
   f.minutesLeft = 60;
@@ -33,7 +33,7 @@ TEST(DropFileWarnings, ASoundDropFileWarnsOfNothing) {
   socket.handleOpen = socket.handleIsSocket = true;
   EXPECT_TRUE(doctor::DropFileWarnings(socket).empty());
   DropFacts doorSys = Sound();  // DOOR.SYS: no comm type
-  doorSys.dropFileType = 3;
+  doorSys.dropFileType = door::DropFormat::kDoorSys;
   doorSys.commType = -1;
   EXPECT_TRUE(doctor::DropFileWarnings(doorSys).empty());
 }

@@ -44,7 +44,7 @@ TEST_F(CallerStreamChoice, ModemSpeedsAndTheSysopsSwitch) {
 TEST_F(CallerStreamChoice, CompactOutputGoesOutAtTheWait) {
   UseCompactStream(true);
   SendToCaller(E + "[0m");
-  ColorPrint("Hello", 14, 0, 0, 0, 2, 3, 0, 0, 0, 0);
+  ColorPrint("Hello", {.fg = 14}, Place{2, 3});
   EXPECT_EQ(fake.port.sent, "");  // gathered until the door waits
   fake.port.Push("x", In(1));
   LineInput(1, 0, 7, 0, 1, "", 0, 0, 0, 0, 0);

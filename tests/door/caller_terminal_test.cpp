@@ -243,7 +243,7 @@ TEST_F(CallerTerminalTest, TheCharacterSetFollowsTheAnswer) {
     SettleCallerTerminal();
     EXPECT_EQ(Door.CallerUtf8 != 0, c.utf8) << (c.env ? c.env : "unset") << " " << c.second;
     TakeSent();
-    ColorPrint("\xdb\xcd", 15, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+    ColorPrint("\xdb\xcd", {.fg = 15}, Place{1, 1});
     const std::string sent = TakeSent();
     EXPECT_EQ(sent.find("\xe2\x96\x88\xe2\x95\x90") != std::string::npos, c.utf8) << sent;
     EXPECT_EQ(sent.find("\xdb\xcd") != std::string::npos, !c.utf8) << sent;

@@ -16,7 +16,7 @@ TEST_F(Door32SysTest, FieldsOfAnElevenLineFile) {
                        Join({"2", "1234", "38400", "Synchronet 3.20a", "17", "John Doe",
                              "Johnny", "110", "47", "1", "3"}, "\n")));
   const CallerInfoRecord& c = CallerInfo;
-  EXPECT_EQ(c.DropFileType, 11);
+  EXPECT_EQ(c.DropFileType, DropFormat::kDoor32Sys);
   EXPECT_EQ(c.CommType, 2);
   EXPECT_EQ(c.CommHandle, 1234);
   EXPECT_EQ(c.BaudText, "38400");

@@ -89,9 +89,9 @@ TEST_F(DoorStartTest, WordsCountOnlyOnTheirOwnAfterThePath) {
     EXPECT_EQ(Door.PortIrq, c.irq) << c.tail;
     if (c.local) {
       EXPECT_EQ(CallerInfo.CallerName, "SysOp") << c.tail;
-      EXPECT_EQ(CallerInfo.DropFileType, 0) << c.tail;
+      EXPECT_EQ(CallerInfo.DropFileType, DropFormat::kNone) << c.tail;
     } else {
-      EXPECT_EQ(CallerInfo.DropFileType, 3) << c.tail;
+      EXPECT_EQ(CallerInfo.DropFileType, DropFormat::kDoorSys) << c.tail;
     }
   }
   setenv("IRQ", "7", 1);
@@ -105,7 +105,7 @@ TEST_F(DoorStartTest, ADropFileNamedFirstIsReadDirectly) {
   fake.disk.Put("/bbs/temp/1/DOOR32.SYS",
                 "2\n-1\n38400\nBBS\n7\nBob Jones\nBob\n100\n30\n1\n1\n");
   ASSERT_TRUE(Start("/bbs/temp/1/DOOR32.SYS 1"));  // as ENiGMA passes it
-  EXPECT_EQ(CallerInfo.DropFileType, 11);
+  EXPECT_EQ(CallerInfo.DropFileType, DropFormat::kDoor32Sys);
   // No SPFORT.CFG in the game directory: the BBS's name from the drop file.
   EXPECT_EQ(Door.BbsName, "BBS");
   EXPECT_EQ(Door.SysopName, "");

@@ -24,7 +24,7 @@ using DoorSysTest = DropTest;
 TEST_F(DoorSysTest, AWholeFileFillsEveryField) {
   ASSERT_TRUE(ReadFile("/sbbs/node2/DOOR.SYS", Join(kDoorSys, "\n")));
   const CallerInfoRecord& c = CallerInfo;
-  EXPECT_EQ(c.DropFileType, 3);
+  EXPECT_EQ(c.DropFileType, DropFormat::kDoorSys);
   EXPECT_EQ(c.PortText, "COM1:");
   EXPECT_EQ(c.BaudText, "38400");
   EXPECT_EQ(c.ComPort, 1);

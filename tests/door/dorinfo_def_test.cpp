@@ -17,7 +17,7 @@ using DorinfoDefTest = DropTest;
 TEST_F(DorinfoDefTest, FieldsAndWriteBack) {
   ASSERT_TRUE(ReadFile("/enigma/drop/node1/DORINFO1.DEF", Join(kDorinfo)));
   const CallerInfoRecord& c = CallerInfo;
-  EXPECT_EQ(c.DropFileType, 6);
+  EXPECT_EQ(c.DropFileType, DropFormat::kDorinfoDef);
   EXPECT_EQ(c.BbsName, "Test BBS");
   EXPECT_EQ(c.PortText, "COM1");
   EXPECT_EQ(c.ComPort, 1);

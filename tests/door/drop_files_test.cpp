@@ -3,7 +3,10 @@
 // input that must never crash, and a write-back that fails.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "door/dropfiles/dropfiles.h"
+#include "door/inspection.h"
 #include "drop_fixture.h"
 
 namespace door {
@@ -27,18 +30,56 @@ class DropFilesTest : public DropTest {
 };
 
 TEST(DropFileTypeOf, ChosenByTheEndingWithoutCase) {
-  struct Case { const char* path; int type; };
+  using enum DropFormat;
+  struct Case { const char* path; DropFormat type; };
   const Case cases[] = {
-      {"/sbbs/node1/DOOR32.SYS", 11}, {"/mystic/temp1/door32.sys", 11},
-      {"C:\\PCB\\PCBOARD.SYS", 1},    {"C:\\PCB\\USERS.SYS", 2},
-      {"/bbs/node2/Door.Sys", 3},     {"/bbs/CALLINFO.BBS", 4},
-      {"/bbs/DORINFO1.DEF", 6},       {"/bbs/dorinfo.def", 6},
-      {"C:\\WC\\DORINFO3.DEF", 6},    {"/bbs/SFDOORS.DAT", 7},
-      {"/bbs/userinfo.dat", 8},       {"/bbs/GTUSER.BBS", 9},
-      {"/bbs/TRIBBS.SYS", 10},        {"/bbs/CHAIN.TXT", 0},
-      {"", 0},                        {"DOOR32.SYS.bak", 0},
+      {"/sbbs/node1/DOOR32.SYS", kDoor32Sys}, {"/mystic/temp1/door32.sys", kDoor32Sys},
+      {"C:\\PCB\\PCBOARD.SYS", kPcboardSys}, {"C:\\PCB\\USERS.SYS", kUsersSys},
+      {"/bbs/node2/Door.Sys", kDoorSys},       {"/bbs/CALLINFO.BBS", kCallinfoBbs},
+      {"/bbs/DORINFO1.DEF", kDorinfoDef},      {"/bbs/dorinfo.def", kDorinfoDef},
+      {"C:\\WC\\DORINFO3.DEF", kDorinfoDef},  {"/bbs/SFDOORS.DAT", kSfdoorsDat},
+      {"/bbs/userinfo.dat", kUserinfoDat},     {"/bbs/GTUSER.BBS", kGtuserBbs},
+      {"/bbs/TRIBBS.SYS", kTribbsSys},         {"/bbs/CHAIN.TXT", kNone},
+      {"", kNone},                             {"DOOR32.SYS.bak", kNone},
   };
   for (const Case& c : cases) EXPECT_EQ(DropFileTypeOf(c.path), c.type) << c.path;
+}
+
+// Each format's file name, in either case and with a node digit for the
+// "x", names that format and no other.
+TEST(DropFileTypeOf, EveryNameOfTheTableIsItsOwnFormat) {
+  for (const DropFileFormat& f : DropFileFormats()) {
+    std::string name = f.name;
+    if (name.find('x') != std::string::npos) name[name.find('x')] = '2';
+    EXPECT_EQ(DropFileTypeOf("/bbs/node2/" + name), f.type) << name;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(DropFileTypeOf(name), f.type) << name;
+    EXPECT_EQ(FormatOf(f.type), &f);
+  }
+  EXPECT_EQ(FormatOf(DropFormat::kNone), nullptr);
+}
+
+// The configuration names a file of no known format: the sysop's screen
+// and standard error name the formats, in these words exactly.
+TEST_F(DropFilesTest, AnUnknownDropFileNamesTheFormats) {
+  for (bool present : {true, false}) {
+    fake.console.present = present;
+    fake.console.written.clear();
+    fake.console.saidOnExit.clear();
+    fake.disk.Put("spfort.cfg", "/bbs/CHAIN.TXT\r\nB\r\nS\r\nO\r\n");
+    Door.CommandTail = Door.CommandLine = "spfort.cfg";
+    EXPECT_EQ(ExitCodeOf([] { ReadStartFiles(); }), 0);
+    EXPECT_NE(fake.console.written.find(
+                  "\r\nConfiguration error!  You must specify the path to one of the "
+                  "following:\r\nUSERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, "
+                  "USERINFO.DAT,\r\nDORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS.\r\n"),
+              std::string::npos);
+    const std::vector<std::string> said = {
+        "spfort: Configuration error!  You must specify the path to one of the following: "
+        "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT, DORINFOx.DEF, "
+        "SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS."};
+    EXPECT_EQ(fake.console.saidOnExit, present ? std::vector<std::string>{} : said);
+  }
 }
 
 TEST_F(DropFilesTest, EveryLineEndOfTodaysBbses) {
@@ -148,7 +189,7 @@ TEST_F(DropFilesTest, NumbersTooLargeForTheirFieldReachTheTrap) {
 TEST_F(DropFilesTest, FailedWriteBackKeepsTheOldFileAndTraps) {
   const std::string old = Join({"COM1:", "38400", "8", "1"});
   for (const char* path : kLineFormats) {
-    if (DropFileTypeOf(path) == dropfile::kGtuserBbs) continue;  // never written
+    if (DropFileTypeOf(path) == DropFormat::kGtuserBbs) continue;  // never written
     Door.InErrorTrap = 0;
     fake.disk.Remove("PORCHW.ERR");
     fake.disk.Put("/bbs/DOOR.SYS", old);

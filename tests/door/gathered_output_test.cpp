@@ -14,10 +14,10 @@ class GatheredOutputTest : public DoorTest {};
 
 TEST_F(GatheredOutputTest, OneWriteToTheCallerPerWait) {
   TakeSent();
-  ColorPrint("one", 15, 0, 0, 0, 2, 1, 0, 0, 0, 0);
+  ColorPrint("one", {.fg = 15}, Place{2, 1});
   NewLines(1);
   ClearToEol(5, 1, 0);
-  ColorPrint("two", 14, 1, 0, 1, 6, 1, 0, 0, 0, 0);
+  ColorPrint("two", {.fg = 14, .bg = 1, .beep = true}, Place{6, 1});
   EXPECT_TRUE(fake.port.sends.empty());
   fake.port.Push("\r", In(2));
   LineInput(5, 0, 15, 0, 0, "? ", 15, 0, 0, 0, 1);
@@ -34,7 +34,7 @@ TEST_F(GatheredOutputTest, OneWriteToTheCallerPerWait) {
 
 TEST_F(GatheredOutputTest, ALongRunGoesOutBeforeTheWait) {
   TakeSent();
-  for (int i = 0; i < 400; ++i) ColorPrint("0123456789", 15, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+  for (int i = 0; i < 400; ++i) ColorPrint("0123456789", {.fg = 15}, Place{1, 1});
   EXPECT_FALSE(fake.port.sends.empty());
   for (const std::string& send : fake.port.sends) EXPECT_LT(send.size(), 4200u);
   const size_t sent = fake.port.sent.size();

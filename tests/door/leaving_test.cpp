@@ -16,7 +16,7 @@ TEST_F(LeavingTest, LocalRunOnlySaysItReturns) {
   Door.LocalMode = 1;
   struct Case { int row, col; };
   for (const Case& c : {Case{6, 1}, Case{5, 9}}) {
-    ColorPrint("xxxxxxxx", 15, 0, 0, 0, 5, 1, 0, 0, 0, 0);
+    ColorPrint("xxxxxxxx", {.fg = 15}, Place{5, 1});
     Door.CurRow = c.row;
     Door.CurCol = c.col;
     EXPECT_EQ(ExitCodeOf([] { LeaveDoor("Y"); }), 0);

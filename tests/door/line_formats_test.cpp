@@ -21,7 +21,7 @@ const std::vector<std::string> kCallinfo = {
 TEST_F(LineFormatsTest, CallinfoFieldsAndWriteBack) {
   ASSERT_TRUE(ReadFile("/wc/CALLINFO.BBS", Join(kCallinfo)));
   const CallerInfoRecord& c = CallerInfo;
-  EXPECT_EQ(c.DropFileType, 4);
+  EXPECT_EQ(c.DropFileType, DropFormat::kCallinfoBbs);
   EXPECT_EQ(c.CallerName, "JOHN DOE");
   EXPECT_EQ(c.BaudText, "9600");
   EXPECT_EQ(c.City, "Springfield, IL");
@@ -99,7 +99,7 @@ TEST_F(LineFormatsTest, SfdoorsFieldsAndWriteBack) {
   Door.ColourMode = 0;
   ASSERT_TRUE(ReadFile("/bbs/SFDOORS.DAT", Join(kSfdoors, "\n")));
   const CallerInfoRecord& c = CallerInfo;
-  EXPECT_EQ(c.DropFileType, 7);
+  EXPECT_EQ(c.DropFileType, DropFormat::kSfdoorsDat);
   EXPECT_EQ(c.UserRecord, 7);
   EXPECT_EQ(c.CallerName, "JOHN DOE");
   EXPECT_EQ(c.Password, "SECRET");
@@ -152,7 +152,7 @@ TEST_F(LineFormatsTest, UserinfoAfterTheDoorSysBesideIt) {
   fake.disk.Put("/bbs/door.sys", doorSys);
   ASSERT_TRUE(ReadFile("/bbs/USERINFO.DAT", Join(kUserinfo, "\n")));
   const CallerInfoRecord& c = CallerInfo;
-  EXPECT_EQ(c.DropFileType, 8);
+  EXPECT_EQ(c.DropFileType, DropFormat::kUserinfoDat);
   EXPECT_EQ(c.CallerName, "JOHN Q DOE");  // over the DOOR.SYS name
   EXPECT_EQ(c.City, "Springfield");       // from the DOOR.SYS
   EXPECT_EQ(c.NodeNumber, 4);
@@ -189,7 +189,7 @@ TEST_F(LineFormatsTest, TribbsFieldsAndWriteBack) {
   Door.SysopName = "From Config";
   ASSERT_TRUE(ReadFile("/tribbs/TRIBBS.SYS", Join(kTribbs)));
   const CallerInfoRecord& c = CallerInfo;
-  EXPECT_EQ(c.DropFileType, 10);
+  EXPECT_EQ(c.DropFileType, DropFormat::kTribbsSys);
   EXPECT_EQ(c.UserRecord, 7);
   EXPECT_EQ(c.CallerName, "John Doe");
   EXPECT_EQ(c.FirstName, "John");
@@ -241,7 +241,7 @@ TEST_F(LineFormatsTest, GtuserLevelsNamesSpeedAndMinutes) {
     EXPECT_EQ(CallerInfo.SecurityLevel, k.level) << k.letter;
   }
   const CallerInfoRecord& c = CallerInfo;
-  EXPECT_EQ(c.DropFileType, 9);
+  EXPECT_EQ(c.DropFileType, DropFormat::kGtuserBbs);
   EXPECT_EQ(c.FirstName, "JOHN");
   EXPECT_EQ(c.LastName, "DOE");
   EXPECT_EQ(c.CallerName, "JOHN DOE");

@@ -327,7 +327,7 @@ TEST_F(LineInputTest, OutputPastTheCapWaitsForTheLine) {
     fake.clock.onWait = [&] { most = std::max(most, fake.port.Unsent()); };
     const std::string line(70, '#');
     auto flood = [&] {
-      for (int i = 0; i < 4000; ++i) ColorPrint(line, 15, 0, 0, 0, 5, 1, 0, 0, 0, 0);
+      for (int i = 0; i < 4000; ++i) ColorPrint(line, {.fg = 15}, Place{5, 1});
       FlushOutput();
     };
     if (c.ends) {

@@ -27,32 +27,40 @@ TEST_F(OutputTest, AnsiColorParts) {
 }
 
 TEST_F(OutputTest, PositionColourAndResetReachTheCaller) {
-  ColorPrint("Hi", 14, 1, 0, 1, 3, 12, 0, 0, 0, 0);
+  ColorPrint("Hi", {.fg = 14, .bg = 1, .beep = true}, Place{3, 12});
   EXPECT_EQ(TakeSent(), E + "[3;12f" + E + "[1;33;44mHi" + E + "[0m\a");
   EXPECT_EQ(Door.CurCol, 14);
-  ColorPrint("", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);  // continues where it ended
+  ColorPrint("", {.fg = 0});  // continues where it ended
   EXPECT_EQ(TakeSent(), E + "[3;14f" + E + "[0;30;40m" + E + "[0m");
 }
 
 TEST_F(OutputTest, WholeTextBlink) {
-  ColorPrint("x", 14, 0, 1, 0, 1, 1, 0, 0, 0, 0);
+  ColorPrint("x", {.fg = 14, .blink = true}, Place{1, 1});
   EXPECT_EQ(TakeSent(), E + "[1;1f" + E + "[1;33;40m" + E + "[5;33;40mx" + E + "[0m");
-  ColorPrint("x", 6, 0, 1, 0, 1, 1, 0, 0, 0, 0);
+  ColorPrint("x", {.fg = 6, .blink = true}, Place{1, 1});
   EXPECT_EQ(TakeSent(), E + "[1;1f" + E + "[5;33;40mx" + E + "[0m");
 }
 
 // The plain form (what a caller without colour gets) of markup.
 TEST_F(OutputTest, MarkupPlainForms) {
-  struct Case { const char* text; int codes; const char* plain; };
+  struct Case {
+    const char* text;
+    bool markup;
+    const char* plain;
+  };
   const Case cases[] = {
-      {"50% @ 9", 0, "50% @ 9"},     {"cost @ 5", 1, "cost @ 5"},
-      {"@a ^b^ c@", 1, "a b c"},     {"*@x@", 1, "x"},
-      {"%*@x@ y", 1, "x y"},         {"*@abc", 1, "abc"},
-      {"@abc*@", 1, "abc"},          {" Press (%}ENTER}) to Continue ", 1, " Press (ENTER) to Continue "},
+      {"50% @ 9", false, "50% @ 9"},
+      {"cost @ 5", true, "cost @ 5"},
+      {"@a ^b^ c@", true, "a b c"},
+      {"*@x@", true, "x"},
+      {"%*@x@ y", true, "x y"},
+      {"*@abc", true, "abc"},
+      {"@abc*@", true, "abc"},
+      {" Press (%}ENTER}) to Continue ", true, " Press (ENTER) to Continue "},
   };
   Door.ColourMode = 0;
   for (const Case& c : cases) {
-    ColorPrint(c.text, 15, 0, 0, 0, 5, 1, 0, 0, 0, c.codes);
+    ColorPrint(c.text, {.fg = 15, .markup = c.markup}, Place{5, 1});
     EXPECT_EQ(TakeSent(), E + "[5;1f" + c.plain + E + "[0m") << c.text;
   }
 }
@@ -61,7 +69,7 @@ TEST_F(OutputTest, MarkupPlainForms) {
 TEST_F(OutputTest, MarkupColours) {
   auto fgAt = [&](int col) { return fake.console.CellAt(5, col) >> 8 & 0x0F; };
   auto blinkAt = [&](int col) { return (fake.console.CellAt(5, col) >> 15) & 1; };
-  ColorPrint("@a ^b^ c@", 15, 0, 0, 0, 5, 1, 0, 0, 0, 1);
+  ColorPrint("@a ^b^ c@", {.fg = 15, .markup = true}, Place{5, 1});
   EXPECT_EQ(fake.console.RowText(5), "a b c");
   EXPECT_EQ(fgAt(1), 11);  // a: light cyan
   EXPECT_EQ(fgAt(3), 12);  // b: light red
@@ -69,36 +77,37 @@ TEST_F(OutputTest, MarkupColours) {
   struct Case { const char* text; int fg; int blink; };
   const Case cases[] = {{"*@x@", 3, 0}, {"%@x@", 11, 1}, {"%*@x@", 3, 1}, {"*%@x@", 3, 1}};
   for (const Case& c : cases) {
-    ColorPrint(c.text, 15, 0, 0, 0, 5, 1, 0, 0, 0, 1);
+    ColorPrint(c.text, {.fg = 15, .markup = true}, Place{5, 1});
     EXPECT_EQ(fake.console.RowText(5).substr(0, 1), "x") << c.text;
     EXPECT_EQ(fgAt(1), c.fg) << c.text;
     EXPECT_EQ(blinkAt(1), c.blink) << c.text;
   }
-  ColorPrint("*@abc  ", 15, 0, 0, 0, 5, 1, 0, 0, 0, 1);  // no partner: kept
+  ColorPrint("*@abc  ", {.fg = 15, .markup = true}, Place{5, 1});  // no partner: kept
   EXPECT_EQ(fake.console.RowText(5), "*@abc");
-  ColorPrint("@abc*@", 15, 0, 0, 0, 5, 1, 0, 0, 0, 1);
+  ColorPrint("@abc*@", {.fg = 15, .markup = true}, Place{5, 1});
   EXPECT_EQ(fake.console.RowText(5).substr(0, 4), "abc*");
 }
 
 TEST_F(OutputTest, PositionsAreClampedAndCentred) {
-  ColorPrint("x", 15, 0, 0, 0, 30, 100, 0, 0, 0, 0);
+  ColorPrint("x", {.fg = 15}, Place{30, 100});
   EXPECT_EQ(TakeSent().substr(0, 8), E + "[23;80f");
   EXPECT_EQ(Door.CurCol, 80);
-  ColorPrint("1234", 15, 0, 0, 0, 2, 5, 0, 1, 0, 0);
+  ColorPrint("1234", {.fg = 15, .centre = true}, Place{2, 5});
   EXPECT_EQ(TakeSent().substr(0, 7), E + "[2;38f");
-  ColorPrint(std::string(79, 'a'), 15, 0, 0, 0, 2, 5, 0, 1, 0, 0);
+  ColorPrint(std::string(79, 'a'), {.fg = 15, .centre = true}, Place{2, 5});
   EXPECT_EQ(TakeSent().substr(0, 6), E + "[2;1f");
-  ColorPrint(std::string(81, 'a'), 15, 0, 0, 0, 2, 5, 0, 1, 0, 0);  // too long: not centred
+  ColorPrint(std::string(81, 'a'), {.fg = 15, .centre = true},
+             Place{2, 5});  // too long: not centred
   EXPECT_EQ(TakeSent().substr(0, 6), E + "[2;5f");
   EXPECT_EQ(Door.CurCol, 80);
 }
 
 TEST_F(OutputTest, CallersWithoutAnsiOrWithoutColour) {
   Door.ColourMode = 0;
-  ColorPrint("@hi@", 12, 4, 0, 0, 2, 3, 0, 0, 0, 1);
+  ColorPrint("@hi@", {.fg = 12, .bg = 4, .markup = true}, Place{2, 3});
   EXPECT_EQ(TakeSent(), E + "[2;3fhi" + E + "[0m");
   Door.AnsiMode = 0;
-  ColorPrint("hi", 12, 4, 0, 1, 2, 3, 0, 0, 0, 0);
+  ColorPrint("hi", {.fg = 12, .bg = 4, .beep = true}, Place{2, 3});
   EXPECT_EQ(TakeSent(), "hi\a");
   ClearScreen(0);
   EXPECT_EQ(TakeSent(), "\f");
@@ -106,13 +115,13 @@ TEST_F(OutputTest, CallersWithoutAnsiOrWithoutColour) {
 
 TEST_F(OutputTest, LocalModeSendsNothingButShowsEverything) {
   Door.LocalMode = 1;
-  ColorPrint("local", 15, 0, 0, 1, 4, 1, 1, 0, 0, 0);
+  ColorPrint("local", {.fg = 15, .beep = true, .newline = true}, Place{4, 1});
   ClearToEol(4, 3, 0);
   EXPECT_EQ(fake.port.sent, "");
-  ColorPrint("local", 15, 0, 0, 0, 4, 1, 0, 0, 0, 0);
+  ColorPrint("local", {.fg = 15}, Place{4, 1});
   EXPECT_EQ(fake.console.RowText(4), "local");
   Door.LocalDisplay = 0;
-  ColorPrint("hidden", 15, 0, 0, 0, 6, 1, 0, 0, 0, 0);
+  ColorPrint("hidden", {.fg = 15}, Place{6, 1});
   EXPECT_EQ(fake.console.RowText(6), "");
 }
 
@@ -151,7 +160,7 @@ TEST_F(OutputTest, NewLinesAtTheBottomSendExtraLineBreaks) {
 // sysop's text area: the last two stay readable on rows 22 and 23.
 TEST_F(OutputTest, LinesPastTheBottomScrollTheCallersScreenOf25Rows) {
   for (int i = 1; i <= 30; ++i) {
-    ColorPrint("line " + std::to_string(i), 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    ColorPrint("line " + std::to_string(i), {.fg = 15});
     NewLines(1);
   }
   terminal::ScreenModel caller;
@@ -175,8 +184,8 @@ TEST_F(OutputTest, ClearToEolMovesTheCallersCursorAndErases) {
 // under them, or it no longer shows what the caller sees.
 TEST_F(OutputTest, ClearToEolOnTheLastRowDoesNotScrollTheLocalScreen) {
   fake.console.SetTextRegion(1, 23);
-  ColorPrint("row twenty-two", 15, 0, 0, 0, 22, 1, 0, 0, 0, 0);
-  ColorPrint("row twenty-three", 15, 0, 0, 0, 23, 1, 0, 0, 0, 0);
+  ColorPrint("row twenty-two", {.fg = 15}, Place{22, 1});
+  ColorPrint("row twenty-three", {.fg = 15}, Place{23, 1});
   ClearToEol(23, 5, 0);
   EXPECT_EQ(fake.console.RowText(22), "row twenty-two");
   EXPECT_EQ(fake.console.RowText(23), "row");
@@ -187,7 +196,7 @@ TEST_F(OutputTest, CarrierDropWhileSendingEndsTheRun) {
   Door.CarrierSignal = 1;
   fake.port.dropCarrierOnSend = 1;
   EXPECT_EQ(ExitCodeOf([] {
-              ColorPrint("bye", 15, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+              ColorPrint("bye", {.fg = 15}, Place{1, 1});
               FlushOutput();
             }),
             0);

@@ -53,7 +53,7 @@ class PcboardTest : public DropTest {
 TEST_F(PcboardTest, PcboardSysFieldsAndWriteBack) {
   ASSERT_TRUE(ReadPath("/pcb/node1/PCBOARD.SYS"));
   const CallerInfoRecord& c = CallerInfo;
-  EXPECT_EQ(c.DropFileType, 1);
+  EXPECT_EQ(c.DropFileType, DropFormat::kPcboardSys);
   EXPECT_EQ(Door.LocalDisplay, -1);
   EXPECT_EQ(c.PrinterOn, 0);
   EXPECT_EQ(c.PageBell, -1);
@@ -108,7 +108,7 @@ TEST_F(PcboardTest, UsersSysOfEveryVersion) {
     CallerInfo.AliasName = "before";
     ASSERT_TRUE(ReadFile("/pcb/node1/USERS.SYS", Fixture(k.fixture))) << k.fixture;
     const CallerInfoRecord& c = CallerInfo;
-    EXPECT_EQ(c.DropFileType, 2);
+    EXPECT_EQ(c.DropFileType, DropFormat::kUsersSys);
     EXPECT_EQ(c.AliasName, k.alias) << k.fixture;
     EXPECT_EQ(c.CallerName, "JOHN DOE");
     EXPECT_EQ(c.City, "SPRINGFIELD, IL");

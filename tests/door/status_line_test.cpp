@@ -93,7 +93,7 @@ TEST_F(StatusLineTest, HelpToggles) {
   EXPECT_EQ(Row(25), "  F3=Print[N]  F4=Page[N]  F5=Shell  F7=Alarm[N]  F8=Dump  F9=Display  F10=Chat");
   StatusHelp();
   EXPECT_EQ(Row(24).substr(0, 10), "1 (38400) ");
-  CallerInfo.DropFileType = 1;
+  CallerInfo.DropFileType = DropFormat::kPcboardSys;
   CallerInfo.PageBell = -1;
   StatusHelp();
   EXPECT_EQ(Row(24).substr(2, 30), "ALT-N = NEXT   ALT-X = DOS    ");

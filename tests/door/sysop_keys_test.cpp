@@ -58,7 +58,7 @@ struct TimedShell : platform::FakeShell {
 TEST_F(SysopKeysTest, KeysChangeTimeLevelSwitchesAndTheSysopFlag) {
   struct Case {
     const char* what;
-    int dropFileType;
+    DropFormat dropFileType;
     std::vector<Key> keys;
     int timeAdjust, level, printer, bell, alarm;
     const char* flag;
@@ -66,18 +66,19 @@ TEST_F(SysopKeysTest, KeysChangeTimeLevelSwitchesAndTheSysopFlag) {
   const Key up = Ext(scan::kUp), down = Ext(scan::kDown), left = Ext(scan::kLeft),
             right = Ext(scan::kRight), f3 = Ext(scan::kF3), f4 = Ext(scan::kF4),
             f7 = Ext(scan::kF7), altX = Ext(scan::kAltX), altN = Ext(scan::kAltN);
+  using enum DropFormat;
   const Case cases[] = {
-      {"up x3, down", 3, {up, up, up, down}, -10, 0, 0, 0, 0, ""},
-      {"left on level 0", 3, {left}, 0, -1, 0, 0, 0, ""},
-      {"right twice", 3, {right, right}, 0, 2, 0, 0, 0, ""},
-      {"F3", 3, {f3}, 0, 0, -1, 0, 0, ""},
-      {"F3 twice", 3, {f3, f3}, 0, 0, 0, 0, 0, ""},
-      {"F4, F7", 3, {f4, f7}, 0, 0, 0, -1, -1, ""},
-      {"Alt-X, DOOR.SYS", 3, {altX, altN}, 0, 0, 0, 0, 0, ""},
-      {"Alt-X, PCBOARD.SYS", 1, {altX}, 0, 0, 0, 0, 0, "X"},
-      {"Alt-X twice, PCBOARD.SYS", 1, {altX, altX}, 0, 0, 0, 0, 0, " "},
-      {"Alt-X, Alt-N, USERS.SYS", 2, {altX, altN}, 0, 0, 0, 0, 0, "N"},
-      {"Alt-N twice, USERS.SYS", 2, {altN, altN}, 0, 0, 0, 0, 0, " "},
+      {"up x3, down", kDoorSys, {up, up, up, down}, -10, 0, 0, 0, 0, ""},
+      {"left on level 0", kDoorSys, {left}, 0, -1, 0, 0, 0, ""},
+      {"right twice", kDoorSys, {right, right}, 0, 2, 0, 0, 0, ""},
+      {"F3", kDoorSys, {f3}, 0, 0, -1, 0, 0, ""},
+      {"F3 twice", kDoorSys, {f3, f3}, 0, 0, 0, 0, 0, ""},
+      {"F4, F7", kDoorSys, {f4, f7}, 0, 0, 0, -1, -1, ""},
+      {"Alt-X, DOOR.SYS", kDoorSys, {altX, altN}, 0, 0, 0, 0, 0, ""},
+      {"Alt-X, PCBOARD.SYS", kPcboardSys, {altX}, 0, 0, 0, 0, 0, "X"},
+      {"Alt-X twice, PCBOARD.SYS", kPcboardSys, {altX, altX}, 0, 0, 0, 0, 0, " "},
+      {"Alt-X, Alt-N, USERS.SYS", kUsersSys, {altX, altN}, 0, 0, 0, 0, 0, "N"},
+      {"Alt-N twice, USERS.SYS", kUsersSys, {altN, altN}, 0, 0, 0, 0, 0, " "},
   };
   for (const Case& c : cases) {
     Door.TimeAdjust = 0;
@@ -111,7 +112,7 @@ TEST_F(SysopKeysTest, TheStatusRowsShowEachChangeAtOnce) {
   Press({Ext(scan::kF4)});
   EXPECT_EQ(fake.console.RowText(25).substr(0, 25), "  F3=Print[Y]  F4=Page[Y]");
   // The PCBoard flag blinks at column 74.
-  CallerInfo.DropFileType = 1;
+  CallerInfo.DropFileType = DropFormat::kPcboardSys;
   Press({Ext(scan::kAltN)});
   EXPECT_EQ(fake.console.RowText(24).substr(73, 1), "N");
   EXPECT_EQ(fake.console.CellAt(24, 74) >> 8, 0xF0);  // blinking black on grey
@@ -125,7 +126,7 @@ TEST_F(SysopKeysTest, F8SendsTheCallerBackWithTheFarewell) {
 }
 
 TEST_F(SysopKeysTest, TheCallersBytesNeverActAsHotKeys) {
-  CallerInfo.DropFileType = 1;
+  CallerInfo.DropFileType = DropFormat::kPcboardSys;
   CallerInfo.SysopFlag = " ";
   // xterm, VT220 and Linux-console F-keys and arrows, Alt-X and Alt-N as
   // Esc-prefixed letters, and the PC's own 0 + scan code pairs.
@@ -156,7 +157,7 @@ TEST_F(SysopKeysTest, HeadlessSessionHasNoHotKeys) {
 }
 
 TEST_F(SysopKeysTest, F9HidesTheDisplayAndBringsBackTheCallersScreen) {
-  ColorPrint("before", 14, 0, 0, 0, 3, 1, 0, 0, 0, 0);
+  ColorPrint("before", {.fg = 14}, Place{3, 1});
   Door.CurRow = 5;
   Door.CurCol = 1;
   Press({Ext(scan::kF9)});
@@ -165,7 +166,7 @@ TEST_F(SysopKeysTest, F9HidesTheDisplayAndBringsBackTheCallersScreen) {
   EXPECT_EQ(fake.console.RowText(3), "");  // the terminal is blank
   const size_t written = fake.console.written.size();
   ClearScreen(0);
-  ColorPrint("while hidden", 11, 0, 0, 0, 4, 1, 0, 0, 0, 0);
+  ColorPrint("while hidden", {.fg = 11}, Place{4, 1});
   Door.CurRow = 5;
   Door.CurCol = 1;
   fake.console.Type("ok\r");
@@ -251,7 +252,7 @@ TEST_F(SysopKeysTest, ChatGivesBackItsMinutes) {
 
 TEST_F(SysopKeysTest, ChatCarriesBothSidesAndRestoresTheCallersScreen) {
   fake.clock.SetTime(12, 30, 0);
-  ColorPrint("Your bet? ", 14, 1, 0, 0, 5, 1, 0, 0, 0, 0);
+  ColorPrint("Your bet? ", {.fg = 14, .bg = 1}, Place{5, 1});
   fake.console.Type("5");                  // the answer begun
   fake.console.PushKey(Ext(scan::kF10));
   fake.console.Type("hello caller\r", In(1));
@@ -367,9 +368,9 @@ TEST_F(SysopKeysTest, ChatIsNotCutOffByTheTimeLimit) {
 }
 
 TEST_F(SysopKeysTest, ChatWithTheDisplayOffRestoresTheCallersScreen) {
-  ColorPrint("reels", 10, 0, 0, 0, 7, 1, 0, 0, 0, 0);
+  ColorPrint("reels", {.fg = 10}, Place{7, 1});
   Press({Ext(scan::kF9)});
-  ColorPrint("win!", 12, 0, 0, 0, 8, 1, 0, 0, 0, 0);  // while hidden
+  ColorPrint("win!", {.fg = 12}, Place{8, 1});  // while hidden
   const size_t sent = fake.port.sent.size();
   fake.console.PushKey(Ext(scan::kF10));
   fake.console.Type("\x1b", In(1));
@@ -400,7 +401,7 @@ TEST_F(SysopKeysTest, ShellTimeCountsAgainstTheLimitButNotAsIdleTime) {
   shell.clock = &fake.clock;
   shell.minutes = 10;
   platform::Sys().shell = &shell;
-  ColorPrint("Bet: ", 15, 0, 0, 0, 10, 1, 0, 0, 0, 0);
+  ColorPrint("Bet: ", {.fg = 15}, Place{10, 1});
   fake.console.Type("1");
   fake.console.PushKey(Ext(scan::kF5));
   fake.console.Type("\r", In(10 * 60.0 + 1));  // PressEnter

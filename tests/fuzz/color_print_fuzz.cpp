@@ -9,16 +9,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Remote remote;
   fuzz::Input in(data, size);
   const int fg = in.Pick(20) - 2, bg = in.Pick(10) - 1;
-  const int blink = in.Pick(2), beep = in.Pick(2);
+  const bool blink = in.Pick(2) != 0, beep = in.Pick(2) != 0;
   const int row = in.Pick(27) - 1, col = in.Pick(84) - 1;
-  const int newline = in.Pick(2), centre = in.Pick(2), letterCase = in.Pick(3);
-  const int codes = in.Pick(2);
+  const bool newline = in.Pick(2) != 0, centre = in.Pick(2) != 0;
+  const door::LetterCase letterCase = static_cast<door::LetterCase>(in.Pick(3));
+  const bool markup = in.Pick(2) != 0;
   door::Door.AnsiMode = in.Pick(2) ? -1 : 0;
   door::Door.ColourMode = in.Pick(2) ? -1 : 0;
   door::Door.RawNext = in.Pick(2);
   fuzz::Run([&] {
-    door::ColorPrint(in.Rest(), fg, bg, blink, beep, row, col, newline, centre,
-                     letterCase, codes);
+    door::ColorPrint(in.Rest(),
+                     {.fg = fg,
+                      .bg = bg,
+                      .blink = blink,
+                      .beep = beep,
+                      .newline = newline,
+                      .centre = centre,
+                      .letterCase = letterCase,
+                      .markup = markup},
+                     door::Place{row, col});
   });
   if (door::Door.CurRow < 1 || door::Door.CurRow > 23 || door::Door.CurCol < 1 ||
       door::Door.CurCol > 80)
