@@ -22,43 +22,43 @@ std::string AskKey() {
 
 // The all-time high as it stands on disk now: another node may have set
 // it, or run the weekly reset, since this session read it.
-void ReloadHighScore(platform::Disk& disk) {
+void ReloadHighScore(platform::Disk& disk, GameState& game) {
   if (!FileExists(disk, kHighFile)) return;
   const HighScore high = ReadHighScore(disk, HighPart::kWhole, where::kHighRead);
-  Game.HighName = high.holder;
-  Game.HighScore = high.score;
-  Game.HighDate = high.date;
-  Game.LastWinnerName = high.lastWinner;
-  Game.LastWinnerScore = high.lastWinnerScore;
+  game.HighName = high.holder;
+  game.HighScore = high.score;
+  game.HighDate = high.date;
+  game.LastWinnerName = high.lastWinner;
+  game.LastWinnerScore = high.lastWinnerScore;
 }
 
-void SaveHighScore(platform::Disk& disk) {
+void SaveHighScore(platform::Disk& disk, const GameState& game) {
   WriteHighScore(disk,
-                 {Game.HighName, Game.HighScore, Game.HighDate, Game.LastWinnerName,
-                  Game.LastWinnerScore},
+                 {game.HighName, game.HighScore, game.HighDate, game.LastWinnerName,
+                  game.LastWinnerScore},
                  where::kHighNew);
 }
 
 }  // namespace
 
-bool FinishSession() {
-  const std::string& callerName = door::CallerInfo.CallerName;
-  PrintCentred("Your final score is " + MoneyText(Game.Wallet), 14, 1, false);
+bool FinishSession(Session& g) {
+  const std::string& callerName = g.callerName;
+  PrintCentred("Your final score is " + MoneyText(g.game.Wallet), 14, 1, false);
   PrintCentred("^--^ Checking Scores ^--^", 14, 2, true);
 
-  WritePlayerBack();
+  WritePlayerBack(g);
 
   // An equal score leaves the holder as he is. The comparison and the
   // rewrite are one step under the nodes' lock, against the file as it is.
   bool newHigh = false;
   {
-    DataLock lock(platform::Sys(), where::kHighLock);
-    ReloadHighScore(*platform::Sys().disk);
-    if (Game.Wallet > Game.HighScore) {
-      Game.HighName = callerName;
-      Game.HighScore = Game.Wallet;
-      Game.HighDate = platform::Sys().clock->DateText();
-      SaveHighScore(*platform::Sys().disk);
+    DataLock lock(g.sys, where::kHighLock);
+    ReloadHighScore(g.disk(), g.game);
+    if (g.game.Wallet > g.game.HighScore) {
+      g.game.HighName = callerName;
+      g.game.HighScore = g.game.Wallet;
+      g.game.HighDate = g.clock().DateText();
+      SaveHighScore(g.disk(), g.game);
       newHigh = true;
     }
   }
@@ -69,12 +69,12 @@ bool FinishSession() {
   PrintCentred("^--^ Generating Bulletins ^--^", 15, 5, true);
   // The web page names the BBS as the farewell does; a local game, which
   // has no BBS of its own, leaves it to spfort.cfg.
-  bulletin::WriteBulletins(platform::Sys(), Game.Wallet, callerName, Game.ColorBulletinPath,
-                           Game.MonoBulletinPath,
+  bulletin::WriteBulletins(g.sys, g.game.Wallet, callerName, g.game.ColorBulletinPath,
+                           g.game.MonoBulletinPath,
                            door::LocalCommand() ? std::string() : door::Door.BbsName);
-  if (Game.InLeague) LeagueSessionEnd(Game.Wallet, callerName);
+  if (g.game.InLeague) LeagueSessionEnd(g, g.game.Wallet, callerName);
 
-  if (Game.PlaysLeftToday > 0) {
+  if (g.game.PlaysLeftToday > 0) {
     PrintCentred("Would you like to play another round?? (`Y`/^N^)", 15, 14,
                  true);
     // Any other key, the idle answer included, waits for another key.

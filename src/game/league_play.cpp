@@ -18,8 +18,8 @@ namespace {
 constexpr Currency kPerCent = kDollar / 100;
 
 // The league, opened inside a step under the nodes' lock.
-bool OpenLeague(league::Board* board) {
-  if (!FileExists(*platform::Sys().disk, league::kConfigFile)) return false;
+bool OpenLeague(platform::Disk& disk, league::Board* board) {
+  if (!FileExists(disk, league::kConfigFile)) return false;
   std::string why;
   if (league::Open(board, &why)) return true;
   league::Note("the session plays without the league: " + why);
@@ -28,76 +28,81 @@ bool OpenLeague(league::Board* board) {
 
 // The session's growth since it last looked at the pot, in whole cents
 // (the growth steps are whole dollars).
-league::Cents UnsavedGrowth() { return (Game.Jackpot - Game.JackpotLoaded) / kPerCent; }
-
-void ShowPot(league::Cents pot) {
-  Game.Jackpot = pot * kPerCent;
-  Game.JackpotLoaded = Game.Jackpot;
+league::Cents UnsavedGrowth(const GameState& game) {
+  return (game.Jackpot - game.JackpotLoaded) / kPerCent;
 }
 
-void WriteLeagueBulletins(const league::Board& board) {
+void ShowPot(GameState& game, league::Cents pot) {
+  game.Jackpot = pot * kPerCent;
+  game.JackpotLoaded = game.Jackpot;
+}
+
+void WriteLeagueBulletins(platform::Services& sys, const league::Board& board) {
   const league::Ledger ledger = league::View(board);
   std::vector<bulletin::LeagueEntry> entries;
   for (const league::TopEntry& t : ledger.top)
     entries.push_back({t.name, league::AddressText(t.board), t.score * kPerCent});
-  bulletin::WriteLeagueBulletins(*platform::Sys().disk, *platform::Sys().clock,
-                                 board.config.name, ledger.pot * kPerCent, entries);
+  bulletin::WriteLeagueBulletins(*sys.disk, *sys.clock, board.config.name, ledger.pot * kPerCent,
+                                 entries);
 }
 
 }  // namespace
 
-void LeagueSessionStart() {
-  Game.InLeague = false;
-  if (!FileExists(*platform::Sys().disk, league::kConfigFile)) return;  // no league: no step at all
-  DataLock lock(platform::Sys(), where::kLeagueLock);
+void LeagueSessionStart(Session& g) {
+  g.game.InLeague = false;
+  if (!FileExists(g.disk(), league::kConfigFile)) return;  // no league: no step at all
+  DataLock lock(g.sys, where::kLeagueLock);
   league::Board board;
-  if (!OpenLeague(&board)) return;
+  if (!OpenLeague(g.disk(), &board)) return;
   // A hub's passing on, work per member, is left to spfort LEAGUE.
-  if (league::Toss(&board, false) > 0) WriteLeagueBulletins(board);
-  Game.InLeague = true;
-  ShowPot(league::View(board).pot);
+  if (league::Toss(&board, false) > 0) WriteLeagueBulletins(g.sys, board);
+  g.game.InLeague = true;
+  ShowPot(g.game, league::View(board).pot);
 }
 
-Currency LeagueTakeJackpot() {
-  DataLock lock(platform::Sys(), where::kLeagueLock);
+Currency LeagueTakeJackpot(Session& g) {
+  DataLock lock(g.sys, where::kLeagueLock);
   league::Board board;
-  if (!OpenLeague(&board)) {
+  if (!OpenLeague(g.disk(), &board)) {
     // league.cfg went away in the middle of the session.
-    Game.InLeague = false;
-    return TakeJackpot();
+    g.game.InLeague = false;
+    return TakeJackpot(g);
   }
-  league::AddGrowth(&board, UnsavedGrowth());
-  const league::Cents won = league::PayWin(&board, door::CallerInfo.CallerName);
+  league::AddGrowth(&board, UnsavedGrowth(g.game));
+  const league::Cents won = league::PayWin(&board, g.callerName);
   league::Save(board);
-  ShowPot(league::View(board).pot);
+  ShowPot(g.game, league::View(board).pot);
   return won * kPerCent;
 }
 
-void LeagueSaveJackpot() {
-  DataLock lock(platform::Sys(), where::kLeagueLock);
+void LeagueSaveJackpot(Session& g) {
+  DataLock lock(g.sys, where::kLeagueLock);
   league::Board board;
-  if (!OpenLeague(&board)) {
-    Game.InLeague = false;
-    SaveJackpot();
+  if (!OpenLeague(g.disk(), &board)) {
+    g.game.InLeague = false;
+    SaveJackpot(g);
     return;
   }
-  ShowPot(league::AddGrowth(&board, UnsavedGrowth()));
+  ShowPot(g.game, league::AddGrowth(&board, UnsavedGrowth(g.game)));
   league::Save(board);
 }
 
-void LeagueSessionEnd(Currency score, const std::string& name) {
-  DataLock lock(platform::Sys(), where::kLeagueLock);
+void LeagueSessionEnd(Session& g, Currency score, const std::string& name) {
+  DataLock lock(g.sys, where::kLeagueLock);
   league::Board board;
-  if (!OpenLeague(&board)) return;
+  if (!OpenLeague(g.disk(), &board)) return;
   league::AddScore(&board, name, score / kPerCent);
   // The new state once, in league.dat; the packets for the members are
   // `spfort LEAGUE`'s, run by the BBS's event, outside the nodes' lock.
   league::Save(board);
-  WriteLeagueBulletins(board);
+  WriteLeagueBulletins(g.sys, board);
 }
 
-int RunLeagueCommand(const std::string& args, std::string* out, std::string* err) {
-  return league::RunCommand(args, out, err, WriteLeagueBulletins);
+int RunLeagueCommand(platform::Services& sys, const std::string& args, std::string* out,
+                     std::string* err) {
+  return league::RunCommand(args, out, err, [&sys](const league::Board& board) {
+    WriteLeagueBulletins(sys, board);
+  });
 }
 
 }  // namespace game

@@ -49,12 +49,12 @@ std::string WholeText(double value) { return NumberText(std::floor(value)); }
 
 // The position of the first record whose name matches, from `from` to
 // `count`, read in blocks of whole records; 0 when there is none.
-int FindPlayer(const std::string& name, int from, int count,
+int FindPlayer(platform::Disk& disk, const std::string& name, int from, int count,
                PlayerRecord* record, int line) {
   for (int64_t first = from; first <= count; first += kPlayerBlockRecords) {
     const int records =
         static_cast<int>(std::min<int64_t>(kPlayerBlockRecords, count - first + 1));
-    const std::string block = ReadPlayerRecords(*platform::Sys().disk, static_cast<int>(first), records, line);
+    const std::string block = ReadPlayerRecords(disk, static_cast<int>(first), records, line);
     for (int i = 0; i < records; ++i) {
       const std::string_view bytes = std::string_view(block).substr(
           static_cast<size_t>(i) * kPlayerRecordSize, kPlayerRecordSize);
@@ -69,9 +69,9 @@ int FindPlayer(const std::string& name, int from, int count,
 
 }  // namespace
 
-void FindOrCreatePlayer() {
-  const std::string& callerName = door::CallerInfo.CallerName;
-  const std::string today = platform::Sys().clock->DateText();
+void FindOrCreatePlayer(Session& g) {
+  const std::string& callerName = g.callerName;
+  const std::string today = g.clock().DateText();
 
   // Finding the record and adding a new one is one step under the nodes'
   // lock, so two new callers on two nodes never get the same position; the
@@ -79,10 +79,10 @@ void FindOrCreatePlayer() {
   int found = 0;
   const char* refusal = nullptr;
   {
-    DataLock lock(platform::Sys(), where::kPlayersLock);
-    const int count = PlayerCount(*platform::Sys().disk, where::kPlayersRead);
+    DataLock lock(g.sys, where::kPlayersLock);
+    const int count = PlayerCount(g.disk(), where::kPlayersRead);
     PlayerRecord record;
-    found = FindPlayer(callerName, 1, count, &record, where::kPlayersRead);
+    found = FindPlayer(g.disk(), callerName, 1, count, &record, where::kPlayersRead);
     if (found != 0) {
       if (record.PlayDate != today) {
         record.PlayDate = today;
@@ -92,59 +92,59 @@ void FindOrCreatePlayer() {
       if (record.PlaysToday < std::numeric_limits<int32_t>::max()) {
         ++record.PlaysToday;
       }
-      if (record.PlaysToday > Game.PlaysPerDay) {
+      if (record.PlaysToday > g.game.PlaysPerDay) {
         refusal = "sf8.dat";
       } else {
-        Game.Wallet = record.Money;
-        if (Game.Wallet <= 0) refusal = "sf9.dat";
+        g.game.Wallet = record.Money;
+        if (g.game.Wallet <= 0) refusal = "sf9.dat";
       }
-      if (refusal == nullptr) Game.Player = record;
+      if (refusal == nullptr) g.game.Player = record;
     } else {
       // The new record goes right after the whole records counted above,
       // over a partial tail if there is one, and reaches the disk at once.
       record.Name = RecordName(callerName);
       record.PlayDate = today;
       record.PlaysToday = 1;
-      record.Money = Game.StartingMoney;
+      record.Money = g.game.StartingMoney;
       found = count + 1;
-      WritePlayer(*platform::Sys().disk, found, record, where::kPlayersWrite);
-      Game.Player = record;
-      Game.Wallet = Game.StartingMoney;
+      WritePlayer(g.disk(), found, record, where::kPlayersWrite);
+      g.game.Player = record;
+      g.game.Wallet = g.game.StartingMoney;
     }
   }
   if (refusal != nullptr) Refuse(refusal);
-  Game.RecordPosition = found;
-  Game.RecordNumber = static_cast<float>(found);
+  g.game.RecordPosition = found;
+  g.game.RecordNumber = static_cast<float>(found);
 
-  Game.DaysToReset = WholeText(Game.NextResetDay - DayNumber(today));
-  Game.PlaysLeftToday = static_cast<float>(
-      std::floor(double{Game.PlaysPerDay} - Game.Player.PlaysToday));
-  Game.PlaysLeftTodayText = WholeText(Game.PlaysLeftToday);
+  g.game.DaysToReset = WholeText(g.game.NextResetDay - DayNumber(today));
+  g.game.PlaysLeftToday = static_cast<float>(
+      std::floor(double{g.game.PlaysPerDay} - g.game.Player.PlaysToday));
+  g.game.PlaysLeftTodayText = WholeText(g.game.PlaysLeftToday);
 }
 
-void WritePlayerBack() {
-  Game.Player.Money = Game.Wallet;
-  DataLock lock(platform::Sys(), where::kPlayerBackLock);
-  const int count = PlayerCount(*platform::Sys().disk, where::kPlayerBack);
-  int position = Game.RecordPosition > 0 ? Game.RecordPosition
-                                         : static_cast<int>(Game.RecordNumber);
+void WritePlayerBack(Session& g) {
+  g.game.Player.Money = g.game.Wallet;
+  DataLock lock(g.sys, where::kPlayerBackLock);
+  const int count = PlayerCount(g.disk(), where::kPlayerBack);
+  int position = g.game.RecordPosition > 0 ? g.game.RecordPosition
+                                         : static_cast<int>(g.game.RecordNumber);
   PlayerRecord stored;
   if (position < 1 || position > count ||
-      FindPlayer(Game.Player.Name, position, position, &stored,
+      FindPlayer(g.disk(), g.game.Player.Name, position, position, &stored,
                  where::kPlayerBack) == 0) {
-    position = FindPlayer(Game.Player.Name, 1, count, &stored, where::kPlayerBack);
+    position = FindPlayer(g.disk(), g.game.Player.Name, 1, count, &stored, where::kPlayerBack);
     if (position == 0) position = count + 1;
   }
-  WritePlayer(*platform::Sys().disk, position, Game.Player, where::kPlayerBack);
-  Game.RecordPosition = position;
-  Game.RecordNumber = static_cast<float>(position);
+  WritePlayer(g.disk(), position, g.game.Player, where::kPlayerBack);
+  g.game.RecordPosition = position;
+  g.game.RecordNumber = static_cast<float>(position);
 }
 
-void TitleScreen() {
+void TitleScreen(const Session& g) {
   door::ShowFile("sf2.dat", 0, 1);
-  PrintCentred("This round `RESETS` in `" + Game.DaysToReset + "` days!", 15,
+  PrintCentred("This round `RESETS` in `" + g.game.DaysToReset + "` days!", 15,
                2, true);
-  PrintCentred("You may play `" + Game.PlaysLeftTodayText +
+  PrintCentred("You may play `" + g.game.PlaysLeftTodayText +
                    "` more time(s) today!",
                15, 14, true);
   door::PressEnter();

@@ -11,14 +11,7 @@ namespace game {
 
 namespace {
 
-platform::Clock& Clk() { return *platform::Sys().clock; }
-platform::Disk& Dsk() { return *platform::Sys().disk; }
-
-double Today() { return DayNumber(Clk().DateText()); }
-
-void WriteMaint(double nextReset, double lastCheck, int line) {
-  WriteMaintenance(Dsk(), {nextReset, lastCheck}, line);
-}
+double Today(platform::Clock& clock) { return DayNumber(clock.DateText()); }
 
 HighScore HighOf(const GameState& game) {
   return {game.HighName, game.HighScore, game.HighDate, game.LastWinnerName,
@@ -26,28 +19,28 @@ HighScore HighOf(const GameState& game) {
 }
 
 // A new round: empty accounts and top ten, the ending round's leader kept.
-void WeeklyReset(double today) {
-  Game.ResetDone = true;
-  Game.NextResetDay = NextMonday(today);
-  WriteMaint(Game.NextResetDay, today, where::kMaintWrite);
+void WeeklyReset(Session& g, double today) {
+  g.game.ResetDone = true;
+  g.game.NextResetDay = NextMonday(today);
+  WriteMaintenance(g.disk(), {g.game.NextResetDay, today}, where::kMaintWrite);
   const std::string rule(63, '=');
-  AppendFile(Dsk(), kLogFile,
-             rule + "\r\n" + "MAINT CHECK: " + Clk().DateText() + "  " +
-                 Clk().TimeText() + "\r\n" + "RESET COMPLETE\r\n" + rule + "\r\n",
+  AppendFile(g.disk(), kLogFile,
+             rule + "\r\n" + "MAINT CHECK: " + g.clock().DateText() + "  " +
+                 g.clock().TimeText() + "\r\n" + "RESET COMPLETE\r\n" + rule + "\r\n",
              where::kLogAppend);
-  const TopTenEntry leader = ReadTopTen(Dsk(), 1, where::kBulRead).front();
-  Game.LeaderName = leader.name;
-  Game.LeaderScore = leader.score;
-  WriteTopTen(Dsk(), EmptyTopTen(), where::kBulWrite);
+  const TopTenEntry leader = ReadTopTen(g.disk(), 1, where::kBulRead).front();
+  g.game.LeaderName = leader.name;
+  g.game.LeaderScore = leader.score;
+  WriteTopTen(g.disk(), EmptyTopTen(), where::kBulWrite);
   // The placeholder record is all zero bytes, whoever played last, so no
   // caller ever matches it.
-  ResetPlayers(Dsk(), where::kPlayersReset);
+  ResetPlayers(g.disk(), where::kPlayersReset);
 }
 
-// The local log-on: the sysop's console only.
-void LocalLogOn() {
-  platform::Sys().console->Write("\x1b[0m\x1b[2J\x1b[1;1H");
-  door::CallerInfo.CallerName = platform::Ask("Logon Name (Real Name): ");
+// The local log-on: the sysop's console only. The name as typed.
+std::string LocalLogOn(Session& g) {
+  g.console().Write("\x1b[0m\x1b[2J\x1b[1;1H");
+  return platform::Ask("Logon Name (Real Name): ");
 }
 
 }  // namespace
@@ -55,96 +48,99 @@ void LocalLogOn() {
 // The whole check is one step under the nodes' lock: the first node to
 // start on a day runs it (and the reset when it is due); the others then
 // find maint.dat checked today and leave everything as it is.
-void WeeklyMaintenance() {
-  DataLock lock(platform::Sys(), where::kMaintLock);
-  const double today = Today();
-  if (!FileExists(Dsk(), kMaintFile)) WriteMaint(NextMonday(today), today, where::kMaintWrite);
-  const Maintenance maint = ReadMaintenance(Dsk(), where::kMaintRead);
-  Game.NextResetDay = maint.nextReset;
-  Game.LastCheckDay = maint.lastCheck;
-  if (Game.LastCheckDay != today && today >= Game.NextResetDay) WeeklyReset(today);
-  if (Game.LastCheckDay == today) return;
-  WriteMaint(Game.NextResetDay, today, where::kMaintWrite);
+void WeeklyMaintenance(Session& g) {
+  DataLock lock(g.sys, where::kMaintLock);
+  const double today = Today(g.clock());
+  if (!FileExists(g.disk(), kMaintFile))
+    WriteMaintenance(g.disk(), {NextMonday(today), today}, where::kMaintWrite);
+  const Maintenance maint = ReadMaintenance(g.disk(), where::kMaintRead);
+  g.game.NextResetDay = maint.nextReset;
+  g.game.LastCheckDay = maint.lastCheck;
+  if (g.game.LastCheckDay != today && today >= g.game.NextResetDay) WeeklyReset(g, today);
+  if (g.game.LastCheckDay == today) return;
+  WriteMaintenance(g.disk(), {g.game.NextResetDay, today}, where::kMaintWrite);
 
   // After a reset the last winner is the ending round's leader: the file's
   // own is not read.
   const HighScore high = ReadHighScore(
-      Dsk(), Game.ResetDone ? HighPart::kDated : HighPart::kWhole, where::kHighRead);
-  Game.HighName = high.holder;
-  Game.HighScore = high.score;
-  Game.HighDate = high.date;
-  if (Game.ResetDone) {
-    Game.LastWinnerName = Game.LeaderName;
-    Game.LastWinnerScore = Game.LeaderScore;
+      g.disk(), g.game.ResetDone ? HighPart::kDated : HighPart::kWhole, where::kHighRead);
+  g.game.HighName = high.holder;
+  g.game.HighScore = high.score;
+  g.game.HighDate = high.date;
+  if (g.game.ResetDone) {
+    g.game.LastWinnerName = g.game.LeaderName;
+    g.game.LastWinnerScore = g.game.LeaderScore;
   } else {
-    Game.LastWinnerName = high.lastWinner;
-    Game.LastWinnerScore = high.lastWinnerScore;
+    g.game.LastWinnerName = high.lastWinner;
+    g.game.LastWinnerScore = high.lastWinnerScore;
   }
-  WriteHighScore(Dsk(), HighOf(Game), where::kHighWrite);
+  WriteHighScore(g.disk(), HighOf(g.game), where::kHighWrite);
 }
 
-void LoadSettings() {
-  door::Door.LocalDisplay = ReadSwitch(Dsk(), kDisplayFile, where::kDisplay);
+void LoadSettings(Session& g) {
+  door::Door.LocalDisplay = ReadSwitch(g.disk(), kDisplayFile, where::kDisplay);
   if (door::Door.LocalMode == 1) door::Door.LocalDisplay = -1;
   if (door::Door.LocalDisplay == 0) {
-    platform::Sys().console->Write("\x1b[0m\x1b[2J\x1b[1;1HLOCAL display toggled off.\r\n" +
-                                   door::CallerInfo.CallerName +
-                                   " is currently online.\r\n");
+    g.console().Write("\x1b[0m\x1b[2J\x1b[1;1HLOCAL display toggled off.\r\n" +
+                      g.callerName + " is currently online.\r\n");
   }
-  door::Door.IdleTimeout = ReadSwitch(Dsk(), kTimeoutFile, where::kTimeout);
+  door::Door.IdleTimeout = ReadSwitch(g.disk(), kTimeoutFile, where::kTimeout);
   if (door::Door.IdleTimeout < 240) door::Door.IdleTimeout = 240;
-  door::Door.StatusOff = ReadSwitch(Dsk(), kNoStatusFile, where::kNoStatus);
+  door::Door.StatusOff = ReadSwitch(g.disk(), kNoStatusFile, where::kNoStatus);
   door::ClearScreen(0);
 
-  const SysopConfig cfg = ReadSysopConfig(Dsk(), where::kSysopCfg);
-  Game.JackpotStart = cfg.jackpotStart;
-  Game.PlaysPerSession = static_cast<float>(cfg.playsPerSession);
-  Game.PlaysLeft = Game.PlaysPerSession;
-  Game.StartingMoney = cfg.startingMoney;
-  Game.Wallet = Game.StartingMoney;
-  Game.PlayMode = static_cast<float>(cfg.playMode);
-  Game.ColorBulletinPath = cfg.colourBulletin;
-  Game.MonoBulletinPath = cfg.monoBulletin;
-  Game.PlaysPerDay = static_cast<float>(cfg.playsPerDay);
+  const SysopConfig cfg = ReadSysopConfig(g.disk(), where::kSysopCfg);
+  g.game.JackpotStart = cfg.jackpotStart;
+  g.game.PlaysPerSession = static_cast<float>(cfg.playsPerSession);
+  g.game.PlaysLeft = g.game.PlaysPerSession;
+  g.game.StartingMoney = cfg.startingMoney;
+  g.game.Wallet = g.game.StartingMoney;
+  g.game.PlayMode = static_cast<float>(cfg.playMode);
+  g.game.ColorBulletinPath = cfg.colourBulletin;
+  g.game.MonoBulletinPath = cfg.monoBulletin;
+  g.game.PlaysPerDay = static_cast<float>(cfg.playsPerDay);
 
-  Game.Jackpot = ReadJackpot(Dsk(), where::kJackpotRead);
-  Game.JackpotLoaded = Game.Jackpot;
-  LeagueSessionStart();
+  g.game.Jackpot = ReadJackpot(g.disk(), where::kJackpotRead);
+  g.game.JackpotLoaded = g.game.Jackpot;
+  LeagueSessionStart(g);
 
-  const HighScore high = ReadHighScore(Dsk(), HighPart::kWhole, where::kHighRead);
-  Game.HighName = high.holder;
-  Game.HighScore = high.score;
-  Game.HighDate = high.date;
-  Game.LastWinnerName = high.lastWinner;
-  Game.LastWinnerScore = high.lastWinnerScore;
+  const HighScore high = ReadHighScore(g.disk(), HighPart::kWhole, where::kHighRead);
+  g.game.HighName = high.holder;
+  g.game.HighScore = high.score;
+  g.game.HighDate = high.date;
+  g.game.LastWinnerName = high.lastWinner;
+  g.game.LastWinnerScore = high.lastWinnerScore;
 }
 
-bool SessionStart() {
-  if (door::Door.CommandLine == "LOCAL") LocalLogOn();
-  door::CallerInfo.CallerName = terminal::UpperCase(terminal::Trim(door::CallerInfo.CallerName));
+bool SessionStart(Session& g) {
+  // The game's name for the caller; the door's record keeps the BBS's.
+  const std::string given =
+      door::Door.CommandLine == "LOCAL" ? LocalLogOn(g) : door::CallerInfo.CallerName;
+  g.callerName = terminal::UpperCase(terminal::Trim(given));
+  door::Door.DisplayName = g.callerName;
   // Not from the clock: the same second of any day would give the same
   // reels, and a caller could time his start.
-  Game.Random.seed(platform::Sys().random->Seed());
-  WeeklyMaintenance();
-  LoadSettings();
-  AppendFile(Dsk(), kLogFile,
-             door::CallerInfo.CallerName + " entered door at " + Clk().TimeText() +
-                 " on " + Clk().DateText() + "\r\n",
+  g.game.Random.seed(g.sys.random->Seed());
+  WeeklyMaintenance(g);
+  LoadSettings(g);
+  AppendFile(g.disk(), kLogFile,
+             g.callerName + " entered door at " + g.clock().TimeText() + " on " +
+                 g.clock().DateText() + "\r\n",
              where::kLogAppend);
   door::ClearScreen(0);
-  FindOrCreatePlayer();
-  TitleScreen();
-  PlaySession();
-  return FinishSession();
+  FindOrCreatePlayer(g);
+  TitleScreen(g);
+  PlaySession(g);
+  return FinishSession(g);
 }
 
-void RunGame() {
+void RunGame(platform::Services& services) {
   door::Door.ProductName = "Spinfortune!";
   door::Door.VersionText = " v2.70";
   door::Door.FileStem = "SPFORT";
   // The directory is looked at before anything is written in it; what is
   // wrong there is told once the door knows where the caller is.
-  const std::vector<DirectoryProblem> problems = CheckGameDirectory(platform::Sys().disk, ".");
+  const std::vector<DirectoryProblem> problems = CheckGameDirectory(services.disk, ".");
   for (const DirectoryProblem& problem : problems)
     door::Door.NotSetUp.push_back(problem.what + ": " + problem.fix);
   door::Door.LogHere = MayLogIn(problems) ? 1 : 0;
@@ -153,7 +149,8 @@ void RunGame() {
     door::Door.AnsiMode = -1;
     door::Door.ColourMode = -1;
     // Another round is another pass of this loop, never a deeper call.
-    while (SessionStart()) {
+    Session g(services);
+    while (SessionStart(g)) {
     }
     door::LeaveDoor("Y");
   } catch (const platform::FileError& failure) {
