@@ -51,17 +51,17 @@ void WriteLeagueBulletins(platform::Services& sys, const league::Board& board) {
 void LeagueSessionStart(Session& g) {
   g.game.InLeague = false;
   if (!FileExists(g.disk(), league::kConfigFile)) return;  // no league: no step at all
-  DataLock lock(g.sys, where::kLeagueLock);
+  DataLock lock(g.door.sys, where::kLeagueLock);
   league::Board board;
   if (!OpenLeague(g.disk(), &board)) return;
   // A hub's passing on, work per member, is left to spfort LEAGUE.
-  if (league::Toss(&board, false) > 0) WriteLeagueBulletins(g.sys, board);
+  if (league::Toss(&board, false) > 0) WriteLeagueBulletins(g.door.sys, board);
   g.game.InLeague = true;
   ShowPot(g.game, league::View(board).pot);
 }
 
 Currency LeagueTakeJackpot(Session& g) {
-  DataLock lock(g.sys, where::kLeagueLock);
+  DataLock lock(g.door.sys, where::kLeagueLock);
   league::Board board;
   if (!OpenLeague(g.disk(), &board)) {
     // league.cfg went away in the middle of the session.
@@ -76,7 +76,7 @@ Currency LeagueTakeJackpot(Session& g) {
 }
 
 void LeagueSaveJackpot(Session& g) {
-  DataLock lock(g.sys, where::kLeagueLock);
+  DataLock lock(g.door.sys, where::kLeagueLock);
   league::Board board;
   if (!OpenLeague(g.disk(), &board)) {
     g.game.InLeague = false;
@@ -88,14 +88,14 @@ void LeagueSaveJackpot(Session& g) {
 }
 
 void LeagueSessionEnd(Session& g, Currency score, const std::string& name) {
-  DataLock lock(g.sys, where::kLeagueLock);
+  DataLock lock(g.door.sys, where::kLeagueLock);
   league::Board board;
   if (!OpenLeague(g.disk(), &board)) return;
   league::AddScore(&board, name, score / kPerCent);
   // The new state once, in league.dat; the packets for the members are
   // `spfort LEAGUE`'s, run by the BBS's event, outside the nodes' lock.
   league::Save(board);
-  WriteLeagueBulletins(g.sys, board);
+  WriteLeagueBulletins(g.door.sys, board);
 }
 
 int RunLeagueCommand(platform::Services& sys, const std::string& args, std::string* out,
