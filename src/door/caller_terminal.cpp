@@ -174,8 +174,11 @@ void SettleCallerTerminal() {
   ColorPrint("The game needs 80 by 24.", {.fg = 15, .newline = true});
   NewLines(1);
   ColorPrint("Press Enter to play anyway,", {.fg = 14, .newline = true});
-  LineInput(1, 0, 15, 0, 1, "or Q to go back to the BBS: ", 14, 0, 0, 0, 1);
-  if (UpperCase(Door.LastAnswer) == "Q") LeaveDoor("Y");
+  const Answer answer = LineInput({.text = "or Q to go back to the BBS: ",
+                                   .fg = 14,
+                                   .maxLength = 1,
+                                   .autoEnter = true});
+  if (UpperCase(answer.text) == "Q") LeaveDoor("Y");
 }
 
 }  // namespace door

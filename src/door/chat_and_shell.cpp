@@ -10,19 +10,15 @@ namespace {
 
 std::string HourMinute() { return Clk().TimeText().substr(0, 5); }
 
-// Where the caller was: his screen, his place, and whether the input the
-// key came in should end without a line break (the inputs in between use
-// the one-shot switch themselves). The answer he was typing is still held
-// by the LineInput that caught the key.
+// Where the caller was: his screen and his place. The answer he was typing
+// is still held by the LineInput that caught the key.
 struct CallersPlace {
   SavedScreen screen;
-  int row, col, skipAnswerBreak;
+  int row, col;
 };
 
 CallersPlace LeaveCaller() {
-  CallersPlace p{SaveScreen(), Door.CurRow, Door.CurCol, Door.SkipAnswerBreak};
-  Door.SkipAnswerBreak = 0;
-  return p;
+  return CallersPlace{SaveScreen(), Door.CurRow, Door.CurCol};
 }
 
 void BackToCaller(const CallersPlace& p) {
@@ -30,7 +26,6 @@ void BackToCaller(const CallersPlace& p) {
   Door.CurRow = p.row;
   Door.CurCol = p.col;
   ColorPrint("", {.fg = 15}, Place{p.row, p.col});
-  Door.SkipAnswerBreak = p.skipAnswerBreak;
 }
 
 }  // namespace
@@ -52,11 +47,8 @@ void SysopChat() {
   Door.CurCol = 1;
   Con().MoveCursor(3, 1);
   // Both type into the same line; only the sysop's Esc ends the chat.
-  do {
-    LineInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
-    Con().MoveCursor(Door.CurRow, Door.CurCol);
-  } while (Door.LastAnswer != kEsc);
-  Door.LastAnswer.clear();
+  const Prompt line{.fg = 11, .echoFg = 10};
+  while (!LineInput(line).endedBySysop) Con().MoveCursor(Door.CurRow, Door.CurCol);
   NewLines(2);
   ColorPrint("Sysop CHAT ended at " + HourMinute(), {.fg = 15, .newline = true},
              Place{Door.CurRow, Door.CurCol});

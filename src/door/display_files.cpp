@@ -24,14 +24,17 @@ bool LineMovesCursor(const std::string& line) {
 
 // The answer to a bottom-row prompt, unechoed and without a line break;
 // with ANSI the prompt is erased and the output position given back.
-void ReadPromptAnswer(int maxLength, int autoEnter, int savedRow, int savedCol) {
-  Door.SkipAnswerBreak = 1;
-  LineInput(maxLength, 0, 15, 0, autoEnter, "", 0, 0, 0, 0, 0);
+std::string ReadPromptAnswer(int maxLength, bool autoEnter, int savedRow, int savedCol) {
+  const Answer answer = LineInput({.maxLength = maxLength,
+                                   .autoEnter = autoEnter,
+                                   .echo = false,
+                                   .lineBreak = false});
   if (Door.AnsiMode != 0) {
     ClearToEol(23, 1, 0);
     Door.CurRow = savedRow;
     Door.CurCol = savedCol;
   }
+  return answer.text;
 }
 
 }  // namespace
@@ -99,8 +102,7 @@ void ShowFile(const std::string& fileName, int pauseAfter, int mode) {
       ++Door.CurRow;
       Door.CurCol = 1;
       if (++page == 22) {
-        MorePrompt();
-        if (UpperCase(Door.LastAnswer) == "E") break;
+        if (UpperCase(MorePrompt()) == "E") break;
         page = 1;
         ClearScreen(0);
       }
@@ -120,10 +122,10 @@ void PressEnter() {
     if (Door.CurRow < 23) NewLines(1);
     ColorPrint(std::string(27, ' ') + " Press (ENTER) to Continue ", {.fg = 15});
   }
-  ReadPromptAnswer(80, 0, savedRow, savedCol);
+  ReadPromptAnswer(80, false, savedRow, savedCol);
 }
 
-void MorePrompt() {
+std::string MorePrompt() {
   if (Door.CurRow == 23) {
     NewLines(1);
   } else if (Door.AnsiMode != 0) {
@@ -138,7 +140,7 @@ void MorePrompt() {
     ColorPrint(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit",
                {.fg = 15, .newline = true});
   }
-  ReadPromptAnswer(1, 1, savedRow, savedCol);
+  return ReadPromptAnswer(1, true, savedRow, savedCol);
 }
 
 }  // namespace door

@@ -99,9 +99,6 @@ struct DoorState {
   int StatusOff = 0;          // non-zero: no status rows
   int HelpShown = 0;          // the hot-key help is on the status rows
 
-  std::string LastAnswer;     // the answer of the last LineInput
-  int SkipAnswerBreak = 0;    // one-shot: next LineInput ends without CR LF
-  int RawNext = 0;            // one-shot: next ColorPrint ignores markup
   int CurRow = 1;             // 1..23, where the next text goes
   int CurCol = 1;             // 1..80
   int CompactStream = 0;      // -1: the caller gets the compact stream
@@ -114,7 +111,8 @@ struct DoorState {
   int TimeAdjust = 0;         // minutes taken by the sysop, less chat time
   int DoorStartMinute = 0;    // minute of the day at DoorStart
   int32_t LastKeyTime = 0;    // second of the day of the last accepted key
-  int AnswerTimedOut = 0;     // 1: the last LineInput ended by its time-out
+  int AnswerTimedOut = 0;     // 1: the last LineInput ended by its time-out,
+                              // so the next one goes on from LastKeyTime
   int MinutesInDoor = 0;
   int MinutesLeft = 0;        // never below 0
   int ChatActive = 0;         // the sysop chat runs
@@ -256,9 +254,36 @@ std::optional<bool> CallerCharsetChosen();
 void SettleCallerTerminal();
 
 // ---- Input and watches -----------------------------------------------------
-void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
-               int autoEnter, const std::string& prompt, int promptFg,
-               int promptBg, int row, int col, int echo);
+// What LineInput asks: the prompt, shown once with markup on (an empty one
+// still places the cursor, in its colour), and how the answer is taken.
+struct Prompt {
+  std::string text;
+  int fg = 0;  // the prompt's colour
+  int bg = 0;
+  Place place;        // where it starts; 0 keeps the current row / column
+  int maxLength = 0;  // characters at most; 0 or less: no limit
+  // The answer ends as soon as it holds maxLength characters; otherwise a
+  // further character only beeps and Enter ends it.
+  bool autoEnter = false;
+  int32_t timeout = 0;  // seconds until it gives up; 0 never (a negative
+                        // value counts as its absolute value)
+  bool echo = true;     // typed characters are shown, in echoFg on echoBg
+  int echoFg = 15;
+  int echoBg = 0;
+  bool lineBreak = true;  // a line break (NewLines(1)) follows Enter
+};
+// How a LineInput ended: with the text typed (the lines word wrap made
+// joined, each with its blank), by its own time-out (no text) or by the
+// sysop's Esc during a chat (no text).
+struct Answer {
+  std::string text;
+  bool timedOut = false;
+  bool endedBySysop = false;
+};
+// Waits for the caller's (and the sysop's) answer to `prompt`, running the
+// watches meanwhile: the idle time-out, the time limit and a lost carrier
+// end the run from here.
+Answer LineInput(const Prompt& prompt);
 void TimeCheck(int32_t lastKeyTime);
 void UpdateTime();
 [[noreturn]] void CarrierLost();
@@ -287,7 +312,8 @@ void ShowFile(const std::string& fileName, int pauseAfter, int mode);
 std::vector<std::string> DisplayFileLines(const std::string& bytes);
 bool MovesCursor(const std::vector<std::string>& lines);
 void PressEnter();
-void MorePrompt();
+// The page prompt's key ("E" or "e" stops the listing).
+std::string MorePrompt();
 
 // ---- Status rows -----------------------------------------------------------
 void StatusLine();

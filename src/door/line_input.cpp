@@ -1,9 +1,9 @@
-// line_input.cpp -- reading the caller's and the sysop's keys, and the
-// watches that run while the door waits: the idle time-out, the time limit,
-// the carrier and the 30-second status refresh.
+// line_input.cpp -- the door's wait for an answer: reading the caller's and
+// the sysop's keys (handed to the answer's editor and the sysop's hot keys),
+// and the watches that run while the door waits: the idle time-out, the
+// time limit, the carrier and the 30-second status refresh.
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 
 #include "door/door_internal.h"
 
@@ -12,7 +12,6 @@ namespace door {
 namespace {
 
 constexpr int kSecondsPerDay = 24 * 3600;
-constexpr int kMaxEarlierLines = 20;  // lines a wrapped answer may keep
 
 // Milliseconds from now until second `second` of the day has begun (a few
 // more, so the clock is surely there); a moment just passed is due at once.
@@ -198,24 +197,18 @@ void CarrierLost() {
   LeaveDoor("N");
 }
 
-void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
-               int autoEnter, const std::string& prompt, int promptFg,
-               int promptBg, int row, int col, int echo) {
+Answer LineInput(const Prompt& prompt) {
   Con().ShowCursor(true);
-  Door.LastAnswer.clear();
   // A question asked again after its own time-out goes on counting the
   // caller's idle time from his last key: only a key starts it afresh.
   if (Door.AnswerTimedOut == 0) Door.LastKeyTime = Clk().SecondOfDay();
   Door.AnswerTimedOut = 0;
   int startSecond = Clk().SecondOfDay();
-  std::vector<std::string> earlier;
-  int earlierTotal = 0;
-  ColorPrint(prompt, {.fg = promptFg, .bg = promptBg, .markup = true}, Place{row, col});
-  // The answer starts where the prompt ended.
-  const int startCol = Door.CurCol;
-  const int32_t limit = std::abs(timeout);
+  ColorPrint(prompt.text, {.fg = prompt.fg, .bg = prompt.bg, .markup = true},
+             prompt.place);
+  AnswerEditor editor(prompt);  // the answer starts where the prompt ended
+  const int32_t limit = std::abs(prompt.timeout);
   int refreshedAt = -1;  // the 30-second mark the status refresh last ran at
-  std::string answer;
   // What the last wait found may have input; the first pass looks at both.
   int ready = platform::kAnyInput;
 
@@ -227,23 +220,8 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
     const int now = Clk().SecondOfDay();
     int ms = MsUntilSecond((now / 30 + 1) * 30);
     ms = std::min(ms, MsUntilTimeCheck());
-    if (timeout != 0) ms = std::min(ms, MsUntilSecond(startSecond + limit + 1));
+    if (prompt.timeout != 0) ms = std::min(ms, MsUntilSecond(startSecond + limit + 1));
     return ms;
-  };
-
-  auto finish = [&] {
-    if (Door.SkipAnswerBreak == 1) {
-      Door.SkipAnswerBreak = 0;
-    } else {
-      NewLines(1);
-    }
-    std::string whole;
-    for (const std::string& line : earlier) whole += line;
-    Door.LastAnswer = whole + answer;
-  };
-  auto full = [&] {
-    return maxLength > 0 &&
-           static_cast<int>(answer.size()) + earlierTotal >= maxLength;
   };
 
   for (;;) {
@@ -271,84 +249,10 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
     }
     const bool localChar = local && local->second == 0 && local->first != 0;
 
-    // Terminals of today send DEL for their backspace key.
-    if (remote && *remote == 127) remote = 8;
-    auto delivered = [&](unsigned char b) {
-      return (remote && *remote == b) || (localChar && local->first == b);
-    };
-
-    if (delivered(8)) {
-      if (!answer.empty()) {
-        answer.pop_back();
-        // The position moves back whether or not the sysop watches: the
-        // next echo is placed by it on the caller's screen too.
-        if (Door.CurCol > 1) {
-          --Door.CurCol;
-        } else if (Door.CurRow > 1) {
-          --Door.CurRow;
-          Door.CurCol = 80;
-        }
-        WriteLocal(At(Door.CurRow, Door.CurCol) + " " +
-                   At(Door.CurRow, Door.CurCol));
-        SendToCaller("\b \b");
-      }
-      if (answer.empty() && !earlier.empty()) {
-        answer = earlier.back();
-        earlier.pop_back();
-        Door.CurCol = static_cast<int>(answer.size()) +
-                      (earlier.empty() ? startCol : 1);
-        Door.CurRow = Door.CurRow - 1;
-        ColorPrint("", {.fg = 15}, Place{Door.CurRow, Door.CurCol});
-        earlierTotal = 0;
-        for (const std::string& line : earlier)
-          earlierTotal += static_cast<int>(line.size());
-      }
-    } else if (delivered(13)) {
-      finish();
-      return;
-    } else {
-      const bool remotePrintable = remote && *remote >= 32 && *remote < 127;
-      const bool localPrintable =
-          localChar && local->first >= 32 && local->first < 127;
-      const bool high = (remote && *remote >= 128) ||
-                        (localChar && local->first >= 128);
-      if ((remotePrintable || localPrintable) && !high) {
-        Door.LastKeyTime = Clk().SecondOfDay();
-        Door.RawNext = 1;
-        const bool wrapFull = static_cast<int>(earlier.size()) >= kMaxEarlierLines &&
-                              Door.CurCol >= 79;
-        if ((full() && autoEnter == 0) || wrapFull) {
-          ColorPrint("", {.fg = 15, .beep = true});
-        } else {
-          const char ch = static_cast<char>(localPrintable ? local->first : *remote);
-          if (echo == 1) ColorPrint(std::string(1, ch), {.fg = echoFg, .bg = echoBg});
-          Door.RawNext = 0;
-          answer += ch;
-          if (Door.CurCol >= 80) {
-            size_t blank = answer.rfind(' ');
-            if (blank != std::string::npos) {
-              const int b = static_cast<int>(blank) + 1;  // 1-based
-              const std::string tail = answer.substr(b);
-              earlier.push_back(answer.substr(0, b));
-              earlierTotal += b;
-              Door.CurCol = Door.CurCol + b - static_cast<int>(answer.size());
-              Door.RawNext = 1;
-              ColorPrint(std::string(answer.size() - b, ' '),
-                         {.fg = echoFg, .bg = echoBg, .newline = true},
-                         Place{Door.CurRow, Door.CurCol});
-              Door.RawNext = 1;
-              ColorPrint(tail, {.fg = echoFg, .bg = echoBg},
-                         Place{Door.CurRow, Door.CurCol});
-              answer = tail;
-            }
-          }
-          if (autoEnter == 1 && full()) {
-            finish();
-            return;
-          }
-        }
-        Door.RawNext = 0;
-      }
+    if (editor.Take(remote, localChar ? std::optional<unsigned char>(local->first)
+                                      : std::nullopt)) {
+      if (prompt.lineBreak) NewLines(1);
+      return Answer{.text = editor.Text()};
     }
 
     if (local) {
@@ -357,22 +261,16 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
       SysopKey(local->first + 256 * local->second);
       // A chat or a shell is no time the caller took to answer.
       startSecond = (startSecond + SecondsSince(keyAt)) % kSecondsPerDay;
-      if (Door.ChatActive != 0 && localChar && local->first == 27) {
-        Door.LastAnswer = "\x1b";
-        return;
-      }
+      if (Door.ChatActive != 0 && localChar && local->first == 27)
+        return Answer{.endedBySysop = true};
     }
     // A chat whose sysop has lost his terminal (a watcher gone) ends as his
     // Esc would end it: nobody else can.
-    if (Door.ChatActive != 0 && !Con().Present()) {
-      Door.LastAnswer = "\x1b";
-      return;
-    }
+    if (Door.ChatActive != 0 && !Con().Present()) return Answer{.endedBySysop = true};
 
-    if (timeout != 0 && SecondsSince(startSecond) > limit) {
-      Door.LastAnswer = "-1";
+    if (prompt.timeout != 0 && SecondsSince(startSecond) > limit) {
       Door.AnswerTimedOut = 1;
-      return;
+      return Answer{.timedOut = true};
     }
     // A byte dropped above (the LF of a CR LF, a key sequence's) may have
     // others of the caller's behind it, read already.

@@ -230,7 +230,7 @@ void ColorPrint(const std::string& text, const Style& style, Place place) {
   if (style.markup) {
     coded = shown;
     StripPrefixes(coded);
-    if (Door.RawNext == 0) PairCodes(t, coded, fg, bg, style.blink);
+    PairCodes(t, coded, fg, bg, style.blink);
   }
   const std::string& p = style.markup ? coded : shown;
 
@@ -266,7 +266,6 @@ void ColorPrint(const std::string& text, const Style& style, Place place) {
 
   Door.CurCol = std::min(80, Door.CurCol + static_cast<int>(p.size()));
   if (style.newline) NewLines(1);
-  Door.RawNext = 0;
 }
 
 void NewLines(int count) {
@@ -280,8 +279,7 @@ void NewLines(int count) {
       // One line scrolled off the caller's screen. A line break from row
       // 24 does that only on a screen of 24 rows; callers have 25 and
       // more, so the break is made from his bottom row, wherever it is.
-      if (Door.LastAnswer != "\r")
-        SendToCaller(Door.AnsiMode != 0 ? kEsc + "[255B" + kCrLf : kCrLf);
+      SendToCaller(Door.AnsiMode != 0 ? kEsc + "[255B" + kCrLf : kCrLf);
       Door.CurRow = 23;
     }
   }

@@ -34,8 +34,9 @@ void ShowHighScores() {
 Step CommandPrompt() {
   BlankAt(2, 12, 0, 22, 34);
   PrintAt("", 12, 0, 22, 34);
-  door::LineInput(1, 180, 7, 0, 1, "", 0, 0, 0, 0, 1);
-  const std::string answer = door::Door.LastAnswer;
+  const door::Answer asked =
+      door::LineInput({.maxLength = 1, .autoEnter = true, .timeout = 180, .echoFg = 7});
+  const std::string& answer = asked.text;
   const std::string key = terminal::UpperCase(answer);
   const bool standard = Game.PlayMode == 1;
   const bool custom = Game.PlayMode == 2;
@@ -67,7 +68,7 @@ Step CommandPrompt() {
     TakeStandardBet(answer);
     return Step::Spin;
   }
-  if (answer == "-1") door::LeaveDoor("Y");  // the caller stayed idle
+  if (asked.timedOut) door::LeaveDoor("Y");  // the caller stayed idle
   return Step::Prompt;
 }
 
