@@ -10,7 +10,7 @@
 
 #include "door/door_internal.h"
 #include "door/dropfiles/dropfiles.h"
-#include "terminal/cursor_reports.h"
+#include "terminal/caller_input.h"
 
 namespace door {
 
@@ -33,9 +33,8 @@ const std::string kProbe =
 // The size alone, when the character set is settled already.
 const std::string kSizeProbe = "\x1b[s\x1b[999;999H\x1b[6n\x1b[u";
 
-
-// What the line holds now, through the filter. Answers that come while
-// no question is out are late, and dropped.
+// What the line holds now, through the caller's input chain. Answers that
+// come while no question is out are late, and dropped.
 void PullCallerBytes() {
   std::string got;
   for (int i = 0; i < kPullBytes; ++i) {
@@ -43,11 +42,7 @@ void PullCallerBytes() {
     if (!b) break;
     got += static_cast<char>(*b);
   }
-  if (got.empty()) return;
-  std::vector<terminal::CursorReport> found;
-  const std::string data = TheSession().in.filter.Input(got, &found);
-  TheSession().in.bytes.insert(TheSession().in.bytes.end(), data.begin(), data.end());
-  if (TheSession().in.asking) TheSession().in.answers.insert(TheSession().in.answers.end(), found.begin(), found.end());
+  TheSession().in.caller.Receive(got);
 }
 
 void HoldLocalKeys() {
@@ -85,11 +80,11 @@ CallerTerminal AskTerminal(bool sizeOnly) {
   t.source = "no answer";
   FlushOutput();
   PullCallerBytes();
-  const size_t typedBefore = TheSession().in.bytes.size();
-  TheSession().in.answers.clear();
-  TheSession().in.asking = true;
+  terminal::CallerInput& caller = TheSession().in.caller;
+  const size_t typedBefore = caller.Queued();
+  caller.Ask();
   if (!CallerPort().Send(sizeOnly ? kSizeProbe : kProbe)) {
-    TheSession().in.asking = false;
+    caller.StopAsking();
     return t;
   }
   const size_t wanted = sizeOnly ? 1 : 2;
@@ -98,31 +93,33 @@ CallerTerminal AskTerminal(bool sizeOnly) {
   for (;;) {
     if ((ready & platform::kPortInput) != 0) PullCallerBytes();
     if ((ready & platform::kKeyInput) != 0) HoldLocalKeys();
-    if (TheSession().in.answers.size() >= wanted || TheSession().in.bytes.size() > typedBefore ||
+    if (caller.Answers().size() >= wanted || caller.Queued() > typedBefore ||
         TheSession().in.keys.size() >= kMaxHeldKeys || CallerPort().CarrierLost())
       break;
     const int left = kCallerAnswerMs - MsSince(start);
     if (left <= 0) break;
     ready = Clk().WaitForInput(left);
   }
-  TheSession().in.asking = false;
-  if (TheSession().in.answers.empty() || !Usable(TheSession().in.answers[0])) return t;
+  caller.StopAsking();
+  const std::vector<terminal::CursorReport>& answers = caller.Answers();
+  if (answers.empty() || !Usable(answers[0])) return t;
   t.answered = true;
   t.source = "asked";
-  t.rows = TheSession().in.answers[0].row;
-  t.cols = TheSession().in.answers[0].col;
-  t.utf8 = !sizeOnly && TheSession().in.answers.size() >= 2 && TheSession().in.answers[1].col == 2;
+  t.rows = answers[0].row;
+  t.cols = answers[0].col;
+  t.utf8 = !sizeOnly && answers.size() >= 2 && answers[1].col == 2;
   return t;
 }
 
 }  // namespace
 
 std::optional<unsigned char> ReadCallerByte() {
-  if (TheSession().in.bytes.empty()) PullCallerBytes();
-  if (TheSession().in.bytes.empty()) return std::nullopt;
-  const unsigned char b = TheSession().in.bytes.front();
-  TheSession().in.bytes.pop_front();
-  return b;
+  if (TheSession().in.caller.Queued() == 0) PullCallerBytes();
+  return TheSession().in.caller.NextByte();
+}
+
+std::optional<unsigned char> CallerKey(unsigned char byte, bool* sequence) {
+  return TheSession().in.caller.Key(byte, sequence);
 }
 
 std::optional<platform::Key> ReadLocalKey() {
@@ -140,14 +137,14 @@ std::optional<bool> CallerCharsetChosen() {
   return std::nullopt;
 }
 
-bool InputWaiting() { return !TheSession().in.bytes.empty() || !TheSession().in.keys.empty(); }
+bool InputWaiting() { return TheSession().in.caller.Queued() > 0 || !TheSession().in.keys.empty(); }
 
 void ForgetCallerInput() { TheSession().in = InputState{}; }
 
 CallerTerminal MeasureCallerTerminal() {
   CallerTerminal t;
   const char* drp = std::getenv("BBSDEV_DRP");
-  if (drp != nullptr && *drp != '\0' && ReadBbsdevDrp(drp, &t.rows, &t.cols, &t.utf8)) {
+  if (drp != nullptr && *drp != '\0' && ReadBbsdevDrp(Dsk(), drp, &t.rows, &t.cols, &t.utf8)) {
     t.source = "BBSDEV.DRP";
     return t;
   }

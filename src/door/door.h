@@ -105,8 +105,6 @@ struct DoorState {
   int CallerUtf8 = 0;         // -1: the caller is sent UTF-8, else code page 437
   int CallerRows = 24;        // the caller's screen, as measured at start-up
   int CallerCols = 80;
-  int CallerCr = 0;           // the caller's last byte was CR: a LF is no Enter
-  int CallerEsc = 0;          // inside a key sequence of the caller's: 1 ESC, 2 CSI, 3 SS3
 
   int TimeAdjust = 0;         // minutes taken by the sysop, less chat time
   int DoorStartMinute = 0;    // minute of the day at DoorStart

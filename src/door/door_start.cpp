@@ -159,7 +159,7 @@ void ReadRemoteSetUp() {
     if (type == DropFormat::kNone) UnknownDropFile();
   }
   if (FormatOf(type)->portFromConfig) PortAndNodeFromConfig(config);
-  ReadDropFile(type);
+  ReadDropFile(type, {CallerInfo, Door, Dsk(), Clk()});
   // A configuration that names no BBS (or keeps the placeholder a new
   // game directory comes with) gets the name the drop file gives.
   const std::string named = UpperCase(Trim(Door.BbsName));

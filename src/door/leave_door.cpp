@@ -63,7 +63,7 @@ void LeaveDoor(const std::string& mode) {
 
 void GiveLineBack(bool writeBack) {
   FlushOutput();
-  if (writeBack) WriteBackDropFile();  // nothing when no drop file was read
+  if (writeBack) WriteBackDropFile({CallerInfo, Door, Dsk(), Clk()});  // nothing when none was read
   if (Door.LocalMode == 0) {
     // The last screen leaves for the caller before the door ends (a BBS
     // may stop reading the moment it has), within a bound, so a line that

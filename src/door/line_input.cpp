@@ -23,32 +23,6 @@ int MsUntilSecond(int second) {
   return ms + 5;
 }
 
-// The caller's terminal sends its arrows, Home and function keys as
-// ESC [ ... final or ESC O x. None means anything to an answer, so each is
-// dropped whole instead of typing its letters; a control byte (Enter) cuts
-// a sequence off and counts. True for a byte that belongs to one.
-bool InCallerSequence(unsigned char b) {
-  int& state = Door.CallerEsc;
-  if (b == 27) {
-    state = 1;
-    return true;
-  }
-  switch (state) {
-    case 1:
-      state = b == '[' ? 2 : b == 'O' ? 3 : 0;
-      return state != 0;
-    case 2:
-      if (b < 0x20 || b > 0x7e) break;
-      if (b >= 0x40) state = 0;  // the final byte
-      return true;
-    case 3:
-      state = 0;
-      return b >= 0x20 && b <= 0x7e;
-  }
-  state = 0;
-  return false;
-}
-
 // The idle time-out as it is checked (below 60 seconds it is 300).
 int IdleSeconds() { return Door.IdleTimeout < 60 ? 300 : Door.IdleTimeout; }
 
@@ -74,23 +48,6 @@ int MsUntilTimeCheck() {
 }
 
 }  // namespace
-
-std::optional<unsigned char> CallerKey(unsigned char byte, bool* sequence) {
-  if (sequence != nullptr) *sequence = false;
-  if (byte == 0) return std::nullopt;
-  // Enter is CR, CR LF or CR NUL, or a lone LF from a plain Unix client.
-  const bool afterCr = Door.CallerCr != 0;
-  Door.CallerCr = byte == 13;
-  if (byte == 10) {
-    if (afterCr) return std::nullopt;
-    byte = 13;
-  }
-  if (InCallerSequence(byte)) {
-    if (sequence != nullptr) *sequence = byte == 27;
-    return std::nullopt;
-  }
-  return byte;
-}
 
 int SecondsSince(int since) {
   // Both are seconds of the day: after midnight the difference is

@@ -12,7 +12,7 @@
 #include "door/door.h"
 #include "platform/platform.h"
 #include "terminal/compact_stream.h"
-#include "terminal/cursor_reports.h"
+#include "terminal/caller_input.h"
 
 namespace door {
 
@@ -24,13 +24,11 @@ struct OutputState {
   terminal::CompactEncoder compact;
 };
 
-// What the door has read of the caller's line and not yet used.
+// What the door has read of the caller's line and of the sysop's keyboard
+// and not yet used.
 struct InputState {
-  terminal::CursorReportFilter filter;
-  std::deque<unsigned char> bytes;  // the caller's own, answers taken out
-  std::deque<platform::Key> keys;   // the sysop's, read while the door asked
-  bool asking = false;              // answers now are the question's
-  std::vector<terminal::CursorReport> answers;
+  terminal::CallerInput caller;    // the caller's bytes, answers taken out, read as keys
+  std::deque<platform::Key> keys;  // the sysop's, read while the door asked
 };
 
 struct Session {

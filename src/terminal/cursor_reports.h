@@ -8,12 +8,20 @@
 #include <string_view>
 #include <vector>
 
+#include "terminal/escape_tokenizer.h"
+
 namespace terminal {
 
 struct CursorReport {
   int row = 0;
   int col = 0;
 };
+
+// Whether the bytes of a sequence (as the escape tokenizer holds it) are a
+// whole cursor-position report (its row and column into `report`), may
+// still become one, or can not.
+enum class CursorReportMatch { kNo, kMaybe, kYes };
+CursorReportMatch MatchCursorReport(std::string_view seq, CursorReport* report);
 
 class CursorReportFilter {
  public:
@@ -24,19 +32,10 @@ class CursorReportFilter {
   // anything that is no report comes out as it was, in order.
   std::string Input(std::string_view received, std::vector<CursorReport>* reports);
   // Bytes held back that may yet be the start of a report.
-  bool Holding() const { return !held_.empty(); }
+  bool Holding() const { return tokens_.InSequence(); }
 
  private:
-  void Step(char ch, std::string* data, std::vector<CursorReport>* reports);
-  // One more digit of the row or column; false when it would be too many.
-  bool AddDigit(unsigned char digit, int* number);
-
-  enum class State { kData, kEsc, kBracket, kRow, kCol };
-  State state_ = State::kData;
-  std::string held_;
-  int row_ = 0;
-  int col_ = 0;
-  int digits_ = 0;  // of the number being read
+  EscapeTokenizer tokens_{Dialect::kKeyboard};
 };
 
 }  // namespace terminal

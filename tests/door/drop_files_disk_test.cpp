@@ -27,6 +27,7 @@ class DropFilesDiskTest : public DropTest {
     dir_ = templ;
     saved_ = platform::Sys().disk;
     platform::Sys().disk = &disk_;
+    disk = &disk_;
     unsetenv("PCBDAT");
   }
   void TearDown() override {

@@ -40,7 +40,7 @@ class DropTest : public DoorTest {
   bool ReadPath(const std::string& path) {
     Door.DropFilePath = path;
     try {
-      ReadDropFile(DropFileTypeOf(path));
+      ReadDropFile(DropFileTypeOf(path), {CallerInfo, Door, *disk, fake.clock});
     } catch (const ProgramExit&) {
       return false;
     }
@@ -50,7 +50,7 @@ class DropTest : public DoorTest {
   bool WriteBack(int minutesLeft) {
     Door.MinutesLeft = minutesLeft;
     try {
-      WriteBackDropFile();
+      WriteBackDropFile({CallerInfo, Door, *disk, fake.clock});
     } catch (const ProgramExit&) {
       return false;
     }
@@ -78,6 +78,9 @@ class DropTest : public DoorTest {
     return log.find("ERROR #  " + std::to_string(code) + "  in Line " +
                     std::to_string(line) + "  ON") != std::string::npos;
   }
+
+  // The disk the drop files are read from and written to.
+  platform::Disk* disk = &fake.disk;
 };
 
 }  // namespace door

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (path == "bbs/BBSDEV.DRP") {
     int rows = 0, cols = 0;
     bool utf8 = false;
-    if (door::ReadBbsdevDrp(path, &rows, &cols, &utf8) &&
+    if (door::ReadBbsdevDrp(remote.fake.disk, path, &rows, &cols, &utf8) &&
         (rows < 1 || cols < 1 || rows > 9999 || cols > 9999))
       abort();
     if (remote.fake.disk.log.size() > logStart + 2) abort();  // its size and a read
@@ -43,10 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   door::Door.DropFilePath = path;
   bool read = false;
   fuzz::Run([&] {
-    door::ReadDropFile(door::DropFileTypeOf(path));
+    door::ReadDropFile(door::DropFileTypeOf(path), {door::CallerInfo, door::Door, remote.fake.disk, remote.fake.clock});
     read = true;
   });
-  if (read) fuzz::Run([] { door::WriteBackDropFile(); });
+  if (read) {
+    fuzz::Run([&] {
+      door::WriteBackDropFile({door::CallerInfo, door::Door, remote.fake.disk, remote.fake.clock});
+    });
+  }
 
   for (size_t i = logStart; i < remote.fake.disk.log.size(); ++i) {
     const std::string& entry = remote.fake.disk.log[i];

@@ -8,10 +8,11 @@
 //                                 an IANA name ("IBM437", "UTF-8")
 //
 // The caller himself still comes from the drop file the command line names.
-#include "door/door_internal.h"
-#include "door/dropfiles/dropfiles.h"
+#include "door/dropfiles/dropfiles_internal.h"
 
 namespace door {
+
+using namespace drop;
 
 namespace {
 constexpr int64_t kMaxBytes = 8192;  // 19 short lines
@@ -27,11 +28,12 @@ bool Dimension(const std::string& line, int* value) {
 }
 }  // namespace
 
-bool ReadBbsdevDrp(const std::string& path, int* rows, int* cols, bool* utf8) {
+bool ReadBbsdevDrp(platform::Disk& disk, const std::string& path, int* rows, int* cols,
+                   bool* utf8) {
   int64_t size = 0;
   std::string bytes;
-  if (Dsk().Size(path, &size) != platform::fileerr::kOk || size > kMaxBytes ||
-      Dsk().Read(path, &bytes) != platform::fileerr::kOk)
+  if (disk.Size(path, &size) != platform::fileerr::kOk || size > kMaxBytes ||
+      disk.Read(path, &bytes) != platform::fileerr::kOk)
     return false;
   std::vector<std::string> lines = terminal::SplitLines(bytes, kLines);
   if (lines.size() < 12) return false;

@@ -29,10 +29,10 @@ constexpr SpeedCode kSpeedCodes[] = {{"0", "2400"}, {"1", "300"},   {"2", "1200"
                                      {"3", "9600"}, {"4", "19200"}, {"5", "LOCAL"}};
 }  // namespace
 
-void ReadCallinfoBbs(const std::string& path) {
-  CallerInfo.DropFileType = DropFormat::kCallinfoBbs;
-  Lines l{ReadLineFile(path, kTag, kLines, true), kTag};
-  CallerInfoRecord& c = CallerInfo;
+void ReadCallinfoBbs(const std::string& path, const DropFileReading& r) {
+  CallerInfoRecord& c = r.caller;
+  c.DropFileType = DropFormat::kCallinfoBbs;
+  Lines l{ReadLineFile(r, path, kTag, kLines, true), kTag};
   c.CallerName = l.Line(1);
   c.BaudText = l.Line(2);
   for (const SpeedCode& s : kSpeedCodes)
@@ -41,7 +41,7 @@ void ReadCallinfoBbs(const std::string& path) {
   c.SecurityLevel = l.Int32(4);
   c.MinutesAllowed = l.Int16(5);
   c.GraphicsText = l.Line(6);
-  Door.ColourMode = FlagOf(l.Line(6) == "COLOR");
+  r.door.ColourMode = FlagOf(l.Line(6) == "COLOR");
   c.Password = l.Line(7);
   c.UserRecord = l.Int16(8);
   c.MinutesUsed = l.Int16(9);
@@ -61,30 +61,30 @@ void ReadCallinfoBbs(const std::string& path) {
   c.Downloads = l.Int32(26);
   if (UpperCase(l.Line(28)) == "LOCAL") c.BaudText = "LOCAL";
   c.PortText = l.Line(29);
-  SetPort(PortOf(l.Line(29), kTag));
+  SetPort(c, PortOf(l.Line(29), kTag));
   c.BirthDate = l.Line(30);
   c.NodeNumber = 1;
   if (!l.Line(31).empty()) c.PortSpeedText = l.Line(31);
   if (l.Line(33).find("MNP") != std::string::npos) c.ErrorCorrected = -1;
   if (!l.Line(35).empty()) c.NodeNumber = std::max(1, l.Int16(35));
-  Door.LocalDisplay = -1;
+  r.door.LocalDisplay = -1;
   c.Kept.lines = std::move(l.lines);
 }
 
-void WriteCallinfoBbs() {
-  const CallerInfoRecord& c = CallerInfo;
+void WriteCallinfoBbs(const DropFileWriting& w) {
+  const CallerInfoRecord& c = w.caller;
   std::string code = c.BaudText;
   for (const SpeedCode& s : kSpeedCodes)
     if (c.BaudText == s.speed) code = s.code;
   std::vector<std::string> l = {
-      c.CallerName, code, c.City, Num(c.SecurityLevel), Num(Door.MinutesLeft),
+      c.CallerName, code, c.City, Num(c.SecurityLevel), Num(w.door.MinutesLeft),
       c.GraphicsText, c.Password, Num(c.UserRecord), Num(c.MinutesUsed),
-      Kept(10), Kept(11), Kept(12), KeptNumber(13), KeptNumber(14), KeptNumber(15),
-      KeptNumber(16), c.HomePhone, Kept(18), c.ExpertMode, c.Protocol, c.ScanDate,
-      Num(c.TimesOn), Num(c.PageLength), Kept(24), Num(c.Uploads), Num(c.Downloads),
-      Kept(27), Kept(28), c.PortText, c.BirthDate, c.PortSpeedText, Kept(32),
-      Kept(33), Kept(34), Num(c.NodeNumber), Kept(36)};
-  WriteLineFile(Door.DropFilePath, l, kWriteRef);
+      Kept(c, 10), Kept(c, 11), Kept(c, 12), KeptNumber(c, 13), KeptNumber(c, 14), KeptNumber(c, 15),
+      KeptNumber(c, 16), c.HomePhone, Kept(c, 18), c.ExpertMode, c.Protocol, c.ScanDate,
+      Num(c.TimesOn), Num(c.PageLength), Kept(c, 24), Num(c.Uploads), Num(c.Downloads),
+      Kept(c, 27), Kept(c, 28), c.PortText, c.BirthDate, c.PortSpeedText, Kept(c, 32),
+      Kept(c, 33), Kept(c, 34), Num(c.NodeNumber), Kept(c, 36)};
+  WriteLineFile(w, l, kWriteRef);
 }
 
 }  // namespace door::drop

@@ -37,50 +37,52 @@ bool WwivFile(const std::string& line4) {
 }
 }  // namespace
 
-void ReadDoor32Sys(const std::string& path) {
-  CallerInfo.DropFileType = DropFormat::kDoor32Sys;
-  std::vector<std::string> raw = ReadLines(path, kTag, kMaxLines);
+void ReadDoor32Sys(const std::string& path, const DropFileReading& r) {
+  CallerInfoRecord& c = r.caller;
+  c.DropFileType = DropFormat::kDoor32Sys;
+  std::vector<std::string> raw = ReadLines(r, path, kTag, kMaxLines);
   const size_t count = raw.size();
   Lines l{raw, kTag};
   for (std::string& line : l.lines) line = Trim(line);
-  CallerInfo.CommType = l.Int16(1);
-  CallerInfo.CommHandle = l.Int32(2);
-  CallerInfo.BaudText = l.Line(3);
-  CallerInfo.PortSpeedText = l.Line(3);
+  c.CommType = l.Int16(1);
+  c.CommHandle = l.Int32(2);
+  c.BaudText = l.Line(3);
+  c.PortSpeedText = l.Line(3);
   // Linux BBSes write comm type 0 for a remote caller on standard input and
   // output too, with his rate on line 3: only both 0 is a local session.
-  if (CallerInfo.CommType == 0 && NumberOf(l.Line(3)) == 0) {
-    CallerInfo.BaudText = "LOCAL";
-    CallerInfo.PortSpeedText = "LOCAL";
-    CallerInfo.ComPort = 0;
+  if (c.CommType == 0 && NumberOf(l.Line(3)) == 0) {
+    c.BaudText = "LOCAL";
+    c.PortSpeedText = "LOCAL";
+    c.ComPort = 0;
   } else {
-    CallerInfo.ComPort = 1;
+    c.ComPort = 1;
   }
-  if (count >= 5) CallerInfo.UserRecord = l.Int16(5);
-  if (count >= 6) CallerInfo.CallerName = l.Line(6);
-  if (count >= 7) CallerInfo.AliasName = l.Line(7);
-  if (count >= 8) CallerInfo.SecurityLevel = l.Int32(8);
-  if (count >= 4) CallerInfo.BbsName = l.Line(4);
+  if (count >= 5) c.UserRecord = l.Int16(5);
+  if (count >= 6) c.CallerName = l.Line(6);
+  if (count >= 7) c.AliasName = l.Line(7);
+  if (count >= 8) c.SecurityLevel = l.Int32(8);
+  if (count >= 4) c.BbsName = l.Line(4);
   if (count >= 9) {
-    CallerInfo.MinutesAllowed =
+    c.MinutesAllowed =
         WwivFile(l.Line(4)) ? std::min<int32_t>(l.Int32(9) / 60, kMaxMinutes) : l.Int16(9);
   }
   if (count >= 10) {
-    Door.AnsiMode = FlagOf(!PlainText(l.Line(10)));
-    Door.ColourMode = Door.AnsiMode;
+    r.door.AnsiMode = FlagOf(!PlainText(l.Line(10)));
+    r.door.ColourMode = r.door.AnsiMode;
   }
-  if (count >= 11) CallerInfo.NodeNumber = l.Int16(11);
-  CallerInfo.TimesOn = 1;
-  CallerInfo.LastCallDate = TodayMmDdYy();
-  LogonNow();
-  CallerInfo.Kept.lines = std::move(raw);
+  if (count >= 11) c.NodeNumber = l.Int16(11);
+  c.TimesOn = 1;
+  c.LastCallDate = TodayMmDdYy(r.clock);
+  LogonNow(r);
+  c.Kept.lines = std::move(raw);
 }
 
-void WriteDoor32Sys() {
-  std::vector<std::string> l = CallerInfo.Kept.lines;
+void WriteDoor32Sys(const DropFileWriting& w) {
+  const CallerInfoRecord& c = w.caller;
+  std::vector<std::string> l = c.Kept.lines;
   if (l.size() >= 9)
-    l[8] = Num(WwivFile(Kept(4)) ? int64_t{Door.MinutesLeft} * 60 : Door.MinutesLeft);
-  WriteLineFile(Door.DropFilePath, l, kWriteRef);
+    l[8] = Num(WwivFile(Kept(c, 4)) ? int64_t{w.door.MinutesLeft} * 60 : w.door.MinutesLeft);
+  WriteLineFile(w, l, kWriteRef);
 }
 
 }  // namespace door::drop

@@ -29,87 +29,88 @@ constexpr size_t kLines = 52;
 int Flag(const std::string& line) { return FlagOf(line == "Y"); }
 }  // namespace
 
-void ReadDoorSys(const std::string& path) {
-  CallerInfo.DropFileType = DropFormat::kDoorSys;
+void ReadDoorSys(const std::string& path, const DropFileReading& r) {
+  CallerInfoRecord& c = r.caller;
+  c.DropFileType = DropFormat::kDoorSys;
   // As many lines as the file has: its length says how long it comes back.
-  std::vector<std::string> read = ReadLines(path, kTag, kLines);
+  std::vector<std::string> read = ReadLines(r, path, kTag, kLines);
   for (std::string& line : read) line = Trim(line);
   Lines l{std::move(read), kTag};
-  CallerInfo.PortText = l.Line(1);
-  CallerInfo.BaudText = l.Line(2);
-  SetPort(PortOf(l.Line(1), kTag));  // "COM0:" marks a local session
+  c.PortText = l.Line(1);
+  c.BaudText = l.Line(2);
+  SetPort(c, PortOf(l.Line(1), kTag));  // "COM0:" marks a local session
   l.Int16(3);
-  CallerInfo.NodeNumber = l.Int16(4);
-  CallerInfo.PortSpeedText = l.Line(5);
-  Door.LocalDisplay = Flag(l.Line(6));
-  CallerInfo.PrinterOn = Flag(l.Line(7));
-  CallerInfo.PageBell = Flag(l.Line(8));
-  CallerInfo.CallerAlarm = Flag(l.Line(9));
-  CallerInfo.CallerName = l.Line(10);
-  CallerInfo.City = l.Line(11);
-  CallerInfo.HomePhone = l.Line(12);
-  CallerInfo.DataPhone = l.Line(13);
-  CallerInfo.Password = l.Line(14);
-  CallerInfo.SecurityLevel = l.Int32(15);
-  CallerInfo.TimesOn = l.Int16(16);
-  CallerInfo.LastCallDate = Left(l.Line(17), 2) + "-" + Mid(l.Line(17), 4, 2) + "-" +
+  c.NodeNumber = l.Int16(4);
+  c.PortSpeedText = l.Line(5);
+  r.door.LocalDisplay = Flag(l.Line(6));
+  c.PrinterOn = Flag(l.Line(7));
+  c.PageBell = Flag(l.Line(8));
+  c.CallerAlarm = Flag(l.Line(9));
+  c.CallerName = l.Line(10);
+  c.City = l.Line(11);
+  c.HomePhone = l.Line(12);
+  c.DataPhone = l.Line(13);
+  c.Password = l.Line(14);
+  c.SecurityLevel = l.Int32(15);
+  c.TimesOn = l.Int16(16);
+  c.LastCallDate = Left(l.Line(17), 2) + "-" + Mid(l.Line(17), 4, 2) + "-" +
                             Right(l.Line(17), 2);
-  CallerInfo.MinutesAllowed = l.Int16(19);
-  CallerInfo.GraphicsText = UpperCase(l.Line(20));
-  Door.ColourMode = FlagOf(CallerInfo.GraphicsText == "GR" || CallerInfo.GraphicsText == "RIP");
-  CallerInfo.PageLength = l.Int16(21);
-  CallerInfo.ExpertMode = l.Line(22);
-  CallerInfo.ExpireDate = l.Line(25);
-  CallerInfo.UserRecord = l.Int16(26);
-  CallerInfo.Protocol = l.Line(27);
-  CallerInfo.Uploads = l.Int32(28);
-  CallerInfo.Downloads = l.Int32(29);
+  c.MinutesAllowed = l.Int16(19);
+  c.GraphicsText = UpperCase(l.Line(20));
+  r.door.ColourMode = FlagOf(c.GraphicsText == "GR" || c.GraphicsText == "RIP");
+  c.PageLength = l.Int16(21);
+  c.ExpertMode = l.Line(22);
+  c.ExpireDate = l.Line(25);
+  c.UserRecord = l.Int16(26);
+  c.Protocol = l.Line(27);
+  c.Uploads = l.Int32(28);
+  c.Downloads = l.Int32(29);
   l.Int32(30);
   l.Int32(31);
-  CallerInfo.BirthDate = l.Line(32);
-  CallerInfo.AliasName = l.Line(36);
-  CallerInfo.ErrorCorrected = l.Line(38) == "Y" ? 1 : 0;
+  c.BirthDate = l.Line(32);
+  c.AliasName = l.Line(36);
+  c.ErrorCorrected = l.Line(38) == "Y" ? 1 : 0;
   l.Int16(41);
   l.Int16(42);
-  CallerInfo.ScanDate = l.Line(43);
-  CallerInfo.LogonTime = l.Line(44);
-  CallerInfo.LogonMinute = MinuteOfTime(l.Line(44));
+  c.ScanDate = l.Line(43);
+  c.LogonTime = l.Line(44);
+  c.LogonMinute = MinuteOfTime(l.Line(44));
   l.Int16(46);
   for (size_t n = 47; n <= 49; ++n) l.Int32(n);
-  CallerInfo.Comment = l.Line(50);
+  c.Comment = l.Line(50);
   l.Int16(51);
   l.Int16(52);
-  if (CallerInfo.LogonTime.empty()) LogonNow();
-  CallerInfo.Kept.lines = std::move(l.lines);
+  if (c.LogonTime.empty()) LogonNow(r);
+  c.Kept.lines = std::move(l.lines);
 }
 
-void WriteDoorSys() {
-  const CallerInfoRecord& c = CallerInfo;
+void WriteDoorSys(const DropFileWriting& w) {
+  const CallerInfoRecord& c = w.caller;
   std::vector<std::string> l = {
-      c.PortText, Kept(2), KeptNumber(3), Num(c.NodeNumber), c.PortSpeedText,
-      YesNo(Door.LocalDisplay == -1), YesNo(c.PrinterOn == -1),
+      c.PortText, Kept(c, 2), KeptNumber(c, 3), Num(c.NodeNumber), c.PortSpeedText,
+      YesNo(w.door.LocalDisplay == -1), YesNo(c.PrinterOn == -1),
       YesNo(c.PageBell == -1), YesNo(c.CallerAlarm == -1),
       c.CallerName, c.City, c.HomePhone, c.DataPhone, c.Password,
-      Num(c.SecurityLevel), Num(c.TimesOn), c.LastCallDate, Kept(18),
-      Num(Door.MinutesLeft), c.GraphicsText, Num(c.PageLength), c.ExpertMode,
-      Kept(23), Kept(24), c.ExpireDate, Num(c.UserRecord), c.Protocol,
-      Num(c.Uploads), Num(c.Downloads), KeptNumber(30), KeptNumber(31), c.BirthDate};
+      Num(c.SecurityLevel), Num(c.TimesOn), c.LastCallDate, Kept(c, 18),
+      Num(w.door.MinutesLeft), c.GraphicsText, Num(c.PageLength), c.ExpertMode,
+      Kept(c, 23), Kept(c, 24), c.ExpireDate, Num(c.UserRecord), c.Protocol,
+      Num(c.Uploads), Num(c.Downloads), KeptNumber(c, 30), KeptNumber(c, 31), c.BirthDate};
   // A file of 31 or 32 lines comes back with 32, one of 33 with 33, and a
   // longer one with all 52, whatever its lines 33 and 34 hold (a BBS
   // without DOS directories leaves them empty).
-  const size_t count = CallerInfo.Kept.lines.size();
+  const size_t count = c.Kept.lines.size();
   if (count >= 33) {
-    l.push_back(Kept(33));
+    l.push_back(Kept(c, 33));
     if (count >= 34) {
       const std::vector<std::string> rest = {
-          Kept(34), Kept(35), c.AliasName, Kept(37), YesNo(c.ErrorCorrected == 1),
-          Kept(39), Kept(40), KeptNumber(41), KeptNumber(42), c.ScanDate,
-          c.LogonTime, Kept(45), KeptNumber(46), KeptNumber(47), KeptNumber(48),
-          KeptNumber(49), c.Comment, KeptNumber(51), KeptNumber(52)};
+          Kept(c, 34), Kept(c, 35), c.AliasName, Kept(c, 37), YesNo(c.ErrorCorrected == 1),
+          Kept(c, 39), Kept(c, 40), KeptNumber(c, 41), KeptNumber(c, 42), c.ScanDate,
+          c.LogonTime, Kept(c, 45), KeptNumber(c, 46), KeptNumber(c, 47), KeptNumber(c, 48),
+          KeptNumber(c, 49), c.Comment, KeptNumber(c, 51), KeptNumber(c, 52)};
       l.insert(l.end(), rest.begin(), rest.end());
     }
   }
-  WriteLineFile(Door.DropFilePath, l, kWriteRef);
+  WriteLineFile(w, l, kWriteRef);
 }
 
 }  // namespace door::drop

@@ -3,6 +3,7 @@
 // format's pair.
 #include <ostream>
 
+#include "door/door_internal.h"
 #include "door/dropfiles/dropfiles_internal.h"
 #include "door/inspection.h"
 
@@ -87,26 +88,54 @@ std::string NamedFormatsText(const std::string& lineBreak) {
   return text + ".";
 }
 
-void CheckDropFile(const std::string& path, int tag) {
-  if (Dsk().Exists(path)) return;
-  if (Inspecting())
-    throw StartStop{platform::fileerr::kNotFound, tag, "Error reading System File!! (" + path + ")"};
-  Con().Write(kEsc + "[0m" + kEsc + "[2J");
-  Con().Beep();
-  Con().Write(At(19, 20) + LocalColourSeq(12, 0) + "Error reading System File!!" +
-              kEsc + "[0m");
-  PauseSeconds(3, true);
-  ErrorTrap(platform::fileerr::kNotFound, tag);
+namespace {
+
+// A reader's stop as the door reports it: its screen for the sysop, then
+// the error trap or the end of the run. While the start-up is inspected,
+// each is handed back as a StartStop instead.
+[[noreturn]] void Report(const DropFileStop& stop) {
+  switch (stop.why) {
+    case DropFileStop::Why::kFailed:
+      break;
+    case DropFileStop::Why::kMissing:
+      if (Inspecting())
+        throw StartStop{stop.code, stop.ref, "Error reading System File!! (" + stop.path + ")"};
+      Con().Write(kEsc + "[0m" + kEsc + "[2J");
+      Con().Beep();
+      Con().Write(At(19, 20) + LocalColourSeq(12, 0) + "Error reading System File!!" +
+                  kEsc + "[0m");
+      PauseSeconds(3, true);
+      break;
+    case DropFileStop::Why::kNoPcboardSys:
+      if (Inspecting()) throw StartStop{0, 0, "Error reading PCBOARD.SYS (" + stop.path + ")"};
+      Con().Beep();
+      Con().Write(kCrLf + "Error reading PCBOARD.SYS" + kCrLf);
+      PauseSeconds(4, true);
+      throw ProgramExit{0};
+  }
+  ErrorTrap(stop.code, stop.ref);
 }
 
-void ReadDropFile(DropFormat type) {
+}  // namespace
+
+void ReadDropFile(DropFormat type, const DropFileReading& r) {
   const DropFileFormat* f = FormatOf(type);
-  if (f != nullptr) f->read(Door.DropFilePath);
+  if (f == nullptr) return;
+  try {
+    f->read(r.door.DropFilePath, r);
+  } catch (const DropFileStop& stop) {
+    Report(stop);
+  }
 }
 
-void WriteBackDropFile() {
-  const DropFileFormat* f = FormatOf(CallerInfo.DropFileType);
-  if (f != nullptr && f->write != nullptr) f->write();
+void WriteBackDropFile(const DropFileWriting& w) {
+  const DropFileFormat* f = FormatOf(w.caller.DropFileType);
+  if (f == nullptr || f->write == nullptr) return;
+  try {
+    f->write(w);
+  } catch (const DropFileStop& stop) {
+    Report(stop);
+  }
 }
 
 }  // namespace door

@@ -21,10 +21,10 @@ int LevelOf(char c) {
 }
 }  // namespace
 
-void ReadGtuserBbs(const std::string& path) {
-  CallerInfoRecord& c = CallerInfo;
+void ReadGtuserBbs(const std::string& path, const DropFileReading& r) {
+  CallerInfoRecord& c = r.caller;
   c.DropFileType = DropFormat::kGtuserBbs;
-  const std::string line = Trim(ReadLineFile(path, kTag, 1, true)[0]);
+  const std::string line = Trim(ReadLineFile(r, path, kTag, 1, true)[0]);
   // Positions (0-based) of the nine blanks that part the fields; the one
   // after the date is looked for from two characters on. A line that has
   // fewer is not a GTUSER.BBS line.
@@ -32,7 +32,7 @@ void ReadGtuserBbs(const std::string& path) {
   for (int i = 1; i <= 9; ++i) {
     const size_t from = i == 1 ? 0 : p[i - 1] + (i == 7 ? 2 : 1);
     p[i] = from < line.size() ? line.find(' ', from) : std::string::npos;
-    if (p[i] == std::string::npos) ErrorTrap(platform::fileerr::kPastEnd, kTag);
+    if (p[i] == std::string::npos) Fail(platform::fileerr::kPastEnd, kTag);
   }
   auto field = [&](int a, int b) { return Trim(line.substr(p[a], p[b] - p[a])); };
 
@@ -50,17 +50,17 @@ void ReadGtuserBbs(const std::string& path) {
     c.BaudText = speed;
   }
   if (speed.find("LOCAL") != std::string::npos) c.BaudText = "LOCAL";
-  if (field(5, 6) == "ANSI") Door.ColourMode = -1;
+  if (field(5, 6) == "ANSI") r.door.ColourMode = -1;
   c.LastCallDate = field(6, 7);
   const int64_t allowed = NumberOf(field(7, 8));
   const int64_t limit = NumberOf(field(8, 9));
   c.LogonTime = Right(line, 5);
   c.LogonMinute = MinuteOfTime(c.LogonTime);
   // Minutes since log-on, across midnight too.
-  int64_t since = Clk().MinuteOfDay() - c.LogonMinute;
+  int64_t since = r.clock.MinuteOfDay() - c.LogonMinute;
   if (since < 0) since += 1440;
   c.MinutesAllowed = Int16Of(Num(std::min(allowed, limit) - since), kTag);
-  Door.LocalDisplay = -1;
+  r.door.LocalDisplay = -1;
 }
 
 }  // namespace door::drop

@@ -10,20 +10,31 @@ namespace door::drop {
 
 using terminal::StartsWithNumber;
 
-std::string OnDisk(const std::string& path) {
-  std::optional<std::string> found = Dsk().Find(path);
+void Fail(int code, int ref) {
+  throw DropFileStop{DropFileStop::Why::kFailed, code, ref, ""};
+}
+
+void CheckDropFile(const DropFileReading& r, const std::string& path, int tag) {
+  if (!r.disk.Exists(path))
+    throw DropFileStop{DropFileStop::Why::kMissing, platform::fileerr::kNotFound, tag, path};
+}
+
+std::string OnDisk(platform::Disk& disk, const std::string& path) {
+  std::optional<std::string> found = disk.Find(path);
   return found ? *found : path;
 }
 
-std::vector<std::string> ReadLines(const std::string& path, int tag, size_t maxLines) {
-  CheckDropFile(path, tag);
-  return ReadLinesOf(path, tag, maxLines);
+std::vector<std::string> ReadLines(const DropFileReading& r, const std::string& path, int tag,
+                                   size_t maxLines) {
+  CheckDropFile(r, path, tag);
+  return ReadLinesOf(r.disk, path, tag, maxLines);
 }
 
-std::vector<std::string> ReadLinesOf(const std::string& path, int tag, size_t maxLines) {
+std::vector<std::string> ReadLinesOf(platform::Disk& disk, const std::string& path, int tag,
+                                     size_t maxLines) {
   std::string bytes;
-  int err = Dsk().Read(path, &bytes);
-  if (err != platform::fileerr::kOk) ErrorTrap(err, tag);
+  int err = disk.Read(path, &bytes);
+  if (err != platform::fileerr::kOk) Fail(err, tag);
   std::vector<std::string> lines = SplitLines(bytes, maxLines);
   // A name or a city holds no control byte, and none of them may act on
   // the sysop's screen.
@@ -31,21 +42,21 @@ std::vector<std::string> ReadLinesOf(const std::string& path, int tag, size_t ma
   return lines;
 }
 
-std::vector<std::string> ReadLineFile(const std::string& path, int tag,
-                                      size_t count, bool trim) {
-  std::vector<std::string> lines = ReadLines(path, tag, count);
+std::vector<std::string> ReadLineFile(const DropFileReading& r, const std::string& path,
+                                      int tag, size_t count, bool trim) {
+  std::vector<std::string> lines = ReadLines(r, path, tag, count);
   if (trim)
     for (std::string& line : lines) line = Trim(line);
   lines.resize(count);
   return lines;
 }
 
-void WriteLineFile(const std::string& path, const std::vector<std::string>& lines,
-                   int ref) {
+void WriteLineFile(const DropFileWriting& w, const std::vector<std::string>& lines, int ref) {
+  const std::string end = FormatOf(w.caller.DropFileType)->lineEnd;
   std::string bytes;
-  for (const std::string& line : lines) bytes += line + kCrLf;
-  int err = Dsk().Replace(OnDisk(path), bytes);
-  if (err != platform::fileerr::kOk) ErrorTrap(err, ref);
+  for (const std::string& line : lines) bytes += line + end;
+  int err = w.disk.Replace(OnDisk(w.disk, w.door.DropFilePath), bytes);
+  if (err != platform::fileerr::kOk) Fail(err, ref);
 }
 
 namespace {
@@ -59,9 +70,13 @@ const std::string& Lines::Line(size_t n) const { return LineOf(lines, n); }
 int Lines::Int16(size_t n) const { return Int16Of(Line(n), tag); }
 int32_t Lines::Int32(size_t n) const { return Int32Of(Line(n), tag); }
 
-const std::string& Kept(size_t n) { return LineOf(CallerInfo.Kept.lines, n); }
+const std::string& Kept(const CallerInfoRecord& c, size_t n) {
+  return LineOf(c.Kept.lines, n);
+}
 
-std::string KeptNumber(size_t n) { return Num(NumberOf(Kept(n))); }
+std::string KeptNumber(const CallerInfoRecord& c, size_t n) {
+  return Num(NumberOf(Kept(c, n)));
+}
 
 namespace {
 constexpr int kOverflow = 6;
@@ -71,7 +86,7 @@ template <typename T>
 T FieldOf(const std::string& text, int ref) {
   const double v = std::nearbyint(terminal::NumberValue(text));
   if (!(v >= std::numeric_limits<T>::min() && v <= std::numeric_limits<T>::max()))
-    ErrorTrap(kOverflow, ref);
+    Fail(kOverflow, ref);
   return static_cast<T>(v);
 }
 }  // namespace
@@ -84,13 +99,13 @@ int MinuteOfTime(const std::string& time) {
   return static_cast<int>(NumberOf(Left(time, 2)) * 60 + NumberOf(minutes));
 }
 
-void LogonNow() {
-  CallerInfo.LogonTime = Left(Clk().TimeText(), 5);
-  CallerInfo.LogonMinute = MinuteOfTime(CallerInfo.LogonTime);
+void LogonNow(const DropFileReading& r) {
+  r.caller.LogonTime = Left(r.clock.TimeText(), 5);
+  r.caller.LogonMinute = MinuteOfTime(r.caller.LogonTime);
 }
 
-std::string TodayMmDdYy() {
-  const std::string date = Clk().DateText();  // mm-dd-yyyy
+std::string TodayMmDdYy(platform::Clock& clock) {
+  const std::string date = clock.DateText();  // mm-dd-yyyy
   return Left(date, 6) + Right(date, 2);
 }
 
@@ -122,11 +137,11 @@ int PortOf(const std::string& line, int ref) {
   return Int16Of(StartsWithNumber(line) ? line : Mid(line, 4, line.size()), ref);
 }
 
-void SetPort(int port) {
-  CallerInfo.ComPort = port;
+void SetPort(CallerInfoRecord& c, int port) {
+  c.ComPort = port;
   if (port < 1 || port > 15) {
-    CallerInfo.ComPort = 0;
-    CallerInfo.BaudText = "LOCAL";
+    c.ComPort = 0;
+    c.BaudText = "LOCAL";
   }
 }
 

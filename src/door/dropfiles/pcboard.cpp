@@ -30,7 +30,6 @@
 #include <cstdlib>
 
 #include "door/dropfiles/dropfiles_internal.h"
-#include "door/inspection.h"
 
 namespace door::drop {
 
@@ -54,9 +53,9 @@ int Flag(const std::string& rec, size_t offset) {
 }
 
 // The fields of the PCBOARD.SYS record both types take.
-void TakePcboardSys(const std::string& rec, bool whole) {
-  CallerInfoRecord& c = CallerInfo;
-  Door.LocalDisplay = Flag(rec, 0);
+void TakePcboardSys(const DropFileReading& r, const std::string& rec, bool whole) {
+  CallerInfoRecord& c = r.caller;
+  r.door.LocalDisplay = Flag(rec, 0);
   c.PrinterOn = Flag(rec, 2);
   c.PageBell = Flag(rec, 4);
   c.CallerAlarm = Flag(rec, 6);
@@ -64,7 +63,7 @@ void TakePcboardSys(const std::string& rec, bool whole) {
   c.ErrorCorrected = Bytes(rec, 9, 2) == "-1" ? 1 : 0;
   const bool graphics = Bytes(rec, 11, 1) == "Y";
   c.GraphicsText = graphics ? "Y" : "N";
-  Door.ColourMode = FlagOf(graphics);
+  r.door.ColourMode = FlagOf(graphics);
   c.PortSpeedText = Text(rec, 13, 5);
   c.BaudText = UpperCase(Text(rec, 18, 5));  // "Local" is a local session
   c.UserRecord = Int16At(rec, 23);
@@ -99,14 +98,14 @@ void PutChanged(std::string* rec, size_t offset, size_t width, const std::string
 // PCBOARD.DAT names the user file (line 29) and, on line 78, whether the
 // BBS goes down after this caller; then the caller's user record. Type 1
 // takes every field of the record, type 2 only the dates.
-void ReadPcbDatAndUser(const std::string& pcbDat, bool whole) {
-  CallerInfoRecord& c = CallerInfo;
-  std::vector<std::string> dat = ReadLinesOf(pcbDat, kPcbDatRef, 119);
-  if (dat.size() < 119) ErrorTrap(platform::fileerr::kPastEnd, kPcbDatRef);
+void ReadPcbDatAndUser(const DropFileReading& r, const std::string& pcbDat, bool whole) {
+  CallerInfoRecord& c = r.caller;
+  std::vector<std::string> dat = ReadLinesOf(r.disk, pcbDat, kPcbDatRef, 119);
+  if (dat.size() < 119) Fail(platform::fileerr::kPastEnd, kPcbDatRef);
   if (c.SysopFlag.empty() && NumberOf(dat[77]) == -1) c.SysopFlag = "X";
   c.Kept.userFilePath = Trim(dat[28]);
-  if (c.UserRecord < 1) ErrorTrap(kBadRecord, kUserFileRef);
-  const std::string rec = ReadRecord(c.Kept.userFilePath, (c.UserRecord - 1) * int64_t{kUserSize},
+  if (c.UserRecord < 1) Fail(kBadRecord, kUserFileRef);
+  const std::string rec = ReadRecord(r.disk, c.Kept.userFilePath, (c.UserRecord - 1) * int64_t{kUserSize},
                                      kUserSize, kUserFileRef);
   c.Kept.userRecord = rec;
   c.LastCallDate = LastCallOf(rec);
@@ -138,8 +137,8 @@ std::string Beside(const std::string& path, size_t n, const std::string& name) {
 }
 
 // The user record with what the door and the sysop changed, in place.
-void WriteUserRecord() {
-  const CallerInfoRecord& c = CallerInfo;
+void WriteUserRecord(const DropFileWriting& w) {
+  const CallerInfoRecord& c = w.caller;
   const std::string& read = c.Kept.userRecord;
   std::string rec = read;
   PutChanged(&rec, 25, 24, c.City, Text(read, 25, 24));
@@ -159,7 +158,7 @@ void WriteUserRecord() {
   PutInt16(&rec, 113, c.Downloads);
   PutChanged(&rec, 123, 30, c.Comment, Bytes(read, 123, 30));
   PutChanged(&rec, 185, 6, c.ExpireDate, Bytes(read, 185, 6));
-  WriteRecord(c.Kept.userFilePath, (c.UserRecord - 1) * int64_t{kUserSize}, rec,
+  WriteRecord(w.disk, c.Kept.userFilePath, (c.UserRecord - 1) * int64_t{kUserSize}, rec,
               kWriteUserRef);
 }
 
@@ -171,18 +170,18 @@ std::string FlagText(int value) {
 
 // PCBOARD.SYS with the switches, the sysop flag and the minutes; the
 // language text and every other byte stay as read.
-void WritePcboardRecord() {
-  const CallerInfoRecord& c = CallerInfo;
+void WritePcboardRecord(const DropFileWriting& w) {
+  const CallerInfoRecord& c = w.caller;
   std::string rec = c.Kept.pcboardSys;
-  PutText(&rec, 0, 2, FlagText(Door.LocalDisplay));
+  PutText(&rec, 0, 2, FlagText(w.door.LocalDisplay));
   PutText(&rec, 2, 2, FlagText(c.PrinterOn));
   PutText(&rec, 4, 2, FlagText(c.PageBell));
   PutText(&rec, 6, 2, FlagText(c.CallerAlarm));
   PutChanged(&rec, 8, 1, c.SysopFlag, Text(c.Kept.pcboardSys, 8, 1));
   PutText(&rec, 11, 1, c.GraphicsText);
   PutInt16(&rec, 54, c.MinutesUsed);
-  PutInt16(&rec, 109, Door.MinutesLeft);
-  WriteRecord(c.Kept.pcboardSysPath, 0, rec, kWritePcbRef);
+  PutInt16(&rec, 109, w.door.MinutesLeft);
+  WriteRecord(w.disk, c.Kept.pcboardSysPath, 0, rec, kWritePcbRef);
 }
 
 }  // namespace
@@ -196,42 +195,37 @@ int DayCount1900(const std::string& yymmdd) {
   return static_cast<int>(yy * 36525 / 100 + dd + months);
 }
 
-void ReadPcboardSys(const std::string& path) {
-  CallerInfoRecord& c = CallerInfo;
+void ReadPcboardSys(const std::string& path, const DropFileReading& r) {
+  CallerInfoRecord& c = r.caller;
   c.DropFileType = DropFormat::kPcboardSys;
-  CheckDropFile(path, kTag);
+  CheckDropFile(r, path, kTag);
   c.Kept.pcboardSysPath = path;
-  c.Kept.pcboardSys = ReadRecord(path, 0, kPcbSize, kTag);
-  TakePcboardSys(c.Kept.pcboardSys, true);
-  ReadPcbDatAndUser(PcbDatPath(Beside(Trim(path), 3, "DAT")), true);
+  c.Kept.pcboardSys = ReadRecord(r.disk, path, 0, kPcbSize, kTag);
+  TakePcboardSys(r, c.Kept.pcboardSys, true);
+  ReadPcbDatAndUser(r, PcbDatPath(Beside(Trim(path), 3, "DAT")), true);
 }
 
-void ReadUsersSys(const std::string& path) {
-  CallerInfoRecord& c = CallerInfo;
+void ReadUsersSys(const std::string& path, const DropFileReading& r) {
+  CallerInfoRecord& c = r.caller;
   c.DropFileType = DropFormat::kUsersSys;
   const std::string pcbSys = Beside(path, 9, "PCBOARD.SYS");
   int64_t size = 0;
-  int err = Dsk().Size(pcbSys, &size);
-  if (err != platform::fileerr::kOk) ErrorTrap(err, kUsersSysRef);
-  if (size < static_cast<int64_t>(kPcbSize)) {
-    if (Inspecting()) throw StartStop{0, 0, "Error reading PCBOARD.SYS (" + pcbSys + ")"};
-    Con().Beep();
-    Con().Write(kCrLf + "Error reading PCBOARD.SYS" + kCrLf);
-    PauseSeconds(4, true);
-    throw ProgramExit{0};
-  }
+  int err = r.disk.Size(pcbSys, &size);
+  if (err != platform::fileerr::kOk) Fail(err, kUsersSysRef);
+  if (size < static_cast<int64_t>(kPcbSize))
+    throw DropFileStop{DropFileStop::Why::kNoPcboardSys, 0, 0, pcbSys};
   c.Kept.pcboardSysPath = pcbSys;
-  c.Kept.pcboardSys = ReadRecord(pcbSys, 0, kPcbSize, kUsersSysRef);
-  TakePcboardSys(c.Kept.pcboardSys, false);
-  ReadPcbDatAndUser(PcbDatPath(Beside(path, 9, "PCBOARD.DAT")), false);
+  c.Kept.pcboardSys = ReadRecord(r.disk, pcbSys, 0, kPcbSize, kUsersSysRef);
+  TakePcboardSys(r, c.Kept.pcboardSys, false);
+  ReadPcbDatAndUser(r, PcbDatPath(Beside(path, 9, "PCBOARD.DAT")), false);
 
   // Version 1500 and above has 285-byte records with the alias; Linux BBSes
   // write such files in the short form too, read as 258 bytes without it.
-  err = Dsk().Size(path, &size);
-  if (err != platform::fileerr::kOk) ErrorTrap(err, kUsersSysRef);
-  std::string rec = ReadRecord(path, 0, kUsersShort, kUsersSysRef);
+  err = r.disk.Size(path, &size);
+  if (err != platform::fileerr::kOk) Fail(err, kUsersSysRef);
+  std::string rec = ReadRecord(r.disk, path, 0, kUsersShort, kUsersSysRef);
   const bool alias = Int16At(rec, 0) >= 1500 && size >= static_cast<int64_t>(kUsersLong);
-  if (alias) rec = ReadRecord(path, 0, kUsersLong, kUsersSysRef);
+  if (alias) rec = ReadRecord(r.disk, path, 0, kUsersLong, kUsersSysRef);
   c.Kept.usersSysPath = path;
   c.Kept.usersSys = rec;
   c.CallerName = Text(rec, 40, 26);
@@ -250,28 +244,28 @@ void ReadUsersSys(const std::string& path) {
   c.AliasName = alias && Bytes(rec, 258, 1) != "0" ? Text(rec, 259, 26) : "";
 }
 
-void WritePcboardSys() {
-  WriteUserRecord();
-  WritePcboardRecord();
+void WritePcboardSys(const DropFileWriting& w) {
+  WriteUserRecord(w);
+  WritePcboardRecord(w);
 }
 
-void WriteUsersSys() {
-  const CallerInfoRecord& c = CallerInfo;
-  WriteUserRecord();
-  WritePcboardRecord();
+void WriteUsersSys(const DropFileWriting& w) {
+  const CallerInfoRecord& c = w.caller;
+  WriteUserRecord(w);
+  WritePcboardRecord(w);
   std::string rec = c.Kept.usersSys;
   PutByte(&rec, 39, 1);
-  PutText(&rec, 134, 6, Left(Clk().TimeText(), 5));
+  PutText(&rec, 134, 6, Left(w.clock.TimeText(), 5));
   PutText(&rec, 141, 1, c.Protocol);
   PutInt16(&rec, 145, c.SecurityLevel);
   PutByte(&rec, 149, c.PageLength);
   PutInt16(&rec, 150, c.Uploads);
   PutInt16(&rec, 152, c.Downloads);
-  PutInt16(&rec, 220, Int16At(c.Kept.usersSys, 220) + Door.TimeAdjust);
+  PutInt16(&rec, 220, Int16At(c.Kept.usersSys, 220) + w.door.TimeAdjust);
   PutInt16(&rec, 222, DayCount1900(c.ExpireDate));
   // The alias at 259 stays as read: the door never changes it, and BBSes
   // keep their own data in those bytes.
-  WriteRecord(c.Kept.usersSysPath, 0, rec, kWriteUsersRef);
+  WriteRecord(w.disk, c.Kept.usersSysPath, 0, rec, kWriteUsersRef);
 }
 
 }  // namespace door::drop

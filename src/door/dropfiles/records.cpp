@@ -4,18 +4,19 @@
 
 namespace door::drop {
 
-std::string ReadRecord(const std::string& path, int64_t offset, size_t size, int ref) {
+std::string ReadRecord(platform::Disk& disk, const std::string& path, int64_t offset,
+                       size_t size, int ref) {
   std::string bytes;
-  int err = Dsk().ReadAt(path, offset, size, &bytes);
-  if (err != platform::fileerr::kOk) ErrorTrap(err, ref);
-  if (bytes.size() < size) ErrorTrap(platform::fileerr::kPastEnd, ref);
+  int err = disk.ReadAt(path, offset, size, &bytes);
+  if (err != platform::fileerr::kOk) Fail(err, ref);
+  if (bytes.size() < size) Fail(platform::fileerr::kPastEnd, ref);
   return bytes;
 }
 
-void WriteRecord(const std::string& path, int64_t offset, const std::string& bytes,
-                 int ref) {
-  int err = Dsk().WriteAt(OnDisk(path), offset, bytes);
-  if (err != platform::fileerr::kOk) ErrorTrap(err, ref);
+void WriteRecord(platform::Disk& disk, const std::string& path, int64_t offset,
+                 const std::string& bytes, int ref) {
+  int err = disk.WriteAt(OnDisk(disk, path), offset, bytes);
+  if (err != platform::fileerr::kOk) Fail(err, ref);
 }
 
 std::string Bytes(const std::string& rec, size_t offset, size_t width) {

@@ -19,14 +19,14 @@ constexpr int kWriteRef = 121;
 constexpr size_t kLines = 33;
 }  // namespace
 
-void ReadSfdoorsDat(const std::string& path) {
-  CallerInfoRecord& c = CallerInfo;
+void ReadSfdoorsDat(const std::string& path, const DropFileReading& r) {
+  CallerInfoRecord& c = r.caller;
   c.DropFileType = DropFormat::kSfdoorsDat;
-  Door.LocalDisplay = -1;
-  c.LastCallDate = TodayMmDdYy();
-  LogonNow();
+  r.door.LocalDisplay = -1;
+  c.LastCallDate = TodayMmDdYy(r.clock);
+  LogonNow(r);
   c.TimesOn = 1;
-  Lines l{ReadLineFile(path, kTag, kLines, true), kTag};
+  Lines l{ReadLineFile(r, path, kTag, kLines, true), kTag};
   c.UserRecord = l.Int16(1);
   c.CallerName = l.Line(2);
   c.Password = l.Line(3);
@@ -36,8 +36,8 @@ void ReadSfdoorsDat(const std::string& path) {
   c.MinutesAllowed = l.Int16(7);
   l.Int32(8);
   if (UpperCase(l.Line(10)) == "TRUE") {
-    Door.AnsiMode = -1;
-    Door.ColourMode = -1;
+    r.door.AnsiMode = -1;
+    r.door.ColourMode = -1;
   }
   c.SecurityLevel = l.Int32(11);
   c.Uploads = l.Int32(12);
@@ -56,19 +56,19 @@ void ReadSfdoorsDat(const std::string& path) {
   c.Kept.lines = std::move(l.lines);
 }
 
-void WriteSfdoorsDat() {
-  const CallerInfoRecord& c = CallerInfo;
+void WriteSfdoorsDat(const DropFileWriting& w) {
+  const CallerInfoRecord& c = w.caller;
   std::vector<std::string> l = {
       Num(c.UserRecord), c.CallerName, c.Password, c.FirstName,
-      c.BaudText == "LOCAL" ? "0" : c.BaudText, Num(c.ComPort), Num(Door.MinutesLeft),
-      KeptNumber(8), Kept(9), Kept(10), Num(c.SecurityLevel), Num(c.Uploads),
-      Num(c.Downloads), KeptNumber(14), KeptNumber(15), KeptNumber(16), Kept(17),
-      Kept(18), Kept(19), Kept(20), c.ErrorCorrected == 1 ? "TRUE" : "FALSE",
-      Kept(22), Kept(23), Num(c.NodeNumber), KeptNumber(25), KeptNumber(26),
-      KeptNumber(27), KeptNumber(28), KeptNumber(29), KeptNumber(30), c.HomePhone,
+      c.BaudText == "LOCAL" ? "0" : c.BaudText, Num(c.ComPort), Num(w.door.MinutesLeft),
+      KeptNumber(c, 8), Kept(c, 9), Kept(c, 10), Num(c.SecurityLevel), Num(c.Uploads),
+      Num(c.Downloads), KeptNumber(c, 14), KeptNumber(c, 15), KeptNumber(c, 16), Kept(c, 17),
+      Kept(c, 18), Kept(c, 19), Kept(c, 20), c.ErrorCorrected == 1 ? "TRUE" : "FALSE",
+      Kept(c, 22), Kept(c, 23), Num(c.NodeNumber), KeptNumber(c, 25), KeptNumber(c, 26),
+      KeptNumber(c, 27), KeptNumber(c, 28), KeptNumber(c, 29), KeptNumber(c, 30), c.HomePhone,
       c.City};
-  if (!Kept(33).empty()) l.push_back(Kept(33));
-  WriteLineFile(Door.DropFilePath, l, kWriteRef);
+  if (!Kept(c, 33).empty()) l.push_back(Kept(c, 33));
+  WriteLineFile(w, l, kWriteRef);
 }
 
 }  // namespace door::drop

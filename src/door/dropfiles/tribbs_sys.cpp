@@ -19,17 +19,17 @@ constexpr size_t kLines = 18;
 std::string BeforeBlank(const std::string& text) { return text.substr(0, text.find(' ')); }
 }  // namespace
 
-void ReadTribbsSys(const std::string& path) {
-  CallerInfoRecord& c = CallerInfo;
+void ReadTribbsSys(const std::string& path, const DropFileReading& r) {
+  CallerInfoRecord& c = r.caller;
   c.DropFileType = DropFormat::kTribbsSys;
-  Lines l{ReadLineFile(path, kTag, kLines, false), kTag};
+  Lines l{ReadLineFile(r, path, kTag, kLines, false), kTag};
   c.UserRecord = l.Int16(1);
   c.CallerName = l.Line(2);
   if (l.Line(2).find(' ') != std::string::npos) c.FirstName = BeforeBlank(l.Line(2));
   c.Password = l.Line(3);
   c.SecurityLevel = l.Int32(4);
   c.ExpertMode = Trim(l.Line(5));
-  Door.AnsiMode = FlagOf(Trim(l.Line(6)) == "Y");
+  r.door.AnsiMode = FlagOf(Trim(l.Line(6)) == "Y");
   c.MinutesAllowed = l.Int16(7);
   c.HomePhone = l.Line(8);
   c.City = l.Line(9);
@@ -41,29 +41,29 @@ void ReadTribbsSys(const std::string& path) {
   c.ErrorCorrected = FlagOf(Trim(l.Line(16)) == "Y");
   c.BbsName = Trim(l.Line(17));
   // The BBS's sysop replaces the configuration's.
-  Door.SysopName = Trim(l.Line(18));
-  const size_t blank = Door.SysopName.find(' ');
+  r.door.SysopName = Trim(l.Line(18));
+  const size_t blank = r.door.SysopName.find(' ');
   if (blank != std::string::npos) {
-    Door.SysopFirstName = Door.SysopName.substr(0, blank);
-    Door.SysopLastName = Door.SysopName.substr(blank + 1);
+    r.door.SysopFirstName = r.door.SysopName.substr(0, blank);
+    r.door.SysopLastName = r.door.SysopName.substr(blank + 1);
   }
-  Door.LocalDisplay = -1;
-  LogonNow();
+  r.door.LocalDisplay = -1;
+  LogonNow(r);
   c.TimesOn = 1;
   c.LastCallDate = "01-01-80";
   c.Kept.lines = std::move(l.lines);
 }
 
-void WriteTribbsSys() {
-  const CallerInfoRecord& c = CallerInfo;
+void WriteTribbsSys(const DropFileWriting& w) {
+  const CallerInfoRecord& c = w.caller;
   std::vector<std::string> l = {
       Num(c.UserRecord), c.CallerName, c.Password, Num(c.SecurityLevel), c.ExpertMode,
-      YesNo(Door.AnsiMode == -1), Num(Door.MinutesLeft), c.HomePhone, c.City,
+      YesNo(w.door.AnsiMode == -1), Num(w.door.MinutesLeft), c.HomePhone, c.City,
       c.BirthDate, Num(c.NodeNumber), Num(c.ComPort),
       c.BaudText == "LOCAL" ? "0" : c.BaudText,
-      c.PortSpeedText == "LOCAL" ? "0" : c.PortSpeedText, Kept(15),
-      YesNo(c.ErrorCorrected == -1), Kept(17), Door.SysopName};
-  WriteLineFile(Door.DropFilePath, l, kWriteRef);
+      c.PortSpeedText == "LOCAL" ? "0" : c.PortSpeedText, Kept(c, 15),
+      YesNo(c.ErrorCorrected == -1), Kept(c, 17), w.door.SysopName};
+  WriteLineFile(w, l, kWriteRef);
 }
 
 }  // namespace door::drop

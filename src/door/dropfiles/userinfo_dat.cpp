@@ -20,12 +20,12 @@ constexpr int kWriteRef = 76;
 constexpr size_t kLines = 19;
 }  // namespace
 
-void ReadUserinfoDat(const std::string& path) {
+void ReadUserinfoDat(const std::string& path, const DropFileReading& r) {
+  CallerInfoRecord& c = r.caller;
   // The DOOR.SYS of the same directory first; USERINFO.DAT overrides.
-  ReadDoorSys(Left(path, path.size() - 12) + "DOOR.SYS");
-  CallerInfoRecord& c = CallerInfo;
+  ReadDoorSys(Left(path, path.size() - 12) + "DOOR.SYS", r);
   c.DropFileType = DropFormat::kUserinfoDat;
-  Lines l{ReadLineFile(path, kTag, kLines, true), kTag};
+  Lines l{ReadLineFile(r, path, kTag, kLines, true), kTag};
   c.CallerName = l.Line(1);
   c.BaudText = l.Line(2);
   c.ErrorCorrected = l.Line(5) == "Y" ? 1 : 0;
@@ -39,14 +39,14 @@ void ReadUserinfoDat(const std::string& path) {
   c.Kept.lines = std::move(l.lines);
 }
 
-void WriteUserinfoDat() {
-  const CallerInfoRecord& c = CallerInfo;
+void WriteUserinfoDat(const DropFileWriting& w) {
+  const CallerInfoRecord& c = w.caller;
   std::vector<std::string> l = {
-      c.CallerName, c.BaudText, Kept(3), Kept(4), YesNo(c.ErrorCorrected == 1),
-      Kept(6), Kept(7), Num(Door.MinutesLeft), Kept(9), KeptNumber(10),
-      KeptNumber(11), Kept(12), KeptNumber(13), Kept(14), c.AliasName, Kept(16),
-      KeptNumber(17), KeptNumber(18), Trim(c.ScanDate)};
-  WriteLineFile(Door.DropFilePath, l, kWriteRef);
+      c.CallerName, c.BaudText, Kept(c, 3), Kept(c, 4), YesNo(c.ErrorCorrected == 1),
+      Kept(c, 6), Kept(c, 7), Num(w.door.MinutesLeft), Kept(c, 9), KeptNumber(c, 10),
+      KeptNumber(c, 11), Kept(c, 12), KeptNumber(c, 13), Kept(c, 14), c.AliasName, Kept(c, 16),
+      KeptNumber(c, 17), KeptNumber(c, 18), Trim(c.ScanDate)};
+  WriteLineFile(w, l, kWriteRef);
 }
 
 }  // namespace door::drop
