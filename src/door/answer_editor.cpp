@@ -10,8 +10,8 @@ namespace {
 constexpr int kMaxEarlierLines = 20;  // lines a wrapped answer may keep
 }  // namespace
 
-AnswerEditor::AnswerEditor(const Prompt& prompt)
-    : prompt_(prompt), startCol_(Door.CurCol) {}
+AnswerEditor::AnswerEditor(Session& s, const Prompt& prompt)
+    : s_(s), prompt_(prompt), startCol_(s.door.CurCol) {}
 
 std::string AnswerEditor::Text() const {
   std::string whole;
@@ -50,22 +50,23 @@ void AnswerEditor::Backspace() {
     line_.pop_back();
     // The position moves back whether or not the sysop watches: the next
     // echo is placed by it on the caller's screen too.
-    if (Door.CurCol > 1) {
-      --Door.CurCol;
-    } else if (Door.CurRow > 1) {
-      --Door.CurRow;
-      Door.CurCol = 80;
+    if (s_.door.CurCol > 1) {
+      --s_.door.CurCol;
+    } else if (s_.door.CurRow > 1) {
+      --s_.door.CurRow;
+      s_.door.CurCol = 80;
     }
-    WriteLocal(At(Door.CurRow, Door.CurCol) + " " + At(Door.CurRow, Door.CurCol));
-    SendToCaller("\b \b");
+    WriteLocal(s_, At(s_.door.CurRow, s_.door.CurCol) + " " +
+                       At(s_.door.CurRow, s_.door.CurCol));
+    SendToCaller(s_, "\b \b");
   }
   if (line_.empty() && !earlier_.empty()) {
     // Back onto the line the word wrap left, at its end.
     line_ = earlier_.back();
     earlier_.pop_back();
-    Door.CurCol = static_cast<int>(line_.size()) + (earlier_.empty() ? startCol_ : 1);
-    Door.CurRow = Door.CurRow - 1;
-    ColorPrint("", {.fg = 15}, Place{Door.CurRow, Door.CurCol});
+    s_.door.CurCol = static_cast<int>(line_.size()) + (earlier_.empty() ? startCol_ : 1);
+    s_.door.CurRow = s_.door.CurRow - 1;
+    ColorPrint(s_, "", {.fg = 15}, Place{s_.door.CurRow, s_.door.CurCol});
     earlierTotal_ = 0;
     for (const std::string& line : earlier_)
       earlierTotal_ += static_cast<int>(line.size());
@@ -73,19 +74,19 @@ void AnswerEditor::Backspace() {
 }
 
 bool AnswerEditor::Type(char ch) {
-  Door.LastKeyTime = Clk().SecondOfDay();
+  s_.door.LastKeyTime = s_.clock().SecondOfDay();
   const bool wrapFull =
-      static_cast<int>(earlier_.size()) >= kMaxEarlierLines && Door.CurCol >= 79;
+      static_cast<int>(earlier_.size()) >= kMaxEarlierLines && s_.door.CurCol >= 79;
   if ((Full() && !prompt_.autoEnter) || wrapFull) {
-    ColorPrint("", {.fg = 15, .beep = true});  // refused: a beep only
+    ColorPrint(s_, "", {.fg = 15, .beep = true});  // refused: a beep only
     return false;
   }
   // The echo never reads colour codes: what the caller types is shown as
   // he typed it.
   const Style echo{.fg = prompt_.echoFg, .bg = prompt_.echoBg};
-  if (prompt_.echo) ColorPrint(std::string(1, ch), echo);
+  if (prompt_.echo) ColorPrint(s_, std::string(1, ch), echo);
   line_ += ch;
-  if (Door.CurCol >= 80) {
+  if (s_.door.CurCol >= 80) {
     // The last word moves to the next line; an answer without a blank
     // stays where it is.
     const size_t blank = line_.rfind(' ');
@@ -94,11 +95,11 @@ bool AnswerEditor::Type(char ch) {
       const std::string tail = line_.substr(b);
       earlier_.push_back(line_.substr(0, b));
       earlierTotal_ += b;
-      Door.CurCol = Door.CurCol + b - static_cast<int>(line_.size());
-      ColorPrint(std::string(line_.size() - b, ' '),
+      s_.door.CurCol = s_.door.CurCol + b - static_cast<int>(line_.size());
+      ColorPrint(s_, std::string(line_.size() - b, ' '),
                  {.fg = prompt_.echoFg, .bg = prompt_.echoBg, .newline = true},
-                 Place{Door.CurRow, Door.CurCol});
-      ColorPrint(tail, echo, Place{Door.CurRow, Door.CurCol});
+                 Place{s_.door.CurRow, s_.door.CurCol});
+      ColorPrint(s_, tail, echo, Place{s_.door.CurRow, s_.door.CurCol});
       line_ = tail;
     }
   }

@@ -1,7 +1,7 @@
 // key_parser.cpp -- the terminal's key sequences cut out of a byte stream
 // and mapped to the PC's keys: ordinary keys as their character, extended
-// keys as the pair 0, scan code. The grammar is ECMA-48's (CSI and SS3
-// sequences), with the Linux console's and X10 mouse reports' own forms.
+// keys as the pair 0, scan code. The sequences are cut by the escape
+// tokenizer's keyboard dialect; X10 mouse reports are skipped here.
 #include "terminal/key_parser.h"
 
 #include "terminal/cp437.h"
@@ -99,21 +99,6 @@ void KeyParser::Feed(std::string_view bytes, std::deque<Key>& out, int64_t nowMs
   for (char c : bytes) Byte(static_cast<unsigned char>(c), out);
 }
 
-void KeyParser::Reset() {
-  state_ = State::kGround;
-  seq_.clear();
-  overlong_ = malformed_ = intermediate_ = false;
-  need_ = 0;
-}
-
-void KeyParser::Hold(unsigned char b) {
-  if (seq_.empty()) since_ = now_;
-  if (seq_.size() < kMaxSequence)
-    seq_ += static_cast<char>(b);
-  else
-    overlong_ = true;
-}
-
 // A byte on its own: printable characters and control keys as they are
 // (NUL, which would read as the first byte of an extended key, is dropped).
 void KeyParser::Plain(unsigned char b, std::deque<Key>& out) const {
@@ -122,129 +107,86 @@ void KeyParser::Plain(unsigned char b, std::deque<Key>& out) const {
   out.push_back(Char(b));
 }
 
-void KeyParser::Emit(std::deque<Key>& out) {
-  if (!overlong_ && !malformed_) {
-    if (state_ == State::kUtf8) {
-      // 2 to 4 bytes: the lead's low bits, then 6 bits per continuation.
-      const size_t n = seq_.size();
-      char32_t cp = static_cast<unsigned char>(seq_[0]) & (0x7f >> n);
-      for (size_t i = 1; i < n; ++i) cp = cp << 6 | (static_cast<unsigned char>(seq_[i]) & 0x3f);
-      const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-      unsigned char b = cp >= least[n] ? Utf8ToCp437(cp) : '?';
-      if (b >= 0x80) out.push_back(Char(b));  // '?' and ASCII: not what was typed
-    } else if (std::optional<Key> k = table_.Find(seq_)) {
-      out.push_back(*k);
-    }
-  }
-  Reset();
+void KeyParser::Complete(std::deque<Key>& out) const {
+  if (tokens_.Length() > kMaxSequence || tokens_.Malformed()) return;
+  if (std::optional<Key> k = table_.Find(tokens_.Sequence())) out.push_back(*k);
+}
+
+void KeyParser::Utf8(std::deque<Key>& out) const {
+  // 2 to 4 bytes: the lead's low bits, then 6 bits per continuation.
+  const size_t n = utf8_.size();
+  char32_t cp = static_cast<unsigned char>(utf8_[0]) & (0x7f >> n);
+  for (size_t i = 1; i < n; ++i) cp = cp << 6 | (static_cast<unsigned char>(utf8_[i]) & 0x3f);
+  const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  unsigned char b = cp >= least[n] ? Utf8ToCp437(cp) : '?';
+  if (b >= 0x80) out.push_back(Char(b));  // '?' and ASCII: not what was typed
 }
 
 void KeyParser::Byte(unsigned char b, std::deque<Key>& out) {
-  const bool param = b >= 0x30 && b <= 0x3f;
-  const bool inter = b >= 0x20 && b <= 0x2f;
-  const bool finalByte = b >= 0x40 && b <= 0x7e;
-  // A byte that cannot continue the sequence breaks it off: the sequence
-  // is dropped and the byte starts afresh.
-  auto restart = [&] {
-    Reset();
-    Byte(b, out);
-  };
-  switch (state_) {
-    case State::kGround:
-      if (b == kEsc) {
-        Hold(b);
-        state_ = State::kEscape;
-      } else if (b >= 0xc2 && b <= 0xf4) {
-        Hold(b);
+  if (mouse_ > 0) {  // an X10 mouse report's raw bytes
+    --mouse_;
+    return;
+  }
+  if (need_ > 0) {
+    if (b >= 0x80 && b <= 0xbf) {
+      utf8_ += static_cast<char>(b);
+      if (--need_ == 0) Utf8(out);
+      return;
+    }
+    need_ = 0;  // broken off: dropped, and the byte starts afresh
+  }
+  Token token = tokens_.Step(b);
+  if (token == Token::kCut) {
+    // A sequence broken off by a byte that cannot continue it is dropped;
+    // Esc followed by a control byte, another Esc or UTF-8 was a key of
+    // its own.
+    if (tokens_.Sequence().size() == 1) out.push_back(Char(kEsc));
+    token = tokens_.Step(b);
+  }
+  switch (token) {
+    case Token::kHeld:
+      if (tokens_.Length() == 1) since_ = now_;
+      return;
+    case Token::kText:
+    case Token::kControl:
+      if (b >= 0xc2 && b <= 0xf4) {
+        utf8_.assign(1, static_cast<char>(b));
         need_ = b < 0xe0 ? 1 : b < 0xf0 ? 2 : 3;
-        state_ = State::kUtf8;
-      } else {
-        Plain(b, out);
-      }
-      return;
-    case State::kEscape:
-      if (b < 0x20 || b > 0x7f) {
-        // Esc followed by a control byte, another Esc or UTF-8: Esc was a
-        // key of its own.
-        out.push_back(Char(kEsc));
-        return restart();
-      }
-      Hold(b);
-      if (b == '[')
-        state_ = State::kCsi;
-      else if (b == 'O')
-        state_ = State::kSs3;
-      else
-        Emit(out);  // Alt and a key (DEL: Alt-Backspace)
-      return;
-    case State::kCsi:
-      if (!param && !inter && !finalByte) return restart();
-      if (b == '[' && seq_.size() == 2) {
-        Hold(b);
-        state_ = State::kLinuxFn;
+        since_ = now_;
         return;
       }
-      // rxvt's shifted keys (none the door uses) end in '$' after a number.
-      if (b == '$' && seq_.size() > 2 &&
-          seq_.find_first_not_of("0123456789", 2) == std::string::npos) {
-        Hold(b);
-        return Emit(out);
-      }
-      if (param && intermediate_) malformed_ = true;
-      if (inter) intermediate_ = true;
-      Hold(b);
-      if (!finalByte) return;
-      if (seq_ == "\x1b[M") {
-        // An X10 mouse report: three raw bytes follow.
-        Reset();
-        need_ = 3;
-        state_ = State::kMouse;
+      return Plain(b, out);
+    case Token::kCsi:
+      if (tokens_.Sequence() == "\x1b[M") {
+        mouse_ = 3;  // an X10 mouse report: three raw bytes follow
         return;
       }
-      return Emit(out);
-    case State::kLinuxFn:
-      if (!finalByte) return restart();
-      Hold(b);
-      return Emit(out);
-    case State::kSs3:
-      if (!param && !inter && !finalByte) return restart();
-      Hold(b);
-      if (!param) Emit(out);
-      return;
-    case State::kUtf8:
-      if (b < 0x80 || b > 0xbf) return restart();
-      Hold(b);
-      if (--need_ == 0) Emit(out);
-      return;
-    case State::kMouse:
-      if (--need_ == 0) Reset();
-      return;
+      return Complete(out);
+    case Token::kEscape:  // Alt and a key (DEL: Alt-Backspace)
+    case Token::kSs3:
+      return Complete(out);
+    default:
+      return;  // a keyboard sends no strings
   }
 }
 
 void KeyParser::Flush(std::deque<Key>& out) {
-  switch (state_) {
-    case State::kGround:
-      return;
-    case State::kEscape:
+  if (tokens_.InSequence()) {
+    const std::string_view seq = tokens_.Sequence();
+    if (seq.size() == 1) {
       out.push_back(Char(kEsc));
-      break;
-    case State::kCsi:
-    case State::kLinuxFn:
-    case State::kSs3:
-      if (overlong_ || malformed_) break;
-      if (std::optional<Key> k = table_.Find(seq_)) {
+    } else if (tokens_.Length() <= kMaxSequence && !tokens_.Malformed()) {
+      if (std::optional<Key> k = table_.Find(seq)) {
         out.push_back(*k);  // ESC O: Alt-O
-        break;
+      } else {
+        out.push_back(Char(kEsc));
+        for (size_t i = 1; i < seq.size(); ++i) Plain(static_cast<unsigned char>(seq[i]), out);
       }
-      out.push_back(Char(kEsc));
-      for (size_t i = 1; i < seq_.size(); ++i) Plain(static_cast<unsigned char>(seq_[i]), out);
-      break;
-    case State::kUtf8:
-    case State::kMouse:
-      break;
+    }
   }
-  Reset();
+  tokens_.Reset();
+  need_ = 0;
+  mouse_ = 0;
 }
 
 }  // namespace terminal

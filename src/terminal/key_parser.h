@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "terminal/escape_tokenizer.h"
 #include "terminal/keys.h"
 
 namespace terminal {
@@ -34,8 +35,9 @@ class KeyTable {
   std::unordered_map<std::string, Key> keys_;
 };
 
-// Cuts bytes into keys. Every byte sequence comes out as keys, as plain
-// bytes or not at all (an unknown or malformed sequence is dropped whole);
+// Cuts bytes into keys with the escape tokenizer's keyboard dialect. Every
+// byte sequence comes out as keys, as plain bytes or not at all (an unknown
+// or malformed sequence, or one of more than 32 bytes, is dropped whole);
 // memory is bounded whatever the bytes are.
 //
 //   ESC                      Esc, once the wait time has passed
@@ -59,26 +61,22 @@ class KeyParser {
   void Feed(std::string_view bytes, std::deque<Key>& out, int64_t nowMs = 0);
   // Decides an incomplete sequence (the wait for its rest is over).
   void Flush(std::deque<Key>& out);
-  bool Pending() const { return state_ != State::kGround; }
+  bool Pending() const { return tokens_.InSequence() || need_ > 0 || mouse_ > 0; }
   // When the incomplete sequence began (meaningful while Pending).
   int64_t PendingSince() const { return since_; }
 
  private:
-  enum class State { kGround, kEscape, kCsi, kLinuxFn, kSs3, kUtf8, kMouse };
   static constexpr size_t kMaxSequence = 32;
   void Byte(unsigned char b, std::deque<Key>& out);
-  void Hold(unsigned char b);
   void Plain(unsigned char b, std::deque<Key>& out) const;
-  void Emit(std::deque<Key>& out);  // the held sequence is complete
-  void Reset();
+  void Complete(std::deque<Key>& out) const;  // the tokenizer's sequence
+  void Utf8(std::deque<Key>& out) const;      // the character in utf8_
 
   KeyTable table_;
-  State state_ = State::kGround;
-  std::string seq_;           // the sequence so far (at most kMaxSequence bytes)
-  bool overlong_ = false;     // bytes beyond kMaxSequence were dropped
-  bool malformed_ = false;    // a parameter byte after an intermediate one
-  bool intermediate_ = false;
-  int need_ = 0;              // bytes still to come (UTF-8, mouse report)
+  EscapeTokenizer tokens_{Dialect::kKeyboard};
+  std::string utf8_;  // a UTF-8 character so far
+  int need_ = 0;      // its bytes still to come
+  int mouse_ = 0;     // bytes of an X10 mouse report still to come
   int64_t since_ = 0;
   int64_t now_ = 0;
 };
