@@ -79,7 +79,10 @@ struct CallerInfoRecord {
     std::string userFilePath;
     std::string usersSys;        // the USERS.SYS record (258 or 285 bytes)
     std::string usersSysPath;
+    bool operator==(const KeptValues&) const = default;
   } Kept;
+
+  bool operator==(const CallerInfoRecord&) const = default;  // every field
 };
 extern CallerInfoRecord& CallerInfo;  // TheSession().caller
 
