@@ -1,5 +1,5 @@
 // door_internal.h -- shorthands the door layer's own files share: the
-// platform services in use and a few byte-level helpers.
+// session and a few byte-level helpers.
 #pragma once
 
 #include <optional>
@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "door/door.h"
-#include "door/session.h"
 #include "door/session.h"
 #include "platform/platform.h"
 
@@ -18,13 +17,6 @@ using terminal::NumberOf;
 using terminal::PrintForm;
 using terminal::Trim;
 using terminal::UpperCase;
-
-// The drop files' readers and writers still reach for these.
-inline platform::Console& Con() { return *platform::Sys().console; }
-inline platform::Clock& Clk() { return *platform::Sys().clock; }
-inline platform::Disk& Dsk() { return *platform::Sys().disk; }
-Session& TheSession();
-inline void PauseSeconds(int n, bool keyEndsIt) { PauseSeconds(TheSession(), n, keyEndsIt); }
 
 inline const std::string kEsc = "\x1b";
 inline const std::string kCrLf = "\r\n";
