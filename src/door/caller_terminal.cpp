@@ -35,26 +35,26 @@ const std::string kSizeProbe = "\x1b[s\x1b[999;999H\x1b[6n\x1b[u";
 
 // What the line holds now, through the caller's input chain. Answers that
 // come while no question is out are late, and dropped.
-void PullCallerBytes() {
+void PullCallerBytes(Session& s) {
   std::string got;
   for (int i = 0; i < kPullBytes; ++i) {
-    const std::optional<unsigned char> b = CallerPort().Read();
+    const std::optional<unsigned char> b = s.port().Read();
     if (!b) break;
     got += static_cast<char>(*b);
   }
-  TheSession().in.caller.Receive(got);
+  s.in.caller.Receive(got);
 }
 
-void HoldLocalKeys() {
-  while (TheSession().in.keys.size() < kMaxHeldKeys) {
-    std::optional<platform::Key> key = Con().ReadKey();
+void HoldLocalKeys(Session& s) {
+  while (s.in.keys.size() < kMaxHeldKeys) {
+    std::optional<platform::Key> key = s.console().ReadKey();
     if (!key) return;
-    TheSession().in.keys.push_back(*key);
+    s.in.keys.push_back(*key);
   }
 }
 
-int MsSince(int start) {
-  int ms = Clk().MsOfDay() - start;
+int MsSince(Session& s, int start) {
+  int ms = s.clock().MsOfDay() - start;
   if (ms < 0) ms += kDayMs;
   return ms;
 }
@@ -75,30 +75,30 @@ bool Usable(const terminal::CursorReport& r) {
 // drops or kCallerAnswerMs have passed since the question left. Bytes already
 // on the line when the question leaves were typed before it: they are
 // kept too, but they do not end the wait.
-CallerTerminal AskTerminal(bool sizeOnly) {
+CallerTerminal AskTerminal(Session& s, bool sizeOnly) {
   CallerTerminal t;
   t.source = "no answer";
-  FlushOutput();
-  PullCallerBytes();
-  terminal::CallerInput& caller = TheSession().in.caller;
+  FlushOutput(s);
+  PullCallerBytes(s);
+  terminal::CallerInput& caller = s.in.caller;
   const size_t typedBefore = caller.Queued();
   caller.Ask();
-  if (!CallerPort().Send(sizeOnly ? kSizeProbe : kProbe)) {
+  if (!s.port().Send(sizeOnly ? kSizeProbe : kProbe)) {
     caller.StopAsking();
     return t;
   }
   const size_t wanted = sizeOnly ? 1 : 2;
-  const int start = Clk().MsOfDay();
+  const int start = s.clock().MsOfDay();
   int ready = 0;  // the line was just read; the wait sees anything new
   for (;;) {
-    if ((ready & platform::kPortInput) != 0) PullCallerBytes();
-    if ((ready & platform::kKeyInput) != 0) HoldLocalKeys();
+    if ((ready & platform::kPortInput) != 0) PullCallerBytes(s);
+    if ((ready & platform::kKeyInput) != 0) HoldLocalKeys(s);
     if (caller.Answers().size() >= wanted || caller.Queued() > typedBefore ||
-        TheSession().in.keys.size() >= kMaxHeldKeys || CallerPort().CarrierLost())
+        s.in.keys.size() >= kMaxHeldKeys || s.port().CarrierLost())
       break;
-    const int left = kCallerAnswerMs - MsSince(start);
+    const int left = kCallerAnswerMs - MsSince(s, start);
     if (left <= 0) break;
-    ready = Clk().WaitForInput(left);
+    ready = s.clock().WaitForInput(left);
   }
   caller.StopAsking();
   const std::vector<terminal::CursorReport>& answers = caller.Answers();
@@ -113,19 +113,19 @@ CallerTerminal AskTerminal(bool sizeOnly) {
 
 }  // namespace
 
-std::optional<unsigned char> ReadCallerByte() {
-  if (TheSession().in.caller.Queued() == 0) PullCallerBytes();
-  return TheSession().in.caller.NextByte();
+std::optional<unsigned char> ReadCallerByte(Session& s) {
+  if (s.in.caller.Queued() == 0) PullCallerBytes(s);
+  return s.in.caller.NextByte();
 }
 
-std::optional<unsigned char> CallerKey(unsigned char byte, bool* sequence) {
-  return TheSession().in.caller.Key(byte, sequence);
+std::optional<unsigned char> CallerKey(Session& s, unsigned char byte, bool* sequence) {
+  return s.in.caller.Key(byte, sequence);
 }
 
-std::optional<platform::Key> ReadLocalKey() {
-  if (TheSession().in.keys.empty()) return Con().ReadKey();
-  const platform::Key key = TheSession().in.keys.front();
-  TheSession().in.keys.pop_front();
+std::optional<platform::Key> ReadLocalKey(Session& s) {
+  if (s.in.keys.empty()) return s.console().ReadKey();
+  const platform::Key key = s.in.keys.front();
+  s.in.keys.pop_front();
   return key;
 }
 
@@ -137,42 +137,42 @@ std::optional<bool> CallerCharsetChosen() {
   return std::nullopt;
 }
 
-bool InputWaiting() { return TheSession().in.caller.Queued() > 0 || !TheSession().in.keys.empty(); }
+bool InputWaiting(Session& s) { return s.in.caller.Queued() > 0 || !s.in.keys.empty(); }
 
-void ForgetCallerInput() { TheSession().in = InputState{}; }
+void ForgetCallerInput(Session& s) { s.in = InputState{}; }
 
-CallerTerminal MeasureCallerTerminal() {
+CallerTerminal MeasureCallerTerminal(Session& s) {
   CallerTerminal t;
   const char* drp = std::getenv("BBSDEV_DRP");
-  if (drp != nullptr && *drp != '\0' && ReadBbsdevDrp(Dsk(), drp, &t.rows, &t.cols, &t.utf8)) {
+  if (drp != nullptr && *drp != '\0' && ReadBbsdevDrp(s.disk(), drp, &t.rows, &t.cols, &t.utf8)) {
     t.source = "BBSDEV.DRP";
     return t;
   }
-  if (Door.LocalMode != 0) {
+  if (s.door.LocalMode != 0) {
     t.source = "no answer";
     return t;
   }
-  return AskTerminal(CallerCharsetChosen().has_value());
+  return AskTerminal(s, CallerCharsetChosen().has_value());
 }
 
-void SettleCallerTerminal() {
-  const CallerTerminal t = MeasureCallerTerminal();
-  Door.CallerRows = t.rows;
-  Door.CallerCols = t.cols;
-  Door.CallerUtf8 = CallerCharsetChosen().value_or(t.utf8) ? -1 : 0;
+void SettleCallerTerminal(Session& s) {
+  const CallerTerminal t = MeasureCallerTerminal(s);
+  s.door.CallerRows = t.rows;
+  s.door.CallerCols = t.cols;
+  s.door.CallerUtf8 = CallerCharsetChosen().value_or(t.utf8) ? -1 : 0;
   // The question moved the caller's cursor and wrote on his screen: the
   // compact stream knows nothing of either.
-  UseCompactStream(Door.CompactStream != 0);
+  UseCompactStream(s, s.door.CompactStream != 0);
   if (t.rows >= 24 && t.cols >= 80) return;
-  ClearScreen(0);
-  ColorPrint(
+  ClearScreen(s, 0);
+  ColorPrint(s, 
       "Your screen is " + std::to_string(t.cols) + " by " + std::to_string(t.rows) + ".",
       {.fg = 15, .newline = true}, Place{1, 1});
-  ColorPrint("The game needs 80 by 24.", {.fg = 15, .newline = true});
-  NewLines(1);
-  ColorPrint("Press Enter to play anyway,", {.fg = 14, .newline = true});
+  ColorPrint(s, "The game needs 80 by 24.", {.fg = 15, .newline = true});
+  NewLines(s, 1);
+  ColorPrint(s, "Press Enter to play anyway,", {.fg = 14, .newline = true});
   LineInput(1, 0, 15, 0, 1, "or Q to go back to the BBS: ", 14, 0, 0, 0, 1);
-  if (UpperCase(Door.LastAnswer) == "Q") LeaveDoor("Y");
+  if (UpperCase(s.door.LastAnswer) == "Q") LeaveDoor(s, "Y");
 }
 
 }  // namespace door

@@ -8,7 +8,7 @@ namespace door {
 
 namespace {
 
-std::string HourMinute() { return Clk().TimeText().substr(0, 5); }
+std::string HourMinute(Session& s) { return s.clock().TimeText().substr(0, 5); }
 
 // Where the caller was: his screen, his place, and whether the input the
 // key came in should end without a line break (the inputs in between use
@@ -19,83 +19,83 @@ struct CallersPlace {
   int row, col, skipAnswerBreak;
 };
 
-CallersPlace LeaveCaller() {
-  CallersPlace p{SaveScreen(), Door.CurRow, Door.CurCol, Door.SkipAnswerBreak};
-  Door.SkipAnswerBreak = 0;
+CallersPlace LeaveCaller(Session& s) {
+  CallersPlace p{SaveScreen(s), s.door.CurRow, s.door.CurCol, s.door.SkipAnswerBreak};
+  s.door.SkipAnswerBreak = 0;
   return p;
 }
 
-void BackToCaller(const CallersPlace& p) {
-  RedrawScreen(p.screen);
-  Door.CurRow = p.row;
-  Door.CurCol = p.col;
-  ColorPrint("", {.fg = 15}, Place{p.row, p.col});
-  Door.SkipAnswerBreak = p.skipAnswerBreak;
+void BackToCaller(Session& s, const CallersPlace& p) {
+  RedrawScreen(s, p.screen);
+  s.door.CurRow = p.row;
+  s.door.CurCol = p.col;
+  ColorPrint(s, "", {.fg = 15}, Place{p.row, p.col});
+  s.door.SkipAnswerBreak = p.skipAnswerBreak;
 }
 
 }  // namespace
 
-void SysopChat() {
-  Door.ChatOpen = 1;
-  const int display = Door.LocalDisplay;
-  Door.LocalDisplay = -1;
+void SysopChat(Session& s) {
+  s.door.ChatOpen = 1;
+  const int display = s.door.LocalDisplay;
+  s.door.LocalDisplay = -1;
   // A blanked terminal scrolls the whole screen: the text area again.
-  if (display == 0) Con().SetTextRegion(1, 23);
-  const CallersPlace place = LeaveCaller();
+  if (display == 0) s.console().SetTextRegion(1, 23);
+  const CallersPlace place = LeaveCaller(s);
 
-  ClearScreen(0);
-  ColorPrint("Sysop CHAT active at " + HourMinute(), {.fg = 15, .newline = true},
-             Place{Door.CurRow, Door.CurCol});
-  const int startMinute = Clk().MinuteOfDay();
-  Door.ChatActive = 1;
-  Door.CurRow = 3;
-  Door.CurCol = 1;
-  Con().MoveCursor(3, 1);
+  ClearScreen(s, 0);
+  ColorPrint(s, "Sysop CHAT active at " + HourMinute(s), {.fg = 15, .newline = true},
+             Place{s.door.CurRow, s.door.CurCol});
+  const int startMinute = s.clock().MinuteOfDay();
+  s.door.ChatActive = 1;
+  s.door.CurRow = 3;
+  s.door.CurCol = 1;
+  s.console().MoveCursor(3, 1);
   // Both type into the same line; only the sysop's Esc ends the chat.
   do {
     LineInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
-    Con().MoveCursor(Door.CurRow, Door.CurCol);
-  } while (Door.LastAnswer != kEsc);
-  Door.LastAnswer.clear();
-  NewLines(2);
-  ColorPrint("Sysop CHAT ended at " + HourMinute(), {.fg = 15, .newline = true},
-             Place{Door.CurRow, Door.CurCol});
+    s.console().MoveCursor(s.door.CurRow, s.door.CurCol);
+  } while (s.door.LastAnswer != kEsc);
+  s.door.LastAnswer.clear();
+  NewLines(s, 2);
+  ColorPrint(s, "Sysop CHAT ended at " + HourMinute(s), {.fg = 15, .newline = true},
+             Place{s.door.CurRow, s.door.CurCol});
 
-  int minutes = Clk().MinuteOfDay() - startMinute;
+  int minutes = s.clock().MinuteOfDay() - startMinute;
   if (minutes < 0) minutes += 1440;  // past midnight
-  Door.TimeAdjust -= minutes;
-  StatusLine();
+  s.door.TimeAdjust -= minutes;
+  StatusLine(s);
 
-  Door.ChatActive = 0;
-  Door.LocalDisplay = display;
-  if (display == 0) Con().Blank();
-  PressEnter();
-  BackToCaller(place);
-  Door.ChatOpen = 0;
+  s.door.ChatActive = 0;
+  s.door.LocalDisplay = display;
+  if (display == 0) s.console().Blank();
+  PressEnter(s);
+  BackToCaller(s, place);
+  s.door.ChatOpen = 0;
 }
 
-void SysopShell() {
-  const CallersPlace place = LeaveCaller();
-  NewLines(1);
-  ColorPrint("Sysop has exited to DOS ...", {.fg = 12, .newline = true});
-  NewLines(1);
+void SysopShell(Session& s) {
+  const CallersPlace place = LeaveCaller(s);
+  NewLines(s, 1);
+  ColorPrint(s, "Sysop has exited to DOS ...", {.fg = 12, .newline = true});
+  NewLines(s, 1);
 
   const std::string clear = kEsc + "[0m" + kEsc + "[2J" + At(1, 1);
-  Con().SetTextRegion(1, 25);
-  Con().Write(clear);
-  FlushOutput();  // the caller reads why he waits before the shell starts
-  platform::Sys().shell->Run("");
-  Con().Write(clear);
-  Con().SetTextRegion(1, 23);
+  s.console().SetTextRegion(1, 25);
+  s.console().Write(clear);
+  FlushOutput(s);  // the caller reads why he waits before the shell starts
+  s.sys.shell->Run("");
+  s.console().Write(clear);
+  s.console().SetTextRegion(1, 23);
   // Time in the shell counts against the caller's limit, not as idle time.
-  Door.LastKeyTime = Clk().SecondOfDay();
+  s.door.LastKeyTime = s.clock().SecondOfDay();
 
-  ClearScreen(0);
-  NewLines(2);
-  ColorPrint("I'm back. Thanks for waiting!",
+  ClearScreen(s, 0);
+  NewLines(s, 2);
+  ColorPrint(s, "I'm back. Thanks for waiting!",
              {.fg = 11, .newline = true, .centre = true});
-  PressEnter();
-  BackToCaller(place);
+  PressEnter(s);
+  BackToCaller(s, place);
 }
 
 }  // namespace door

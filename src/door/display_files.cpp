@@ -24,13 +24,13 @@ bool LineMovesCursor(const std::string& line) {
 
 // The answer to a bottom-row prompt, unechoed and without a line break;
 // with ANSI the prompt is erased and the output position given back.
-void ReadPromptAnswer(int maxLength, int autoEnter, int savedRow, int savedCol) {
-  Door.SkipAnswerBreak = 1;
+void ReadPromptAnswer(Session& s, int maxLength, int autoEnter, int savedRow, int savedCol) {
+  s.door.SkipAnswerBreak = 1;
   LineInput(maxLength, 0, 15, 0, autoEnter, "", 0, 0, 0, 0, 0);
-  if (Door.AnsiMode != 0) {
-    ClearToEol(23, 1, 0);
-    Door.CurRow = savedRow;
-    Door.CurCol = savedCol;
+  if (s.door.AnsiMode != 0) {
+    ClearToEol(s, 23, 1, 0);
+    s.door.CurRow = savedRow;
+    s.door.CurCol = savedCol;
   }
 }
 
@@ -66,79 +66,79 @@ bool MovesCursor(const std::vector<std::string>& lines) {
   return false;
 }
 
-void ShowFile(const std::string& fileName, int pauseAfter, int mode) {
+void ShowFile(Session& s, const std::string& fileName, int pauseAfter, int mode) {
   const std::string name = Trim(fileName);
-  std::optional<std::string> found = Dsk().Find(name);
+  std::optional<std::string> found = s.disk().Find(name);
   if (!found) {
-    NewLines(1);
-    ColorPrint("File not found!",
+    NewLines(s, 1);
+    ColorPrint(s, "File not found!",
                {.fg = 12, .beep = true, .newline = true, .centre = true});
-    PauseSeconds(2, false);
+    PauseSeconds(s, 2, false);
     return;
   }
   if (mode == 1) {
-    ClearScreen(0);
+    ClearScreen(s, 0);
   } else {
-    ColorPrint("", {.fg = 15}, Place{1, 1});
+    ColorPrint(s, "", {.fg = 15}, Place{1, 1});
   }
   std::string bytes;
-  if (int err = Dsk().Read(*found, &bytes); err != 0)
+  if (int err = s.disk().Read(*found, &bytes); err != 0)
     throw platform::FileError{err, kShowFileRead, "reading " + name};
   const std::vector<std::string> lines = DisplayFileLines(bytes);
   if (MovesCursor(lines)) {
     std::string whole;
     for (const std::string& line : lines) whole += line;
-    WriteLocal(whole + kCrLf);
-    SendToCaller(whole + std::string(1, '\0'));
-    Door.CurRow = static_cast<int>(lines.size());
+    WriteLocal(s, whole + kCrLf);
+    SendToCaller(s, whole + std::string(1, '\0'));
+    s.door.CurRow = static_cast<int>(lines.size());
   } else {
     int page = 1;
     for (const std::string& line : lines) {
-      WriteLocal(LocalColourSeq(15, 0) + line + kCrLf);
-      SendToCaller(line + std::string(1, '\0') + kCrLf);
-      ++Door.CurRow;
-      Door.CurCol = 1;
+      WriteLocal(s, LocalColourSeq(15, 0) + line + kCrLf);
+      SendToCaller(s, line + std::string(1, '\0') + kCrLf);
+      ++s.door.CurRow;
+      s.door.CurCol = 1;
       if (++page == 22) {
-        MorePrompt();
-        if (UpperCase(Door.LastAnswer) == "E") break;
+        MorePrompt(s);
+        if (UpperCase(s.door.LastAnswer) == "E") break;
         page = 1;
-        ClearScreen(0);
+        ClearScreen(s, 0);
       }
     }
   }
-  if (pauseAfter == 1) PressEnter();
+  if (pauseAfter == 1) PressEnter(s);
 }
 
-void PressEnter() {
-  if (Door.CurRow == 23) NewLines(1);
-  const int savedRow = Door.CurRow, savedCol = Door.CurCol;
-  if (Door.AnsiMode != 0) {
-    ClearToEol(23, 1, 0);
-    ColorPrint(" Press (%}ENTER}) to Continue ",
+void PressEnter(Session& s) {
+  if (s.door.CurRow == 23) NewLines(s, 1);
+  const int savedRow = s.door.CurRow, savedCol = s.door.CurCol;
+  if (s.door.AnsiMode != 0) {
+    ClearToEol(s, 23, 1, 0);
+    ColorPrint(s, " Press (%}ENTER}) to Continue ",
                {.fg = 12, .centre = true, .markup = true}, Place{.row = 23});
   } else {
-    if (Door.CurRow < 23) NewLines(1);
-    ColorPrint(std::string(27, ' ') + " Press (ENTER) to Continue ", {.fg = 15});
+    if (s.door.CurRow < 23) NewLines(s, 1);
+    ColorPrint(s, std::string(27, ' ') + " Press (ENTER) to Continue ", {.fg = 15});
   }
-  ReadPromptAnswer(80, 0, savedRow, savedCol);
+  ReadPromptAnswer(s, 80, 0, savedRow, savedCol);
 }
 
-void MorePrompt() {
-  if (Door.CurRow == 23) {
-    NewLines(1);
-  } else if (Door.AnsiMode != 0) {
-    ClearToEol(23, 1, 0);
+void MorePrompt(Session& s) {
+  if (s.door.CurRow == 23) {
+    NewLines(s, 1);
+  } else if (s.door.AnsiMode != 0) {
+    ClearToEol(s, 23, 1, 0);
   }
-  const int savedRow = Door.CurRow, savedCol = Door.CurCol;
-  if (Door.AnsiMode != 0) {
-    ColorPrint(" Press (%}ENTER}) to Continue or (%}E}) to Exit ",
+  const int savedRow = s.door.CurRow, savedCol = s.door.CurCol;
+  if (s.door.AnsiMode != 0) {
+    ColorPrint(s, " Press (%}ENTER}) to Continue or (%}E}) to Exit ",
                {.fg = 12, .centre = true, .markup = true}, Place{.row = 23});
   } else {
-    if (Door.CurRow < 23) NewLines(1);
-    ColorPrint(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit",
+    if (s.door.CurRow < 23) NewLines(s, 1);
+    ColorPrint(s, std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit",
                {.fg = 15, .newline = true});
   }
-  ReadPromptAnswer(1, 1, savedRow, savedCol);
+  ReadPromptAnswer(s, 1, 1, savedRow, savedCol);
 }
 
 }  // namespace door

@@ -15,11 +15,13 @@
 
 namespace door {
 
+struct Session;  // session.h: the run's state, handed to every operation
+
 // The caller and the connection, as the drop file describes them (or the
 // local set-up fills them in). Texts start empty, numbers 0.
 struct CallerInfoRecord {
   DropFormat DropFileType = DropFormat::kNone;  // the drop file read, if any
-  std::string CallerName;     // full name; the game trims and upper-cases it
+  std::string CallerName;     // full name, as the drop file gives it
   std::string FirstName;      // before the first blank of CallerName if unset
   std::string LastName;
   std::string AliasName;
@@ -77,7 +79,10 @@ struct CallerInfoRecord {
     std::string userFilePath;
     std::string usersSys;        // the USERS.SYS record (258 or 285 bytes)
     std::string usersSysPath;
+    bool operator==(const KeptValues&) const = default;
   } Kept;
+
+  bool operator==(const CallerInfoRecord&) const = default;  // every field
 };
 extern CallerInfoRecord& CallerInfo;  // TheSession().caller
 
@@ -90,6 +95,9 @@ struct DoorState {
   std::string FileStem;       // "SPFORT"
   std::string CommandLine;    // trimmed at the front, a-z upper-cased
   std::string CommandTail;    // the same as given: paths keep their case
+  // The caller's name as the game shows it, handed over at each session
+  // start; empty: CallerInfo.CallerName. See ShownName.
+  std::string DisplayName;
 
   int LocalMode = 0;          // 1: nobody on the line, nothing is sent
   int LocalDisplay = -1;      // the local screen mirrors the session
@@ -150,6 +158,11 @@ extern DoorState& Door;  // TheSession().door
 // Both records back to their start values (for tests).
 void ResetDoor();
 
+// The caller's name as the door shows it on the status rows and to the
+// watchers, and writes it back into the drop file: the door's DisplayName
+// once the game has handed one over, else the caller's name as read.
+const std::string& ShownName(const CallerInfoRecord& caller, const DoorState& door);
+
 // Thrown to end the run; main catches it and returns the code. Destructors
 // on the way close files and restore the terminal.
 struct ProgramExit {
@@ -161,7 +174,7 @@ struct AnsiPair {
   std::string fore;  // ESC "[0;34;" and the like
   std::string back;  // "44m" and the like
 };
-AnsiPair AnsiColor(int fg, int bg);
+AnsiPair AnsiColor(Session& s, int fg, int bg);
 // What ColorPrint does to the text's letters.
 enum class LetterCase { kAsIs, kUpper, kLower };
 // How ColorPrint shows a text: the colour of the whole text (foreground 0
@@ -172,7 +185,7 @@ struct Style {
   int bg = 0;
   bool blink = false;    // the whole text blinks
   bool beep = false;     // a bell (byte 7) follows it to the caller
-  bool newline = false;  // one line break follows (NewLines(1))
+  bool newline = false;  // one line break follows (NewLines(s, 1))
   bool centre = false;   // centred on the 80-column line, whatever the column
   LetterCase letterCase = LetterCase::kAsIs;
   bool markup = false;  // the in-line colour codes are read
@@ -184,39 +197,39 @@ struct Place {
 };
 // Shows `text` to the caller and on the local screen at `place` (clamped
 // to rows 1..23 and columns 1..80) and moves CurCol past it.
-void ColorPrint(const std::string& text, const Style& style, Place place = {});
-void ClearScreen(int colour);
-void NewLines(int count);
-void ClearToEol(int row, int col, int bg);
+void ColorPrint(Session& s, const std::string& text, const Style& style, Place place = {});
+void ClearScreen(Session& s, int colour);
+void NewLines(Session& s, int count);
+void ClearToEol(Session& s, int row, int col, int bg);
 
 // Sends to the caller unless LocalMode is on; a carrier drop while sending
 // runs CarrierLost when the signal is on.
-void SendToCaller(const std::string& bytes);
+void SendToCaller(Session& s, const std::string& bytes);
 // Writes to the local console when LocalDisplay is on; when it is off only
 // the screen model follows, so the caller's screen can be shown again.
-void WriteLocal(const std::string& bytes);
+void WriteLocal(Session& s, const std::string& bytes);
 // Sends what is waiting for the caller; every wait runs it first.
-void FlushOutput();
+void FlushOutput(Session& s);
 // The compact caller stream is on with SPFORT_OUTPUT=compact, or for a
 // modem line (a connection speed of 19200 or less) unless
 // SPFORT_OUTPUT=full. Run once the drop file is read.
-void ChooseCallerStream();
-void UseCompactStream(bool on);  // from here on; the caller's screen unknown
+void ChooseCallerStream(Session& s);
+void UseCompactStream(Session& s, bool on);  // from here on; the caller's screen unknown
 
 // ---- Start-up --------------------------------------------------------------
 // Reads the command line's switches and, for LOCAL, fills in the local
 // caller; otherwise reads the door configuration and the drop file and
 // connects the caller. Brings the time accounting and status rows up to
 // date.
-void DoorStart();
+void DoorStart(Session& s);
 // The command line holds `word` (upper case) as a word of its own.
-bool CommandWord(const std::string& word);
+bool CommandWord(Session& s, const std::string& word);
 // A local session for the sysop, named on the command line.
-inline bool LocalCommand() { return CommandWord("LOCAL"); }
+inline bool LocalCommand(Session& s) { return CommandWord(s, "LOCAL"); }
 // Where the caller and the sysop are, from the command line and (once it is
 // read) the drop file: the caller's connection, the sysop's terminal or
 // none. DoorStart settles them before and after reading the drop file.
-void SettleLines();
+void SettleLines(Session& s);
 
 // ---- The caller's terminal -------------------------------------------------
 // What the door learns of the caller's terminal at start-up.
@@ -243,7 +256,7 @@ constexpr int kCallerAnswerMs = 300;
 // sysop's wait for the next input) and never read as keys, however late
 // they come. No answer, or a local session: 80 x 24, code page 437,
 // "no answer". Changes no file and no setting.
-CallerTerminal MeasureCallerTerminal();
+CallerTerminal MeasureCallerTerminal(Session& s);
 // The character set SPFORT_CALLER settles (utf8, utf-8 or cp437, in any
 // case): true UTF-8, false code page 437; none when it is unset or says
 // neither.
@@ -251,61 +264,97 @@ std::optional<bool> CallerCharsetChosen();
 // Start-up's use of it: the caller's rows, columns and character set
 // (SPFORT_CALLER=utf8 or cp437 has the last word), and a caller whose
 // screen is smaller than 80 x 24 told so, to go on or back to the BBS.
-void SettleCallerTerminal();
+void SettleCallerTerminal(Session& s);
 
 // ---- Input and watches -----------------------------------------------------
 void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
                int autoEnter, const std::string& prompt, int promptFg,
                int promptBg, int row, int col, int echo);
-void TimeCheck(int32_t lastKeyTime);
-void UpdateTime();
-[[noreturn]] void CarrierLost();
+void TimeCheck(Session& s, int32_t lastKeyTime);
+void UpdateTime(Session& s);
+[[noreturn]] void CarrierLost(Session& s);
 // ---- The sysop at the keyboard ---------------------------------------------
 // The sysop key handler: code = first byte + 256 * second byte. Only keys
 // of the local keyboard come here, and none when there is no terminal.
-void SysopKey(int code);
+void SysopKey(Session& s, int code);
 // The 80 x 25 cells of the local screen, row by row: the CP437 character in
 // the low byte, the PC attribute in the high byte (foreground bits 0-3,
 // background bits 4-6, blink bit 7).
 using SavedScreen = std::array<uint16_t, 80 * 25>;
-SavedScreen SaveScreen();
+SavedScreen SaveScreen(Session& s);
 // Sends rows 1 to 23 of a saved screen to the caller (and the local
 // screen), one ColorPrint per run of cells of one colour.
-void RedrawScreen(const SavedScreen& screen);
+void RedrawScreen(Session& s, const SavedScreen& screen);
 // The sysop talks with the caller until he presses Esc; the minutes are
 // given back to the caller.
-void SysopChat();
+void SysopChat(Session& s);
 // The sysop's shell on the local terminal while the caller waits.
-void SysopShell();
+void SysopShell(Session& s);
 
 // ---- Display files and prompts ---------------------------------------------
-void ShowFile(const std::string& fileName, int pauseAfter, int mode);
+void ShowFile(Session& s, const std::string& fileName, int pauseAfter, int mode);
 // The lines of a display file as ShowFile reads them, and whether they make
 // a file that positions itself (sent whole, never paged).
 std::vector<std::string> DisplayFileLines(const std::string& bytes);
 bool MovesCursor(const std::vector<std::string>& lines);
-void PressEnter();
-void MorePrompt();
+void PressEnter(Session& s);
+void MorePrompt(Session& s);
 
 // ---- Status rows -----------------------------------------------------------
-void StatusLine();
-void StatusHelp();
+void StatusLine(Session& s);
+void StatusHelp(Session& s);
 
 // ---- Leaving ---------------------------------------------------------------
-[[noreturn]] void LeaveDoor(const std::string& mode);
+[[noreturn]] void LeaveDoor(Session& s, const std::string& mode);
 // `what` names the operation that failed ("reading jackpot.dat"), for
 // the sysop's standard error.
-[[noreturn]] void ErrorTrap(int errorCode, int lineReference, const std::string& what = "");
+[[noreturn]] void ErrorTrap(Session& s, int errorCode, int lineReference,
+                            const std::string& what = "");
 // The start in a directory the game cannot use (Door.NotSetUp): the
 // caller told in one plain line, the sysop the reasons (local screen,
 // standard error, PORCHW.ERR where it may be written); exit code 1.
-[[noreturn]] void CannotStart();
+[[noreturn]] void CannotStart(Session& s);
 // The caller's one plain line when the game cannot go on.
 extern const char* const kNotSetUpLine;
 std::string ErrorText(int errorCode);
 
 // ---- Pauses ---------------------------------------------------------------
 // Waits n x 18 ticks of the PC timer; keyEndsIt lets a local key end it.
-void PauseSeconds(int n, bool keyEndsIt);
+void PauseSeconds(Session& s, int n, bool keyEndsIt);
+
+// ---- The run's one session, for callers that do not hold it yet -----------
+Session& TheSession();
+inline AnsiPair AnsiColor(int fg, int bg) { return AnsiColor(TheSession(), fg, bg); }
+inline void ColorPrint(const std::string& text, const Style& style, Place place = {}) {
+  ColorPrint(TheSession(), text, style, place);
+}
+inline void ClearScreen(int colour) { ClearScreen(TheSession(), colour); }
+inline void NewLines(int count) { NewLines(TheSession(), count); }
+inline void ClearToEol(int row, int col, int bg) { ClearToEol(TheSession(), row, col, bg); }
+inline void SendToCaller(const std::string& bytes) { SendToCaller(TheSession(), bytes); }
+inline void FlushOutput() { FlushOutput(TheSession()); }
+inline void ChooseCallerStream() { ChooseCallerStream(TheSession()); }
+inline void UseCompactStream(bool on) { UseCompactStream(TheSession(), on); }
+inline void DoorStart() { DoorStart(TheSession()); }
+inline bool LocalCommand() { return LocalCommand(TheSession()); }
+inline CallerTerminal MeasureCallerTerminal() { return MeasureCallerTerminal(TheSession()); }
+inline void SettleCallerTerminal() { SettleCallerTerminal(TheSession()); }
+inline void TimeCheck(int32_t lastKeyTime) { TimeCheck(TheSession(), lastKeyTime); }
+inline void UpdateTime() { UpdateTime(TheSession()); }
+[[noreturn]] inline void CarrierLost() { CarrierLost(TheSession()); }
+inline void SysopKey(int code) { SysopKey(TheSession(), code); }
+inline SavedScreen SaveScreen() { return SaveScreen(TheSession()); }
+inline void RedrawScreen(const SavedScreen& screen) { RedrawScreen(TheSession(), screen); }
+inline void ShowFile(const std::string& fileName, int pauseAfter, int mode) {
+  ShowFile(TheSession(), fileName, pauseAfter, mode);
+}
+inline void PressEnter() { PressEnter(TheSession()); }
+inline void MorePrompt() { MorePrompt(TheSession()); }
+inline void StatusLine() { StatusLine(TheSession()); }
+inline void StatusHelp() { StatusHelp(TheSession()); }
+[[noreturn]] inline void LeaveDoor(const std::string& mode) { LeaveDoor(TheSession(), mode); }
+[[noreturn]] inline void ErrorTrap(int errorCode, int lineReference, const std::string& what = "") {
+  ErrorTrap(TheSession(), errorCode, lineReference, what);
+}
 
 }  // namespace door

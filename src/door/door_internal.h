@@ -7,6 +7,7 @@
 
 #include "door/door.h"
 #include "door/session.h"
+#include "door/session.h"
 #include "platform/platform.h"
 
 namespace door {
@@ -17,10 +18,12 @@ using terminal::PrintForm;
 using terminal::Trim;
 using terminal::UpperCase;
 
+// The drop files' readers and writers still reach for these.
 inline platform::Console& Con() { return *platform::Sys().console; }
-inline platform::Port& CallerPort() { return *platform::Sys().port; }
 inline platform::Clock& Clk() { return *platform::Sys().clock; }
 inline platform::Disk& Dsk() { return *platform::Sys().disk; }
+Session& TheSession();
+inline void PauseSeconds(int n, bool keyEndsIt) { PauseSeconds(TheSession(), n, keyEndsIt); }
 
 inline const std::string kEsc = "\x1b";
 inline const std::string kCrLf = "\r\n";
@@ -36,8 +39,8 @@ std::string LocalColourSeq(int fg, int bg);
 
 // The colour sequence of AnsiColor (the caller's) as one string: the
 // local one, or bright white on black for a caller without colour.
-inline std::string ColourSeq(int fg, int bg) {
-  return Door.ColourMode == 0 ? kEsc + "[1;37;40m" : LocalColourSeq(fg, bg);
+inline std::string ColourSeq(Session& s, int fg, int bg) {
+  return s.door.ColourMode == 0 ? kEsc + "[1;37;40m" : LocalColourSeq(fg, bg);
 }
 
 // Clears rows 1 to 23 of the local screen, leaving the status rows.
@@ -49,46 +52,46 @@ inline std::string ClearTextArea() {
 
 // The banner "ERROR!" in 8 x 8 glyphs of "#" at row 8, column 20 of the
 // local screen, blinking bright white on red.
-void DrawErrorBanner();
+void DrawErrorBanner(Session& s);
 
 // Before the drop file has said where the caller is, a door without a
 // sysop's terminal shows its start-up failures nowhere: the reason then
 // goes to standard error as one plain line when the run ends, so a sysop
 // trying his door entry (or the BBS's log of the door's standard error)
 // learns why it ended.
-void SayWhyOnExit(const std::string& reason);
+void SayWhyOnExit(Session& s, const std::string& reason);
 // The end of a run with the drop file read: what is gathered sent, the
 // drop file written back (unless not `writeBack`), the caller's last
 // output given its time to leave, the port closed.
-void GiveLineBack(bool writeBack = true);
+void GiveLineBack(Session& s, bool writeBack = true);
 
 // Drops what is gathered for the caller unsent (a fresh start, for tests).
-void ForgetGatheredOutput();
+void ForgetGatheredOutput(Session& s);
 
 // The caller's next byte, his terminal's cursor-position answers taken out
 // (a part of one is held until the rest comes), and the sysop's next key,
 // those read while the door asked the caller's terminal first. Neither
 // blocks.
-std::optional<unsigned char> ReadCallerByte();
-std::optional<platform::Key> ReadLocalKey();
+std::optional<unsigned char> ReadCallerByte(Session& s);
+std::optional<platform::Key> ReadLocalKey(Session& s);
 // One byte of the caller's as his keys mean it, for every wait for them:
 // telnet's NUL after CR, the LF of a CR LF and the bytes of his terminal's
 // key sequences (arrows, function keys) are no key; a lone LF is Enter
 // (13); an ESC begins a sequence and is none either, so `sequence` says
 // that a key was pressed all the same.
-std::optional<unsigned char> CallerKey(unsigned char byte, bool* sequence = nullptr);
+std::optional<unsigned char> CallerKey(Session& s, unsigned char byte, bool* sequence = nullptr);
 // Bytes or keys read from the line or the keyboard and not yet taken.
-bool InputWaiting();
+bool InputWaiting(Session& s);
 // Both dropped, with what may begin an answer (a fresh start, for tests).
-void ForgetCallerInput();
+void ForgetCallerInput(Session& s);
 
 // Opens the caller's port as start-up does (with the driver message when
 // the driver does not answer).
-void OpenCallerPort();
+void OpenCallerPort(Session& s);
 
 // The second of the day, and seconds elapsed since `since` allowing for
 // one pass of midnight.
-int SecondsSince(int since);
+int SecondsSince(Session& s, int since);
 
 // Past this much output the caller's line has not taken, the door waits
 // for the line before it goes on, so memory stays bounded however long
@@ -97,11 +100,11 @@ constexpr size_t kMaxUnsent = 64 * 1024;
 
 // Seconds the caller's line has taken nothing of the output waiting for
 // it (0 while it takes output or none waits). Run before each send too.
-int CallerLineStalled();
+int CallerLineStalled(Session& s);
 // Waits, while more than kMaxUnsent bytes wait for the caller's line,
 // until it takes them; the time limit, the idle and the stalled-line
 // watches go on meanwhile (and may end the run). The sysop's keys and the
 // caller's wait for the next input. Nothing while the run ends.
-void WaitForCallerLine();
+void WaitForCallerLine(Session& s);
 
 }  // namespace door

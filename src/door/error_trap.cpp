@@ -51,18 +51,18 @@ std::string ErrorText(int errorCode) {
   return "Undefined error";
 }
 
-void DrawErrorBanner() {
+void DrawErrorBanner(Session& s) {
   const std::string on = LocalColourSeq(15, 4) + kEsc + "[5;37;41m";
-  std::string s;
+  std::string banner;
   for (int letter = 0; letter < 6; ++letter) {
     for (int row = 0; row < 8; ++row) {
       for (int bit = 0; bit < 8; ++bit) {
         if (kBanner[letter][row] & (0x80 >> bit))
-          s += At(8 + row, 20 + letter * 8 + bit) + on + "#";
+          banner += At(8 + row, 20 + letter * 8 + bit) + on + "#";
       }
     }
   }
-  Con().Write(s + kEsc + "[0m");
+  s.console().Write(banner + kEsc + "[0m");
 }
 
 const char* const kNotSetUpLine =
@@ -73,83 +73,83 @@ namespace {
 
 // The caller, once the drop file has said where he is, gets the one plain
 // line; a line lost now ends nothing more.
-void TellCaller() {
-  Door.CarrierSignal = 0;
-  if (Door.LinesSettled == 0 || Door.LocalMode != 0) return;
-  FlushOutput();
-  SendToCaller((Door.AnsiMode != 0 ? kEsc + "[0m" : std::string()) + kCrLf + kNotSetUpLine +
+void TellCaller(Session& s) {
+  s.door.CarrierSignal = 0;
+  if (s.door.LinesSettled == 0 || s.door.LocalMode != 0) return;
+  FlushOutput(s);
+  SendToCaller(s, (s.door.AnsiMode != 0 ? kEsc + "[0m" : std::string()) + kCrLf + kNotSetUpLine +
                kCrLf);
-  FlushOutput();
+  FlushOutput(s);
 }
 
 // The end of a failed run once the drop file was read: the caller's last
 // line given its time to leave, the port closed, and the drop file written
 // back -- except in a directory the game cannot use, where the drop file
 // may lie too and nothing is written.
-[[noreturn]] void EndFailedRun(int exitCode, bool writeBack) {
-  if (Door.LinesSettled != 0 && !LocalCommand()) GiveLineBack(writeBack);
+[[noreturn]] void EndFailedRun(Session& s, int exitCode, bool writeBack) {
+  if (s.door.LinesSettled != 0 && !LocalCommand(s)) GiveLineBack(s, writeBack);
   throw ProgramExit{exitCode};
 }
 
 }  // namespace
 
-void SayWhyOnExit(const std::string& reason) {
+void SayWhyOnExit(Session& s, const std::string& reason) {
   // Before the drop file is read a sysop's terminal shows the reason on
   // its screen; after it, standard error gets it too (unless it is the
   // caller's line: the platform keeps it from him).
-  if (Door.LinesSettled != 0 || !Con().Present())
-    Con().SayOnExit("spfort: " + ControlsAsBlanks(reason));
+  if (s.door.LinesSettled != 0 || !s.console().Present())
+    s.console().SayOnExit("spfort: " + ControlsAsBlanks(reason));
 }
 
-void CannotStart() {
-  if (Door.InErrorTrap != 0) throw ProgramExit{1};
-  Door.InErrorTrap = 1;
-  TellCaller();
-  std::string screen = ClearTextArea() + At(2, 1) + Door.ProductName +
+void CannotStart(Session& s) {
+  if (s.door.InErrorTrap != 0) throw ProgramExit{1};
+  s.door.InErrorTrap = 1;
+  TellCaller(s);
+  std::string screen = ClearTextArea() + At(2, 1) + s.door.ProductName +
                        " cannot start in this directory:" + kCrLf;
   std::string log;
-  for (const std::string& reason : Door.NotSetUp) {
+  for (const std::string& reason : s.door.NotSetUp) {
     // The sysop's own words on standard error whatever else he sees (the
     // platform keeps them from a caller's line there).
-    Con().SayOnExit("spfort: " + ControlsAsBlanks(reason));
+    s.console().SayOnExit("spfort: " + ControlsAsBlanks(reason));
     screen += kCrLf + ControlsAsBlanks(reason) + kCrLf;
-    log += Door.ProductName + " cannot start ON " + Clk().DateText() + " AT " +
-           Clk().TimeText() + ": " + reason + kCrLf;
+    log += s.door.ProductName + " cannot start ON " + s.clock().DateText() + " AT " +
+           s.clock().TimeText() + ": " + reason + kCrLf;
   }
-  if (Door.LinesSettled != 0 && Door.LocalMode == 0)
+  if (s.door.LinesSettled != 0 && s.door.LocalMode == 0)
     screen += kCrLf + std::string("The caller was told and sent back to the BBS.") + kCrLf;
-  if (Con().Present()) {
-    Con().Write(screen);
-    PauseSeconds(3, true);
+  if (s.console().Present()) {
+    s.console().Write(screen);
+    PauseSeconds(s, 3, true);
   }
-  if (Door.LogHere != 0) Dsk().Append("PORCHW.ERR", log);  // without a log the run still ends
-  EndFailedRun(1, false);
+  if (s.door.LogHere != 0) s.disk().Append("PORCHW.ERR", log);  // without a log the run still ends
+  EndFailedRun(s, 1, false);
 }
 
-void ErrorTrap(int errorCode, int lineReference, const std::string& what) {
-  if (Inspecting()) throw StartStop{errorCode, lineReference, ErrorText(errorCode)};
+void ErrorTrap(Session& s, int errorCode, int lineReference, const std::string& what) {
+  if (Inspecting(s)) throw StartStop{errorCode, lineReference, ErrorText(errorCode)};
   // In a directory the game cannot use, that is what the sysop is told.
-  if (!Door.NotSetUp.empty()) CannotStart();
+  if (!s.door.NotSetUp.empty()) CannotStart(s);
   // A failure inside the trap itself ends the run without a second report.
-  if (Door.InErrorTrap != 0) throw ProgramExit{0};
-  Door.InErrorTrap = 1;
-  SayWhyOnExit("error " + std::to_string(errorCode) + " (" + ErrorText(errorCode) + ")" +
+  if (s.door.InErrorTrap != 0) throw ProgramExit{0};
+  s.door.InErrorTrap = 1;
+  SayWhyOnExit(s, "error " + std::to_string(errorCode) + " (" + ErrorText(errorCode) + ")" +
                (what.empty() ? "" : " " + what) + " in line " + std::to_string(lineReference) +
                ", noted in PORCHW.ERR");
-  TellCaller();
-  Con().Write(ClearTextArea());
-  Con().Beep();
-  DrawErrorBanner();
-  Con().Write(At(20, 20) + LocalColourSeq(12, 0) + kEsc + "[5;31;40m" +
+  TellCaller(s);
+  s.console().Write(ClearTextArea());
+  s.console().Beep();
+  DrawErrorBanner(s);
+  s.console().Write(At(20, 20) + LocalColourSeq(12, 0) + kEsc + "[5;31;40m" +
               ErrorText(errorCode) + kEsc + "[0m" + LocalColourSeq(15, 0) +
               "  Aborting......." +
               kEsc + "[0m");
-  PauseSeconds(2, true);
+  PauseSeconds(s, 2, true);
   const std::string line = "Porchwerk: ERROR # " + PrintForm(errorCode) +
                            " in Line" + PrintForm(lineReference) + " ON " +
-                           Clk().DateText() + " AT " + Clk().TimeText() + kCrLf;
-  Dsk().Append("PORCHW.ERR", line);  // without a log the run still ends
-  EndFailedRun(0, true);
+                           s.clock().DateText() + " AT " + s.clock().TimeText() + kCrLf;
+  s.disk().Append("PORCHW.ERR", line);  // without a log the run still ends
+  EndFailedRun(s, 0, true);
 }
 
 }  // namespace door

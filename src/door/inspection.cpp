@@ -7,30 +7,29 @@
 namespace door {
 
 namespace {
-bool inspecting = false;
 constexpr int kDayMs = 24 * 3600 * 1000;
 }  // namespace
 
-void InspectStart(bool on) { inspecting = on; }
-bool Inspecting() { return inspecting; }
+void InspectStart(Session& s, bool on) { s.inspecting = on; }
+bool Inspecting(const Session& s) { return s.inspecting; }
 
-bool WaitForAnyKey(bool portOpen, int ms) {
-  if (!portOpen && !Con().Present()) return false;  // nobody to press one
-  const int start = Clk().MsOfDay();
+bool WaitForAnyKey(Session& s, bool portOpen, int ms) {
+  if (!portOpen && !s.console().Present()) return false;  // nobody to press one
+  const int start = s.clock().MsOfDay();
   for (;;) {
-    if (ReadLocalKey()) return true;
+    if (ReadLocalKey(s)) return true;
     if (portOpen) {
       // Every byte there is, so a CR NUL or CR LF is one key, not two.
-      while (const auto byte = ReadCallerByte()) {
+      while (const auto byte = ReadCallerByte(s)) {
         bool sequence = false;
-        if (CallerKey(*byte, &sequence) || sequence) return true;
+        if (CallerKey(s, *byte, &sequence) || sequence) return true;
       }
-      if (CallerPort().CarrierLost()) return false;
+      if (s.port().CarrierLost()) return false;
     }
-    int elapsed = Clk().MsOfDay() - start;
+    int elapsed = s.clock().MsOfDay() - start;
     if (elapsed < 0) elapsed += kDayMs;
     if (elapsed >= ms) return false;
-    Clk().WaitForInput(ms - elapsed);
+    s.clock().WaitForInput(ms - elapsed);
   }
 }
 

@@ -10,6 +10,8 @@
 
 namespace door {
 
+struct Session;
+
 // A stop of the start-up seen during an inspection: the error code and
 // line reference the error trap would log, or code 0 for the start-up's
 // own messages (no configuration named, no drop file known).
@@ -21,22 +23,32 @@ struct StartStop {
 
 // While on, ErrorTrap and the start-up's message screens throw StartStop:
 // nothing is shown, paused for or written to PORCHW.ERR.
-void InspectStart(bool on);
-bool Inspecting();
+void InspectStart(Session& s, bool on);
+bool Inspecting(const Session& s);
 
 // What DoorStart reads before it connects anybody: the command line's
 // switches, the door configuration or the drop file named first, and the
 // drop file into CallerInfo. Throws StartStop while inspecting.
-void ReadStartFiles();
+void ReadStartFiles(Session& s);
 
 // The request SettleLines hands the platform, from the command line and
 // (once read) the drop file.
-platform::LineRequest LineRequestNow();
+platform::LineRequest LineRequestNow(Session& s);
 
 // Waits up to `ms` for a key of the caller (with the port open; the
 // terminal's answers to the start-up's question are never one, nor is the
 // NUL or LF after his Enter) or of the sysop. False when the time ran out
 // or the caller hung up.
-bool WaitForAnyKey(bool portOpen, int ms);
+bool WaitForAnyKey(Session& s, bool portOpen, int ms);
+
+// For callers that do not hold the run's session yet.
+Session& TheSession();
+inline void InspectStart(bool on) { InspectStart(TheSession(), on); }
+inline bool Inspecting() { return Inspecting(TheSession()); }
+inline void ReadStartFiles() { ReadStartFiles(TheSession()); }
+inline platform::LineRequest LineRequestNow() { return LineRequestNow(TheSession()); }
+inline bool WaitForAnyKey(bool portOpen, int ms) {
+  return WaitForAnyKey(TheSession(), portOpen, ms);
+}
 
 }  // namespace door

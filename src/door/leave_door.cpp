@@ -21,55 +21,56 @@ std::string Pad(const std::string& text) {
   return std::string(static_cast<size_t>(std::nearbyint((80 - width) / 2)), ' ');
 }
 
-void Farewell() {
-  NewLines(1);
-  const std::string thanks = "Thank you for using " + Door.ProductName;
-  const std::string t = "Thank you for using ^" + Door.ProductName + "^";
-  if (Door.AnsiMode != 0) {
-    ColorPrint(t, {.fg = 14, .newline = true, .centre = true, .markup = true});
+void Farewell(Session& s) {
+  NewLines(s, 1);
+  const std::string thanks = "Thank you for using " + s.door.ProductName;
+  const std::string t = "Thank you for using ^" + s.door.ProductName + "^";
+  if (s.door.AnsiMode != 0) {
+    ColorPrint(s, t, {.fg = 14, .newline = true, .centre = true, .markup = true});
   } else {
-    ColorPrint(Pad(thanks) + t, {.fg = 14, .newline = true, .markup = true});
+    ColorPrint(s, Pad(thanks) + t, {.fg = 14, .newline = true, .markup = true});
   }
-  NewLines(1);
-  const std::string bbs = Trim(Door.BbsName);
+  NewLines(s, 1);
+  const std::string bbs = Trim(s.door.BbsName);
   const std::string wait = "Please wait while " + bbs + " RELOADS.";
   const std::string u = "Please wait while |" + bbs + "| reloads.";
-  if (Door.AnsiMode != 0) {
-    ColorPrint(u, {.fg = 11, .centre = true, .markup = true});
+  if (s.door.AnsiMode != 0) {
+    ColorPrint(s, u, {.fg = 11, .centre = true, .markup = true});
   } else {
-    ColorPrint(Pad(wait) + u, {.fg = 11, .markup = true});
+    ColorPrint(s, Pad(wait) + u, {.fg = 11, .markup = true});
   }
-  ColorPrint(" ", {.fg = 15, .newline = true});
+  ColorPrint(s, " ", {.fg = 15, .newline = true});
 }
 
 }  // namespace
 
-void PauseSeconds(int n, bool keyEndsIt) {
-  FlushOutput();
-  Clk().Pause(n * 18, keyEndsIt);
+void PauseSeconds(Session& s, int n, bool keyEndsIt) {
+  FlushOutput(s);
+  s.clock().Pause(n * 18, keyEndsIt);
 }
 
-void LeaveDoor(const std::string& mode) {
-  if (LocalCommand()) {
+void LeaveDoor(Session& s, const std::string& mode) {
+  if (LocalCommand(s)) {
     // A line cut short is ended first, so one empty line stands above.
-    Con().Write(At(Door.CurRow, Door.CurCol) + (Door.CurCol > 1 ? kCrLf : "") +
+    s.console().Write(At(s.door.CurRow, s.door.CurCol) + (s.door.CurCol > 1 ? kCrLf : "") +
                 kCrLf + "Returning you to DOS" + kCrLf);
     throw ProgramExit{0};
   }
-  if (UpperCase(mode) == "Y") Farewell();
-  GiveLineBack();
+  if (UpperCase(mode) == "Y") Farewell(s);
+  GiveLineBack(s);
   throw ProgramExit{0};
 }
 
-void GiveLineBack(bool writeBack) {
-  FlushOutput();
-  if (writeBack) WriteBackDropFile({CallerInfo, Door, Dsk(), Clk()});  // nothing when none was read
-  if (Door.LocalMode == 0) {
+void GiveLineBack(Session& s, bool writeBack) {
+  FlushOutput(s);
+  // Nothing when no drop file was read.
+  if (writeBack) WriteBackDropFile({s.caller, s.door, s.disk(), s.clock()});
+  if (s.door.LocalMode == 0) {
     // The last screen leaves for the caller before the door ends (a BBS
     // may stop reading the moment it has), within a bound, so a line that
     // takes nothing holds nobody. A lost line has nothing to wait for.
-    if (Door.InCarrierLost == 0) CallerPort().Drain(kDrainMs);
-    CallerPort().Close();
+    if (s.door.InCarrierLost == 0) s.port().Drain(kDrainMs);
+    s.port().Close();
   }
 }
 

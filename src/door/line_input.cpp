@@ -16,160 +16,162 @@ constexpr int kMaxEarlierLines = 20;  // lines a wrapped answer may keep
 
 // Milliseconds from now until second `second` of the day has begun (a few
 // more, so the clock is surely there); a moment just passed is due at once.
-int MsUntilSecond(int second) {
+int MsUntilSecond(Session& s, int second) {
   constexpr int kDayMs = kSecondsPerDay * 1000;
-  int ms = ((second % kSecondsPerDay) * 1000 - Clk().MsOfDay()) % kDayMs;
+  int ms = ((second % kSecondsPerDay) * 1000 - s.clock().MsOfDay()) % kDayMs;
   if (ms < 0) ms += kDayMs;
   if (ms > kDayMs / 2) return 1;
   return ms + 5;
 }
 
 // The idle time-out as it is checked (below 60 seconds it is 300).
-int IdleSeconds() { return Door.IdleTimeout < 60 ? 300 : Door.IdleTimeout; }
+int IdleSeconds(Session& s) { return s.door.IdleTimeout < 60 ? 300 : s.door.IdleTimeout; }
 
 // Milliseconds until the time limit bites: the minute from which
 // UpdateTime leaves fewer than two minutes. Never during a chat, whose
 // minutes are given back.
-int64_t MsUntilTimeLimit() {
+int64_t MsUntilTimeLimit(Session& s) {
   const int64_t lastMinute =
-      Door.DoorStartMinute + CallerInfo.MinutesAllowed - Door.TimeAdjust - 1;
-  int64_t nowMs = Clk().MsOfDay();
-  if (Door.DoorStartMinute > nowMs / 60000) nowMs += kSecondsPerDay * 1000LL;
+      s.door.DoorStartMinute + s.caller.MinutesAllowed - s.door.TimeAdjust - 1;
+  int64_t nowMs = s.clock().MsOfDay();
+  if (s.door.DoorStartMinute > nowMs / 60000) nowMs += kSecondsPerDay * 1000LL;
   return std::max<int64_t>(lastMinute * 60000 - nowMs + 5, 0);
 }
 
 // The next moment a watch of TimeCheck is due: the idle time-out, the
 // caller's line taking nothing for as long, and the time limit.
-int MsUntilTimeCheck() {
-  int64_t ms = MsUntilSecond(Door.LastKeyTime + IdleSeconds() + 1);
-  if (Door.LocalMode == 0 && CallerPort().Unsent() > 0)
-    ms = std::min<int64_t>(ms, MsUntilSecond(Door.LineMovedAt + IdleSeconds() + 1));
-  if (Door.ChatActive == 0) ms = std::min(ms, MsUntilTimeLimit());
+int MsUntilTimeCheck(Session& s) {
+  int64_t ms = MsUntilSecond(s, s.door.LastKeyTime + IdleSeconds(s) + 1);
+  if (s.door.LocalMode == 0 && s.port().Unsent() > 0)
+    ms = std::min<int64_t>(ms, MsUntilSecond(s, s.door.LineMovedAt + IdleSeconds(s) + 1));
+  if (s.door.ChatActive == 0) ms = std::min(ms, MsUntilTimeLimit(s));
   return static_cast<int>(ms);
 }
 
 }  // namespace
 
-int SecondsSince(int since) {
+int SecondsSince(Session& s, int since) {
   // Both are seconds of the day: after midnight the difference is
   // negative, and a day is added so that a wait neither ends at once nor
   // never ends.
-  int elapsed = Clk().SecondOfDay() - since;
+  int elapsed = s.clock().SecondOfDay() - since;
   if (elapsed < 0) elapsed += kSecondsPerDay;
   return elapsed;
 }
 
-void UpdateTime() {
-  int now = Clk().MinuteOfDay();
-  if (Door.DoorStartMinute > now) now += 1440;
-  Door.MinutesInDoor = now - Door.DoorStartMinute;
-  CallerInfo.MinutesUsed = now - CallerInfo.LogonMinute;
-  if (CallerInfo.MinutesUsed < 0) CallerInfo.MinutesUsed += 1440;
-  Door.MinutesLeft =
-      CallerInfo.MinutesAllowed - Door.TimeAdjust - Door.MinutesInDoor;
-  if (Door.MinutesLeft < 1) Door.MinutesLeft = 0;
+void UpdateTime(Session& s) {
+  int now = s.clock().MinuteOfDay();
+  if (s.door.DoorStartMinute > now) now += 1440;
+  s.door.MinutesInDoor = now - s.door.DoorStartMinute;
+  s.caller.MinutesUsed = now - s.caller.LogonMinute;
+  if (s.caller.MinutesUsed < 0) s.caller.MinutesUsed += 1440;
+  s.door.MinutesLeft =
+      s.caller.MinutesAllowed - s.door.TimeAdjust - s.door.MinutesInDoor;
+  if (s.door.MinutesLeft < 1) s.door.MinutesLeft = 0;
 }
 
-void OpenCallerPort() {
-  if (Door.UseFossil == 1) {
-    Door.FossilStatus = CallerPort().Open(CallerInfo.ComPort, 0, true);
-    if (Door.FossilStatus != platform::kDriverPresent) {
-      ClearScreen(0);
-      ColorPrint("Fossil driver not initialized!",
+void OpenCallerPort(Session& s) {
+  if (s.door.UseFossil == 1) {
+    s.door.FossilStatus = s.port().Open(s.caller.ComPort, 0, true);
+    if (s.door.FossilStatus != platform::kDriverPresent) {
+      ClearScreen(s, 0);
+      ColorPrint(s, "Fossil driver not initialized!",
                  {.fg = 12, .blink = true, .newline = true, .centre = true},
                  Place{.row = 10});
-      PauseSeconds(5, false);
+      PauseSeconds(s, 5, false);
     }
   } else {
-    CallerPort().Open(CallerInfo.ComPort, Door.PortIrq, false);
+    s.port().Open(s.caller.ComPort, s.door.PortIrq, false);
   }
 }
 
-int CallerLineStalled() {
-  platform::Port& port = CallerPort();
-  if (port.Unsent() == 0 || port.Taken() != Door.LineTaken) {
-    Door.LineTaken = port.Taken();
-    Door.LineMovedAt = Clk().SecondOfDay();
+int CallerLineStalled(Session& s) {
+  platform::Port& port = s.port();
+  if (port.Unsent() == 0 || port.Taken() != s.door.LineTaken) {
+    s.door.LineTaken = port.Taken();
+    s.door.LineMovedAt = s.clock().SecondOfDay();
     return 0;
   }
-  return SecondsSince(Door.LineMovedAt);
+  return SecondsSince(s, s.door.LineMovedAt);
 }
 
-void WaitForCallerLine() {
-  if (Door.InLineWait != 0 || Door.InCarrierLost != 0) return;
+void WaitForCallerLine(Session& s) {
+  if (s.door.InLineWait != 0 || s.door.InCarrierLost != 0) return;
   struct Waiting {
-    Waiting() { Door.InLineWait = 1; }
-    ~Waiting() { Door.InLineWait = 0; }
-  } waiting;
-  while (CallerPort().Unsent() > kMaxUnsent) {
-    if (CallerPort().CarrierLost() && Door.CarrierSignal != 0) CarrierLost();
-    UpdateTime();
-    TimeCheck(Door.LastKeyTime);
-    Clk().WaitForLine(MsUntilTimeCheck());
+    explicit Waiting(DoorState& d) : door(d) { door.InLineWait = 1; }
+    ~Waiting() { door.InLineWait = 0; }
+    DoorState& door;
+  } waiting(Door);
+  while (s.port().Unsent() > kMaxUnsent) {
+    if (s.port().CarrierLost() && s.door.CarrierSignal != 0) CarrierLost(s);
+    UpdateTime(s);
+    TimeCheck(s, s.door.LastKeyTime);
+    s.clock().WaitForLine(MsUntilTimeCheck(s));
   }
 }
 
-void TimeCheck(int32_t lastKeyTime) {
-  const int elapsed = SecondsSince(lastKeyTime);
-  if (Door.IdleTimeout < 60) Door.IdleTimeout = 300;
+void TimeCheck(Session& s, int32_t lastKeyTime) {
+  const int elapsed = SecondsSince(s, lastKeyTime);
+  if (s.door.IdleTimeout < 60) s.door.IdleTimeout = 300;
   // A caller whose line has taken nothing for as long as a caller may sit
   // idle is gone: the session ends as on a lost carrier.
-  if (Door.LocalMode == 0 && Door.InCarrierLost == 0 &&
-      CallerLineStalled() > Door.IdleTimeout)
-    CarrierLost();
-  if (elapsed > Door.IdleTimeout) {
-    NewLines(2);
+  if (s.door.LocalMode == 0 && s.door.InCarrierLost == 0 &&
+      CallerLineStalled(s) > s.door.IdleTimeout)
+    CarrierLost(s);
+  if (elapsed > s.door.IdleTimeout) {
+    NewLines(s, 2);
     std::string text = "Keyboard timeout after " +
-                       std::to_string(Door.IdleTimeout / 60) + "." +
-                       std::to_string(Door.IdleTimeout % 60 * 100 / 60) +
+                       std::to_string(s.door.IdleTimeout / 60) + "." +
+                       std::to_string(s.door.IdleTimeout % 60 * 100 / 60) +
                        " minutes . . .";
-    ColorPrint(text, {.fg = 12, .beep = true, .newline = true, .centre = true});
-    PauseSeconds(3, false);
-    LeaveDoor("Y");
+    ColorPrint(s, text, {.fg = 12, .beep = true, .newline = true, .centre = true});
+    PauseSeconds(s, 3, false);
+    LeaveDoor(s, "Y");
   }
   // The minutes of a chat are given back when it ends: it is not cut off.
-  if (Door.MinutesLeft < 2 && Door.ChatActive == 0) {
-    NewLines(1);
-    ColorPrint("Sorry, but your time has expired!",
+  if (s.door.MinutesLeft < 2 && s.door.ChatActive == 0) {
+    NewLines(s, 1);
+    ColorPrint(s, "Sorry, but your time has expired!",
                {.fg = 12, .beep = true, .newline = true, .centre = true});
-    LeaveDoor("Y");
+    LeaveDoor(s, "Y");
   }
   // Only a console someone sees is asked where its cursor is: asking
   // makes its screen model catch up with everything written so far.
-  if (Door.LocalDisplay != 0 && Con().Present() &&
-      Con().CursorPosition() != std::make_pair(Door.CurRow, Door.CurCol))
-    Con().MoveCursor(Door.CurRow, Door.CurCol);
+  if (s.door.LocalDisplay != 0 && s.console().Present() &&
+      s.console().CursorPosition() != std::make_pair(s.door.CurRow, s.door.CurCol))
+    s.console().MoveCursor(s.door.CurRow, s.door.CurCol);
   // The carrier watch goes on in LineInput. The port is not closed and
   // opened again after a minute without a key, as a door on a FOSSIL
   // driver once did: a socket or standard input cannot be reopened, and a
   // serial line closed drops DTR and hangs the caller up.
 }
 
-void CarrierLost() {
-  Door.InCarrierLost = 1;
-  if (Door.LocalDisplay == -1) {
-    ClearScreen(0);
-    Con().Write(At(10, 20) + LocalColourSeq(12, 0) + "Carrier lost ..." +
-                LocalColourSeq(11, 0) + " Loading " + Door.BbsName + kEsc + "[0m");
+void CarrierLost(Session& s) {
+  s.door.InCarrierLost = 1;
+  if (s.door.LocalDisplay == -1) {
+    ClearScreen(s, 0);
+    s.console().Write(At(10, 20) + LocalColourSeq(12, 0) + "Carrier lost ..." +
+                LocalColourSeq(11, 0) + " Loading " + s.door.BbsName + kEsc + "[0m");
   }
-  LeaveDoor("N");
+  LeaveDoor(s, "N");
 }
 
 void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
                int autoEnter, const std::string& prompt, int promptFg,
                int promptBg, int row, int col, int echo) {
-  Con().ShowCursor(true);
-  Door.LastAnswer.clear();
+  Session& s = TheSession();
+  s.console().ShowCursor(true);
+  s.door.LastAnswer.clear();
   // A question asked again after its own time-out goes on counting the
   // caller's idle time from his last key: only a key starts it afresh.
-  if (Door.AnswerTimedOut == 0) Door.LastKeyTime = Clk().SecondOfDay();
-  Door.AnswerTimedOut = 0;
-  int startSecond = Clk().SecondOfDay();
+  if (s.door.AnswerTimedOut == 0) s.door.LastKeyTime = s.clock().SecondOfDay();
+  s.door.AnswerTimedOut = 0;
+  int startSecond = s.clock().SecondOfDay();
   std::vector<std::string> earlier;
   int earlierTotal = 0;
-  ColorPrint(prompt, {.fg = promptFg, .bg = promptBg, .markup = true}, Place{row, col});
+  ColorPrint(s, prompt, {.fg = promptFg, .bg = promptBg, .markup = true}, Place{row, col});
   // The answer starts where the prompt ended.
-  const int startCol = Door.CurCol;
+  const int startCol = s.door.CurCol;
   const int32_t limit = std::abs(timeout);
   int refreshedAt = -1;  // the 30-second mark the status refresh last ran at
   std::string answer;
@@ -181,22 +183,22 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
   // minute the time runs out), the own time-out. (A sysop key that
   // changes the limit is a key.)
   auto msUntilDue = [&] {
-    const int now = Clk().SecondOfDay();
-    int ms = MsUntilSecond((now / 30 + 1) * 30);
-    ms = std::min(ms, MsUntilTimeCheck());
-    if (timeout != 0) ms = std::min(ms, MsUntilSecond(startSecond + limit + 1));
+    const int now = s.clock().SecondOfDay();
+    int ms = MsUntilSecond(s, (now / 30 + 1) * 30);
+    ms = std::min(ms, MsUntilTimeCheck(s));
+    if (timeout != 0) ms = std::min(ms, MsUntilSecond(s, startSecond + limit + 1));
     return ms;
   };
 
   auto finish = [&] {
-    if (Door.SkipAnswerBreak == 1) {
-      Door.SkipAnswerBreak = 0;
+    if (s.door.SkipAnswerBreak == 1) {
+      s.door.SkipAnswerBreak = 0;
     } else {
-      NewLines(1);
+      NewLines(s, 1);
     }
     std::string whole;
     for (const std::string& line : earlier) whole += line;
-    Door.LastAnswer = whole + answer;
+    s.door.LastAnswer = whole + answer;
   };
   auto full = [&] {
     return maxLength > 0 &&
@@ -206,25 +208,25 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
   for (;;) {
     // The minutes left as of now: the limit bites at its minute, not at
     // the next status refresh.
-    UpdateTime();
-    TimeCheck(Door.LastKeyTime);
-    if (const int second = Clk().SecondOfDay(); second % 30 == 0 && second != refreshedAt) {
-      StatusLine();
+    UpdateTime(s);
+    TimeCheck(s, s.door.LastKeyTime);
+    if (const int second = s.clock().SecondOfDay(); second % 30 == 0 && second != refreshedAt) {
+      StatusLine(s);
       refreshedAt = second;
     }
 
     std::optional<platform::Key> local;
-    if ((ready & platform::kKeyInput) != 0) local = ReadLocalKey();
+    if ((ready & platform::kKeyInput) != 0) local = ReadLocalKey(s);
     // A sysop's hot key has the pass to itself: the caller's byte waiting
     // beside it (an Enter that ends the answer, say) is read on the next
     // pass, so neither is lost.
     const bool hotKey = local && local->first == 0 && local->second != 0;
     std::optional<unsigned char> remote;
-    if (!hotKey && Door.LocalMode == 0 && (ready & platform::kPortInput) != 0) {
-      if (CallerPort().CarrierLost()) CarrierLost();
-      remote = ReadCallerByte();
-      if (remote && Door.UseFossil == 1 && *remote == '*') remote.reset();
-      if (remote) remote = CallerKey(*remote);
+    if (!hotKey && s.door.LocalMode == 0 && (ready & platform::kPortInput) != 0) {
+      if (s.port().CarrierLost()) CarrierLost(s);
+      remote = ReadCallerByte(s);
+      if (remote && s.door.UseFossil == 1 && *remote == '*') remote.reset();
+      if (remote) remote = CallerKey(s, *remote);
     }
     const bool localChar = local && local->second == 0 && local->first != 0;
 
@@ -239,23 +241,23 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
         answer.pop_back();
         // The position moves back whether or not the sysop watches: the
         // next echo is placed by it on the caller's screen too.
-        if (Door.CurCol > 1) {
-          --Door.CurCol;
-        } else if (Door.CurRow > 1) {
-          --Door.CurRow;
-          Door.CurCol = 80;
+        if (s.door.CurCol > 1) {
+          --s.door.CurCol;
+        } else if (s.door.CurRow > 1) {
+          --s.door.CurRow;
+          s.door.CurCol = 80;
         }
-        WriteLocal(At(Door.CurRow, Door.CurCol) + " " +
-                   At(Door.CurRow, Door.CurCol));
-        SendToCaller("\b \b");
+        WriteLocal(s, At(s.door.CurRow, s.door.CurCol) + " " +
+                   At(s.door.CurRow, s.door.CurCol));
+        SendToCaller(s, "\b \b");
       }
       if (answer.empty() && !earlier.empty()) {
         answer = earlier.back();
         earlier.pop_back();
-        Door.CurCol = static_cast<int>(answer.size()) +
+        s.door.CurCol = static_cast<int>(answer.size()) +
                       (earlier.empty() ? startCol : 1);
-        Door.CurRow = Door.CurRow - 1;
-        ColorPrint("", {.fg = 15}, Place{Door.CurRow, Door.CurCol});
+        s.door.CurRow = s.door.CurRow - 1;
+        ColorPrint(s, "", {.fg = 15}, Place{s.door.CurRow, s.door.CurCol});
         earlierTotal = 0;
         for (const std::string& line : earlier)
           earlierTotal += static_cast<int>(line.size());
@@ -270,32 +272,32 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
       const bool high = (remote && *remote >= 128) ||
                         (localChar && local->first >= 128);
       if ((remotePrintable || localPrintable) && !high) {
-        Door.LastKeyTime = Clk().SecondOfDay();
-        Door.RawNext = 1;
+        s.door.LastKeyTime = s.clock().SecondOfDay();
+        s.door.RawNext = 1;
         const bool wrapFull = static_cast<int>(earlier.size()) >= kMaxEarlierLines &&
-                              Door.CurCol >= 79;
+                              s.door.CurCol >= 79;
         if ((full() && autoEnter == 0) || wrapFull) {
-          ColorPrint("", {.fg = 15, .beep = true});
+          ColorPrint(s, "", {.fg = 15, .beep = true});
         } else {
           const char ch = static_cast<char>(localPrintable ? local->first : *remote);
-          if (echo == 1) ColorPrint(std::string(1, ch), {.fg = echoFg, .bg = echoBg});
-          Door.RawNext = 0;
+          if (echo == 1) ColorPrint(s, std::string(1, ch), {.fg = echoFg, .bg = echoBg});
+          s.door.RawNext = 0;
           answer += ch;
-          if (Door.CurCol >= 80) {
+          if (s.door.CurCol >= 80) {
             size_t blank = answer.rfind(' ');
             if (blank != std::string::npos) {
               const int b = static_cast<int>(blank) + 1;  // 1-based
               const std::string tail = answer.substr(b);
               earlier.push_back(answer.substr(0, b));
               earlierTotal += b;
-              Door.CurCol = Door.CurCol + b - static_cast<int>(answer.size());
-              Door.RawNext = 1;
-              ColorPrint(std::string(answer.size() - b, ' '),
+              s.door.CurCol = s.door.CurCol + b - static_cast<int>(answer.size());
+              s.door.RawNext = 1;
+              ColorPrint(s, std::string(answer.size() - b, ' '),
                          {.fg = echoFg, .bg = echoBg, .newline = true},
-                         Place{Door.CurRow, Door.CurCol});
-              Door.RawNext = 1;
-              ColorPrint(tail, {.fg = echoFg, .bg = echoBg},
-                         Place{Door.CurRow, Door.CurCol});
+                         Place{s.door.CurRow, s.door.CurCol});
+              s.door.RawNext = 1;
+              ColorPrint(s, tail, {.fg = echoFg, .bg = echoBg},
+                         Place{s.door.CurRow, s.door.CurCol});
               answer = tail;
             }
           }
@@ -304,38 +306,38 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
             return;
           }
         }
-        Door.RawNext = 0;
+        s.door.RawNext = 0;
       }
     }
 
     if (local) {
-      const int keyAt = Clk().SecondOfDay();
-      Door.LastKeyTime = keyAt;
-      SysopKey(local->first + 256 * local->second);
+      const int keyAt = s.clock().SecondOfDay();
+      s.door.LastKeyTime = keyAt;
+      SysopKey(s, local->first + 256 * local->second);
       // A chat or a shell is no time the caller took to answer.
-      startSecond = (startSecond + SecondsSince(keyAt)) % kSecondsPerDay;
-      if (Door.ChatActive != 0 && localChar && local->first == 27) {
-        Door.LastAnswer = "\x1b";
+      startSecond = (startSecond + SecondsSince(s, keyAt)) % kSecondsPerDay;
+      if (s.door.ChatActive != 0 && localChar && local->first == 27) {
+        s.door.LastAnswer = "\x1b";
         return;
       }
     }
     // A chat whose sysop has lost his terminal (a watcher gone) ends as his
     // Esc would end it: nobody else can.
-    if (Door.ChatActive != 0 && !Con().Present()) {
-      Door.LastAnswer = "\x1b";
+    if (s.door.ChatActive != 0 && !s.console().Present()) {
+      s.door.LastAnswer = "\x1b";
       return;
     }
 
-    if (timeout != 0 && SecondsSince(startSecond) > limit) {
-      Door.LastAnswer = "-1";
-      Door.AnswerTimedOut = 1;
+    if (timeout != 0 && SecondsSince(s, startSecond) > limit) {
+      s.door.LastAnswer = "-1";
+      s.door.AnswerTimedOut = 1;
       return;
     }
     // A byte dropped above (the LF of a CR LF, a key sequence's) may have
     // others of the caller's behind it, read already.
-    if (!remote && !local && !InputWaiting()) {
-      FlushOutput();
-      ready = Clk().WaitForInput(msUntilDue());
+    if (!remote && !local && !InputWaiting(s)) {
+      FlushOutput(s);
+      ready = s.clock().WaitForInput(msUntilDue());
     } else {
       ready = platform::kAnyInput;
     }

@@ -38,12 +38,12 @@ bool IsPrefix(char c) { return c == '*' || c == '%'; }
 
 // The blink treatment: a bright colour sends its sequence and then the same
 // sequence with "5" as the intensity digit; a dark one only the latter.
-void Blink(std::string& s, int fg, int bg) {
+void Blink(Session& s, std::string& seq, int fg, int bg) {
   if (fg > 7 || fg < 0) {
-    s = ColourSeq(fg, bg) + s;
-    s[12] = '5';
+    seq = ColourSeq(s, fg, bg) + seq;
+    seq[12] = '5';
   } else {
-    s[2] = '5';
+    seq[2] = '5';
   }
 }
 
@@ -67,7 +67,7 @@ void StripPrefixes(std::string& p) {
 
 // Replaces each pair of equal code characters in t by colour sequences,
 // and removes the code characters from the plain text p.
-void PairCodes(std::string& t, std::string& p, int fg, int bg, bool blink) {
+void PairCodes(Session& s, std::string& t, std::string& p, int fg, int bg, bool blink) {
   size_t scan = 0;  // positions after this one are searched
   for (;;) {
     size_t k = std::string::npos, m = std::string::npos;
@@ -99,10 +99,10 @@ void PairCodes(std::string& t, std::string& p, int fg, int bg, bool blink) {
     } else {
       head = t.substr(0, k);
     }
-    std::string tail = ColourSeq(fg, bg) + t.substr(m + 1);
-    if (blink) Blink(tail, fg, bg);
-    std::string inner = ColourSeq(c, bg) + t.substr(k + 1, m - k - 1);
-    if (stretchBlinks) Blink(inner, c, bg);
+    std::string tail = ColourSeq(s, fg, bg) + t.substr(m + 1);
+    if (blink) Blink(s, tail, fg, bg);
+    std::string inner = ColourSeq(s, c, bg) + t.substr(k + 1, m - k - 1);
+    if (stretchBlinks) Blink(s, inner, c, bg);
     t = head + kEsc + "[0m" + inner + kEsc + "[0m" + tail;
     EraseFirst(p, code);
     EraseFirst(p, code);
@@ -121,8 +121,8 @@ std::string LocalColourSeq(int fg, int bg) {
   return seq;
 }
 
-AnsiPair AnsiColor(int fg, int bg) {
-  if (Door.ColourMode == 0) return AnsiPair{kEsc + "[1;37;", "40m"};
+AnsiPair AnsiColor(Session& s, int fg, int bg) {
+  if (s.door.ColourMode == 0) return AnsiPair{kEsc + "[1;37;", "40m"};
   std::string seq = LocalColourSeq(fg, bg);
   return AnsiPair{seq.substr(0, 7), seq.substr(7)};
 }
@@ -135,16 +135,16 @@ constexpr size_t kSendAtBytes = 4096;
 
 // The port takes it all at once and writes it as the line takes it; a
 // line far behind is waited for here.
-void Send(std::string& gathered) {
+void Send(Session& s, std::string& gathered) {
   if (gathered.empty()) return;
   std::string bytes;
   bytes.swap(gathered);
-  CallerLineStalled();  // output that waits from now on is timed from now
-  if (Door.CallerUtf8 != 0) bytes = terminal::Cp437ToUtf8(bytes);
-  if (!CallerPort().Send(bytes) && Door.CarrierSignal != 0 &&
-      Door.InCarrierLost == 0)
-    CarrierLost();
-  if (CallerPort().Unsent() > kMaxUnsent) WaitForCallerLine();
+  CallerLineStalled(s);  // output that waits from now on is timed from now
+  if (s.door.CallerUtf8 != 0) bytes = terminal::Cp437ToUtf8(bytes);
+  if (!s.port().Send(bytes) && s.door.CarrierSignal != 0 &&
+      s.door.InCarrierLost == 0)
+    CarrierLost(s);
+  if (s.port().Unsent() > kMaxUnsent) WaitForCallerLine(s);
 }
 
 // A connection speed of 19200 or less: the whole text a number.
@@ -159,58 +159,58 @@ bool ModemSpeed(const std::string& baud) {
 
 }  // namespace
 
-void ChooseCallerStream() {
+void ChooseCallerStream(Session& s) {
   const char* env = std::getenv("SPFORT_OUTPUT");
   const std::string wanted = env == nullptr ? "" : UpperCase(Trim(env));
-  UseCompactStream(wanted == "COMPACT" ||
-                   (wanted != "FULL" && ModemSpeed(CallerInfo.BaudText)));
+  UseCompactStream(s, wanted == "COMPACT" ||
+                   (wanted != "FULL" && ModemSpeed(s.caller.BaudText)));
 }
 
-void UseCompactStream(bool on) {
-  FlushOutput();
-  Door.CompactStream = on ? -1 : 0;
-  TheSession().out.compact.Forget();
+void UseCompactStream(Session& s, bool on) {
+  FlushOutput(s);
+  s.door.CompactStream = on ? -1 : 0;
+  s.out.compact.Forget();
 }
 
-void SendToCaller(const std::string& bytes) {
-  if (Door.LocalMode != 0) return;
-  if (Door.CompactStream == 0) {
-    TheSession().out.gathered += bytes;
-    if (TheSession().out.gathered.size() > kSendAtBytes) Send(TheSession().out.gathered);
+void SendToCaller(Session& s, const std::string& bytes) {
+  if (s.door.LocalMode != 0) return;
+  if (s.door.CompactStream == 0) {
+    s.out.gathered += bytes;
+    if (s.out.gathered.size() > kSendAtBytes) Send(s, s.out.gathered);
     return;
   }
-  TheSession().out.compact.Put(bytes);
-  if (TheSession().out.compact.ReadyBytes() > kSendAtBytes) {
-    std::string ready = TheSession().out.compact.TakeReady();
-    Send(ready);
+  s.out.compact.Put(bytes);
+  if (s.out.compact.ReadyBytes() > kSendAtBytes) {
+    std::string ready = s.out.compact.TakeReady();
+    Send(s, ready);
   }
 }
 
-void ForgetGatheredOutput() {
-  TheSession().out.gathered.clear();
-  TheSession().out.compact = terminal::CompactEncoder{};
+void ForgetGatheredOutput(Session& s) {
+  s.out.gathered.clear();
+  s.out.compact = terminal::CompactEncoder{};
 }
 
-void FlushOutput() {
-  Send(TheSession().out.gathered);
-  if (Door.CompactStream != 0) {
-    std::string taken = TheSession().out.compact.Take();
-    Send(taken);
+void FlushOutput(Session& s) {
+  Send(s, s.out.gathered);
+  if (s.door.CompactStream != 0) {
+    std::string taken = s.out.compact.Take();
+    Send(s, taken);
   }
 }
 
-void WriteLocal(const std::string& bytes) {
-  if (Door.LocalDisplay != 0) {
-    Con().Write(bytes);
+void WriteLocal(Session& s, const std::string& bytes) {
+  if (s.door.LocalDisplay != 0) {
+    s.console().Write(bytes);
   } else {
-    Con().Shadow(bytes);
+    s.console().Shadow(bytes);
   }
 }
 
-void ColorPrint(const std::string& text, const Style& style, Place place) {
+void ColorPrint(Session& s, const std::string& text, const Style& style, Place place) {
   const int fg = style.fg, bg = style.bg;
-  if (place.row != 0) Door.CurRow = place.row;
-  if (place.col != 0) Door.CurCol = place.col;
+  if (place.row != 0) s.door.CurRow = place.row;
+  if (place.col != 0) s.door.CurCol = place.col;
 
   // The text is copied only where it is changed.
   std::string cased;
@@ -223,74 +223,74 @@ void ColorPrint(const std::string& text, const Style& style, Place place) {
   }
   const std::string& shown = style.letterCase != LetterCase::kAsIs ? cased : text;
 
-  std::string t = ColourSeq(fg, bg);
+  std::string t = ColourSeq(s, fg, bg);
   t += shown;
-  if (style.blink) Blink(t, fg, bg);
+  if (style.blink) Blink(s, t, fg, bg);
   std::string coded;
   if (style.markup) {
     coded = shown;
     StripPrefixes(coded);
-    if (Door.RawNext == 0) PairCodes(t, coded, fg, bg, style.blink);
+    if (s.door.RawNext == 0) PairCodes(s, t, coded, fg, bg, style.blink);
   }
   const std::string& p = style.markup ? coded : shown;
 
-  Door.CurRow = std::clamp(Door.CurRow, 1, 23);
-  Door.CurCol = std::clamp(Door.CurCol, 1, 80);
+  s.door.CurRow = std::clamp(s.door.CurRow, 1, 23);
+  s.door.CurCol = std::clamp(s.door.CurCol, 1, 80);
   if (style.centre && p.size() < 81) {
     int room = 80 - static_cast<int>(p.size());
-    Door.CurCol = room <= 1 ? 1 : room / 2;
+    s.door.CurCol = room <= 1 ? 1 : room / 2;
   }
 
   // Built in place: a print is the door's most frequent call.
   std::string out;
-  if (Door.AnsiMode != 0) {
-    const std::string& body = Door.ColourMode != 0 ? t : p;
+  if (s.door.AnsiMode != 0) {
+    const std::string& body = s.door.ColourMode != 0 ? t : p;
     out.reserve(body.size() + 16);
     out += kEsc;
     out += '[';
-    out += std::to_string(Door.CurRow);
+    out += std::to_string(s.door.CurRow);
     out += ';';
-    out += std::to_string(Door.CurCol);
+    out += std::to_string(s.door.CurCol);
     out += 'f';
     out += body;
     out += kEsc;
     out += "[0m";
     // The caller's position sequence places the text locally too.
-    WriteLocal(out);
+    WriteLocal(s, out);
   } else {
     out = p;
-    WriteLocal(At(Door.CurRow, Door.CurCol) + out);
+    WriteLocal(s, At(s.door.CurRow, s.door.CurCol) + out);
   }
   if (style.beep) out += '\a';
-  if (Door.LocalMode == 0) SendToCaller(out);
+  if (s.door.LocalMode == 0) SendToCaller(s, out);
 
-  Door.CurCol = std::min(80, Door.CurCol + static_cast<int>(p.size()));
-  if (style.newline) NewLines(1);
-  Door.RawNext = 0;
+  s.door.CurCol = std::min(80, s.door.CurCol + static_cast<int>(p.size()));
+  if (style.newline) NewLines(s, 1);
+  s.door.RawNext = 0;
 }
 
-void NewLines(int count) {
+void NewLines(Session& s, int count) {
   for (int i = 0; i < count; ++i) {
-    SendToCaller(kCrLf);
+    SendToCaller(s, kCrLf);
     // From the current place, so that the bottom row scrolls the text
     // region just as the caller's screen scrolls.
-    WriteLocal(At(Door.CurRow, Door.CurCol) + kCrLf);
-    ++Door.CurRow;
-    if (Door.CurRow > 23) {
+    WriteLocal(s, At(s.door.CurRow, s.door.CurCol) + kCrLf);
+    ++s.door.CurRow;
+    if (s.door.CurRow > 23) {
       // One line scrolled off the caller's screen. A line break from row
       // 24 does that only on a screen of 24 rows; callers have 25 and
       // more, so the break is made from his bottom row, wherever it is.
-      if (Door.LastAnswer != "\r")
-        SendToCaller(Door.AnsiMode != 0 ? kEsc + "[255B" + kCrLf : kCrLf);
-      Door.CurRow = 23;
+      if (s.door.LastAnswer != "\r")
+        SendToCaller(s, s.door.AnsiMode != 0 ? kEsc + "[255B" + kCrLf : kCrLf);
+      s.door.CurRow = 23;
     }
   }
-  if (count >= 1) Door.CurCol = 1;
+  if (count >= 1) s.door.CurCol = 1;
 }
 
-void ClearScreen(int colour) {
-  Door.CurRow = 1;
-  Door.CurCol = 1;
+void ClearScreen(Session& s, int colour) {
+  s.door.CurRow = 1;
+  s.door.CurCol = 1;
   if (colour >= 32) {
     colour = 0;
   } else if (colour >= 24) {
@@ -300,27 +300,27 @@ void ClearScreen(int colour) {
   } else if (colour >= 8) {
     colour -= 8;
   }
-  const std::string s = ColourSeq(15, colour) + kEsc + "[2J";
-  SendToCaller(Door.AnsiMode != 0 ? s : std::string("\f"));
+  const std::string clear = ColourSeq(s, 15, colour) + kEsc + "[2J";
+  SendToCaller(s, s.door.AnsiMode != 0 ? clear : std::string("\f"));
   // The cursor is put back at the top left afterwards: a line break here
   // would leave the local screen one row below the caller's.
-  WriteLocal(Door.AnsiMode != 0 ? At(1, 1) + s + At(1, 1)
+  WriteLocal(s, s.door.AnsiMode != 0 ? At(1, 1) + clear + At(1, 1)
                                 : ClearTextArea() + At(1, 1));
-  if (Door.LocalDisplay != 0) StatusLine();
+  if (s.door.LocalDisplay != 0) StatusLine(s);
 }
 
-void ClearToEol(int row, int col, int bg) {
+void ClearToEol(Session& s, int row, int col, int bg) {
   if (row < 1 || row > 23 || col < 1 || col > 80) return;
-  const std::string s = ColourSeq(15, bg) + kEsc + "[0K";
+  const std::string erase = ColourSeq(s, 15, bg) + kEsc + "[0K";
   // No line break after it locally: on row 23 it would scroll the text
   // region, and the sysop's screen would no longer show the caller's.
-  WriteLocal(At(row, col) + s);
-  if (Door.LocalMode == 0) {
-    ColorPrint("", {.fg = 0}, Place{row, col});
-    SendToCaller(s);
+  WriteLocal(s, At(row, col) + erase);
+  if (s.door.LocalMode == 0) {
+    ColorPrint(s, "", {.fg = 0}, Place{row, col});
+    SendToCaller(s, erase);
   }
-  ColorPrint("", {.fg = 0}, Place{Door.CurRow, Door.CurCol});
-  WriteLocal(At(Door.CurRow, Door.CurCol));
+  ColorPrint(s, "", {.fg = 0}, Place{s.door.CurRow, s.door.CurCol});
+  WriteLocal(s, At(s.door.CurRow, s.door.CurCol));
 }
 
 }  // namespace door

@@ -26,25 +26,25 @@ char Character(uint16_t cell) {
   return c < 32 ? ' ' : static_cast<char>(c);
 }
 
-void Send(const std::string& text, CellColour c, bool newline) {
-  ColorPrint(text, {.fg = c.fg, .bg = c.bg, .blink = c.blink, .newline = newline});
+void Send(Session& s, const std::string& text, CellColour c, bool newline) {
+  ColorPrint(s, text, {.fg = c.fg, .bg = c.bg, .blink = c.blink, .newline = newline});
 }
 
 }  // namespace
 
-SavedScreen SaveScreen() {
+SavedScreen SaveScreen(Session& s) {
   SavedScreen screen{};
   for (int row = 1; row <= 25; ++row)
     for (int col = 1; col <= 80; ++col)
-      screen[static_cast<size_t>((row - 1) * 80 + col - 1)] = Con().CellAt(row, col);
+      screen[static_cast<size_t>((row - 1) * 80 + col - 1)] = s.console().CellAt(row, col);
   return screen;
 }
 
 // Runs of one colour go out whole; the first cell of another colour goes
 // out on its own and starts the next run. Each row ends with what is left
 // of its run and a line break (none after row 23, which would scroll).
-void RedrawScreen(const SavedScreen& screen) {
-  ClearScreen(0);
+void RedrawScreen(Session& s, const SavedScreen& screen) {
+  ClearScreen(s, 0);
   CellColour run = ColourOf(screen[0]);
   std::string text;
   for (int row = 1; row <= 23; ++row) {
@@ -55,12 +55,12 @@ void RedrawScreen(const SavedScreen& screen) {
         text += Character(cell);
         continue;
       }
-      if (!text.empty()) Send(text, run, false);
-      Send(std::string(1, Character(cell)), c, false);
+      if (!text.empty()) Send(s, text, run, false);
+      Send(s, std::string(1, Character(cell)), c, false);
       text.clear();
       run = c;
     }
-    Send(text, run, row < 23);
+    Send(s, text, run, row < 23);
     text.clear();
   }
 }

@@ -40,6 +40,9 @@ struct Session {
   DoorState door;           // the door's settings, switches and time values
   OutputState out;
   InputState in;
+  // The installation check runs the start-up: its stops are handed back
+  // as values (inspection.h) instead of reported, logged and ended.
+  bool inspecting = false;
   platform::Services& sys;  // the console, the caller's port, the clock ...
 
   platform::Console& console() { return *sys.console; }
@@ -53,6 +56,7 @@ struct Session {
     door = DoorState{};
     out = OutputState{};
     in = InputState{};
+    inspecting = false;
   }
 };
 

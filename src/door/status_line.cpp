@@ -13,10 +13,10 @@ std::string Bar() { return LocalColourSeq(0, 7); }  // black on grey
 
 // Blanks both rows and writes the node number at the start of row 24;
 // returns the bytes and leaves the column after the node in *col.
-std::string BlankRowsAndNode(int* col) {
+std::string BlankRowsAndNode(Session& s, int* col) {
   const std::string blanks(80, ' ');
-  std::string node = std::to_string(CallerInfo.NodeNumber);
-  if (CallerInfo.NodeNumber < 10) node += ' ';
+  std::string node = std::to_string(s.caller.NodeNumber);
+  if (s.caller.NodeNumber < 10) node += ' ';
   *col = 1 + static_cast<int>(node.size());
   return kEsc + "[?25l" + At(24, 1) + Bar() + blanks + At(25, 1) + blanks +
          At(24, 1) + LocalColourSeq(14, 4) + node + Bar();
@@ -48,86 +48,86 @@ std::string TimesOnText(int n) {
 }
 
 // Back to the text area: its region, the colour, the cursor.
-std::string Restore() {
-  return kEsc + "[0m" + At(Door.CurRow, Door.CurCol) + kEsc + "[?25h";
+std::string Restore(Session& s) {
+  return kEsc + "[0m" + At(s.door.CurRow, s.door.CurCol) + kEsc + "[?25h";
 }
 
 // A terminal smaller than 80 x 25 has no room for them below the text
 // area: they would be drawn over each other.
-bool Shown() {
-  if (Door.LocalDisplay == 0 || Door.StatusOff != 0) return false;
-  auto [rows, cols] = Con().Size();
+bool Shown(Session& s) {
+  if (s.door.LocalDisplay == 0 || s.door.StatusOff != 0) return false;
+  auto [rows, cols] = s.console().Size();
   return rows >= 25 && cols >= 80;
 }
 
 }  // namespace
 
-void StatusLine() {
-  UpdateTime();
+void StatusLine(Session& s) {
+  UpdateTime(s);
   // A door without a terminal of its own can be watched: who is on, and
   // for how long, for the sysop's list.
-  Con().OfferToWatchers(CallerInfo.NodeNumber, CallerInfo.CallerName,
-                        Door.MinutesInDoor);
-  if (!Shown()) return;
-  Door.HelpShown = 0;
+  s.console().OfferToWatchers(s.caller.NodeNumber, ShownName(s.caller, s.door),
+                        s.door.MinutesInDoor);
+  if (!Shown(s)) return;
+  s.door.HelpShown = 0;
   int col = 1;
-  std::string s = BlankRowsAndNode(&col);
-  std::string who = "(" + CallerInfo.BaudText +
-                    (Door.LocalMode == 0 && CallerInfo.ErrorCorrected != 0 ? "E" : "") +
-                    ") " + CallerInfo.CallerName;
-  s += who;
+  std::string rows = BlankRowsAndNode(s, &col);
+  std::string who = "(" + s.caller.BaudText +
+                    (s.door.LocalMode == 0 && s.caller.ErrorCorrected != 0 ? "E" : "") +
+                    ") " + ShownName(s.caller, s.door);
+  rows += who;
   col += static_cast<int>(who.size());
-  const std::string title = Door.ProductName + Door.VersionText;
+  const std::string title = s.door.ProductName + s.door.VersionText;
   int x = (79 - static_cast<int>(title.size())) / 2;
   if (col > x) x = col + 2;
-  s += At(24, x) + title;
-  s += Minutes(24, CallerInfo.MinutesUsed);
-  if (CarriesSysopFlag(CallerInfo.DropFileType))
-    s += At(24, 74) + kEsc + "[5;30;47m" + CallerInfo.SysopFlag + Bar();
-  s += At(24, 75) + CallerInfo.LogonTime;
+  rows += At(24, x) + title;
+  rows += Minutes(24, s.caller.MinutesUsed);
+  if (CarriesSysopFlag(s.caller.DropFileType))
+    rows += At(24, 74) + kEsc + "[5;30;47m" + s.caller.SysopFlag + Bar();
+  rows += At(24, 75) + s.caller.LogonTime;
 
-  s += At(25, 1) + (Door.AnsiMode != 0 ? "G" : "A");
-  s += At(25, 3) + "(" + CallerInfo.LastCallDate + ")  ";
+  rows += At(25, 1) + (s.door.AnsiMode != 0 ? "G" : "A");
+  rows += At(25, 3) + "(" + s.caller.LastCallDate + ")  ";
   // The number inside Sec() has never been given a value: it shows 0.
-  s += At(25, 15) + "Sec(0)=" + std::to_string(CallerInfo.SecurityLevel);
-  s += At(25, 27) + "Times On=" + TimesOnText(CallerInfo.TimesOn) + "  Up:Dn=" +
-       std::to_string(CallerInfo.Uploads) + ":" +
-       std::to_string(CallerInfo.Downloads);
-  s += At(25, 60) + "HOME=Help";
-  s += Minutes(25, Door.MinutesLeft);
-  s += At(25, 75) + Clk().TimeText().substr(0, 5);
-  Con().Write(s);
-  Con().SetTextRegion(1, 23);
-  Con().Write(Restore());
+  rows += At(25, 15) + "Sec(0)=" + std::to_string(s.caller.SecurityLevel);
+  rows += At(25, 27) + "Times On=" + TimesOnText(s.caller.TimesOn) + "  Up:Dn=" +
+       std::to_string(s.caller.Uploads) + ":" +
+       std::to_string(s.caller.Downloads);
+  rows += At(25, 60) + "HOME=Help";
+  rows += Minutes(25, s.door.MinutesLeft);
+  rows += At(25, 75) + s.clock().TimeText().substr(0, 5);
+  s.console().Write(rows);
+  s.console().SetTextRegion(1, 23);
+  s.console().Write(Restore(s));
 }
 
-void StatusHelp() {
-  if (Door.HelpShown != 0) {
-    Door.HelpShown = 0;
-    if (Door.LocalDisplay != 0) StatusLine();
+void StatusHelp(Session& s) {
+  if (s.door.HelpShown != 0) {
+    s.door.HelpShown = 0;
+    if (s.door.LocalDisplay != 0) StatusLine(s);
     return;
   }
-  Door.HelpShown = 1;
-  if (!Shown()) return;
+  s.door.HelpShown = 1;
+  if (!Shown(s)) return;
   int col = 1;
-  std::string s = BlankRowsAndNode(&col);
+  std::string rows = BlankRowsAndNode(s, &col);
   const std::string up = "\x18", down = "\x19", right = "\x1a", left = "\x1b";
-  if (CarriesSysopFlag(CallerInfo.DropFileType)) {
-    s += "ALT-N = NEXT   ALT-X = DOS    " + up + " = Time+   " + down +
+  if (CarriesSysopFlag(s.caller.DropFileType)) {
+    rows += "ALT-N = NEXT   ALT-X = DOS    " + up + " = Time+   " + down +
          " = Time-   " + right + " = Level+   " + left + " = Level-";
   } else {
-    s += " " + up + " = Add Time     " + down + " = Subtract Time     " + right +
+    rows += " " + up + " = Add Time     " + down + " = Subtract Time     " + right +
          " = Add Level     " + left + " = Subtract Level ";
   }
   auto yn = [](int flag) { return flag != 0 ? "Y" : "N"; };
-  s += At(25, 1) +
+  rows += At(25, 1) +
        "  F3=Print[ ]  F4=Page[ ]  F5=Shell  F7=Alarm[ ]  F8=Dump  F9=Display  F10=Chat";
-  s += At(25, 12) + yn(CallerInfo.PrinterOn);
-  s += At(25, 24) + yn(CallerInfo.PageBell);
-  s += At(25, 47) + yn(CallerInfo.CallerAlarm);
-  Con().Write(s);
-  Con().SetTextRegion(1, 23);
-  Con().Write(Restore());
+  rows += At(25, 12) + yn(s.caller.PrinterOn);
+  rows += At(25, 24) + yn(s.caller.PageBell);
+  rows += At(25, 47) + yn(s.caller.CallerAlarm);
+  s.console().Write(rows);
+  s.console().SetTextRegion(1, 23);
+  s.console().Write(Restore(s));
 }
 
 }  // namespace door

@@ -14,91 +14,91 @@ constexpr int Extended(unsigned char scan) { return 256 * scan; }
 void Toggle(int& flag) { flag = flag == -1 ? 0 : -1; }
 
 // A switch of the key help: it is shown again with the new value.
-void ToggleShown(int& flag) {
+void ToggleShown(Session& s, int& flag) {
   Toggle(flag);
-  Door.HelpShown = 0;
-  StatusHelp();
+  s.door.HelpShown = 0;
+  StatusHelp(s);
 }
 
 // The PCBoard sysop flag: the letter, or a blank when it already holds it.
-void FlipSysopFlag(const std::string& letter) {
-  if (!CarriesSysopFlag(CallerInfo.DropFileType)) return;
-  CallerInfo.SysopFlag = CallerInfo.SysopFlag == letter ? " " : letter;
-  if (Door.LocalDisplay == -1) StatusLine();
+void FlipSysopFlag(Session& s, const std::string& letter) {
+  if (!CarriesSysopFlag(s.caller.DropFileType)) return;
+  s.caller.SysopFlag = s.caller.SysopFlag == letter ? " " : letter;
+  if (s.door.LocalDisplay == -1) StatusLine(s);
 }
 
 // F9. Switched off, the terminal is blanked while the screen model goes on
 // following the caller's screen; switched on, the terminal is drawn from
 // the model, the status rows get their bar and the region is set again.
-void SwitchLocalDisplay() {
-  if (Door.LocalDisplay != 0) {
-    Door.LocalDisplay = 0;
-    Con().Blank();
+void SwitchLocalDisplay(Session& s) {
+  if (s.door.LocalDisplay != 0) {
+    s.door.LocalDisplay = 0;
+    s.console().Blank();
     return;
   }
-  Door.LocalDisplay = -1;
-  Con().Repaint();
+  s.door.LocalDisplay = -1;
+  s.console().Repaint();
   const std::string blanks(80, ' ');
-  Con().SetTextRegion(1, 25);
-  Con().Write(At(24, 1) + LocalColourSeq(0, 7) + blanks + At(25, 1) + blanks +
+  s.console().SetTextRegion(1, 25);
+  s.console().Write(At(24, 1) + LocalColourSeq(0, 7) + blanks + At(25, 1) + blanks +
               kEsc + "[0m");
-  Con().SetTextRegion(1, 23);
-  Con().MoveCursor(Door.CurRow, Door.CurCol);
-  StatusLine();
+  s.console().SetTextRegion(1, 23);
+  s.console().MoveCursor(s.door.CurRow, s.door.CurCol);
+  StatusLine(s);
 }
 
 }  // namespace
 
-void SysopKey(int code) {
+void SysopKey(Session& s, int code) {
   // Without a terminal there is no sysop at the keyboard.
-  if (!Con().Present()) return;
+  if (!s.console().Present()) return;
   using namespace platform::scan;
   switch (code) {
     case Extended(kUp):
-      Door.TimeAdjust -= 5;
-      StatusLine();
+      s.door.TimeAdjust -= 5;
+      StatusLine(s);
       break;
     case Extended(kDown):
-      Door.TimeAdjust += 5;
-      StatusLine();
+      s.door.TimeAdjust += 5;
+      StatusLine(s);
       break;
     case Extended(kLeft):
-      --CallerInfo.SecurityLevel;
-      StatusLine();
+      --s.caller.SecurityLevel;
+      StatusLine(s);
       break;
     case Extended(kRight):
-      ++CallerInfo.SecurityLevel;
-      StatusLine();
+      ++s.caller.SecurityLevel;
+      StatusLine(s);
       break;
     case Extended(kHome):
-      StatusHelp();
+      StatusHelp(s);
       break;
     case Extended(kF3):
-      ToggleShown(CallerInfo.PrinterOn);
+      ToggleShown(s, s.caller.PrinterOn);
       break;
     case Extended(kF4):
-      ToggleShown(CallerInfo.PageBell);
+      ToggleShown(s, s.caller.PageBell);
       break;
     case Extended(kF5):
-      SysopShell();
+      SysopShell(s);
       break;
     case Extended(kF7):
-      ToggleShown(CallerInfo.CallerAlarm);
+      ToggleShown(s, s.caller.CallerAlarm);
       break;
     case Extended(kF8):
-      LeaveDoor("Y");
+      LeaveDoor(s, "Y");
     case Extended(kF9):
-      SwitchLocalDisplay();
+      SwitchLocalDisplay(s);
       break;
     case Extended(kF10):
       // Never a chat inside a chat, nor inside its closing prompt.
-      if (Door.ChatActive == 0 && Door.ChatOpen == 0) SysopChat();
+      if (s.door.ChatActive == 0 && s.door.ChatOpen == 0) SysopChat(s);
       break;
     case Extended(kAltX):
-      FlipSysopFlag("X");
+      FlipSysopFlag(s, "X");
       break;
     case Extended(kAltN):
-      FlipSysopFlag("N");
+      FlipSysopFlag(s, "N");
       break;
     default:
       break;  // Esc ends a chat's line inside LineInput; others do nothing

@@ -15,83 +15,83 @@ namespace game {
 namespace {
 
 // One key, not echoed, the cursor on row 22; "-1" after 180 idle seconds.
-std::string AskKey() {
+std::string AskKey(door::Session& s) {
   door::LineInput(1, 180, 15, 0, 1, "", 0, 0, 22, 1, 0);
-  return terminal::UpperCase(door::Door.LastAnswer);
+  return terminal::UpperCase(s.door.LastAnswer);
 }
 
 // The all-time high as it stands on disk now: another node may have set
 // it, or run the weekly reset, since this session read it.
-void ReloadHighScore() {
+void ReloadHighScore(GameState& game) {
   if (!FileExists("sfhigh.dat")) return;
   ListReader high(ReadFile("sfhigh.dat", where::kHighRead), "sfhigh.dat");
-  Game.HighName = high.Text(where::kHighRead);
-  Game.HighScore = high.Money(where::kHighRead);
-  Game.HighDate = high.Text(where::kHighRead);
-  Game.LastWinnerName = high.Text(where::kHighRead);
-  Game.LastWinnerScore = high.Money(where::kHighRead);
+  game.HighName = high.Text(where::kHighRead);
+  game.HighScore = high.Money(where::kHighRead);
+  game.HighDate = high.Text(where::kHighRead);
+  game.LastWinnerName = high.Text(where::kHighRead);
+  game.LastWinnerScore = high.Money(where::kHighRead);
 }
 
-void SaveHighScore() {
+void SaveHighScore(const GameState& game) {
   ReplaceFile("sfhigh.dat",
-              QuotedLine({QuotedText(Game.HighName),
-                          CurrencyText(Game.HighScore),
-                          QuotedText(Game.HighDate),
-                          QuotedText(Game.LastWinnerName),
-                          CurrencyText(Game.LastWinnerScore)}),
+              QuotedLine({QuotedText(game.HighName),
+                          CurrencyText(game.HighScore),
+                          QuotedText(game.HighDate),
+                          QuotedText(game.LastWinnerName),
+                          CurrencyText(game.LastWinnerScore)}),
               where::kHighNew);
 }
 
 }  // namespace
 
-bool FinishSession() {
-  const std::string& callerName = door::CallerInfo.CallerName;
-  PrintCentred("Your final score is " + MoneyText(Game.Wallet), 14, 1, false);
-  PrintCentred("^--^ Checking Scores ^--^", 14, 2, true);
+bool FinishSession(Session& g) {
+  const std::string& callerName = g.callerName;
+  PrintCentred(g.door, "Your final score is " + MoneyText(g.game.Wallet), 14, 1, false);
+  PrintCentred(g.door, "^--^ Checking Scores ^--^", 14, 2, true);
 
-  WritePlayerBack();
+  WritePlayerBack(g);
 
   // An equal score leaves the holder as he is. The comparison and the
   // rewrite are one step under the nodes' lock, against the file as it is.
   bool newHigh = false;
   {
     DataLock lock(where::kHighLock);
-    ReloadHighScore();
-    if (Game.Wallet > Game.HighScore) {
-      Game.HighName = callerName;
-      Game.HighScore = Game.Wallet;
-      Game.HighDate = platform::Sys().clock->DateText();
-      SaveHighScore();
+    ReloadHighScore(g.game);
+    if (g.game.Wallet > g.game.HighScore) {
+      g.game.HighName = callerName;
+      g.game.HighScore = g.game.Wallet;
+      g.game.HighDate = g.clock().DateText();
+      SaveHighScore(g.game);
       newHigh = true;
     }
   }
   if (newHigh)
-    PrintCentred("^--^ A NEW HIGH SCORE!! CONGRATULATIONS!! ^--^", 10, 4,
+    PrintCentred(g.door, "^--^ A NEW HIGH SCORE!! CONGRATULATIONS!! ^--^", 10, 4,
                  true);
 
-  PrintCentred("^--^ Generating Bulletins ^--^", 15, 5, true);
+  PrintCentred(g.door, "^--^ Generating Bulletins ^--^", 15, 5, true);
   // The web page names the BBS as the farewell does; a local game, which
   // has no BBS of its own, leaves it to spfort.cfg.
-  bulletin::WriteBulletins(Game.Wallet, callerName, Game.ColorBulletinPath,
-                           Game.MonoBulletinPath,
-                           door::LocalCommand() ? std::string() : door::Door.BbsName);
-  if (Game.InLeague) LeagueSessionEnd(Game.Wallet, callerName);
+  bulletin::WriteBulletins(g.game.Wallet, callerName, g.game.ColorBulletinPath,
+                           g.game.MonoBulletinPath,
+                           door::LocalCommand(g.door) ? std::string() : g.door.door.BbsName);
+  if (g.game.InLeague) LeagueSessionEnd(g.game.Wallet, callerName);
 
-  if (Game.PlaysLeftToday > 0) {
-    PrintCentred("Would you like to play another round?? (`Y`/^N^)", 15, 14,
+  if (g.game.PlaysLeftToday > 0) {
+    PrintCentred(g.door, "Would you like to play another round?? (`Y`/^N^)", 15, 14,
                  true);
     // Any other key, the idle answer included, waits for another key.
     for (;;) {
-      const std::string answer = AskKey();
+      const std::string answer = AskKey(g.door);
       if (answer == "Y") return true;
       if (answer == "N") break;
     }
   }
 
-  PrintCentred("Would you like to view the %^TOP TEN^ (Y/N)", 15, 15, true);
-  if (AskKey() == "Y") door::ShowFile("local.bul", 1, 1);
-  door::ClearScreen(0);
-  door::LeaveDoor("Y");
+  PrintCentred(g.door, "Would you like to view the %^TOP TEN^ (Y/N)", 15, 15, true);
+  if (AskKey(g.door) == "Y") door::ShowFile(g.door, "local.bul", 1, 1);
+  door::ClearScreen(g.door, 0);
+  door::LeaveDoor(g.door, "Y");
 }
 
 }  // namespace game

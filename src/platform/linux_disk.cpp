@@ -105,16 +105,18 @@ mode_t NewFileMode() {
 // The file a path stands for, its symbolic links followed: a link the
 // sysop made (a bulletin in the BBS's text folder) is written through, so
 // the link stays and the file it points to changes. A link to nothing yet
-// gives the path it names. 0 or errno (ELOOP for a circle of links).
-int FollowLinks(const std::string& path, std::string* target) {
+// gives the path it names. *st is the status of the file reached, when
+// *exists. 0 or errno (ELOOP for a circle of links).
+int FollowLinks(const std::string& path, std::string* target, struct stat* st,
+                bool* exists) {
   std::string current = path;
   for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+    *exists = lstat(current.c_str(), st) == 0;
+    if (!*exists || !S_ISLNK(st->st_mode)) {
       *target = current;
       return 0;
     }
-    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    std::string link(static_cast<size_t>(st->st_size > 0 ? st->st_size : 255) + 1, '\0');
     ssize_t n = readlink(current.c_str(), link.data(), link.size());
     if (n < 0) return errno;
     if (static_cast<size_t>(n) >= link.size()) return ENAMETOOLONG;  // grew meanwhile
@@ -123,6 +125,25 @@ int FollowLinks(const std::string& path, std::string* target) {
     current = link[0] == '/' ? link : SplitPath(current).first + link;
   }
   return ELOOP;
+}
+
+// Whether the regular file `path` (of status `st`) holds exactly `bytes`:
+// then a replace has nothing to write, and makes no new file. `durable`:
+// the bytes are flushed to the disk as a replace's would be (nothing to
+// write when they are there already); false when that fails, so the
+// replace is made and reports its own error.
+bool HoldsAlready(const std::string& path, const struct stat& st, std::string_view bytes,
+                  bool durable) {
+  if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != bytes.size()) return false;
+  // Not through a link swapped in since, and never waiting on a FIFO.
+  Fd fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) return false;
+  struct stat now;
+  if (fstat(fd.get(), &now) != 0) return false;
+  if (!S_ISREG(now.st_mode) || now.st_size != st.st_size) return false;
+  std::string present;
+  if (ReadUpTo(fd.get(), bytes.size(), 0, &present) != 0 || present != bytes) return false;
+  return !durable || fsync(fd.get()) == 0;
 }
 
 // Whether the folder ("" for the current one) is the game directory.
@@ -220,11 +241,18 @@ std::optional<std::string> LinuxDisk::Find(const std::string& name) {
   if (name.empty()) return std::nullopt;
   struct stat st;
   if (stat(name.c_str(), &st) == 0) return name;
+  return Match(name);
+}
+
+std::optional<std::string> LinuxDisk::Match(const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  struct stat st;
   // Each component in turn: as written when it exists, else the entry of
   // its directory that matches without regard to case (BBSes write
   // DOOR.SYS, door.sys and Door.Sys, and node folders Node1 or NODE1).
   std::string found = name[0] == '/' ? "/" : "";
   size_t at = found.size();
+  bool asWritten = true;  // every component so far as written
   while (at < name.size()) {
     size_t slash = name.find('/', at);
     if (slash == std::string::npos) slash = name.size();
@@ -232,7 +260,11 @@ std::optional<std::string> LinuxDisk::Find(const std::string& name) {
     at = slash + 1;
     if (part.empty()) continue;  // a doubled or trailing slash
     std::string next = found + part;
-    if (part != "." && part != ".." && stat(next.c_str(), &st) != 0) {
+    // The last component after the others as written is the whole name,
+    // which the caller found missing.
+    const bool missing = asWritten && slash == name.size();
+    if (part != "." && part != ".." && (missing || stat(next.c_str(), &st) != 0)) {
+      asWritten = false;
       DIR* d = opendir(found.empty() ? "." : found.c_str());
       if (d == nullptr) return std::nullopt;
       bool matched = false;
@@ -253,14 +285,31 @@ std::optional<std::string> LinuxDisk::Find(const std::string& name) {
   return stat(found.c_str(), &st) == 0 ? std::optional<std::string>(found) : std::nullopt;
 }
 
-std::string LinuxDisk::Resolve(const std::string& name) {
-  std::optional<std::string> found = Find(name);
-  return found ? *found : name;
+template <typename Op>
+int LinuxDisk::AsFound(const std::string& name, Op op) {
+  const int err = op(name);
+  if (err != ENOENT && err != ENOTDIR) return err;
+  const std::optional<std::string> found = Match(name);
+  return found && *found != name ? op(*found) : err;
+}
+
+int LinuxDisk::OpenFound(const std::string& name, int flags, int* fd) {
+  const int create = flags & O_CREAT;
+  int err = AsFound(name, [&](const std::string& path) {
+    *fd = open(path.c_str(), flags & ~O_CREAT, 0666);
+    return *fd >= 0 ? 0 : errno;
+  });
+  if (err == ENOENT && create != 0) {
+    *fd = open(name.c_str(), flags, 0666);
+    err = *fd >= 0 ? 0 : errno;
+  }
+  return err;
 }
 
 int LinuxDisk::Read(const std::string& name, std::string* bytes) {
-  Fd fd(open(Resolve(name).c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return ErrorCode(errno);
+  int opened = -1;
+  if (int err = OpenFound(name, O_RDONLY | O_CLOEXEC, &opened)) return ErrorCode(err);
+  Fd fd(opened);
   std::string data;
   char buf[65536];
   for (;;) {
@@ -303,12 +352,20 @@ int LinuxDisk::Rewrite(const std::string& name, std::string_view bytes) {
 
 int LinuxDisk::ReplaceFile(const std::string& name, std::string_view bytes, bool durable) {
   std::string target;
-  if (int err = FollowLinks(Resolve(name), &target)) return ErrorCode(err);
+  struct stat st;
+  bool existed = false;
+  if (int err = FollowLinks(name, &target, &st, &existed)) return ErrorCode(err);
+  if (!existed && target == name) {
+    // Not there as written: the file of another letter case, if any.
+    if (const std::optional<std::string> found = Match(name))
+      if (int err = FollowLinks(*found, &target, &st, &existed)) return ErrorCode(err);
+  }
   auto [dir, base] = SplitPath(target);
   if (base.empty()) return fileerr::kBadName;
-  struct stat st;
-  bool existed = stat(target.c_str(), &st) == 0;
   if (existed && S_ISDIR(st.st_mode)) return ErrorCode(EISDIR);
+  // The file holds these bytes already (a bulletin made again from an
+  // unchanged list): nothing is written, no new file made, its time stays.
+  if (existed && HoldsAlready(target, st, bytes, durable)) return fileerr::kOk;
 
   int err = ReplaceByRename(target, dir, base, existed ? &st : nullptr, bytes, durable);
   if (err == 0 && durable) {
@@ -334,9 +391,10 @@ void LinuxDisk::DeferFolderFlush(bool on) {
 }
 
 int LinuxDisk::Append(const std::string& name, std::string_view bytes) {
-  Fd fd(open(Resolve(name).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
-             0666));
-  if (fd.get() < 0) return ErrorCode(errno);
+  int opened = -1;
+  if (int err = OpenFound(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, &opened))
+    return ErrorCode(err);
+  Fd fd(opened);
   int err = WriteAllAt(fd.get(), bytes, -1);
   if (fd.Close() != 0 && err == 0) err = errno;
   return ErrorCode(err);
@@ -344,7 +402,10 @@ int LinuxDisk::Append(const std::string& name, std::string_view bytes) {
 
 int LinuxDisk::Size(const std::string& name, int64_t* size) {
   struct stat st;
-  if (stat(Resolve(name).c_str(), &st) != 0) return ErrorCode(errno);
+  if (int err = AsFound(name, [&](const std::string& path) {
+        return stat(path.c_str(), &st) == 0 ? 0 : errno;
+      }))
+    return ErrorCode(err);
   if (S_ISDIR(st.st_mode)) return ErrorCode(EISDIR);
   *size = static_cast<int64_t>(st.st_size);
   return fileerr::kOk;
@@ -353,8 +414,9 @@ int LinuxDisk::Size(const std::string& name, int64_t* size) {
 int LinuxDisk::ReadAt(const std::string& name, int64_t offset, size_t count,
                       std::string* bytes) {
   if (offset < 0) return ErrorCode(EINVAL);
-  Fd fd(open(Resolve(name).c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return ErrorCode(errno);
+  int opened = -1;
+  if (int err = OpenFound(name, O_RDONLY | O_CLOEXEC, &opened)) return ErrorCode(err);
+  Fd fd(opened);
   const int err = ReadUpTo(fd.get(), count, offset, bytes);
   return err != 0 ? ErrorCode(err) : fileerr::kOk;
 }
@@ -362,17 +424,19 @@ int LinuxDisk::ReadAt(const std::string& name, int64_t offset, size_t count,
 int LinuxDisk::WriteAt(const std::string& name, int64_t offset,
                        std::string_view bytes) {
   if (offset < 0) return ErrorCode(EINVAL);
-  Fd fd(open(Resolve(name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
-  if (fd.get() < 0) return ErrorCode(errno);
+  int opened = -1;
+  if (int err = OpenFound(name, O_WRONLY | O_CREAT | O_CLOEXEC, &opened)) return ErrorCode(err);
+  Fd fd(opened);
   int err = WriteAllAt(fd.get(), bytes, offset);
   if (fd.Close() != 0 && err == 0) err = errno;
   return ErrorCode(err);
 }
 
 int LinuxDisk::Remove(const std::string& name) {
-  if (unlink(Resolve(name).c_str()) != 0 && errno != ENOENT)
-    return ErrorCode(errno);
-  return fileerr::kOk;
+  const int err = AsFound(name, [](const std::string& path) {
+    return unlink(path.c_str()) == 0 ? 0 : errno;
+  });
+  return err == ENOENT ? fileerr::kOk : ErrorCode(err);
 }
 
 int LinuxDisk::CreateNew(const std::string& name, std::string_view bytes,
@@ -389,8 +453,12 @@ int LinuxDisk::CreateNew(const std::string& name, std::string_view bytes,
 }
 
 int LinuxDisk::List(const std::string& dir, std::vector<std::string>* names) {
-  DIR* d = opendir(dir.empty() ? "." : Resolve(dir).c_str());
-  if (d == nullptr) return ErrorCode(errno);
+  DIR* d = nullptr;
+  if (int err = AsFound(dir.empty() ? "." : dir, [&](const std::string& path) {
+        d = opendir(path.c_str());
+        return d != nullptr ? 0 : errno;
+      }))
+    return ErrorCode(err);
   names->clear();
   while (dirent* e = readdir(d)) {
     const std::string name = e->d_name;
@@ -414,7 +482,10 @@ int LinuxDisk::MakeDirectory(const std::string& dir) {
 
 int LinuxDisk::Age(const std::string& name, int64_t* seconds) {
   struct stat st;
-  if (stat(Resolve(name).c_str(), &st) != 0) return ErrorCode(errno);
+  if (int err = AsFound(name, [&](const std::string& path) {
+        return stat(path.c_str(), &st) == 0 ? 0 : errno;
+      }))
+    return ErrorCode(err);
   *seconds = static_cast<int64_t>(time(nullptr) - st.st_mtime);
   return fileerr::kOk;
 }

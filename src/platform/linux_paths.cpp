@@ -31,8 +31,12 @@ PathLook LookAtPath(const std::string& path) {
   } else {
     look.notWritable = std::strerror(errno);
   }
+  // A file or folder that may be written is on a mount that may be: the
+  // kernel answers EROFS to the question for a read-only one.
+  const bool asked = S_ISREG(st.st_mode) || look.folder;
   struct statvfs vfs;
-  look.readOnlyMount = statvfs(path.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
+  look.readOnlyMount = !(asked && look.writable) && statvfs(path.c_str(), &vfs) == 0 &&
+                       (vfs.f_flag & ST_RDONLY) != 0;
   if (look.readOnlyMount) look.writable = false;
   return look;
 }

@@ -206,7 +206,18 @@ class LinuxDisk : public Disk {
   static int ErrorCode(int err);
 
  private:
-  std::string Resolve(const std::string& name);  // found name, else name
+  // Find for a name known to be missing as written: the match of its
+  // components without regard to case.
+  std::optional<std::string> Match(const std::string& name);
+  // op(path) (0 or errno) on the name as written, and, when nothing is
+  // there (ENOENT, ENOTDIR), on the name Match finds: one system call for
+  // a file named as it is on disk.
+  template <typename Op>
+  int AsFound(const std::string& name, Op op);
+  // Opens the file as found (0666 under the umask when O_CREAT makes it:
+  // under the name as written when no letter case of it is there). 0 or
+  // errno.
+  int OpenFound(const std::string& name, int flags, int* fd);
   // Replace (durable: each file's bytes and the rename reach the disk
   // before it returns) or Rewrite.
   int ReplaceFile(const std::string& name, std::string_view bytes, bool durable);

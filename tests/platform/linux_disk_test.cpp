@@ -249,6 +249,98 @@ TEST_F(LinuxDiskTest, RewriteLandsAsReplaceDoes) {
   EXPECT_EQ(disk_.Rewrite(Path("nodir/x.ans"), "x"), fileerr::kNotFound);
 }
 
+// A file that holds the very bytes asked for is left as it is: no new file
+// (its inode, its time stay), whichever way it is named; a file of the same
+// length with other bytes is replaced; what is not a regular file is
+// replaced as before, and never waited on.
+TEST_F(LinuxDiskTest, AReplaceOfTheBytesThereWritesNothing) {
+  ASSERT_EQ(mkdir(Path("text").c_str(), 0755), 0);
+  Make("Spfort.Bul", "the list");
+  Make("text/spfort.asc", "bulletin");
+  ASSERT_EQ(symlink("text/spfort.asc", Path("spfort.asc").c_str()), 0);
+  Make("empty.dat", "");
+  ASSERT_EQ(mkfifo(Path("pipe.ans").c_str(), 0644), 0);
+  const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+  for (const char* name : {"Spfort.Bul", "text/spfort.asc", "empty.dat"})
+    ASSERT_EQ(utimensat(AT_FDCWD, Path(name).c_str(), past, 0), 0) << name;
+  auto statOf = [&](const std::string& name) {
+    struct stat st {};
+    EXPECT_EQ(stat(Path(name).c_str(), &st), 0) << name;
+    return st;
+  };
+  const struct {
+    const char* asked;  // the name handed to the disk
+    const char* file;   // the file it stands for
+    const char* bytes;
+    bool durable;
+  } same[] = {
+      {"spfort.bul", "Spfort.Bul", "the list", true},
+      {"SPFORT.BUL", "Spfort.Bul", "the list", false},
+      {"spfort.asc", "text/spfort.asc", "bulletin", true},
+      {"empty.dat", "empty.dat", "", true},
+  };
+  for (const auto& c : same) {
+    const struct stat before = statOf(c.file);
+    EXPECT_EQ(c.durable ? disk_.Replace(Path(c.asked), c.bytes)
+                        : disk_.Rewrite(Path(c.asked), c.bytes),
+              fileerr::kOk)
+        << c.asked;
+    const struct stat after = statOf(c.file);
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.asked;
+    EXPECT_EQ(after.st_mtime, before.st_mtime) << c.asked;
+    EXPECT_EQ(Contents(c.file), c.bytes) << c.asked;
+  }
+  const ino_t listed = statOf("Spfort.Bul").st_ino;
+  EXPECT_EQ(disk_.Replace(Path("spfort.bul"), "the LIST"), fileerr::kOk);
+  EXPECT_EQ(Contents("Spfort.Bul"), "the LIST");
+  EXPECT_NE(statOf("Spfort.Bul").st_ino, listed);
+  EXPECT_EQ(disk_.Rewrite(Path("spfort.asc"), "bulletiN"), fileerr::kOk);
+  EXPECT_EQ(Contents("text/spfort.asc"), "bulletiN");
+  struct stat link;
+  ASSERT_EQ(lstat(Path("spfort.asc").c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  EXPECT_EQ(disk_.Replace(Path("pipe.ans"), ""), fileerr::kOk);
+  EXPECT_TRUE(S_ISREG(statOf("pipe.ans").st_mode));
+  std::vector<std::string> names = Entries();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Spfort.Bul", "empty.dat", "pipe.ans",
+                                             "spfort.asc", "text"}));
+}
+
+// Every service reaches the file of another letter case (a BBS's Node1
+// folder and its Rec.Dat) and makes no second file beside it.
+TEST_F(LinuxDiskTest, EveryServiceActsOnTheNameFoundWithoutCase) {
+  ASSERT_EQ(mkdir(Path("Node1").c_str(), 0755), 0);
+  Make("Node1/Rec.Dat", "abcd");
+  const std::string asked = Path("NODE1/REC.DAT");
+  std::string bytes;
+  EXPECT_EQ(disk_.Read(asked, &bytes), fileerr::kOk);
+  EXPECT_EQ(bytes, "abcd");
+  EXPECT_EQ(disk_.ReadAt(asked, 1, 2, &bytes), fileerr::kOk);
+  EXPECT_EQ(bytes, "bc");
+  EXPECT_EQ(disk_.WriteAt(asked, 0, "A"), fileerr::kOk);
+  EXPECT_EQ(disk_.Append(asked, "e"), fileerr::kOk);
+  int64_t size = 0, age = -1;
+  EXPECT_EQ(disk_.Size(asked, &size), fileerr::kOk);
+  EXPECT_EQ(size, 5);
+  EXPECT_EQ(disk_.Age(asked, &age), fileerr::kOk);
+  EXPECT_GE(age, 0);
+  EXPECT_EQ(Contents("Node1/Rec.Dat"), "Abcde");
+  std::vector<std::string> names;
+  EXPECT_EQ(disk_.List(Path("NODE1"), &names), fileerr::kOk);
+  EXPECT_EQ(names, std::vector<std::string>{"Rec.Dat"});
+  EXPECT_EQ(Entries(), std::vector<std::string>{"Node1"});
+  EXPECT_EQ(disk_.Remove(asked), fileerr::kOk);
+  EXPECT_EQ(EntriesOf("Node1"), std::vector<std::string>{});
+  // Missing in every case: the record file and the log are made as named.
+  EXPECT_EQ(disk_.WriteAt(Path("Node1/NEW.DAT"), 0, "n"), fileerr::kOk);
+  EXPECT_EQ(disk_.Append(Path("Node1/log.txt"), "l"), fileerr::kOk);
+  EXPECT_EQ(EntriesOf("Node1"), (std::vector<std::string>{"NEW.DAT", "log.txt"}));
+  EXPECT_EQ(disk_.Size(Path("node1/gone.dat"), &size), fileerr::kNotFound);
+  EXPECT_EQ(disk_.Age(Path("node1/gone.dat"), &age), fileerr::kNotFound);
+  EXPECT_EQ(disk_.List(Path("node2"), &names), fileerr::kNotFound);
+}
+
 TEST_F(LinuxDiskTest, ReplaceThatFailsKeepsTheOldFile) {
   ASSERT_EQ(mkdir(Path("spfort.bul").c_str(), 0755), 0);
   EXPECT_EQ(disk_.Replace(Path("spfort.bul"), "x"), fileerr::kAccess);
