@@ -94,7 +94,7 @@ int RunLeague(const std::string& args) {
 
 void RunProgram(platform::Services& sys, const std::string& tail) {
   const std::string cmd = NormaliseCommandLine(tail);
-  if (cmd == "UTILITY") throw door::ProgramExit{utility::RunUtility()};
+  if (cmd == "UTILITY") throw door::ProgramExit{utility::RunUtility(platform::Sys())};
   std::string rest;
   if (IsDoctor(tail, &rest)) throw door::ProgramExit{doctor::RunDoctor(sys, rest)};
   door::Session session(sys);
