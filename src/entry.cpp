@@ -98,8 +98,6 @@ void RunProgram(platform::Services& sys, const std::string& tail) {
   std::string rest;
   if (IsDoctor(tail, &rest)) throw door::ProgramExit{doctor::RunDoctor(sys, rest)};
   door::Session session(sys);
-  // LineInput still reaches for the session in use.
-  const door::SessionInUse inUse(session);
   session.door.CommandLine = cmd;
   if (cmd.empty()) session.door.Usage = UsageText();
   size_t start = tail.find_first_not_of(' ');

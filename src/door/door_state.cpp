@@ -1,19 +1,15 @@
-// door_state.cpp -- the door session in use for the operations not yet
-// handed one, and the two records' old names for the members of the
-// fallback session on the services in platform::Sys().
+// door_state.cpp -- a door session on the services in platform::Sys() for
+// the tests that do not build their own yet, with the two records' old
+// names for its members.
 #include "door/session.h"
 
 namespace door {
 
 namespace {
 Session gSession(platform::Sys());
-Session* gInUse = &gSession;
 }  // namespace
 
-Session& TheSession() { return *gInUse; }
-
-SessionInUse::SessionInUse(Session& session) : previous_(gInUse) { gInUse = &session; }
-SessionInUse::~SessionInUse() { gInUse = previous_; }
+Session& TheSession() { return gSession; }
 
 CallerInfoRecord& CallerInfo = gSession.caller;
 DoorState& Door = gSession.door;

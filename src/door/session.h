@@ -60,19 +60,8 @@ struct Session {
   }
 };
 
-// The session in use, for the operations not yet handed one: the one a
-// SessionInUse names, else one on the services in platform::Sys().
+// A session on the services in platform::Sys(), for the tests that do not
+// build their own yet.
 Session& TheSession();
-// Makes `session` the one TheSession() gives for its own lifetime.
-class SessionInUse {
- public:
-  explicit SessionInUse(Session& session);
-  ~SessionInUse();
-  SessionInUse(const SessionInUse&) = delete;
-  SessionInUse& operator=(const SessionInUse&) = delete;
-
- private:
-  Session* previous_;
-};
 
 }  // namespace door

@@ -33,23 +33,23 @@ TEST_F(CallerStreamChoice, ModemSpeedsAndTheSysopsSwitch) {
     } else {
       setenv("SPFORT_OUTPUT", c.env, 1);
     }
-    CallerInfo.BaudText = c.baud;
-    ChooseCallerStream();
-    EXPECT_EQ(Door.CompactStream, c.compact) << c.baud << " " << (c.env ? c.env : "-");
+    s.caller.BaudText = c.baud;
+    ChooseCallerStream(s);
+    EXPECT_EQ(s.door.CompactStream, c.compact) << c.baud << " " << (c.env ? c.env : "-");
   }
   unsetenv("SPFORT_OUTPUT");
-  UseCompactStream(false);
+  UseCompactStream(s, false);
 }
 
 TEST_F(CallerStreamChoice, CompactOutputGoesOutAtTheWait) {
-  UseCompactStream(true);
-  SendToCaller(E + "[0m");
-  ColorPrint("Hello", {.fg = 14}, Place{2, 3});
+  UseCompactStream(s, true);
+  SendToCaller(s, E + "[0m");
+  ColorPrint(s, "Hello", {.fg = 14}, Place{2, 3});
   EXPECT_EQ(fake.port.sent, "");  // gathered until the door waits
   fake.port.Push("x", In(1));
-  LineInput({.maxLength = 1, .autoEnter = true, .echo = false, .echoFg = 7});
+  LineInput(s, {.maxLength = 1, .autoEnter = true, .echo = false, .echoFg = 7});
   EXPECT_EQ(fake.port.sent.substr(0, 20), E + "[2;3H" + E + "[0;1;33mHello");
-  UseCompactStream(false);
+  UseCompactStream(s, false);
 }
 
 }  // namespace

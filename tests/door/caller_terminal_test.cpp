@@ -34,7 +34,7 @@ class CallerTerminalTest : public DoorTest {
     unsetenv("BBSDEV_DRP");
     unsetenv("SPFORT_CALLER");
   }
-  std::string Answer() { return LineInput({}).text; }
+  std::string Answer() { return LineInput(s, {}).text; }
 };
 
 TEST_F(CallerTerminalTest, AnswersInTimeAndNever) {
@@ -74,7 +74,7 @@ TEST_F(CallerTerminalTest, AnswersInTimeAndNever) {
     Fresh();
     if (!c.answer.empty()) fake.port.Push(c.answer, In(c.after));
     const platform::FakeMs start = fake.clock.Now();
-    const CallerTerminal t = MeasureCallerTerminal();
+    const CallerTerminal t = MeasureCallerTerminal(s);
     EXPECT_EQ(fake.port.sends.size(), 1u) << c.name;  // one write
     EXPECT_EQ(fake.port.sent, kProbe) << c.name;
     EXPECT_EQ(t.answered, c.answered) << c.name;
@@ -113,7 +113,7 @@ TEST_F(CallerTerminalTest, TheCallersKeyEndsTheWait) {
     for (const auto& [bytes, at] : c.line) fake.port.Push(bytes, In(at));
     fake.port.Push("\r", In(1));
     const platform::FakeMs start = fake.clock.Now();
-    const CallerTerminal t = MeasureCallerTerminal();
+    const CallerTerminal t = MeasureCallerTerminal(s);
     EXPECT_EQ(t.answered, c.answered) << c.name;
     EXPECT_EQ(fake.clock.Now() - start, c.tookMs) << c.name;
     EXPECT_EQ(Answer(), "1") << c.name;
@@ -124,7 +124,7 @@ TEST_F(CallerTerminalTest, TheCallersKeyEndsTheWait) {
   fake.port.Push("1");
   fake.port.Push(e + "[25;80R" + e + "[25;2R", In(0.15));
   const platform::FakeMs start = fake.clock.Now();
-  const CallerTerminal t = MeasureCallerTerminal();
+  const CallerTerminal t = MeasureCallerTerminal(s);
   EXPECT_TRUE(t.utf8);
   EXPECT_EQ(fake.clock.Now() - start, 150);
   fake.port.Push("\r", In(1));
@@ -142,34 +142,34 @@ TEST_F(CallerTerminalTest, KeysAroundTheAnswersArriveInOrder) {
   fake.port.Push("3Rb", In(0.2));
   fake.port.Push("c\r", In(0.5));
   fake.console.PushKey(platform::Key{0, platform::scan::kUp}, In(0.12));  // five minutes more
-  const int adjust = Door.TimeAdjust;
-  const CallerTerminal t = MeasureCallerTerminal();
+  const int adjust = s.door.TimeAdjust;
+  const CallerTerminal t = MeasureCallerTerminal(s);
   EXPECT_TRUE(t.answered);
   EXPECT_EQ(t.rows, 25);
   EXPECT_EQ(t.cols, 80);
   EXPECT_FALSE(t.utf8);
-  EXPECT_EQ(Door.TimeAdjust, adjust);  // not yet: the door was asking
+  EXPECT_EQ(s.door.TimeAdjust, adjust);  // not yet: the door was asking
   EXPECT_EQ(Answer(), "abc");
-  EXPECT_EQ(Door.TimeAdjust, adjust - 5);
+  EXPECT_EQ(s.door.TimeAdjust, adjust - 5);
 }
 
 TEST_F(CallerTerminalTest, AHangUpOrAFloodEndsTheWaitEarly) {
   fake.port.Push("k", In(0.2));
   fake.port.dropCarrierOnRead = 2;  // the read after the question's
   platform::FakeMs start = fake.clock.Now();
-  EXPECT_FALSE(MeasureCallerTerminal().answered);
+  EXPECT_FALSE(MeasureCallerTerminal(s).answered);
   EXPECT_EQ(fake.clock.Now() - start, 200);
 
   Fresh();
   fake.port.Push(std::string(70000, 'x'), In(0.1));
   start = fake.clock.Now();
-  EXPECT_FALSE(MeasureCallerTerminal().answered);
+  EXPECT_FALSE(MeasureCallerTerminal(s).answered);
   EXPECT_EQ(fake.clock.Now() - start, 100);
 }
 
 TEST_F(CallerTerminalTest, ALocalSessionIsNotAsked) {
-  Door.LocalMode = 1;
-  const CallerTerminal t = MeasureCallerTerminal();
+  s.door.LocalMode = 1;
+  const CallerTerminal t = MeasureCallerTerminal(s);
   EXPECT_EQ(t.source, "no answer");
   EXPECT_EQ(fake.port.sent, "");
   EXPECT_EQ(fake.clock.waits, 0);
@@ -184,12 +184,12 @@ TEST_F(CallerTerminalTest, BbsdevDrpInsteadOfAsking) {
     bool utf8;
   };
   auto drp = [](const char* version, const char* cols, const char* rows, const char* charset) {
-    std::string s;
+    std::string text;
     for (const char* l : {version, "stdio", "", "tester", "2", cols, rows, "Y", "N", "",
                           "", charset, "en-US", "ENiGMA 0.5.0", "RealBBS Test", "sysop",
                           "30", "1", "N"})
-      s += std::string(l) + "\r\n";
-    return s;
+      text += std::string(l) + "\r\n";
+    return text;
   };
   const Case cases[] = {
       {"ENiGMA, CP437", drp("1.0", "80", "25", "IBM437"), true, 25, 80, false},
@@ -208,7 +208,7 @@ TEST_F(CallerTerminalTest, BbsdevDrpInsteadOfAsking) {
     fake.disk.Put("/enigma/drop/node1/BBSDEV.DRP", c.file);
     setenv("BBSDEV_DRP", "/enigma/drop/node1/BBSDEV.DRP", 1);
     fake.port.Push("\x1b[25;80R\x1b[25;2R", In(0.1));
-    const CallerTerminal t = MeasureCallerTerminal();
+    const CallerTerminal t = MeasureCallerTerminal(s);
     if (c.read) {
       EXPECT_EQ(t.source, "BBSDEV.DRP") << c.name;
       EXPECT_EQ(fake.port.sent, "") << c.name;  // nothing asked
@@ -223,7 +223,7 @@ TEST_F(CallerTerminalTest, BbsdevDrpInsteadOfAsking) {
   // A variable naming no file: asked.
   Fresh();
   setenv("BBSDEV_DRP", "/nowhere/BBSDEV.DRP", 1);
-  EXPECT_EQ(MeasureCallerTerminal().source, "no answer");
+  EXPECT_EQ(MeasureCallerTerminal(s).source, "no answer");
   EXPECT_EQ(fake.port.sent, kProbe);
 }
 
@@ -237,10 +237,10 @@ TEST_F(CallerTerminalTest, TheCharacterSetFollowsTheAnswer) {
     Fresh();
     if (c.env != nullptr) setenv("SPFORT_CALLER", c.env, 1);
     fake.port.Push(std::string("\x1b[25;80R\x1b[25;") + c.second + "R", In(0.1));
-    SettleCallerTerminal();
-    EXPECT_EQ(Door.CallerUtf8 != 0, c.utf8) << (c.env ? c.env : "unset") << " " << c.second;
+    SettleCallerTerminal(s);
+    EXPECT_EQ(s.door.CallerUtf8 != 0, c.utf8) << (c.env ? c.env : "unset") << " " << c.second;
     TakeSent();
-    ColorPrint("\xdb\xcd", {.fg = 15}, Place{1, 1});
+    ColorPrint(s, "\xdb\xcd", {.fg = 15}, Place{1, 1});
     const std::string sent = TakeSent();
     EXPECT_EQ(sent.find("\xe2\x96\x88\xe2\x95\x90") != std::string::npos, c.utf8) << sent;
     EXPECT_EQ(sent.find("\xdb\xcd") != std::string::npos, !c.utf8) << sent;
@@ -261,12 +261,12 @@ TEST_F(CallerTerminalTest, SpfortCallerLeavesOnlyTheSizeToAsk) {
     fake.port.Push("\x1b[40;100R", In(0.05));
     fake.port.Push("\x1b[40;2R", In(0.1));
     const platform::FakeMs start = fake.clock.Now();
-    SettleCallerTerminal();
+    SettleCallerTerminal(s);
     EXPECT_EQ(fake.port.sent, c.both ? kProbe : sizeOnly) << c.env;
     EXPECT_EQ(fake.clock.Now() - start, c.both ? 100 : 50) << c.env;
-    EXPECT_EQ(Door.CallerRows, 40) << c.env;
-    EXPECT_EQ(Door.CallerCols, 100) << c.env;
-    EXPECT_EQ(Door.CallerUtf8 != 0, c.utf8) << c.env;
+    EXPECT_EQ(s.door.CallerRows, 40) << c.env;
+    EXPECT_EQ(s.door.CallerCols, 100) << c.env;
+    EXPECT_EQ(s.door.CallerUtf8 != 0, c.utf8) << c.env;
     // The second answer, come after the wait, is no key.
     fake.port.Push("ok\r", In(1));
     EXPECT_EQ(Answer(), "ok") << c.env;
@@ -277,9 +277,9 @@ TEST_F(CallerTerminalTest, ASmallScreenIsToldAndMayGoBack) {
   // Enter: the game goes on.
   fake.port.Push("\x1b[20;40R\x1b[20;3R", In(0.1));
   fake.port.Push("\r", In(1));
-  SettleCallerTerminal();
-  EXPECT_EQ(Door.CallerRows, 20);
-  EXPECT_EQ(Door.CallerCols, 40);
+  SettleCallerTerminal(s);
+  EXPECT_EQ(s.door.CallerRows, 20);
+  EXPECT_EQ(s.door.CallerCols, 40);
   std::string sent = TakeSent();
   EXPECT_NE(sent.find("Your screen is 40 by 20."), std::string::npos) << sent;
   EXPECT_NE(sent.find("The game needs 80 by 24."), std::string::npos);
@@ -289,7 +289,7 @@ TEST_F(CallerTerminalTest, ASmallScreenIsToldAndMayGoBack) {
   Fresh();
   fake.port.Push("\x1b[24;79R\x1b[24;3R", In(0.1));
   fake.port.Push("q", In(1));
-  EXPECT_EQ(ExitCodeOf([] { SettleCallerTerminal(); }), 0);
+  EXPECT_EQ(ExitCodeOf([&] { SettleCallerTerminal(s); }), 0);
   sent = TakeSent();
   EXPECT_NE(sent.find("Your screen is 79 by 24."), std::string::npos);
   EXPECT_NE(sent.find("Test BBS"), std::string::npos) << sent;  // the farewell
@@ -297,7 +297,7 @@ TEST_F(CallerTerminalTest, ASmallScreenIsToldAndMayGoBack) {
   // 80 x 24 and more: nothing is said.
   Fresh();
   fake.port.Push("\x1b[24;80R\x1b[24;3R", In(0.1));
-  SettleCallerTerminal();
+  SettleCallerTerminal(s);
   EXPECT_EQ(TakeSent(), kProbe);
 }
 

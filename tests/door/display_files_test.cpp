@@ -12,9 +12,9 @@ namespace {
 class DisplayFilesTest : public DoorTest {
  protected:
   static std::string Lines(int n) {
-    std::string s;
-    for (int i = 1; i <= n; ++i) s += "line " + std::to_string(i) + "\r\n";
-    return s;
+    std::string text;
+    for (int i = 1; i <= n; ++i) text += "line " + std::to_string(i) + "\r\n";
+    return text;
   }
   static int Count(const std::string& haystack, const std::string& needle) {
     int n = 0;
@@ -33,7 +33,7 @@ TEST_F(DisplayFilesTest, PlainFileLinesAndPages) {
     fake.disk.Put("menu.txt", Lines(c.lines));
     fake.port.Push(std::string(static_cast<size_t>(c.prompts), '\r'));
     TakeSent();
-    ShowFile("menu.txt", 0, 1);
+    ShowFile(s, "menu.txt", 0, 1);
     const std::string sent = TakeSent();
     EXPECT_EQ(Count(sent, kMore), c.prompts) << c.lines;
     EXPECT_EQ(Count(sent, std::string("\0\r\n", 3)), c.lines) << c.lines;
@@ -44,7 +44,7 @@ TEST_F(DisplayFilesTest, PlainFileLinesAndPages) {
 TEST_F(DisplayFilesTest, FiftyLinesComeInPagesOf21On21And8) {
   fake.disk.Put("menu.txt", Lines(50));
   fake.port.Push("\r\r");
-  ShowFile("menu.txt", 0, 1);
+  ShowFile(s, "menu.txt", 0, 1);
   const std::string sent = TakeSent();
   const size_t first = sent.find(kMore), second = sent.find(kMore, first + 1);
   EXPECT_EQ(Count(sent.substr(0, first), std::string("\0\r\n", 3)), 21);
@@ -56,7 +56,7 @@ TEST_F(DisplayFilesTest, FiftyLinesComeInPagesOf21On21And8) {
 TEST_F(DisplayFilesTest, ExitAtThePagePromptStillPausesAfter) {
   fake.disk.Put("menu.txt", Lines(30));
   fake.port.Push("e\r");
-  ShowFile("menu.txt", 1, 1);
+  ShowFile(s, "menu.txt", 1, 1);
   const std::string sent = TakeSent();
   EXPECT_EQ(sent.find("line 22"), std::string::npos);
   EXPECT_NE(sent.find("Press (" + E + "[0m"), std::string::npos);  // press-Enter followed
@@ -66,18 +66,18 @@ TEST_F(DisplayFilesTest, ExitAtThePagePromptStillPausesAfter) {
 TEST_F(DisplayFilesTest, CursorMovingFileGoesInOneSend) {
   fake.disk.Put("sf1.dat", E + "[s" + E + "[1;1Htop\r\n" + E + "[2;5Hnext\r\n" + E + "[3;1H\r\n");
   TakeSent();
-  ShowFile("  SF1.DAT  ", 0, 1);  // blanks around, other letter case
-  FlushOutput();
+  ShowFile(s, "  SF1.DAT  ", 0, 1);  // blanks around, other letter case
+  FlushOutput(s);
   ASSERT_EQ(fake.port.sends.size(), 1u);  // the clear and the file, gathered
   const std::string file =
       E + "[s" + E + "[1;1Htop" + E + "[2;5Hnext" + E + "[3;1H" + std::string(1, '\0');
   EXPECT_EQ(fake.port.sends[0], E + "[1;37;40m" + E + "[2J" + file);
-  EXPECT_EQ(Door.CurRow, 3);
+  EXPECT_EQ(s.door.CurRow, 3);
   EXPECT_EQ(fake.console.RowText(2), "    next");
 }
 
 TEST_F(DisplayFilesTest, MissingFileIsReportedAndTheCallerGoesOn) {
-  ShowFile("nothere.dat", 1, 1);
+  ShowFile(s, "nothere.dat", 1, 1);
   const std::string sent = TakeSent();
   EXPECT_NE(sent.find("File not found!"), std::string::npos);
   EXPECT_NE(sent.find("\a"), std::string::npos);
@@ -88,36 +88,36 @@ TEST_F(DisplayFilesTest, MissingFileIsReportedAndTheCallerGoesOn) {
 TEST_F(DisplayFilesTest, EmptyFileStillPauses) {
   fake.disk.Put("empty.dat", "");
   fake.port.Push("\r");
-  ShowFile("empty.dat", 1, 1);
+  ShowFile(s, "empty.dat", 1, 1);
   EXPECT_NE(TakeSent().find("Continue"), std::string::npos);
 }
 
 TEST_F(DisplayFilesTest, PressEnterAtTheBottomScrollsFirstAndRestoresThePlace) {
-  Door.CurRow = 23;
-  Door.CurCol = 7;
+  s.door.CurRow = 23;
+  s.door.CurCol = 7;
   fake.port.Push("anything\r");
-  PressEnter();
+  PressEnter(s);
   const std::string sent = TakeSent();
   EXPECT_EQ(sent.substr(0, 10), "\r\n" + E + "[255B\r\n");  // the scroll from the bottom row
   EXPECT_NE(sent.find(E + "[23;26f"), std::string::npos);  // prompt at column 26
   EXPECT_EQ(sent.find("anything"), std::string::npos);    // nothing echoed
-  EXPECT_EQ(Door.CurRow, 23);
-  EXPECT_EQ(Door.CurCol, 1);
-  Door.CurRow = 5;
-  Door.CurCol = 9;
+  EXPECT_EQ(s.door.CurRow, 23);
+  EXPECT_EQ(s.door.CurCol, 1);
+  s.door.CurRow = 5;
+  s.door.CurCol = 9;
   fake.port.Push("\r");
-  PressEnter();
-  EXPECT_EQ(Door.CurRow, 5);
-  EXPECT_EQ(Door.CurCol, 9);
+  PressEnter(s);
+  EXPECT_EQ(s.door.CurRow, 5);
+  EXPECT_EQ(s.door.CurCol, 9);
 }
 
 TEST_F(DisplayFilesTest, PromptsWithoutAnsi) {
-  Door.AnsiMode = 0;
+  s.door.AnsiMode = 0;
   fake.port.Push("\r");
-  PressEnter();
+  PressEnter(s);
   EXPECT_NE(TakeSent().find(std::string(27, ' ') + " Press (ENTER) to Continue "), std::string::npos);
   fake.port.Push("x");
-  EXPECT_EQ(MorePrompt(), "x");
+  EXPECT_EQ(MorePrompt(s), "x");
   EXPECT_NE(TakeSent().find(std::string(20, ' ') +
                             "Press (ENTER) to Continue or (E) to Exit\r\n"),
             std::string::npos);

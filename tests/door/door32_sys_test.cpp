@@ -34,9 +34,9 @@ TEST_F(Door32SysTest, FieldsOfAnElevenLineFile) {
   expected.LogonTime = "12:00";
   expected.LogonMinute = 720;
   expected.ComPort = 1;  // not 0: the caller is on the line
-  EXPECT_TRUE(SameCaller(CallerInfo, expected));
-  EXPECT_EQ(Door.AnsiMode, -1);
-  EXPECT_EQ(Door.ColourMode, -1);
+  EXPECT_TRUE(SameCaller(s.caller, expected));
+  EXPECT_EQ(s.door.AnsiMode, -1);
+  EXPECT_EQ(s.door.ColourMode, -1);
 }
 
 TEST_F(Door32SysTest, OnlyCommTypeZeroAtRateZeroIsLocal) {
@@ -47,13 +47,13 @@ TEST_F(Door32SysTest, OnlyCommTypeZeroAtRateZeroIsLocal) {
                         {"2", "-1", "0", false},      {"1", "3", "57600", false},
                         {"2", "7", "115200", false}};
   for (const Case& k : cases) {
-    CallerInfo = CallerInfoRecord{};
+    s.caller = CallerInfoRecord{};
     ASSERT_TRUE(ReadFile("/bbs/door32.sys", Join({k.type, k.handle, k.rate, "BBS", "1",
                                                    "A B", "AB", "10", "30", "1", "1"})));
-    EXPECT_EQ(CallerInfo.BaudText == "LOCAL", k.local) << k.type << " " << k.rate;
-    EXPECT_EQ(CallerInfo.ComPort == 0, k.local);
-    EXPECT_EQ(CallerInfo.CommType, terminal::NumberOf(k.type));
-    EXPECT_EQ(CallerInfo.CommHandle, terminal::NumberOf(k.handle));
+    EXPECT_EQ(s.caller.BaudText == "LOCAL", k.local) << k.type << " " << k.rate;
+    EXPECT_EQ(s.caller.ComPort == 0, k.local);
+    EXPECT_EQ(s.caller.CommType, terminal::NumberOf(k.type));
+    EXPECT_EQ(s.caller.CommHandle, terminal::NumberOf(k.handle));
   }
 }
 
@@ -62,11 +62,11 @@ TEST_F(Door32SysTest, Emulation) {
   const Case cases[] = {{"0", 0}, {"1", -1}, {"2", -1}, {"3", -1}, {"4", -1},
                         {"ASCII", 0}, {"ANSI", -1}, {"", 0}};
   for (const Case& k : cases) {
-    Door.AnsiMode = 5;
+    s.door.AnsiMode = 5;
     ASSERT_TRUE(ReadFile("/bbs/door32.sys", Join({"2", "5", "38400", "BBS", "1", "A B", "AB",
                                                    "10", "30", k.line, "1"})));
-    EXPECT_EQ(Door.AnsiMode, k.ansi) << k.line;
-    EXPECT_EQ(Door.ColourMode, k.ansi) << k.line;
+    EXPECT_EQ(s.door.AnsiMode, k.ansi) << k.line;
+    EXPECT_EQ(s.door.ColourMode, k.ansi) << k.line;
   }
 }
 
@@ -75,11 +75,11 @@ TEST_F(Door32SysTest, ShortAndLongFilesKeepTheirLines) {
   // of the BBS's own: line 9 changes, the rest comes back as read.
   const std::vector<std::string> ten = {"2", "9", "57600", "Mystic 1.12", "3",
                                         "Jane Roe", "jane", "20", "90", "1"};
-  Door.AnsiMode = 0;
-  CallerInfo.NodeNumber = 1;
+  s.door.AnsiMode = 0;
+  s.caller.NodeNumber = 1;
   ASSERT_TRUE(ReadFile("/mystic/temp1/door32.sys", Join(ten, "\n")));
-  EXPECT_EQ(CallerInfo.NodeNumber, 1);
-  EXPECT_EQ(Door.AnsiMode, -1);
+  EXPECT_EQ(s.caller.NodeNumber, 1);
+  EXPECT_EQ(s.door.AnsiMode, -1);
   ASSERT_TRUE(WriteBack(77));
   std::vector<std::string> want = ten;
   want[8] = "77";
@@ -88,17 +88,17 @@ TEST_F(Door32SysTest, ShortAndLongFilesKeepTheirLines) {
   std::vector<std::string> longer = ten;
   for (const char* extra : {"4", " x y ", "", "last"}) longer.push_back(extra);
   ASSERT_TRUE(ReadFile("/bbs/DOOR32.SYS", Join(longer, "\r\n")));
-  EXPECT_EQ(CallerInfo.NodeNumber, 4);
+  EXPECT_EQ(s.caller.NodeNumber, 4);
   ASSERT_TRUE(WriteBack(0));
   longer[8] = "0";
   EXPECT_EQ(fake.disk.Get("/bbs/DOOR32.SYS"), Join(longer));
 
   // Three lines: read what is there, nothing else is touched.
-  CallerInfo = CallerInfoRecord{};
-  CallerInfo.CallerName = "kept";
+  s.caller = CallerInfoRecord{};
+  s.caller.CallerName = "kept";
   ASSERT_TRUE(ReadFile("/bbs/DOOR32.SYS", "0\n0\n0"));
-  EXPECT_EQ(CallerInfo.BaudText, "LOCAL");
-  EXPECT_EQ(CallerInfo.CallerName, "kept");
+  EXPECT_EQ(s.caller.BaudText, "LOCAL");
+  EXPECT_EQ(s.caller.CallerName, "kept");
   ASSERT_TRUE(WriteBack(9));
   EXPECT_EQ(fake.disk.Get("/bbs/DOOR32.SYS"), Join({"0", "0", "0"}));
 }
@@ -112,10 +112,10 @@ TEST_F(Door32SysTest, TheBbsNameOfLineFour) {
                         {"Evil\x1b[2J\aBBS", "Evil [2J BBS"},
                         {"", ""}};
   for (const Case& k : cases) {
-    CallerInfo = CallerInfoRecord{};
+    s.caller = CallerInfoRecord{};
     ASSERT_TRUE(ReadFile("/bbs/door32.sys", Join({"2", "5", "38400", k.line4, "1", "A B",
                                                    "AB", "10", "30", "1", "1"}, "\n")));
-    EXPECT_EQ(CallerInfo.BbsName, k.name) << k.line4;
+    EXPECT_EQ(s.caller.BbsName, k.name) << k.line4;
   }
 }
 
@@ -133,11 +133,11 @@ TEST_F(Door32SysTest, WwivsSecondsAreReadAndWrittenBackAsSeconds) {
       {"WWIVNet Gateway", "49", 49, 40, "40"},    // not WWIV by its name
   };
   for (const Case& k : cases) {
-    CallerInfo = CallerInfoRecord{};
+    s.caller = CallerInfoRecord{};
     const std::vector<std::string> lines = {"0", "4", "38400", k.line4, "1", "John Doe",
                                             "Johnny", "10", k.line9, "1", "1"};
     ASSERT_TRUE(ReadFile("/wwiv/e/1/temp/door32.sys", Join(lines, "\n"))) << k.line4;
-    EXPECT_EQ(CallerInfo.MinutesAllowed, k.minutes) << k.line4 << " " << k.line9;
+    EXPECT_EQ(s.caller.MinutesAllowed, k.minutes) << k.line4 << " " << k.line9;
     ASSERT_TRUE(WriteBack(k.left));
     std::vector<std::string> want = lines;
     want[8] = k.written;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "door/door.h"
+#include "door/session.h"
 #include "platform/fakes.h"
 
 namespace door {
@@ -15,37 +16,37 @@ namespace door {
 class DoorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetDoor();
+    s.Reset();  // a table's next case starts afresh
     fake.clock.SetDate(2024, 1, 8);
     fake.clock.SetTime(12, 0, 0);
-    Door.ProductName = "Spinfortune!";
-    Door.VersionText = " v2.70";
-    Door.CommandLine = "SPFORT.CFG";
-    Door.AnsiMode = -1;
-    Door.ColourMode = -1;
-    Door.LocalMode = 0;
-    Door.LocalDisplay = -1;
-    Door.IdleTimeout = 300;
-    Door.DoorStartMinute = 12 * 60;
-    Door.LastKeyTime = 12 * 3600;
-    Door.BbsName = "Test BBS";
-    CallerInfo.CallerName = "JOHN DOE";
-    CallerInfo.BaudText = "38400";
-    CallerInfo.NodeNumber = 1;
-    CallerInfo.MinutesAllowed = 60;
-    CallerInfo.LogonMinute = 12 * 60;
-    CallerInfo.LogonTime = "12:00";
-    UpdateTime();
+    s.door.ProductName = "Spinfortune!";
+    s.door.VersionText = " v2.70";
+    s.door.CommandLine = "SPFORT.CFG";
+    s.door.AnsiMode = -1;
+    s.door.ColourMode = -1;
+    s.door.LocalMode = 0;
+    s.door.LocalDisplay = -1;
+    s.door.IdleTimeout = 300;
+    s.door.DoorStartMinute = 12 * 60;
+    s.door.LastKeyTime = 12 * 3600;
+    s.door.BbsName = "Test BBS";
+    s.caller.CallerName = "JOHN DOE";
+    s.caller.BaudText = "38400";
+    s.caller.NodeNumber = 1;
+    s.caller.MinutesAllowed = 60;
+    s.caller.LogonMinute = 12 * 60;
+    s.caller.LogonTime = "12:00";
+    UpdateTime(s);
   }
 
   // What the caller received since the last call, and forget it. What the
   // door gathered for him goes out first, as at its next wait.
   std::string TakeSent() {
-    FlushOutput();
-    std::string s = fake.port.sent;
+    FlushOutput(s);
+    std::string sent = fake.port.sent;
     fake.port.sent.clear();
     fake.port.sends.clear();
-    return s;
+    return sent;
   }
 
   // The moment `seconds` from now on the fake clock.
@@ -66,6 +67,7 @@ class DoorTest : public ::testing::Test {
   }
 
   platform::FakePlatform fake;
+  Session s{fake.services};  // the door's run, on the fakes
   static inline const std::string E = "\x1b";
 };
 

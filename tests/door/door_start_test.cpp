@@ -24,16 +24,16 @@ class DoorStartTest : public DropTest {
  protected:
   void SetUp() override {
     DropTest::SetUp();
-    Door = DoorState{};
-    Door.FileStem = "SPFORT";
-    CallerInfo = CallerInfoRecord{};
+    s.door = DoorState{};
+    s.door.FileStem = "SPFORT";
+    s.caller = CallerInfoRecord{};
   }
   // DoorStart with this command tail; false when it ended the run.
   bool Start(const std::string& tail) {
-    Door.CommandTail = tail;
-    Door.CommandLine = terminal::UpperCase(tail);
+    s.door.CommandTail = tail;
+    s.door.CommandLine = terminal::UpperCase(tail);
     try {
-      DoorStart();
+      DoorStart(s);
     } catch (const ProgramExit&) {
       return false;
     }
@@ -51,13 +51,13 @@ TEST_F(DoorStartTest, ConfigurationPlaceholdersAndCaseOfThePath) {
   fake.disk.Put("/etc/Spfort.cfg",
                 "  %pcbdrive%/Node%PCBNODE%%PCBDIR%/DOOR.SYS  \r\n My BBS \r\nJane\r\n Roe \r\n");
   ASSERT_TRUE(Start("/etc/Spfort.cfg /FD"));
-  EXPECT_EQ(Door.DropFilePath, "/bbs/Node2/DOOR.SYS");
-  EXPECT_EQ(Door.BbsName, "My BBS");
-  EXPECT_EQ(Door.SysopName, "Jane Roe");
-  EXPECT_EQ(Door.UseFossil, 1);
-  EXPECT_EQ(CallerInfo.CallerName, "Ann Smith");
-  EXPECT_EQ(CallerInfo.ComPort, 2);
-  EXPECT_EQ(Door.LocalMode, 0);
+  EXPECT_EQ(s.door.DropFilePath, "/bbs/Node2/DOOR.SYS");
+  EXPECT_EQ(s.door.BbsName, "My BBS");
+  EXPECT_EQ(s.door.SysopName, "Jane Roe");
+  EXPECT_EQ(s.door.UseFossil, 1);
+  EXPECT_EQ(s.caller.CallerName, "Ann Smith");
+  EXPECT_EQ(s.caller.ComPort, 2);
+  EXPECT_EQ(s.door.LocalMode, 0);
   EXPECT_EQ(fake.port.opens, 1);
   unsetenv("PCBNODE");
   unsetenv("PCBDRIVE");
@@ -84,20 +84,20 @@ TEST_F(DoorStartTest, WordsCountOnlyOnTheirOwnAfterThePath) {
     SetUp();
     fake.port.opens = 0;
     ASSERT_TRUE(Start(c.tail)) << c.tail;
-    EXPECT_EQ(Door.LocalMode == 1, c.local) << c.tail;
-    EXPECT_EQ(Door.UseFossil, c.fossil) << c.tail;
-    EXPECT_EQ(Door.PortIrq, c.irq) << c.tail;
+    EXPECT_EQ(s.door.LocalMode == 1, c.local) << c.tail;
+    EXPECT_EQ(s.door.UseFossil, c.fossil) << c.tail;
+    EXPECT_EQ(s.door.PortIrq, c.irq) << c.tail;
     if (c.local) {
-      EXPECT_EQ(CallerInfo.CallerName, "SysOp") << c.tail;
-      EXPECT_EQ(CallerInfo.DropFileType, DropFormat::kNone) << c.tail;
+      EXPECT_EQ(s.caller.CallerName, "SysOp") << c.tail;
+      EXPECT_EQ(s.caller.DropFileType, DropFormat::kNone) << c.tail;
     } else {
-      EXPECT_EQ(CallerInfo.DropFileType, DropFormat::kDoorSys) << c.tail;
+      EXPECT_EQ(s.caller.DropFileType, DropFormat::kDoorSys) << c.tail;
     }
   }
   setenv("IRQ", "7", 1);
   SetUp();
   ASSERT_TRUE(Start("/usr/local/bbs/spfort.cfg / %IRQ%"));
-  EXPECT_EQ(Door.PortIrq, 7);
+  EXPECT_EQ(s.door.PortIrq, 7);
   unsetenv("IRQ");
 }
 
@@ -105,17 +105,17 @@ TEST_F(DoorStartTest, ADropFileNamedFirstIsReadDirectly) {
   fake.disk.Put("/bbs/temp/1/DOOR32.SYS",
                 "2\n-1\n38400\nBBS\n7\nBob Jones\nBob\n100\n30\n1\n1\n");
   ASSERT_TRUE(Start("/bbs/temp/1/DOOR32.SYS 1"));  // as ENiGMA passes it
-  EXPECT_EQ(CallerInfo.DropFileType, DropFormat::kDoor32Sys);
+  EXPECT_EQ(s.caller.DropFileType, DropFormat::kDoor32Sys);
   // No SPFORT.CFG in the game directory: the BBS's name from the drop file.
-  EXPECT_EQ(Door.BbsName, "BBS");
-  EXPECT_EQ(Door.SysopName, "");
+  EXPECT_EQ(s.door.BbsName, "BBS");
+  EXPECT_EQ(s.door.SysopName, "");
   // With one, its names (its first line is not used).
   SetUp();
   fake.disk.Put("SPFORT.CFG", "C:\\PCB\\PCBOARD.SYS\r\nThe BBS\r\nSy\r\nSop\r\n");
   ASSERT_TRUE(Start("/bbs/temp/1/door32.sys"));
-  EXPECT_EQ(Door.DropFilePath, "/bbs/temp/1/door32.sys");
-  EXPECT_EQ(Door.BbsName, "The BBS");
-  EXPECT_EQ(Door.SysopName, "Sy Sop");
+  EXPECT_EQ(s.door.DropFilePath, "/bbs/temp/1/door32.sys");
+  EXPECT_EQ(s.door.BbsName, "The BBS");
+  EXPECT_EQ(s.door.SysopName, "Sy Sop");
 }
 
 // The farewell names the BBS the drop file names when the configuration
@@ -136,9 +136,9 @@ TEST_F(DoorStartTest, TheBbsNameOfTheDropFileWhereTheConfigurationHasNone) {
     fake.disk.Put(path, door32sys ? std::string(c.file) : DoorSys());
     fake.disk.Put("spfort.cfg", path + "\r\n" + c.cfgName + "\r\nThe\r\nSysop\r\n");
     ASSERT_TRUE(Start("spfort.cfg /FD")) << c.cfgName;
-    EXPECT_EQ(Door.BbsName, c.name) << c.cfgName;
+    EXPECT_EQ(s.door.BbsName, c.name) << c.cfgName;
     TakeSent();
-    EXPECT_EQ(ExitCodeOf([] { LeaveDoor("Y"); }), 0);
+    EXPECT_EQ(ExitCodeOf([&] { LeaveDoor(s, "Y"); }), 0);
     const std::string sent = TakeSent();
     const size_t wait = sent.find("Please wait while ");
     ASSERT_NE(wait, std::string::npos) << c.cfgName;
@@ -157,14 +157,14 @@ TEST_F(DoorStartTest, GtuserPortAndNodeFromTheConfiguration) {
     fake.disk.Put("GTUSER.BBS", "");
     fake.disk.Put("spfort.cfg", std::string("GTUSER.BBS\r\nB\r\nS\r\nO\r\n") + c.extra);
     try {
-      Door.CommandTail = "spfort.cfg";
-      Door.CommandLine = "SPFORT.CFG";
-      DoorStart();
+      s.door.CommandTail = "spfort.cfg";
+      s.door.CommandLine = "SPFORT.CFG";
+      DoorStart(s);
     } catch (const ProgramExit&) {
       // The empty drop file itself may end the run; the lines were read.
     }
-    EXPECT_EQ(CallerInfo.ComPort, c.port) << c.extra;
-    EXPECT_EQ(CallerInfo.NodeNumber, c.node) << c.extra;
+    EXPECT_EQ(s.caller.ComPort, c.port) << c.extra;
+    EXPECT_EQ(s.caller.NodeNumber, c.node) << c.extra;
   }
 }
 
@@ -195,19 +195,19 @@ TEST_F(DoorStartTest, TheDriverMessageWhenTheConnectionIsNotUsable) {
   fake.disk.Put("DOOR.SYS", DoorSys());
   fake.port.openStatus = 0;
   ASSERT_TRUE(Start("DOOR.SYS /FD"));
-  EXPECT_EQ(Door.FossilStatus, 0);
+  EXPECT_EQ(s.door.FossilStatus, 0);
   EXPECT_NE(fake.console.RowText(10).find("Fossil driver not initialized!"), std::string::npos);
 }
 
 TEST_F(DoorStartTest, ACarrierLostDuringTheFarewellWritesTheDropFileOnce) {
   fake.disk.Put("DOOR.SYS", DoorSys());
   ASSERT_TRUE(Start("DOOR.SYS /FD"));
-  Door.AnsiMode = -1;
+  s.door.AnsiMode = -1;
   // The farewell goes out in one write, gathered: it is the one that fails.
-  FlushOutput();
+  FlushOutput(s);
   fake.port.dropCarrierOnSend = static_cast<int>(fake.port.sends.size()) + 1;
   fake.disk.log.clear();
-  EXPECT_EQ(ExitCodeOf([] { LeaveDoor("Y"); }), 0);
+  EXPECT_EQ(ExitCodeOf([&] { LeaveDoor(s, "Y"); }), 0);
   int writes = 0;
   for (const std::string& entry : fake.disk.log)
     if (entry == "replace DOOR.SYS") ++writes;

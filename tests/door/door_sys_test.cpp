@@ -58,15 +58,15 @@ TEST_F(DoorSysTest, AWholeFileFillsEveryField) {
   expected.LogonMinute = 11 * 60 + 50;  // hours and minutes of hh:mm:ss
   expected.Comment = "Likes slots";
   expected.CommType = -1;
-  EXPECT_TRUE(SameCaller(CallerInfo, expected));
-  EXPECT_EQ(Door.LocalDisplay, -1);
-  EXPECT_EQ(Door.ColourMode, -1);
+  EXPECT_TRUE(SameCaller(s.caller, expected));
+  EXPECT_EQ(s.door.LocalDisplay, -1);
+  EXPECT_EQ(s.door.ColourMode, -1);
 }
 
 TEST_F(DoorSysTest, WriteBackGivesTheLinesWithTheNewValues) {
   ASSERT_TRUE(ReadFile("/sbbs/node2/DOOR.SYS", Join(kDoorSys, "\n")));
-  CallerInfo.SecurityLevel = 102;  // the sysop raised it
-  CallerInfo.PageBell = 0;
+  s.caller.SecurityLevel = 102;  // the sysop raised it
+  s.caller.PageBell = 0;
   std::vector<std::string> want = kDoorSys;
   want[7] = "N";
   want[14] = "102";
@@ -82,9 +82,9 @@ TEST_F(DoorSysTest, ShortAndLongFilesComeBackAsLongAsTheyShould) {
   const Case cases[] = {{31, 32, "12:00"}, {32, 32, "12:00"}, {33, 33, "12:00"},
                         {40, 52, "12:00"}, {52, 52, "11:50:30"}};
   for (const Case& k : cases) {
-    CallerInfo = CallerInfoRecord{};
+    s.caller = CallerInfoRecord{};
     ASSERT_TRUE(ReadFile("/bbs/door.sys", Join(First(kDoorSys, k.lines)))) << k.lines;
-    EXPECT_EQ(CallerInfo.LogonTime, k.logon) << k.lines;  // from the clock when absent
+    EXPECT_EQ(s.caller.LogonTime, k.logon) << k.lines;  // from the clock when absent
     ASSERT_TRUE(WriteBack(30));
     std::vector<std::string> want = First(kDoorSys, k.lines);
     want.resize(k.written);
@@ -108,7 +108,7 @@ TEST_F(DoorSysTest, ShortAndLongFilesComeBackAsLongAsTheyShould) {
 // a BBS without DOS directories leaves them empty in a whole file.
 TEST_F(DoorSysTest, EmptyDirectoryLinesNeverShortenTheWriteBack) {
   for (size_t count : {33, 34, 52}) {
-    CallerInfo = CallerInfoRecord{};
+    s.caller = CallerInfoRecord{};
     std::vector<std::string> lines = First(kDoorSys, count);
     lines[32] = "";
     if (count > 33) lines[33] = "";
@@ -138,11 +138,11 @@ TEST_F(DoorSysTest, PortLines) {
       {"COM1:", "LOCAL", 1, "LOCAL"},
   };
   for (const Case& k : cases) {
-    CallerInfo = CallerInfoRecord{};
+    s.caller = CallerInfoRecord{};
     ASSERT_TRUE(ReadFile("/bbs/DOOR.SYS", Join({k.port, k.speed}))) << k.port;
-    EXPECT_EQ(CallerInfo.ComPort, k.comPort) << k.port;
-    EXPECT_EQ(CallerInfo.BaudText, k.baud) << k.port;
-    EXPECT_EQ(CallerInfo.PortText, k.port);
+    EXPECT_EQ(s.caller.ComPort, k.comPort) << k.port;
+    EXPECT_EQ(s.caller.BaudText, k.baud) << k.port;
+    EXPECT_EQ(s.caller.PortText, k.port);
     ASSERT_TRUE(WriteBack(1));  // the speed line comes back as read
     EXPECT_EQ(fake.disk.Get("/bbs/DOOR.SYS").rfind(Join({k.port, k.speed}), 0), 0u);
   }
@@ -157,8 +157,8 @@ TEST_F(DoorSysTest, GraphicsAndDates) {
     lines[19] = k.graphics;
     lines[16] = k.date;
     ASSERT_TRUE(ReadFile("/bbs/DOOR.SYS", Join(lines)));
-    EXPECT_EQ(Door.ColourMode, k.colour) << k.graphics;
-    EXPECT_EQ(CallerInfo.LastCallDate, k.shown) << k.date;
+    EXPECT_EQ(s.door.ColourMode, k.colour) << k.graphics;
+    EXPECT_EQ(s.caller.LastCallDate, k.shown) << k.date;
   }
 }
 

@@ -35,9 +35,9 @@ TEST_F(DorinfoDefTest, FieldsAndWriteBack) {
   expected.LastCallDate = "01-01-80";
   expected.LogonTime = "12:00";
   expected.LogonMinute = 720;
-  EXPECT_TRUE(SameCaller(CallerInfo, expected));
-  EXPECT_EQ(Door.ColourMode, -1);
-  EXPECT_EQ(Door.LocalDisplay, -1);
+  EXPECT_TRUE(SameCaller(s.caller, expected));
+  EXPECT_EQ(s.door.ColourMode, -1);
+  EXPECT_EQ(s.door.LocalDisplay, -1);
 
   ASSERT_TRUE(WriteBack(45));
   std::vector<std::string> want = kDorinfo;
@@ -48,8 +48,8 @@ TEST_F(DorinfoDefTest, FieldsAndWriteBack) {
 
   // Twelve lines come back as twelve; a local session writes COM0.
   ASSERT_TRUE(ReadFile("/bbs/dorinfo1.def", Join(First(kDorinfo, 12), "\n")));
-  Door.LocalMode = 1;
-  CallerInfo.SecurityLevel = -5;
+  s.door.LocalMode = 1;
+  s.caller.SecurityLevel = -5;
   ASSERT_TRUE(WriteBack(0));
   want = First(want, 12);
   want[3] = "COM0";
@@ -70,20 +70,20 @@ TEST_F(DorinfoDefTest, NodeFromTheNameAndTheSpeedLine) {
       {"/bbs/DORINFO0.DEF", 1, "2", "0 BAUD", "0", 2},
   };
   for (const Case& k : cases) {
-    CallerInfo = CallerInfoRecord{};
+    s.caller = CallerInfoRecord{};
     std::vector<std::string> lines = kDorinfo;
     lines[3] = k.port;
     lines[4] = k.speed;
     ASSERT_TRUE(ReadFile(k.path, Join(lines, "\n"))) << k.path;
-    EXPECT_EQ(CallerInfo.NodeNumber, k.node) << k.path;
-    EXPECT_EQ(CallerInfo.BaudText, k.baud) << k.path;
-    EXPECT_EQ(CallerInfo.ComPort, k.comPort) << k.path;
+    EXPECT_EQ(s.caller.NodeNumber, k.node) << k.path;
+    EXPECT_EQ(s.caller.BaudText, k.baud) << k.path;
+    EXPECT_EQ(s.caller.ComPort, k.comPort) << k.path;
   }
   // Graphics "0" is plain text.
   std::vector<std::string> plain = kDorinfo;
   plain[9] = "0";
   ASSERT_TRUE(ReadFile("/bbs/DORINFO1.DEF", Join(plain)));
-  EXPECT_EQ(Door.ColourMode, 0);
+  EXPECT_EQ(s.door.ColourMode, 0);
 }
 
 }  // namespace

@@ -25,13 +25,11 @@ class DropFilesDiskTest : public DropTest {
     char templ[] = "/tmp/spf_drop_XXXXXX";
     ASSERT_NE(mkdtemp(templ), nullptr);
     dir_ = templ;
-    saved_ = platform::Sys().disk;
-    platform::Sys().disk = &disk_;
+    fake.services.disk = &disk_;  // the session's disk: the real one
     disk = &disk_;
     unsetenv("PCBDAT");
   }
   void TearDown() override {
-    platform::Sys().disk = saved_;
     fs::remove_all(dir_);
   }
   void Make(const std::string& name, const std::string& bytes) {
@@ -54,14 +52,13 @@ class DropFilesDiskTest : public DropTest {
 
   std::string dir_;
   platform::LinuxDisk disk_;
-  platform::Disk* saved_ = nullptr;
 };
 
 TEST_F(DropFilesDiskTest, DoorSysInTheBbsOwnCaseIsReadAndReplaced) {
   Make("Node1/door.sys", "COM1:\n38400\n8\n1\n38400\nY\nN\nN\nN\nJohn Doe\nSpringfield\n");
-  Door.DropFilePath = dir_ + "/NODE1/DOOR.SYS";  // as the configuration has it
-  ASSERT_TRUE(ReadPath(Door.DropFilePath));
-  EXPECT_EQ(CallerInfo.CallerName, "John Doe");
+  s.door.DropFilePath = dir_ + "/NODE1/DOOR.SYS";  // as the configuration has it
+  ASSERT_TRUE(ReadPath(s.door.DropFilePath));
+  EXPECT_EQ(s.caller.CallerName, "John Doe");
   ASSERT_TRUE(WriteBack(25));
   const std::string back = Contents(dir_ + "/Node1/door.sys");
   EXPECT_EQ(back.substr(0, 20), "COM1:\r\n38400\r\n8\r\n1\r\n");
@@ -79,10 +76,10 @@ TEST_F(DropFilesDiskTest, PcboardRecordsAreWrittenInPlace) {
   Make("pcb/pcboard.dat", dat);
   Make("main/users", fixture("USERS"));
   ASSERT_TRUE(ReadPath(dir_ + "/PCB/PCBOARD.SYS"));
-  EXPECT_EQ(CallerInfo.CallerName, "JOHN DOE");
-  CallerInfo.SecurityLevel = 300;
-  CallerInfo.PageBell = 0;
-  CallerInfo.MinutesUsed = 27;
+  EXPECT_EQ(s.caller.CallerName, "JOHN DOE");
+  s.caller.SecurityLevel = 300;
+  s.caller.PageBell = 0;
+  s.caller.MinutesUsed = 27;
   ASSERT_TRUE(WriteBack(33));
   EXPECT_EQ(Contents(dir_ + "/pcb/Pcboard.Sys"), fixture("pcboard_sys.golden"));
   EXPECT_EQ(Contents(dir_ + "/main/users"), fixture("users_type1.golden"));

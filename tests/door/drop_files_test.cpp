@@ -36,7 +36,7 @@ TEST(DropFileTypeOf, ChosenByTheEndingWithoutCase) {
   const Case cases[] = {
       {"/sbbs/node1/DOOR32.SYS", kDoor32Sys}, {"/mystic/temp1/door32.sys", kDoor32Sys},
       {"C:\\PCB\\PCBOARD.SYS", kPcboardSys}, {"C:\\PCB\\USERS.SYS", kUsersSys},
-      {"/bbs/node2/Door.Sys", kDoorSys},       {"/bbs/CALLINFO.BBS", kCallinfoBbs},
+      {"/bbs/node2/s.door.Sys", kDoorSys},       {"/bbs/CALLINFO.BBS", kCallinfoBbs},
       {"/bbs/DORINFO1.DEF", kDorinfoDef},      {"/bbs/dorinfo.def", kDorinfoDef},
       {"C:\\WC\\DORINFO3.DEF", kDorinfoDef},  {"/bbs/SFDOORS.DAT", kSfdoorsDat},
       {"/bbs/userinfo.dat", kUserinfoDat},     {"/bbs/GTUSER.BBS", kGtuserBbs},
@@ -68,8 +68,8 @@ TEST_F(DropFilesTest, AnUnknownDropFileNamesTheFormats) {
     fake.console.written.clear();
     fake.console.saidOnExit.clear();
     fake.disk.Put("spfort.cfg", "/bbs/CHAIN.TXT\r\nB\r\nS\r\nO\r\n");
-    Door.CommandTail = Door.CommandLine = "spfort.cfg";
-    EXPECT_EQ(ExitCodeOf([] { ReadStartFiles(); }), 0);
+    s.door.CommandTail = s.door.CommandLine = "spfort.cfg";
+    EXPECT_EQ(ExitCodeOf([&] { ReadStartFiles(s); }), 0);
     EXPECT_NE(fake.console.written.find(
                   "\r\nConfiguration error!  You must specify the path to one of the "
                   "following:\r\nUSERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, "
@@ -110,16 +110,16 @@ TEST_F(DropFilesTest, EveryLineEndOfTodaysBbses) {
   for (const std::string end : {"\n", "\r\n", "\r"}) {
     std::string file = "COM1:" + end + "38400" + end + "8" + end + "3" + end + "38400";
     ASSERT_TRUE(ReadFile("/bbs/DOOR.SYS", file)) << end.size();
-    EXPECT_EQ(CallerInfo.NodeNumber, 3);
-    EXPECT_EQ(CallerInfo.PortSpeedText, "38400");
-    EXPECT_EQ(CallerInfo.ComPort, 1);
-    if (!first) first = CallerInfo;
-    EXPECT_TRUE(SameCaller(CallerInfo, *first)) << end.size();
+    EXPECT_EQ(s.caller.NodeNumber, 3);
+    EXPECT_EQ(s.caller.PortSpeedText, "38400");
+    EXPECT_EQ(s.caller.ComPort, 1);
+    if (!first) first = s.caller;
+    EXPECT_TRUE(SameCaller(s.caller, *first)) << end.size();
   }
   // An empty line between stays a line.
   ASSERT_TRUE(ReadFile("/bbs/DOOR.SYS", "COM1:\n\r\n\n4\n"));
-  EXPECT_EQ(CallerInfo.BaudText, "");
-  EXPECT_EQ(CallerInfo.NodeNumber, 4);
+  EXPECT_EQ(s.caller.BaudText, "");
+  EXPECT_EQ(s.caller.NodeNumber, 4);
 }
 
 TEST_F(DropFilesTest, MissingFileShowsTheMessageWaitsAndTraps) {
@@ -128,7 +128,7 @@ TEST_F(DropFilesTest, MissingFileShowsTheMessageWaitsAndTraps) {
                         Case{"/bbs/DOOR32.SYS", 32}, Case{"/bbs/CALLINFO.BBS", 20},
                         Case{"/bbs/SFDOORS.DAT", 120}, Case{"/bbs/TRIBBS.SYS", 73},
                         Case{"/bbs/GTUSER.BBS", 45}, Case{"/bbs/USERINFO.DAT", 75}}) {
-    Door.InErrorTrap = 0;
+    s.door.InErrorTrap = 0;
     fake.disk.files.clear();
     fake.disk.Put("/bbs/door.sys", "COM1:\r\n");  // beside USERINFO.DAT
     if (c.tag == 30) fake.disk.files.clear();
@@ -143,7 +143,7 @@ TEST_F(DropFilesTest, MissingFileShowsTheMessageWaitsAndTraps) {
   // Without a key the wait is the whole 3 seconds (54 ticks) before the trap.
   while (fake.console.ReadKey()) {
   }
-  Door.InErrorTrap = 0;
+  s.door.InErrorTrap = 0;
   fake.disk.files.clear();
   fake.clock.pausedMs = 0;
   EXPECT_FALSE(ReadPath("/bbs/DOOR.SYS"));
@@ -161,8 +161,8 @@ TEST_F(DropFilesTest, BadInputNeverCrashes) {
   for (const char* path : kLineFormats) {
     for (const std::string& bytes : inputs) {
       fake.disk.Put("/bbs/DOOR.SYS", bytes);  // beside USERINFO.DAT
-      Door.InErrorTrap = 0;
-      CallerInfo = CallerInfoRecord{};
+      s.door.InErrorTrap = 0;
+      s.caller = CallerInfoRecord{};
       const bool read = ReadFile(path, bytes);
       if (!read) {
         EXPECT_NE(fake.disk.Get("PORCHW.ERR"), "") << path;
@@ -170,7 +170,7 @@ TEST_F(DropFilesTest, BadInputNeverCrashes) {
       }
       // Whatever was read comes back without a crash, and no control byte
       // reached a field shown to the sysop.
-      for (char c : CallerInfo.CallerName + CallerInfo.City + CallerInfo.BaudText)
+      for (char c : s.caller.CallerName + s.caller.City + s.caller.BaudText)
         EXPECT_FALSE(static_cast<unsigned char>(c) < 32) << path;
       EXPECT_TRUE(WriteBack(10)) << path;
     }
@@ -184,37 +184,37 @@ TEST_F(DropFilesTest, NumbersTooLargeForTheirFieldReachTheTrap) {
   lines[15] = "32768";
   EXPECT_FALSE(ReadFile("/bbs/DOOR.SYS", Join(lines)));
   EXPECT_TRUE(Logged(6, 30));
-  Door.InErrorTrap = 0;
+  s.door.InErrorTrap = 0;
   fake.disk.Remove("PORCHW.ERR");
   for (const char* huge : {"99999999999999999999999", "1e999", "32767.5"}) {
-    Door.InErrorTrap = 0;
+    s.door.InErrorTrap = 0;
     fake.disk.Remove("PORCHW.ERR");
     lines[15] = huge;
     EXPECT_FALSE(ReadFile("/bbs/DOOR.SYS", Join(lines))) << huge;
     EXPECT_TRUE(Logged(6, 30)) << huge;
   }
-  Door.InErrorTrap = 0;
+  s.door.InErrorTrap = 0;
   fake.disk.Remove("PORCHW.ERR");
   lines[15] = "32767";
   lines[14] = "2147483648";
   EXPECT_FALSE(ReadFile("/bbs/DOOR.SYS", Join(lines)));
   EXPECT_TRUE(Logged(6, 30));
-  Door.InErrorTrap = 0;
+  s.door.InErrorTrap = 0;
   lines[14] = "-2147483648";
   lines[18] = "44.5";  // minutes: rounded half to even
   lines[20] = "23.5";  // page length
   EXPECT_TRUE(ReadFile("/bbs/DOOR.SYS", Join(lines)));
-  EXPECT_EQ(CallerInfo.SecurityLevel, INT32_MIN);
-  EXPECT_EQ(CallerInfo.TimesOn, 32767);
-  EXPECT_EQ(CallerInfo.MinutesAllowed, 44);
-  EXPECT_EQ(CallerInfo.PageLength, 24);
+  EXPECT_EQ(s.caller.SecurityLevel, INT32_MIN);
+  EXPECT_EQ(s.caller.TimesOn, 32767);
+  EXPECT_EQ(s.caller.MinutesAllowed, 44);
+  EXPECT_EQ(s.caller.PageLength, 24);
 }
 
 TEST_F(DropFilesTest, FailedWriteBackKeepsTheOldFileAndTraps) {
   const std::string old = Join({"COM1:", "38400", "8", "1"});
   for (const char* path : kLineFormats) {
     if (DropFileTypeOf(path) == DropFormat::kGtuserBbs) continue;  // never written
-    Door.InErrorTrap = 0;
+    s.door.InErrorTrap = 0;
     fake.disk.Remove("PORCHW.ERR");
     fake.disk.Put("/bbs/DOOR.SYS", old);
     ASSERT_TRUE(ReadFile(path, old));
@@ -232,8 +232,8 @@ TEST_F(DropFilesTest, LeaveDoorWritesTheDropFileBackOnce) {
   ASSERT_TRUE(ReadFile("/bbs/door32.sys", Join({"2", "5", "115200", "Synchronet 3.20",
                                                  "7", "John Doe", "Johnny", "50", "60",
                                                  "1", "2"}, "\n")));
-  Door.MinutesLeft = 42;
-  EXPECT_EQ(ExitCodeOf([] { LeaveDoor("N"); }), 0);
+  s.door.MinutesLeft = 42;
+  EXPECT_EQ(ExitCodeOf([&] { LeaveDoor(s, "N"); }), 0);
   EXPECT_EQ(fake.disk.Get("/bbs/door32.sys"),
             Join({"2", "5", "115200", "Synchronet 3.20", "7", "John Doe", "Johnny", "50",
                   "42", "1", "2"}));
@@ -245,8 +245,8 @@ TEST_F(DropFilesTest, LeaveDoorWritesTheDropFileBackOnce) {
 
 TEST_F(DropFilesTest, LocalCommandLineLeavesTheDropFileAlone) {
   ASSERT_TRUE(ReadFile("/bbs/DOOR.SYS", Join({"COM1:", "38400"})));
-  Door.CommandLine = "LOCAL";
-  EXPECT_EQ(ExitCodeOf([] { LeaveDoor("Y"); }), 0);
+  s.door.CommandLine = "LOCAL";
+  EXPECT_EQ(ExitCodeOf([&] { LeaveDoor(s, "Y"); }), 0);
   EXPECT_EQ(fake.disk.Get("/bbs/DOOR.SYS"), Join({"COM1:", "38400"}));
 }
 

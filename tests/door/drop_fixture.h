@@ -49,16 +49,16 @@ class DropTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
-    CallerInfo = CallerInfoRecord{};
-    Door.LocalMode = 0;
+    s.caller = CallerInfoRecord{};
+    s.door.LocalMode = 0;
   }
 
   // The lines joined with `end` after each.
   static std::string Join(const std::vector<std::string>& lines,
                           const std::string& end = "\r\n") {
-    std::string s;
-    for (const std::string& l : lines) s += l + end;
-    return s;
+    std::string text;
+    for (const std::string& l : lines) text += l + end;
+    return text;
   }
   // The first n lines.
   static std::vector<std::string> First(const std::vector<std::string>& lines, size_t n) {
@@ -72,9 +72,9 @@ class DropTest : public DoorTest {
     return ReadPath(path);
   }
   bool ReadPath(const std::string& path) {
-    Door.DropFilePath = path;
+    s.door.DropFilePath = path;
     try {
-      ReadDropFile(TheSession(), DropFileTypeOf(path), {CallerInfo, Door, *disk, fake.clock});
+      ReadDropFile(s, DropFileTypeOf(path), {s.caller, s.door, *disk, fake.clock});
     } catch (const ProgramExit&) {
       return false;
     }
@@ -82,9 +82,9 @@ class DropTest : public DoorTest {
   }
   // Writes back with `minutesLeft`; false when that ended the run.
   bool WriteBack(int minutesLeft) {
-    Door.MinutesLeft = minutesLeft;
+    s.door.MinutesLeft = minutesLeft;
     try {
-      WriteBackDropFile(TheSession(), {CallerInfo, Door, *disk, fake.clock});
+      WriteBackDropFile(s, {s.caller, s.door, *disk, fake.clock});
     } catch (const ProgramExit&) {
       return false;
     }
@@ -93,7 +93,7 @@ class DropTest : public DoorTest {
   // The lines of the drop file as written back (each must end in CR LF).
   std::vector<std::string> WrittenLines() {
     std::vector<std::string> lines;
-    const std::string bytes = fake.disk.Get(Door.DropFilePath);
+    const std::string bytes = fake.disk.Get(s.door.DropFilePath);
     size_t at = 0;
     while (at < bytes.size()) {
       size_t end = bytes.find("\r\n", at);

@@ -14,13 +14,13 @@ class GatheredOutputTest : public DoorTest {};
 
 TEST_F(GatheredOutputTest, OneWriteToTheCallerPerWait) {
   TakeSent();
-  ColorPrint("one", {.fg = 15}, Place{2, 1});
-  NewLines(1);
-  ClearToEol(5, 1, 0);
-  ColorPrint("two", {.fg = 14, .bg = 1, .beep = true}, Place{6, 1});
+  ColorPrint(s, "one", {.fg = 15}, Place{2, 1});
+  NewLines(s, 1);
+  ClearToEol(s, 5, 1, 0);
+  ColorPrint(s, "two", {.fg = 14, .bg = 1, .beep = true}, Place{6, 1});
   EXPECT_TRUE(fake.port.sends.empty());
   fake.port.Push("\r", In(2));
-  LineInput({.text = "? ", .fg = 15, .maxLength = 5});
+  LineInput(s, {.text = "? ", .fg = 15, .maxLength = 5});
   // The prints and the prompt in one write before the wait; the line break
   // after Enter waits for the next one.
   ASSERT_EQ(fake.port.sends.size(), 1u);
@@ -34,7 +34,7 @@ TEST_F(GatheredOutputTest, OneWriteToTheCallerPerWait) {
 
 TEST_F(GatheredOutputTest, ALongRunGoesOutBeforeTheWait) {
   TakeSent();
-  for (int i = 0; i < 400; ++i) ColorPrint("0123456789", {.fg = 15}, Place{1, 1});
+  for (int i = 0; i < 400; ++i) ColorPrint(s, "0123456789", {.fg = 15}, Place{1, 1});
   EXPECT_FALSE(fake.port.sends.empty());
   for (const std::string& send : fake.port.sends) EXPECT_LT(send.size(), 4200u);
   const size_t sent = fake.port.sent.size();

@@ -12,14 +12,14 @@ using LeavingTest = DoorTest;
 
 TEST_F(LeavingTest, LocalRunOnlySaysItReturns) {
   // One empty line above the message, whether or not the last line ended.
-  Door.CommandLine = "LOCAL";
-  Door.LocalMode = 1;
+  s.door.CommandLine = "LOCAL";
+  s.door.LocalMode = 1;
   struct Case { int row, col; };
   for (const Case& c : {Case{6, 1}, Case{5, 9}}) {
-    ColorPrint("xxxxxxxx", {.fg = 15}, Place{5, 1});
-    Door.CurRow = c.row;
-    Door.CurCol = c.col;
-    EXPECT_EQ(ExitCodeOf([] { LeaveDoor("Y"); }), 0);
+    ColorPrint(s, "xxxxxxxx", {.fg = 15}, Place{5, 1});
+    s.door.CurRow = c.row;
+    s.door.CurCol = c.col;
+    EXPECT_EQ(ExitCodeOf([&] { LeaveDoor(s, "Y"); }), 0);
     EXPECT_EQ(fake.console.RowText(6), "") << c.row;
     EXPECT_EQ(fake.console.RowText(7), "Returning you to DOS") << c.row;
     fake.console.Write("\x1b[2J");
@@ -29,7 +29,7 @@ TEST_F(LeavingTest, LocalRunOnlySaysItReturns) {
 }
 
 TEST_F(LeavingTest, FarewellToARemoteCaller) {
-  EXPECT_EQ(ExitCodeOf([] { LeaveDoor("y"); }), 0);
+  EXPECT_EQ(ExitCodeOf([&] { LeaveDoor(s, "y"); }), 0);
   const std::string sent = TakeSent();
   // Centred, the product name in light red and the BBS in light magenta.
   EXPECT_NE(sent.find(E + "[1;31;40mSpinfortune!" + E + "[0m"), std::string::npos);
@@ -37,13 +37,13 @@ TEST_F(LeavingTest, FarewellToARemoteCaller) {
   EXPECT_NE(sent.find("[2;24f"), std::string::npos);  // "Thank you for using Spinfortune!" is 32 wide
   EXPECT_EQ(fake.port.closes, 1);
   TakeSent();
-  EXPECT_EQ(ExitCodeOf([] { LeaveDoor("N"); }), 0);
+  EXPECT_EQ(ExitCodeOf([&] { LeaveDoor(s, "N"); }), 0);
   EXPECT_EQ(TakeSent(), "");
 }
 
 TEST_F(LeavingTest, FarewellWithoutAnsiIsPaddedByHand) {
-  Door.AnsiMode = 0;
-  EXPECT_EQ(ExitCodeOf([] { LeaveDoor("Y"); }), 0);
+  s.door.AnsiMode = 0;
+  EXPECT_EQ(ExitCodeOf([&] { LeaveDoor(s, "Y"); }), 0);
   EXPECT_NE(fake.port.sent.find(std::string(24, ' ') + "Thank you for using Spinfortune!"),
             std::string::npos);
   // "Please wait while Test BBS RELOADS." is 35 wide: (80 - 35) / 2 = 22.5, to 22.
@@ -53,7 +53,7 @@ TEST_F(LeavingTest, FarewellWithoutAnsiIsPaddedByHand) {
 
 TEST_F(LeavingTest, ErrorTrapShowsLogsAndEnds) {
   fake.clock.SetTime(9, 5, 7);
-  EXPECT_EQ(ExitCodeOf([] { ErrorTrap(53, 30); }), 0);
+  EXPECT_EQ(ExitCodeOf([&] { ErrorTrap(s, 53, 30); }), 0);
   EXPECT_EQ(fake.disk.Get("porchw.err"),
             "Porchwerk: ERROR #  53  in Line 30  ON 01-08-2024 AT 09:05:08\r\n");
   EXPECT_EQ(fake.console.RowText(20).substr(19), "File not found  Aborting.......");
@@ -68,12 +68,12 @@ TEST_F(LeavingTest, ErrorTrapShowsLogsAndEnds) {
 
 TEST_F(LeavingTest, ErrorTrapAppendsAndNamesUnknownCodes) {
   fake.disk.Put("PORCHW.ERR", "earlier\r\n");
-  EXPECT_EQ(ExitCodeOf([] { ErrorTrap(8, -2); }), 0);
+  EXPECT_EQ(ExitCodeOf([&] { ErrorTrap(s, 8, -2); }), 0);
   EXPECT_EQ(fake.console.RowText(20).substr(19, 15), "Undefined error");
   EXPECT_EQ(fake.disk.Get("PORCHW.ERR"),
             "earlier\r\nPorchwerk: ERROR #  8  in Line-2  ON 01-08-2024 AT 12:00:01\r\n");  // logged after the pause
   // A failure inside the trap itself does not report twice.
-  EXPECT_EQ(ExitCodeOf([] { ErrorTrap(61, 1); }), 0);
+  EXPECT_EQ(ExitCodeOf([&] { ErrorTrap(s, 61, 1); }), 0);
   EXPECT_EQ(fake.disk.Get("PORCHW.ERR").find("#  61"), std::string::npos);
 }
 

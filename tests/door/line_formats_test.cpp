@@ -48,10 +48,10 @@ TEST_F(LineFormatsTest, CallinfoFieldsAndWriteBack) {
   expected.PortSpeedText = "38400";
   expected.ErrorCorrected = -1;
   expected.NodeNumber = 3;
-  EXPECT_TRUE(SameCaller(CallerInfo, expected));
-  EXPECT_EQ(Door.ColourMode, -1);
+  EXPECT_TRUE(SameCaller(s.caller, expected));
+  EXPECT_EQ(s.door.ColourMode, -1);
 
-  CallerInfo.MinutesUsed = 20;
+  s.caller.MinutesUsed = 20;
   ASSERT_TRUE(WriteBack(40));
   std::vector<std::string> want = kCallinfo;
   want[4] = "40";
@@ -71,8 +71,8 @@ TEST_F(LineFormatsTest, CallinfoSpeedCodesAndNode) {
     lines[1] = k.code;
     lines[34] = k.node;
     ASSERT_TRUE(ReadFile("/wc/CALLINFO.BBS", Join(lines, "\n")));
-    EXPECT_EQ(CallerInfo.BaudText, k.baud) << k.code;
-    EXPECT_EQ(CallerInfo.NodeNumber, k.nodeNumber) << k.node;
+    EXPECT_EQ(s.caller.BaudText, k.baud) << k.code;
+    EXPECT_EQ(s.caller.NodeNumber, k.nodeNumber) << k.node;
     ASSERT_TRUE(WriteBack(1));
     EXPECT_EQ(WrittenLines()[1], k.written) << k.code;
   }
@@ -80,12 +80,12 @@ TEST_F(LineFormatsTest, CallinfoSpeedCodesAndNode) {
   std::vector<std::string> local = kCallinfo;
   local[27] = "local";
   ASSERT_TRUE(ReadFile("/wc/CALLINFO.BBS", Join(local)));
-  EXPECT_EQ(CallerInfo.BaudText, "LOCAL");
+  EXPECT_EQ(s.caller.BaudText, "LOCAL");
   local = kCallinfo;
   local[28] = "COM0";
   ASSERT_TRUE(ReadFile("/wc/CALLINFO.BBS", Join(local)));
-  EXPECT_EQ(CallerInfo.BaudText, "LOCAL");
-  EXPECT_EQ(CallerInfo.ComPort, 0);
+  EXPECT_EQ(s.caller.BaudText, "LOCAL");
+  EXPECT_EQ(s.caller.ComPort, 0);
 }
 
 // ---- SFDOORS.DAT ------------------------------------------------------------
@@ -97,8 +97,8 @@ const std::vector<std::string> kSfdoors = {
 
 TEST_F(LineFormatsTest, SfdoorsFieldsAndWriteBack) {
   fake.clock.SetDate(2026, 3, 14);
-  Door.AnsiMode = 0;
-  Door.ColourMode = 0;
+  s.door.AnsiMode = 0;
+  s.door.ColourMode = 0;
   ASSERT_TRUE(ReadFile("/bbs/SFDOORS.DAT", Join(kSfdoors, "\n")));
   CallerInfoRecord expected;
   expected.DropFileType = DropFormat::kSfdoorsDat;
@@ -120,11 +120,11 @@ TEST_F(LineFormatsTest, SfdoorsFieldsAndWriteBack) {
   expected.City = "Springfield, IL";
   expected.LastCallDate = "03-14-26";
   expected.TimesOn = 1;
-  EXPECT_TRUE(SameCaller(CallerInfo, expected));
-  EXPECT_EQ(Door.AnsiMode, -1);
-  EXPECT_EQ(Door.ColourMode, -1);
+  EXPECT_TRUE(SameCaller(s.caller, expected));
+  EXPECT_EQ(s.door.AnsiMode, -1);
+  EXPECT_EQ(s.door.ColourMode, -1);
 
-  CallerInfo.ErrorCorrected = 0;
+  s.caller.ErrorCorrected = 0;
   ASSERT_TRUE(WriteBack(33));
   std::vector<std::string> want = kSfdoors;
   want[6] = "33";
@@ -136,8 +136,8 @@ TEST_F(LineFormatsTest, SfdoorsFieldsAndWriteBack) {
   local[4] = "0";
   local[5] = "0";
   ASSERT_TRUE(ReadFile("/bbs/SFDOORS.DAT", Join(local)));
-  EXPECT_EQ(CallerInfo.BaudText, "LOCAL");
-  EXPECT_EQ(CallerInfo.ComPort, 0);
+  EXPECT_EQ(s.caller.BaudText, "LOCAL");
+  EXPECT_EQ(s.caller.ComPort, 0);
   ASSERT_TRUE(WriteBack(33));
   want = local;
   want[6] = "33";
@@ -171,7 +171,7 @@ TEST_F(LineFormatsTest, UserinfoAfterTheDoorSysBesideIt) {
   expected.MinutesAllowed = 55;
   expected.AliasName = "Quincy";
   expected.ScanDate = "03/13/26";
-  EXPECT_TRUE(SameCaller(CallerInfo, expected));
+  EXPECT_TRUE(SameCaller(s.caller, expected));
 
   ASSERT_TRUE(WriteBack(50));
   std::vector<std::string> want = kUserinfo;
@@ -182,7 +182,7 @@ TEST_F(LineFormatsTest, UserinfoAfterTheDoorSysBesideIt) {
 
   // Without the DOOR.SYS: the DOOR.SYS reader's missing-file message.
   fake.disk.Remove("/bbs/door.sys");
-  Door.InErrorTrap = 0;
+  s.door.InErrorTrap = 0;
   EXPECT_FALSE(ReadPath("/bbs/USERINFO.DAT"));
   EXPECT_TRUE(Logged(53, 30));
 }
@@ -194,7 +194,7 @@ const std::vector<std::string> kTribbs = {
     " Joe Sysop "};
 
 TEST_F(LineFormatsTest, TribbsFieldsAndWriteBack) {
-  Door.SysopName = "From Config";
+  s.door.SysopName = "From Config";
   ASSERT_TRUE(ReadFile("/tribbs/TRIBBS.SYS", Join(kTribbs)));
   CallerInfoRecord expected;
   expected.DropFileType = DropFormat::kTribbsSys;
@@ -218,11 +218,11 @@ TEST_F(LineFormatsTest, TribbsFieldsAndWriteBack) {
   expected.TimesOn = 1;
   expected.LogonTime = "12:00";
   expected.LogonMinute = 720;
-  EXPECT_TRUE(SameCaller(CallerInfo, expected));
-  EXPECT_EQ(Door.AnsiMode, -1);
-  EXPECT_EQ(Door.SysopName, "Joe Sysop");
-  EXPECT_EQ(Door.SysopFirstName, "Joe");
-  EXPECT_EQ(Door.SysopLastName, "Sysop");
+  EXPECT_TRUE(SameCaller(s.caller, expected));
+  EXPECT_EQ(s.door.AnsiMode, -1);
+  EXPECT_EQ(s.door.SysopName, "Joe Sysop");
+  EXPECT_EQ(s.door.SysopFirstName, "Joe");
+  EXPECT_EQ(s.door.SysopLastName, "Sysop");
 
   ASSERT_TRUE(WriteBack(44));
   std::vector<std::string> want = kTribbs;
@@ -237,8 +237,8 @@ TEST_F(LineFormatsTest, TribbsFieldsAndWriteBack) {
   std::vector<std::string> local = kTribbs;
   local[12] = "0";
   ASSERT_TRUE(ReadFile("/tribbs/TRIBBS.SYS", Join(local, "\n")));
-  EXPECT_EQ(CallerInfo.BaudText, "LOCAL");
-  EXPECT_EQ(CallerInfo.PortSpeedText, "LOCAL");
+  EXPECT_EQ(s.caller.BaudText, "LOCAL");
+  EXPECT_EQ(s.caller.PortSpeedText, "LOCAL");
   ASSERT_TRUE(WriteBack(44));
   EXPECT_EQ(WrittenLines()[12], "0");
   EXPECT_EQ(WrittenLines()[13], "0");
@@ -252,9 +252,9 @@ TEST_F(LineFormatsTest, GtuserLevelsNamesSpeedAndMinutes) {
                         Case{'a', 26}, Case{'m', 14}, Case{'z', 1}, Case{'#', 63}}) {
     const std::string line = std::string(1, k.letter) +
                              " JOHN DOE X 38400,14400 ANSI 03-14-26 60 45 10:00";
-    Door.ColourMode = 0;
+    s.door.ColourMode = 0;
     ASSERT_TRUE(ReadFile("/gt/GTUSER.BBS", line + "\r\n")) << k.letter;
-    EXPECT_EQ(CallerInfo.SecurityLevel, k.level) << k.letter;
+    EXPECT_EQ(s.caller.SecurityLevel, k.level) << k.letter;
   }
   CallerInfoRecord expected;
   expected.SecurityLevel = 63;  // the last letter's, "#"
@@ -268,10 +268,10 @@ TEST_F(LineFormatsTest, GtuserLevelsNamesSpeedAndMinutes) {
   expected.LogonTime = "10:00";
   expected.LogonMinute = 600;
   expected.MinutesAllowed = 25;  // the smaller of 60 and 45, less 20 used
-  EXPECT_TRUE(SameCaller(CallerInfo, expected));
-  EXPECT_EQ(Door.ColourMode, -1);
+  EXPECT_TRUE(SameCaller(s.caller, expected));
+  EXPECT_EQ(s.door.ColourMode, -1);
 
-  const CallerInfoRecord& c = CallerInfo;
+  const CallerInfoRecord& c = s.caller;
 
   // No last name, a local speed, the allowed minutes the smaller.
   ASSERT_TRUE(ReadFile("/gt/GTUSER.BBS", "a JOHN ; X LOCAL MONO 03-14-26 30 45 10:10\n"));

@@ -15,7 +15,7 @@ class LineInputTest : public DoorTest {
  protected:
   // An answer of at most maxLength characters, echoed in 15 on 0.
   std::string Answer(int maxLength, bool autoEnter = false, bool echo = true) {
-    return LineInput({.maxLength = maxLength, .autoEnter = autoEnter, .echo = echo}).text;
+    return LineInput(s, {.maxLength = maxLength, .autoEnter = autoEnter, .echo = echo}).text;
   }
   static constexpr platform::FakeMs kSecond = 1000;
 };
@@ -62,16 +62,16 @@ TEST_F(LineInputTest, TheCallersKeySequencesAreDroppedWhole) {
 }
 
 TEST_F(LineInputTest, EchoGoesToBothScreensAndEnterBreaksTheLine) {
-  Door.CurRow = 5;
-  Door.CurCol = 10;
+  s.door.CurRow = 5;
+  s.door.CurCol = 10;
   fake.console.Type("ok\r");
   EXPECT_EQ(Answer(10), "ok");
   EXPECT_EQ(fake.console.RowText(5), std::string(9, ' ') + "ok");
   EXPECT_NE(TakeSent().find(E + "[5;10f" + E + "[1;37;40mo" + E + "[0m"), std::string::npos);
-  EXPECT_EQ(Door.CurRow, 6);
+  EXPECT_EQ(s.door.CurRow, 6);
   fake.port.Push("\r");
-  LineInput({.maxLength = 10, .lineBreak = false});
-  EXPECT_EQ(Door.CurRow, 6);
+  LineInput(s, {.maxLength = 10, .lineBreak = false});
+  EXPECT_EQ(s.door.CurRow, 6);
 }
 
 TEST_F(LineInputTest, NoiseNeverReachesTheAnswerOrTheScreens) {
@@ -100,17 +100,17 @@ TEST_F(LineInputTest, LocalKeyWinsWhenBothSidesTypeAtOnce) {
 // The caller's Enter and the sysop's hot key, both waiting when the door
 // looks: the Enter ends this answer and the key acts at the next one.
 TEST_F(LineInputTest, AHotKeyReadWithTheCallersEnterIsNotLost) {
-  const int level = CallerInfo.SecurityLevel;
+  const int level = s.caller.SecurityLevel;
   fake.port.Push("\r1\r");
   fake.console.PushKey(platform::Key{0, platform::scan::kRight});
   EXPECT_EQ(Answer(5), "");
   EXPECT_EQ(Answer(5), "1");
-  EXPECT_EQ(CallerInfo.SecurityLevel, level + 1);
+  EXPECT_EQ(s.caller.SecurityLevel, level + 1);
 }
 
 TEST_F(LineInputTest, WordWrapMovesTheLastWordAndKeepsTheWholeAnswer) {
-  Door.CurRow = 10;
-  Door.CurCol = 1;
+  s.door.CurRow = 10;
+  s.door.CurCol = 1;
   const std::string text = std::string(70, 'a') + " hello world";
   fake.port.Push(text + "\r");
   EXPECT_EQ(Answer(0), text);
@@ -119,8 +119,8 @@ TEST_F(LineInputTest, WordWrapMovesTheLastWordAndKeepsTheWholeAnswer) {
 }
 
 TEST_F(LineInputTest, BackspaceBringsBackTheEarlierLine) {
-  Door.CurRow = 10;
-  Door.CurCol = 1;
+  s.door.CurRow = 10;
+  s.door.CurCol = 1;
   const std::string first = std::string(75, 'a') + " ";
   fake.port.Push(first + "bcde");  // wraps "bcde" onto row 11
   fake.port.Push("\b\x7f\b\b\b", In(10));  // through bcde and back onto row 10
@@ -133,11 +133,11 @@ TEST_F(LineInputTest, BackspaceBringsBackTheEarlierLine) {
 
 TEST_F(LineInputTest, AnswerTimeOutEndsTheQuestionWithoutAnAnswer) {
   fake.port.Push("x", In(9));
-  const door::Answer answer = LineInput({.maxLength = 5, .timeout = 5});
+  const door::Answer answer = LineInput(s, {.maxLength = 5, .timeout = 5});
   EXPECT_TRUE(answer.timedOut);
   EXPECT_EQ(answer.text, "");
   EXPECT_EQ(fake.clock.SecondOfDay(), 12 * 3600 + 6);
-  EXPECT_EQ(Door.CurRow, 1);  // no line break after a time-out
+  EXPECT_EQ(s.door.CurRow, 1);  // no line break after a time-out
 }
 
 TEST_F(LineInputTest, IdleLimitIsExactAndCountsAcrossMidnight) {
@@ -145,8 +145,8 @@ TEST_F(LineInputTest, IdleLimitIsExactAndCountsAcrossMidnight) {
   fake.port.Push("\r", In(300));
   EXPECT_EQ(Answer(5), "");
   fake.clock.SetTime(23, 58, 0);
-  CallerInfo.MinutesAllowed = 3000;
-  UpdateTime();
+  s.caller.MinutesAllowed = 3000;
+  UpdateTime(s);
   EXPECT_EQ(ExitCodeOf([&] { Answer(5); }), 0);
   // Ended at 00:03:01 of the next day (and the three-second pause after
   // the message), neither at once nor never.
@@ -161,41 +161,41 @@ TEST_F(LineInputTest, IdleLimitTextAndFloor) {
   const Case cases[] = {{90, "Keyboard timeout after 1.50 minutes . . ."},
                         {30, "Keyboard timeout after 5.0 minutes . . ."}};
   for (const Case& c : cases) {
-    Door.IdleTimeout = c.timeout;
+    s.door.IdleTimeout = c.timeout;
     TakeSent();
-    Door.LastKeyTime = fake.clock.SecondOfDay() - 400;
-    EXPECT_EQ(ExitCodeOf([] { TimeCheck(Door.LastKeyTime); }), 0);
+    s.door.LastKeyTime = fake.clock.SecondOfDay() - 400;
+    EXPECT_EQ(ExitCodeOf([&] { TimeCheck(s, s.door.LastKeyTime); }), 0);
     EXPECT_NE(fake.port.sent.find(c.text), std::string::npos) << c.timeout;
   }
 }
 
 TEST_F(LineInputTest, TimeLimitEndsTheSessionBelowTwoMinutes) {
-  Door.MinutesLeft = 2;
-  TimeCheck(Door.LastKeyTime);
-  Door.MinutesLeft = 1;
-  EXPECT_EQ(ExitCodeOf([] { TimeCheck(Door.LastKeyTime); }), 0);
+  s.door.MinutesLeft = 2;
+  TimeCheck(s, s.door.LastKeyTime);
+  s.door.MinutesLeft = 1;
+  EXPECT_EQ(ExitCodeOf([&] { TimeCheck(s, s.door.LastKeyTime); }), 0);
   EXPECT_NE(fake.port.sent.find("Sorry, but your time has expired!"), std::string::npos);
 }
 
 TEST_F(LineInputTest, SysopTakingTimeBringsTheLimitNearer) {
-  Door.TimeAdjust = 25;
-  CallerInfo.MinutesAllowed = 30;
+  s.door.TimeAdjust = 25;
+  s.caller.MinutesAllowed = 30;
   fake.clock.SetTime(12, 4, 0);
-  UpdateTime();
-  EXPECT_EQ(Door.MinutesLeft, 1);
-  Door.TimeAdjust = -5;
+  UpdateTime(s);
+  EXPECT_EQ(s.door.MinutesLeft, 1);
+  s.door.TimeAdjust = -5;
   fake.clock.SetTime(12, 40, 0);
-  UpdateTime();
-  EXPECT_EQ(Door.MinutesLeft, 0);  // never below zero
+  UpdateTime(s);
+  EXPECT_EQ(s.door.MinutesLeft, 0);  // never below zero
 }
 
 TEST_F(LineInputTest, MinutesAcrossMidnight) {
-  Door.DoorStartMinute = 23 * 60 + 58;
-  CallerInfo.LogonMinute = 23 * 60 + 50;
+  s.door.DoorStartMinute = 23 * 60 + 58;
+  s.caller.LogonMinute = 23 * 60 + 50;
   fake.clock.SetTime(0, 3, 0);
-  UpdateTime();
-  EXPECT_EQ(Door.MinutesInDoor, 5);
-  EXPECT_EQ(CallerInfo.MinutesUsed, 13);
+  UpdateTime(s);
+  EXPECT_EQ(s.door.MinutesInDoor, 5);
+  EXPECT_EQ(s.caller.MinutesUsed, 13);
 }
 
 TEST_F(LineInputTest, CarrierLossWhileWaitingEndsTheRun) {
@@ -218,14 +218,14 @@ TEST_F(LineInputTest, AMinuteWithoutAKeyLeavesThePortOpenAndWatched) {
   EXPECT_EQ(fake.port.opens, 0);
   EXPECT_EQ(fake.console.RowText(10).find("Fossil"), std::string::npos);
   // The carrier watch goes on: a drop then ends the run.
-  Door.LastKeyTime = fake.clock.SecondOfDay() - 50;
+  s.door.LastKeyTime = fake.clock.SecondOfDay() - 50;
   fake.port.carrierLost = true;
   EXPECT_EQ(ExitCodeOf([this] { Answer(5); }), 0);
   EXPECT_NE(fake.console.RowText(10).find("Carrier lost"), std::string::npos);
 }
 
 TEST_F(LineInputTest, StatusRefreshOncePerThirtySecondMarkAndNoSpinning) {
-  Door.LocalMode = 1;
+  s.door.LocalMode = 1;
   fake.clock.SetTime(12, 0, 1);
   fake.console.Type("\r", In(95));
   Answer(5);
@@ -262,11 +262,11 @@ TEST_F(LineInputTest, AKeyBehindADroppedByteOfTheSameReadIsTakenAtOnce) {
 // The minutes run out at 12:02:00 (three allowed from 12:00): the session
 // ends then, not at the status refresh after it.
 TEST_F(LineInputTest, TheTimeLimitBitesAtItsMinute) {
-  CallerInfo.MinutesAllowed = 3;
+  s.caller.MinutesAllowed = 3;
   fake.clock.SetTime(12, 0, 40);
-  UpdateTime();
-  Door.IdleTimeout = 600;
-  Door.LastKeyTime = fake.clock.SecondOfDay();
+  UpdateTime(s);
+  s.door.IdleTimeout = 600;
+  s.door.LastKeyTime = fake.clock.SecondOfDay();
   EXPECT_EQ(ExitCodeOf([&] { Answer(5); }), 0);
   EXPECT_GE(fake.clock.MsOfDay(), (12 * 3600 + 2 * 60) * 1000);
   EXPECT_LE(fake.clock.MsOfDay(), (12 * 3600 + 2 * 60 + 1) * 1000);
@@ -278,9 +278,9 @@ TEST_F(LineInputTest, TheTimeLimitBitesAtItsMinute) {
 // never followed by XON) is gone once it has taken nothing for as long as
 // the idle time-out, however many keys he types meanwhile.
 TEST_F(LineInputTest, ALineThatTakesNothingForTheIdleTimeIsALostCarrier) {
-  Door.IdleTimeout = 240;
+  s.door.IdleTimeout = 240;
   fake.port.takesFrom = platform::kNever;
-  for (int s = 50; s < 600; s += 50) fake.port.Push("x", In(s));
+  for (int at = 50; at < 600; at += 50) fake.port.Push("x", In(at));
   const platform::FakeMs start = fake.clock.Now();
   EXPECT_EQ(ExitCodeOf([&] { Answer(0); }), 0);
   EXPECT_GE(fake.clock.Now() - start, 240 * kSecond);
@@ -318,7 +318,7 @@ TEST_F(LineInputTest, OutputPastTheCapWaitsForTheLine) {
                         {"the line never takes again", platform::kNever, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetDoor();
+    s.Reset();
     SetUp();
     fake.port.sent.clear();
     fake.port.takesFrom = c.takesFrom == platform::kNever ? c.takesFrom : In(30);
@@ -326,8 +326,8 @@ TEST_F(LineInputTest, OutputPastTheCapWaitsForTheLine) {
     fake.clock.onWait = [&] { most = std::max(most, fake.port.Unsent()); };
     const std::string line(70, '#');
     auto flood = [&] {
-      for (int i = 0; i < 4000; ++i) ColorPrint(line, {.fg = 15}, Place{5, 1});
-      FlushOutput();
+      for (int i = 0; i < 4000; ++i) ColorPrint(s, line, {.fg = 15}, Place{5, 1});
+      FlushOutput(s);
     };
     if (c.ends) {
       EXPECT_EQ(ExitCodeOf(flood), 0);

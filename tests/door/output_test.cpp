@@ -18,26 +18,26 @@ TEST_F(OutputTest, AnsiColorParts) {
       {8, 7, "[1;30;", "47m"},  {14, 1, "[1;33;", "44m"}, {15, 4, "[1;37;", "41m"},
       {16, 8, "[1;37;", "40m"}, {-1, -3, "[1;37;", "40m"}};
   for (const Case& c : cases) {
-    AnsiPair p = AnsiColor(c.fg, c.bg);
+    AnsiPair p = AnsiColor(s, c.fg, c.bg);
     EXPECT_EQ(p.fore, E + c.fore) << c.fg;
     EXPECT_EQ(p.back, c.back) << c.bg;
   }
-  Door.ColourMode = 0;
-  EXPECT_EQ(AnsiColor(4, 2).fore + AnsiColor(4, 2).back, E + "[1;37;40m");
+  s.door.ColourMode = 0;
+  EXPECT_EQ(AnsiColor(s, 4, 2).fore + AnsiColor(s, 4, 2).back, E + "[1;37;40m");
 }
 
 TEST_F(OutputTest, PositionColourAndResetReachTheCaller) {
-  ColorPrint("Hi", {.fg = 14, .bg = 1, .beep = true}, Place{3, 12});
+  ColorPrint(s, "Hi", {.fg = 14, .bg = 1, .beep = true}, Place{3, 12});
   EXPECT_EQ(TakeSent(), E + "[3;12f" + E + "[1;33;44mHi" + E + "[0m\a");
-  EXPECT_EQ(Door.CurCol, 14);
-  ColorPrint("", {.fg = 0});  // continues where it ended
+  EXPECT_EQ(s.door.CurCol, 14);
+  ColorPrint(s, "", {.fg = 0});  // continues where it ended
   EXPECT_EQ(TakeSent(), E + "[3;14f" + E + "[0;30;40m" + E + "[0m");
 }
 
 TEST_F(OutputTest, WholeTextBlink) {
-  ColorPrint("x", {.fg = 14, .blink = true}, Place{1, 1});
+  ColorPrint(s, "x", {.fg = 14, .blink = true}, Place{1, 1});
   EXPECT_EQ(TakeSent(), E + "[1;1f" + E + "[1;33;40m" + E + "[5;33;40mx" + E + "[0m");
-  ColorPrint("x", {.fg = 6, .blink = true}, Place{1, 1});
+  ColorPrint(s, "x", {.fg = 6, .blink = true}, Place{1, 1});
   EXPECT_EQ(TakeSent(), E + "[1;1f" + E + "[5;33;40mx" + E + "[0m");
 }
 
@@ -58,9 +58,9 @@ TEST_F(OutputTest, MarkupPlainForms) {
       {"@abc*@", true, "abc"},
       {" Press (%}ENTER}) to Continue ", true, " Press (ENTER) to Continue "},
   };
-  Door.ColourMode = 0;
+  s.door.ColourMode = 0;
   for (const Case& c : cases) {
-    ColorPrint(c.text, {.fg = 15, .markup = c.markup}, Place{5, 1});
+    ColorPrint(s, c.text, {.fg = 15, .markup = c.markup}, Place{5, 1});
     EXPECT_EQ(TakeSent(), E + "[5;1f" + c.plain + E + "[0m") << c.text;
   }
 }
@@ -69,7 +69,7 @@ TEST_F(OutputTest, MarkupPlainForms) {
 TEST_F(OutputTest, MarkupColours) {
   auto fgAt = [&](int col) { return fake.console.CellAt(5, col) >> 8 & 0x0F; };
   auto blinkAt = [&](int col) { return (fake.console.CellAt(5, col) >> 15) & 1; };
-  ColorPrint("@a ^b^ c@", {.fg = 15, .markup = true}, Place{5, 1});
+  ColorPrint(s, "@a ^b^ c@", {.fg = 15, .markup = true}, Place{5, 1});
   EXPECT_EQ(fake.console.RowText(5), "a b c");
   EXPECT_EQ(fgAt(1), 11);  // a: light cyan
   EXPECT_EQ(fgAt(3), 12);  // b: light red
@@ -77,77 +77,77 @@ TEST_F(OutputTest, MarkupColours) {
   struct Case { const char* text; int fg; int blink; };
   const Case cases[] = {{"*@x@", 3, 0}, {"%@x@", 11, 1}, {"%*@x@", 3, 1}, {"*%@x@", 3, 1}};
   for (const Case& c : cases) {
-    ColorPrint(c.text, {.fg = 15, .markup = true}, Place{5, 1});
+    ColorPrint(s, c.text, {.fg = 15, .markup = true}, Place{5, 1});
     EXPECT_EQ(fake.console.RowText(5).substr(0, 1), "x") << c.text;
     EXPECT_EQ(fgAt(1), c.fg) << c.text;
     EXPECT_EQ(blinkAt(1), c.blink) << c.text;
   }
-  ColorPrint("*@abc  ", {.fg = 15, .markup = true}, Place{5, 1});  // no partner: kept
+  ColorPrint(s, "*@abc  ", {.fg = 15, .markup = true}, Place{5, 1});  // no partner: kept
   EXPECT_EQ(fake.console.RowText(5), "*@abc");
-  ColorPrint("@abc*@", {.fg = 15, .markup = true}, Place{5, 1});
+  ColorPrint(s, "@abc*@", {.fg = 15, .markup = true}, Place{5, 1});
   EXPECT_EQ(fake.console.RowText(5).substr(0, 4), "abc*");
 }
 
 TEST_F(OutputTest, PositionsAreClampedAndCentred) {
-  ColorPrint("x", {.fg = 15}, Place{30, 100});
+  ColorPrint(s, "x", {.fg = 15}, Place{30, 100});
   EXPECT_EQ(TakeSent().substr(0, 8), E + "[23;80f");
-  EXPECT_EQ(Door.CurCol, 80);
-  ColorPrint("1234", {.fg = 15, .centre = true}, Place{2, 5});
+  EXPECT_EQ(s.door.CurCol, 80);
+  ColorPrint(s, "1234", {.fg = 15, .centre = true}, Place{2, 5});
   EXPECT_EQ(TakeSent().substr(0, 7), E + "[2;38f");
-  ColorPrint(std::string(79, 'a'), {.fg = 15, .centre = true}, Place{2, 5});
+  ColorPrint(s, std::string(79, 'a'), {.fg = 15, .centre = true}, Place{2, 5});
   EXPECT_EQ(TakeSent().substr(0, 6), E + "[2;1f");
-  ColorPrint(std::string(81, 'a'), {.fg = 15, .centre = true},
+  ColorPrint(s, std::string(81, 'a'), {.fg = 15, .centre = true},
              Place{2, 5});  // too long: not centred
   EXPECT_EQ(TakeSent().substr(0, 6), E + "[2;5f");
-  EXPECT_EQ(Door.CurCol, 80);
+  EXPECT_EQ(s.door.CurCol, 80);
 }
 
 TEST_F(OutputTest, CallersWithoutAnsiOrWithoutColour) {
-  Door.ColourMode = 0;
-  ColorPrint("@hi@", {.fg = 12, .bg = 4, .markup = true}, Place{2, 3});
+  s.door.ColourMode = 0;
+  ColorPrint(s, "@hi@", {.fg = 12, .bg = 4, .markup = true}, Place{2, 3});
   EXPECT_EQ(TakeSent(), E + "[2;3fhi" + E + "[0m");
-  Door.AnsiMode = 0;
-  ColorPrint("hi", {.fg = 12, .bg = 4, .beep = true}, Place{2, 3});
+  s.door.AnsiMode = 0;
+  ColorPrint(s, "hi", {.fg = 12, .bg = 4, .beep = true}, Place{2, 3});
   EXPECT_EQ(TakeSent(), "hi\a");
-  ClearScreen(0);
+  ClearScreen(s, 0);
   EXPECT_EQ(TakeSent(), "\f");
 }
 
 TEST_F(OutputTest, LocalModeSendsNothingButShowsEverything) {
-  Door.LocalMode = 1;
-  ColorPrint("local", {.fg = 15, .beep = true, .newline = true}, Place{4, 1});
-  ClearToEol(4, 3, 0);
+  s.door.LocalMode = 1;
+  ColorPrint(s, "local", {.fg = 15, .beep = true, .newline = true}, Place{4, 1});
+  ClearToEol(s, 4, 3, 0);
   EXPECT_EQ(fake.port.sent, "");
-  ColorPrint("local", {.fg = 15}, Place{4, 1});
+  ColorPrint(s, "local", {.fg = 15}, Place{4, 1});
   EXPECT_EQ(fake.console.RowText(4), "local");
-  Door.LocalDisplay = 0;
-  ColorPrint("hidden", {.fg = 15}, Place{6, 1});
+  s.door.LocalDisplay = 0;
+  ColorPrint(s, "hidden", {.fg = 15}, Place{6, 1});
   EXPECT_EQ(fake.console.RowText(6), "");
 }
 
 TEST_F(OutputTest, ClearScreenFoldsTheColour) {
-  ClearScreen(9);
+  ClearScreen(s, 9);
   EXPECT_EQ(TakeSent(), E + "[1;37;44m" + E + "[2J");
-  ClearScreen(40);
+  ClearScreen(s, 40);
   EXPECT_EQ(TakeSent(), E + "[1;37;40m" + E + "[2J");
-  EXPECT_EQ(Door.CurRow, 1);
-  EXPECT_EQ(Door.CurCol, 1);
+  EXPECT_EQ(s.door.CurRow, 1);
+  EXPECT_EQ(s.door.CurCol, 1);
   EXPECT_EQ(fake.console.CursorPosition(), std::make_pair(1, 1));
 }
 
 TEST_F(OutputTest, NewLinesAtTheBottomSendExtraLineBreaks) {
-  Door.CurRow = 22;
-  NewLines(3);
-  EXPECT_EQ(Door.CurRow, 23);
-  EXPECT_EQ(Door.CurCol, 1);
+  s.door.CurRow = 22;
+  NewLines(s, 3);
+  EXPECT_EQ(s.door.CurRow, 23);
+  EXPECT_EQ(s.door.CurCol, 1);
   // Past row 23 the caller's screen scrolls one line from its bottom row,
   // whatever his terminal's height; without ANSI a plain line break.
   const std::string scroll = E + "[255B\r\n";
   EXPECT_EQ(TakeSent(), "\r\n\r\n" + scroll + "\r\n" + scroll);
-  NewLines(0);
+  NewLines(s, 0);
   EXPECT_EQ(TakeSent(), "");
-  Door.AnsiMode = 0;
-  NewLines(1);
+  s.door.AnsiMode = 0;
+  NewLines(s, 1);
   EXPECT_EQ(TakeSent(), "\r\n\r\n");
 }
 
@@ -156,8 +156,8 @@ TEST_F(OutputTest, NewLinesAtTheBottomSendExtraLineBreaks) {
 // sysop's text area: the last two stay readable on rows 22 and 23.
 TEST_F(OutputTest, LinesPastTheBottomScrollTheCallersScreenOf25Rows) {
   for (int i = 1; i <= 30; ++i) {
-    ColorPrint("line " + std::to_string(i), {.fg = 15});
-    NewLines(1);
+    ColorPrint(s, "line " + std::to_string(i), {.fg = 15});
+    NewLines(s, 1);
   }
   terminal::ScreenModel caller;
   caller.FeedCp437(TakeSent());
@@ -168,11 +168,11 @@ TEST_F(OutputTest, LinesPastTheBottomScrollTheCallersScreenOf25Rows) {
 }
 
 TEST_F(OutputTest, ClearToEolMovesTheCallersCursorAndErases) {
-  ClearToEol(23, 1, 0);
+  ClearToEol(s, 23, 1, 0);
   EXPECT_EQ(TakeSent(), E + "[23;1f" + E + "[0;30;40m" + E + "[0m" + E + "[1;37;40m" + E +
                             "[0K" + E + "[23;1f" + E + "[0;30;40m" + E + "[0m");
-  ClearToEol(24, 1, 0);
-  ClearToEol(5, 81, 0);
+  ClearToEol(s, 24, 1, 0);
+  ClearToEol(s, 5, 81, 0);
   EXPECT_EQ(TakeSent(), "");
 }
 
@@ -180,20 +180,20 @@ TEST_F(OutputTest, ClearToEolMovesTheCallersCursorAndErases) {
 // under them, or it no longer shows what the caller sees.
 TEST_F(OutputTest, ClearToEolOnTheLastRowDoesNotScrollTheLocalScreen) {
   fake.console.SetTextRegion(1, 23);
-  ColorPrint("row twenty-two", {.fg = 15}, Place{22, 1});
-  ColorPrint("row twenty-three", {.fg = 15}, Place{23, 1});
-  ClearToEol(23, 5, 0);
+  ColorPrint(s, "row twenty-two", {.fg = 15}, Place{22, 1});
+  ColorPrint(s, "row twenty-three", {.fg = 15}, Place{23, 1});
+  ClearToEol(s, 23, 5, 0);
   EXPECT_EQ(fake.console.RowText(22), "row twenty-two");
   EXPECT_EQ(fake.console.RowText(23), "row");
 }
 
 // The carrier is found gone when what was gathered goes out.
 TEST_F(OutputTest, CarrierDropWhileSendingEndsTheRun) {
-  Door.CarrierSignal = 1;
+  s.door.CarrierSignal = 1;
   fake.port.dropCarrierOnSend = 1;
-  EXPECT_EQ(ExitCodeOf([] {
-              ColorPrint("bye", {.fg = 15}, Place{1, 1});
-              FlushOutput();
+  EXPECT_EQ(ExitCodeOf([&] {
+              ColorPrint(s, "bye", {.fg = 15}, Place{1, 1});
+              FlushOutput(s);
             }),
             0);
   EXPECT_EQ(fake.console.RowText(10).substr(19), "Carrier lost ... Loading Test BBS");

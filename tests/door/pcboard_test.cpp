@@ -37,10 +37,10 @@ class PcboardTest : public DropTest {
   // The session of the golden files: the sysop raised the level to 300 and
   // switched the page bell off, 27 minutes used, 33 left, 5 taken.
   bool EndTheSession() {
-    CallerInfo.SecurityLevel = 300;
-    CallerInfo.PageBell = 0;
-    CallerInfo.MinutesUsed = 27;
-    Door.TimeAdjust = -5;
+    s.caller.SecurityLevel = 300;
+    s.caller.PageBell = 0;
+    s.caller.MinutesUsed = 27;
+    s.door.TimeAdjust = -5;
     return WriteBack(33);
   }
   bool NothingWritten() const {
@@ -87,9 +87,9 @@ TEST_F(PcboardTest, PcboardSysFieldsAndWriteBack) {
   expected.Downloads = 12;
   expected.Comment = "Likes slots" + std::string(19, ' ');
   expected.ExpireDate = "991231";
-  EXPECT_TRUE(SameCaller(CallerInfo, expected));
-  EXPECT_EQ(Door.LocalDisplay, -1);
-  EXPECT_EQ(Door.ColourMode, -1);
+  EXPECT_TRUE(SameCaller(s.caller, expected));
+  EXPECT_EQ(s.door.LocalDisplay, -1);
+  EXPECT_EQ(s.door.ColourMode, -1);
 
   ASSERT_TRUE(EndTheSession());
   EXPECT_EQ(fake.disk.Get("/pcb/node1/PCBOARD.SYS"), Fixture("pcboard_sys.golden"));
@@ -106,7 +106,7 @@ TEST_F(PcboardTest, UsersSysOfEveryVersion) {
   };
   for (const Case& k : cases) {
     SetUp();
-    CallerInfo.AliasName = "before";
+    s.caller.AliasName = "before";
     ASSERT_TRUE(ReadFile("/pcb/node1/USERS.SYS", Fixture(k.fixture))) << k.fixture;
     CallerInfoRecord expected;
     expected.DropFileType = DropFormat::kUsersSys;
@@ -143,7 +143,7 @@ TEST_F(PcboardTest, UsersSysOfEveryVersion) {
     expected.LastCallDate = "03-14-26";
     expected.ScanDate = "260313";
     expected.ExpireDate = "991231";
-    EXPECT_TRUE(SameCaller(CallerInfo, expected)) << k.fixture;
+    EXPECT_TRUE(SameCaller(s.caller, expected)) << k.fixture;
 
     ASSERT_TRUE(EndTheSession());
     EXPECT_EQ(fake.disk.Get("/pcb/node1/USERS.SYS"), Fixture(k.golden)) << k.fixture;
@@ -157,8 +157,8 @@ TEST_F(PcboardTest, LocalSpeedSysopFlagAndPcbdat) {
   pcb.replace(18, 5, "Local");
   pcb[8] = 'N';
   ASSERT_TRUE(ReadFile("/pcb/node1/PCBOARD.SYS", pcb));
-  EXPECT_EQ(CallerInfo.BaudText, "LOCAL");
-  EXPECT_EQ(CallerInfo.SysopFlag, "N");  // not blank: line 78 leaves it
+  EXPECT_EQ(s.caller.BaudText, "LOCAL");
+  EXPECT_EQ(s.caller.SysopFlag, "N");  // not blank: line 78 leaves it
 
   // Line 78 "0" leaves a blank flag blank; PCBDAT names another PCBOARD.DAT.
   std::string dat = Fixture("PCBOARD.DAT");
@@ -167,10 +167,10 @@ TEST_F(PcboardTest, LocalSpeedSysopFlagAndPcbdat) {
   setenv("PCBDAT", "/etc/pcb/pcboard.dat", 1);
   fake.disk.Remove("/pcb/node1/PCBOARD.DAT");
   ASSERT_TRUE(ReadFile("/pcb/node1/PCBOARD.SYS", Fixture("PCBOARD.SYS")));
-  EXPECT_EQ(CallerInfo.SysopFlag, "");
+  EXPECT_EQ(s.caller.SysopFlag, "");
 
   // The level byte holds 0 to 255: a level taken below 0 is written as 0.
-  CallerInfo.SecurityLevel = -3;
+  s.caller.SecurityLevel = -3;
   ASSERT_TRUE(WriteBack(1));
   EXPECT_EQ(fake.disk.Get("/pcb/main/users")[400 + 107], '\0');
 }
@@ -183,8 +183,8 @@ TEST_F(PcboardTest, FieldsNothingChangedKeepTheirBytes) {
   users.replace(400 + 123, 30, std::string("Likes slots") + std::string(19, '\0'));
   fake.disk.Put("/pcb/main/users", users);
   ASSERT_TRUE(ReadPath("/pcb/node1/PCBOARD.SYS"));
-  EXPECT_EQ(CallerInfo.City, "SPRINGFIELD, IL");
-  CallerInfo.SecurityLevel = 101;
+  EXPECT_EQ(s.caller.City, "SPRINGFIELD, IL");
+  s.caller.SecurityLevel = 101;
   ASSERT_TRUE(WriteBack(10));
   std::string want = users;
   want[400 + 107] = 101;
@@ -235,7 +235,7 @@ TEST_F(PcboardTest, FailuresReachTheTrapAndNothingIsWritten) {
   };
   for (const Case& k : cases) {
     SetUp();
-    Door.InErrorTrap = 0;
+    s.door.InErrorTrap = 0;
     fake.disk.Remove("PORCHW.ERR");
     fake.disk.Put("/pcb/node1/USERS.SYS", Fixture("USERS285.SYS"));
     k.change(fake.disk);
@@ -269,7 +269,7 @@ TEST_F(PcboardTest, FailedWriteBackTraps) {
 TEST_F(PcboardTest, GarbageRecordsNeverCrash) {
   for (int seed = 1; seed <= 40; ++seed) {
     SetUp();
-    Door.InErrorTrap = 0;
+    s.door.InErrorTrap = 0;
     std::string junk;
     for (int i = 0; i < 128 + seed * 7; ++i) junk += static_cast<char>((i * seed * 131 + seed) % 256);
     junk[23] = static_cast<char>(seed % 4);  // now and then a usable record number
@@ -277,7 +277,7 @@ TEST_F(PcboardTest, GarbageRecordsNeverCrash) {
     fake.disk.Put("/pcb/node1/PCBOARD.SYS", junk);
     fake.disk.Put("/pcb/node1/USERS.SYS", junk + junk);
     for (const char* path : {"/pcb/node1/PCBOARD.SYS", "/pcb/node1/USERS.SYS"}) {
-      Door.InErrorTrap = 0;
+      s.door.InErrorTrap = 0;
       if (ReadPath(path)) {
         EXPECT_TRUE(WriteBack(1)) << seed;
       }
@@ -294,21 +294,21 @@ TEST(DayCount1900, Dates) {
 
 TEST_F(PcboardTest, SysopKeysReachPcboardSysAndTheUserRecord) {
   ASSERT_TRUE(ReadPath("/pcb/node1/PCBOARD.SYS"));
-  ASSERT_EQ(CallerInfo.SysopFlag, "X");
-  UpdateTime();
-  CallerInfo.SecurityLevel = 254;
+  ASSERT_EQ(s.caller.SysopFlag, "X");
+  UpdateTime(s);
+  s.caller.SecurityLevel = 254;
   namespace scan = platform::scan;
   // Alt-X blanks the X, Alt-N sets N, Alt-X X again and then a blank; the
   // level goes past what the record's byte holds; F8 ends the session.
   for (unsigned char k : {scan::kAltX, scan::kAltN, scan::kAltX, scan::kAltX, scan::kRight,
                           scan::kRight, scan::kRight, scan::kF8})
     fake.console.PushKey(platform::Key{0, k});
-  EXPECT_EQ(ExitCodeOf([&] { LineInput({.maxLength = 1, .autoEnter = true}); }), 0);
-  EXPECT_EQ(CallerInfo.SecurityLevel, 257);  // not clamped in the door
+  EXPECT_EQ(ExitCodeOf([&] { LineInput(s, {.maxLength = 1, .autoEnter = true}); }), 0);
+  EXPECT_EQ(s.caller.SecurityLevel, 257);  // not clamped in the door
   EXPECT_EQ(fake.disk.Get("/pcb/node1/PCBOARD.SYS").substr(8, 1), " ");
   const std::string users = fake.disk.Get("/pcb/main/users");
   ASSERT_GE(users.size(), 800u);
-  EXPECT_EQ(static_cast<unsigned char>(users[(CallerInfo.UserRecord - 1) * 400 + 107]), 255);
+  EXPECT_EQ(static_cast<unsigned char>(users[(s.caller.UserRecord - 1) * 400 + 107]), 255);
 }
 
 }  // namespace

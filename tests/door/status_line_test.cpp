@@ -16,13 +16,13 @@ class StatusLineTest : public DoorTest {
 };
 
 TEST_F(StatusLineTest, ColumnsOfBothRows) {
-  CallerInfo.LastCallDate = "01-07-24";
-  CallerInfo.SecurityLevel = 100;
-  CallerInfo.TimesOn = 7;
-  CallerInfo.Uploads = 3;
-  CallerInfo.Downloads = 12;
+  s.caller.LastCallDate = "01-07-24";
+  s.caller.SecurityLevel = 100;
+  s.caller.TimesOn = 7;
+  s.caller.Uploads = 3;
+  s.caller.Downloads = 12;
   fake.clock.SetTime(12, 34, 56);
-  StatusLine();
+  StatusLine(s);
   const std::string r24 = Row(24), r25 = Row(25);
   EXPECT_EQ(r24.substr(0, 18), "1 (38400) JOHN DOE");
   EXPECT_EQ(r24.substr(29, 18), "Spinfortune! v2.70");  // column (79 - 18) / 2
@@ -45,13 +45,13 @@ TEST_F(StatusLineTest, NoRowsOnATerminalSmallerThanTheScreen) {
   for (std::pair<int, int> size : {std::pair{24, 80}, std::pair{25, 79}}) {
     fake.console.Write("\x1b[2J");
     fake.console.size = size;
-    StatusLine();
-    StatusHelp();
+    StatusLine(s);
+    StatusHelp(s);
     EXPECT_EQ(Row(24), "") << size.first << "x" << size.second;
     EXPECT_EQ(Row(25), "");
   }
   fake.console.size = {50, 132};
-  StatusLine();
+  StatusLine(s);
   EXPECT_EQ(Row(24).substr(0, 9), "1 (38400)");
 }
 
@@ -60,42 +60,42 @@ TEST_F(StatusLineTest, TimesOnPictures) {
   const Case cases[] = {{7, "Times On= 7 "}, {42, "Times On=42 "}, {999, "Times On=999 "},
                         {1234, "Times On=1,234 "}, {12345, "Times On=12,345 "}};
   for (const Case& c : cases) {
-    CallerInfo.TimesOn = c.times;
-    StatusLine();
+    s.caller.TimesOn = c.times;
+    StatusLine(s);
     EXPECT_EQ(Row(25).substr(26, std::string(c.shown).size()), c.shown) << c.times;
   }
 }
 
 TEST_F(StatusLineTest, LongNameMovesTheTitle) {
-  CallerInfo.CallerName = "BARTHOLOMEW JONATHAN LONGNAME-SMITH III";
-  StatusLine();
+  s.caller.CallerName = "BARTHOLOMEW JONATHAN LONGNAME-SMITH III";
+  StatusLine(s);
   const std::string r24 = Row(24);
   const size_t end = r24.find("III") + 3;  // 0-based: where the cursor stands
   EXPECT_EQ(r24.substr(end + 2, 12), "Spinfortune!");  // two columns on
 }
 
 TEST_F(StatusLineTest, HiddenRowsStillKeepTime) {
-  Door.StatusOff = 1;
+  s.door.StatusOff = 1;
   fake.clock.SetTime(12, 10, 0);
-  StatusLine();
+  StatusLine(s);
   EXPECT_EQ(Row(24), "");
-  EXPECT_EQ(Door.MinutesInDoor, 10);
-  Door.StatusOff = 0;
-  Door.LocalDisplay = 0;
-  StatusLine();
+  EXPECT_EQ(s.door.MinutesInDoor, 10);
+  s.door.StatusOff = 0;
+  s.door.LocalDisplay = 0;
+  StatusLine(s);
   EXPECT_EQ(Row(24), "");
 }
 
 TEST_F(StatusLineTest, HelpToggles) {
-  StatusHelp();
+  StatusHelp(s);
   EXPECT_EQ(Row(24).substr(0, 18), "1  \x18 = Add Time   ");
   EXPECT_EQ(Row(24).substr(60), "\x1b = Subtract Level");  // ends in column 78
   EXPECT_EQ(Row(25), "  F3=Print[N]  F4=Page[N]  F5=Shell  F7=Alarm[N]  F8=Dump  F9=Display  F10=Chat");
-  StatusHelp();
+  StatusHelp(s);
   EXPECT_EQ(Row(24).substr(0, 10), "1 (38400) ");
-  CallerInfo.DropFileType = DropFormat::kPcboardSys;
-  CallerInfo.PageBell = -1;
-  StatusHelp();
+  s.caller.DropFileType = DropFormat::kPcboardSys;
+  s.caller.PageBell = -1;
+  StatusHelp(s);
   EXPECT_EQ(Row(24).substr(2, 30), "ALT-N = NEXT   ALT-X = DOS    ");
   EXPECT_EQ(Row(25).substr(23, 1), "Y");
 }
@@ -103,7 +103,7 @@ TEST_F(StatusLineTest, HelpToggles) {
 TEST_F(StatusLineTest, HomeKeyWhileWaitingShowsTheHelp) {
   fake.console.PushKey(platform::Key{0, platform::scan::kHome});
   fake.console.Type("\r");
-  const Answer answer = LineInput({.maxLength = 5});
+  const Answer answer = LineInput(s, {.maxLength = 5});
   EXPECT_EQ(Row(25).substr(0, 12), "  F3=Print[N");
   EXPECT_EQ(answer.text, "");
 }

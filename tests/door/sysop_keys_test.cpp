@@ -27,8 +27,8 @@ class SysopKeysTest : public DoorTest {
   // What the door gathered for the caller then goes out, as at its next
   // wait.
   std::string Answer() {
-    const std::string answer = LineInput({.maxLength = 20}).text;
-    FlushOutput();
+    const std::string answer = LineInput(s, {.maxLength = 20}).text;
+    FlushOutput(s);
     return answer;
   }
   // The local keys, then Enter; the answer typed.
@@ -81,38 +81,38 @@ TEST_F(SysopKeysTest, KeysChangeTimeLevelSwitchesAndTheSysopFlag) {
       {"Alt-N twice, USERS.SYS", kUsersSys, {altN, altN}, 0, 0, 0, 0, 0, " "},
   };
   for (const Case& c : cases) {
-    Door.TimeAdjust = 0;
-    CallerInfo.SecurityLevel = 0;
-    CallerInfo.PrinterOn = CallerInfo.PageBell = CallerInfo.CallerAlarm = 0;
-    CallerInfo.SysopFlag = "";
-    CallerInfo.DropFileType = c.dropFileType;
+    s.door.TimeAdjust = 0;
+    s.caller.SecurityLevel = 0;
+    s.caller.PrinterOn = s.caller.PageBell = s.caller.CallerAlarm = 0;
+    s.caller.SysopFlag = "";
+    s.caller.DropFileType = c.dropFileType;
     EXPECT_EQ(Press(c.keys), "") << c.what;
-    EXPECT_EQ(Door.TimeAdjust, c.timeAdjust) << c.what;
-    EXPECT_EQ(CallerInfo.SecurityLevel, c.level) << c.what;
-    EXPECT_EQ(CallerInfo.PrinterOn, c.printer) << c.what;
-    EXPECT_EQ(CallerInfo.PageBell, c.bell) << c.what;
-    EXPECT_EQ(CallerInfo.CallerAlarm, c.alarm) << c.what;
-    EXPECT_EQ(CallerInfo.SysopFlag, c.flag) << c.what;
+    EXPECT_EQ(s.door.TimeAdjust, c.timeAdjust) << c.what;
+    EXPECT_EQ(s.caller.SecurityLevel, c.level) << c.what;
+    EXPECT_EQ(s.caller.PrinterOn, c.printer) << c.what;
+    EXPECT_EQ(s.caller.PageBell, c.bell) << c.what;
+    EXPECT_EQ(s.caller.CallerAlarm, c.alarm) << c.what;
+    EXPECT_EQ(s.caller.SysopFlag, c.flag) << c.what;
   }
   EXPECT_EQ(fake.port.sent.find("Sec("), std::string::npos);  // all local
 }
 
 TEST_F(SysopKeysTest, TheStatusRowsShowEachChangeAtOnce) {
-  CallerInfo.SecurityLevel = 10;
+  s.caller.SecurityLevel = 10;
   Press({Ext(scan::kUp), Ext(scan::kUp), Ext(scan::kRight)});
-  EXPECT_EQ(Door.MinutesLeft, 70);  // 60 allowed, ten more
+  EXPECT_EQ(s.door.MinutesLeft, 70);  // 60 allowed, ten more
   EXPECT_EQ(fake.console.RowText(25).substr(14, 10), "Sec(0)=11 ");
   EXPECT_EQ(fake.console.RowText(25).substr(70, 3), " 70");
   // F3 shows the help with the new switch, whatever was up before; a
   // switch holding neither -1 nor 0 turns on.
-  CallerInfo.PrinterOn = 1;
+  s.caller.PrinterOn = 1;
   Press({Ext(scan::kF3)});
-  EXPECT_EQ(CallerInfo.PrinterOn, -1);
+  EXPECT_EQ(s.caller.PrinterOn, -1);
   EXPECT_EQ(fake.console.RowText(25).substr(0, 13), "  F3=Print[Y]");
   Press({Ext(scan::kF4)});
   EXPECT_EQ(fake.console.RowText(25).substr(0, 25), "  F3=Print[Y]  F4=Page[Y]");
   // The PCBoard flag blinks at column 74.
-  CallerInfo.DropFileType = DropFormat::kPcboardSys;
+  s.caller.DropFileType = DropFormat::kPcboardSys;
   Press({Ext(scan::kAltN)});
   EXPECT_EQ(fake.console.RowText(24).substr(73, 1), "N");
   EXPECT_EQ(fake.console.CellAt(24, 74) >> 8, 0xF0);  // blinking black on grey
@@ -126,17 +126,17 @@ TEST_F(SysopKeysTest, F8SendsTheCallerBackWithTheFarewell) {
 }
 
 TEST_F(SysopKeysTest, TheCallersBytesNeverActAsHotKeys) {
-  CallerInfo.DropFileType = DropFormat::kPcboardSys;
-  CallerInfo.SysopFlag = " ";
+  s.caller.DropFileType = DropFormat::kPcboardSys;
+  s.caller.SysopFlag = " ";
   // xterm, VT220 and Linux-console F-keys and arrows, Alt-X and Alt-N as
   // Esc-prefixed letters, and the PC's own 0 + scan code pairs.
   fake.port.Push(std::string("\x1b[A\x1b[B\x1bOP\x1b[21~\x1b[[E\x1b[15~\x1bx\x1bn") +
                  std::string("\0\x48\0\x44\0\x3f\0\x42\0\x2d", 10) + "\r");
   Answer();
-  EXPECT_EQ(Door.TimeAdjust, 0);
-  EXPECT_EQ(CallerInfo.SecurityLevel, 0);
-  EXPECT_EQ(CallerInfo.SysopFlag, " ");
-  EXPECT_EQ(Door.LocalDisplay, -1);
+  EXPECT_EQ(s.door.TimeAdjust, 0);
+  EXPECT_EQ(s.caller.SecurityLevel, 0);
+  EXPECT_EQ(s.caller.SysopFlag, " ");
+  EXPECT_EQ(s.door.LocalDisplay, -1);
   EXPECT_TRUE(fake.shell.commands.empty());
   EXPECT_EQ(fake.port.sent.find("CHAT"), std::string::npos);
 }
@@ -148,27 +148,27 @@ TEST_F(SysopKeysTest, HeadlessSessionHasNoHotKeys) {
     fake.console.PushKey(Ext(k));
   fake.port.Push("ok\r", In(1));
   EXPECT_EQ(Answer(), "ok");
-  EXPECT_EQ(Door.TimeAdjust, 0);
-  EXPECT_EQ(CallerInfo.SecurityLevel, 0);
-  EXPECT_EQ(CallerInfo.PrinterOn, 0);
-  EXPECT_EQ(Door.LocalDisplay, -1);
-  EXPECT_EQ(Door.ChatActive, 0);
+  EXPECT_EQ(s.door.TimeAdjust, 0);
+  EXPECT_EQ(s.caller.SecurityLevel, 0);
+  EXPECT_EQ(s.caller.PrinterOn, 0);
+  EXPECT_EQ(s.door.LocalDisplay, -1);
+  EXPECT_EQ(s.door.ChatActive, 0);
   EXPECT_TRUE(fake.shell.commands.empty());
 }
 
 TEST_F(SysopKeysTest, F9HidesTheDisplayAndBringsBackTheCallersScreen) {
-  ColorPrint("before", {.fg = 14}, Place{3, 1});
-  Door.CurRow = 5;
-  Door.CurCol = 1;
+  ColorPrint(s, "before", {.fg = 14}, Place{3, 1});
+  s.door.CurRow = 5;
+  s.door.CurCol = 1;
   Press({Ext(scan::kF9)});
-  EXPECT_EQ(Door.LocalDisplay, 0);
+  EXPECT_EQ(s.door.LocalDisplay, 0);
   EXPECT_EQ(fake.console.blanks, 1);
   EXPECT_EQ(fake.console.RowText(3), "");  // the terminal is blank
   const size_t written = fake.console.written.size();
-  ClearScreen(0);
-  ColorPrint("while hidden", {.fg = 11}, Place{4, 1});
-  Door.CurRow = 5;
-  Door.CurCol = 1;
+  ClearScreen(s, 0);
+  ColorPrint(s, "while hidden", {.fg = 11}, Place{4, 1});
+  s.door.CurRow = 5;
+  s.door.CurCol = 1;
   fake.console.Type("ok\r");
   Answer();
   // Nothing reached the terminal but the cursor; the caller got it all.
@@ -178,7 +178,7 @@ TEST_F(SysopKeysTest, F9HidesTheDisplayAndBringsBackTheCallersScreen) {
   EXPECT_EQ(fake.console.RowText(24), "");
   // Back on: the caller's screen as it is now, and the status rows.
   Press({Ext(scan::kF9)});
-  EXPECT_EQ(Door.LocalDisplay, -1);
+  EXPECT_EQ(s.door.LocalDisplay, -1);
   EXPECT_EQ(fake.console.repaints, 1);
   EXPECT_EQ(fake.console.RowText(3), "");
   EXPECT_EQ(fake.console.RowText(4), "while hidden");
@@ -191,21 +191,21 @@ TEST_F(SysopKeysTest, F9HidesTheDisplayAndBringsBackTheCallersScreen) {
 
 // A screen of a few colours, a blinking cell and an Esc's picture.
 SavedScreen SampleScreen() {
-  SavedScreen s;
-  s.fill(0x0720);
-  s[0] = 0x1E00 | 'A';  // yellow on blue
-  s[1] = 0x1E00 | 'B';
-  s[2] = 0x8C00 | 'C';  // light red on black, blinking
-  s[80] = 0x071B;       // the picture of Esc, row 2
-  s[22 * 80 + 79] = 0x0F00 | 'Z';  // bright white, row 23, column 80
-  s[24 * 80] = 0x7000 | 'S';  // a status row: never sent
-  return s;
+  SavedScreen screen;
+  screen.fill(0x0720);
+  screen[0] = 0x1E00 | 'A';  // yellow on blue
+  screen[1] = 0x1E00 | 'B';
+  screen[2] = 0x8C00 | 'C';  // light red on black, blinking
+  screen[80] = 0x071B;       // the picture of Esc, row 2
+  screen[22 * 80 + 79] = 0x0F00 | 'Z';  // bright white, row 23, column 80
+  screen[24 * 80] = 0x7000 | 'S';  // a status row: never sent
+  return screen;
 }
 
 TEST_F(SysopKeysTest, RedrawScreenSendsRunsOfOneColour) {
-  const SavedScreen s = SampleScreen();
+  const SavedScreen screen = SampleScreen();
   TakeSent();
-  RedrawScreen(s);
+  RedrawScreen(s, screen);
   const std::string blanks80(80, ' ');
   std::string want = E + "[1;37;40m" + E + "[2J";
   want += E + "[1;1f" + E + "[1;33;44mAB" + E + "[0m";
@@ -219,9 +219,9 @@ TEST_F(SysopKeysTest, RedrawScreenSendsRunsOfOneColour) {
   want += E + "[23;80f" + E + "[1;37;40m" + E + "[0m";
   EXPECT_EQ(TakeSent(), want);
   // The local screen shows the same cells again (rows 1 to 23).
-  const SavedScreen back = SaveScreen();
+  const SavedScreen back = SaveScreen(s);
   for (size_t i = 0; i < 23 * 80; ++i)
-    EXPECT_EQ(back[i], i == 80 ? 0x0720 : s[i]) << "cell " << i;
+    EXPECT_EQ(back[i], i == 80 ? 0x0720 : screen[i]) << "cell " << i;
 }
 
 TEST_F(SysopKeysTest, ChatGivesBackItsMinutes) {
@@ -232,11 +232,11 @@ TEST_F(SysopKeysTest, ChatGivesBackItsMinutes) {
   for (const Case& c : {Case{10, 5, 12}, Case{23, 58, 5}}) {
     SCOPED_TRACE(c.hour * 100 + c.minute);
     fake.clock.SetTime(c.hour, c.minute, 10);
-    Door.DoorStartMinute = c.hour * 60 + c.minute;
-    CallerInfo.LogonMinute = Door.DoorStartMinute;
-    Door.TimeAdjust = 0;
-    UpdateTime();
-    const int leftBefore = Door.MinutesLeft;
+    s.door.DoorStartMinute = c.hour * 60 + c.minute;
+    s.caller.LogonMinute = s.door.DoorStartMinute;
+    s.door.TimeAdjust = 0;
+    UpdateTime(s);
+    const int leftBefore = s.door.MinutesLeft;
     fake.console.PushKey(Ext(scan::kF10));
     // Someone types every minute, so no idle time-out; Esc at the end.
     for (int m = 1; m < c.minutes; ++m) fake.console.Type("x\r", In(m * 60.0));
@@ -244,15 +244,15 @@ TEST_F(SysopKeysTest, ChatGivesBackItsMinutes) {
     fake.console.Type("\r");  // the PressEnter after the chat
     fake.console.Type("\r");  // the answer that was waiting
     Answer();
-    EXPECT_EQ(Door.TimeAdjust, -c.minutes);
-    EXPECT_EQ(Door.MinutesLeft, leftBefore);  // the chat cost nothing
-    EXPECT_EQ(Door.ChatActive, 0);
+    EXPECT_EQ(s.door.TimeAdjust, -c.minutes);
+    EXPECT_EQ(s.door.MinutesLeft, leftBefore);  // the chat cost nothing
+    EXPECT_EQ(s.door.ChatActive, 0);
   }
 }
 
 TEST_F(SysopKeysTest, ChatCarriesBothSidesAndRestoresTheCallersScreen) {
   fake.clock.SetTime(12, 30, 0);
-  ColorPrint("Your bet? ", {.fg = 14, .bg = 1}, Place{5, 1});
+  ColorPrint(s, "Your bet? ", {.fg = 14, .bg = 1}, Place{5, 1});
   fake.console.Type("5");                  // the answer begun
   fake.console.PushKey(Ext(scan::kF10));
   fake.console.Type("hello caller\r", In(1));
@@ -269,7 +269,7 @@ TEST_F(SysopKeysTest, ChatCarriesBothSidesAndRestoresTheCallersScreen) {
   // The caller's line reached the sysop's screen on row 4, without his Esc.
   EXPECT_NE(fake.console.written.find(E + "[4;1f" + E + "[1;32;40mh"), std::string::npos);
   EXPECT_NE(fake.console.written.find(E + "[4;4f" + E + "[1;32;40ms"), std::string::npos);
-  EXPECT_EQ(Door.TimeAdjust, -1);
+  EXPECT_EQ(s.door.TimeAdjust, -1);
   // His screen and the answer come back: row 5 in its colours, the 5 kept.
   EXPECT_EQ(fake.console.RowText(5), "Your bet? 50");
   EXPECT_EQ(fake.console.CellAt(5, 1) >> 8, 0x1E);
@@ -278,7 +278,7 @@ TEST_F(SysopKeysTest, ChatCarriesBothSidesAndRestoresTheCallersScreen) {
                                    "[5;2f" + E + "[1;33;44mour bet? " + E + "[0m");
   EXPECT_NE(redraw, std::string::npos);
   EXPECT_GT(redraw, sent.find("Sysop CHAT ended"));
-  EXPECT_EQ(Door.CurRow, 6);
+  EXPECT_EQ(s.door.CurRow, 6);
 }
 
 // F10 inside the chat's closing prompt opened a chat inside the chat
@@ -294,8 +294,8 @@ TEST_F(SysopKeysTest, FTenInsideAChatsClosingPromptOpensNoSecondChat) {
   EXPECT_EQ(Answer(), "7");
   EXPECT_EQ(Count(fake.port.sent, "Sysop CHAT active"), 1u);
   EXPECT_EQ(Count(fake.port.sent, "Sysop CHAT ended"), 1u);
-  EXPECT_EQ(Door.ChatActive, 0);
-  EXPECT_EQ(Door.ChatOpen, 0);
+  EXPECT_EQ(s.door.ChatActive, 0);
+  EXPECT_EQ(s.door.ChatOpen, 0);
 }
 
 TEST_F(SysopKeysTest, ChatTypingWrapsAndLinesFollowEachOther) {
@@ -316,15 +316,15 @@ TEST_F(SysopKeysTest, ChatAndShellInsideAPromptKeepItsOneShotSwitch) {
   // and the shell do not take that from it.
   for (unsigned char key : {scan::kF10, scan::kF5}) {
     SCOPED_TRACE(key);
-    Door.CurRow = 5;
-    Door.CurCol = 30;
+    s.door.CurRow = 5;
+    s.door.CurCol = 30;
     TakeSent();
     fake.console.PushKey(Ext(key));
     if (key == scan::kF10) fake.console.Type("first\r\x1b", In(1));
     fake.console.Type("\r", In(2));  // the Enter prompt afterwards
     fake.console.Type("\r", In(3));  // the prompt that was waiting
-    LineInput({.maxLength = 80, .echo = false, .lineBreak = false});
-    EXPECT_EQ(Door.CurRow, 5);
+    LineInput(s, {.maxLength = 80, .echo = false, .lineBreak = false});
+    EXPECT_EQ(s.door.CurRow, 5);
     if (key == scan::kF10) {  // Enter in the chat started the next line
       EXPECT_NE(fake.port.sent.find(E + "[4;1f" + E + "[1;36;40m"), std::string::npos);
     }
@@ -337,7 +337,7 @@ TEST_F(SysopKeysTest, ChatAndShellDoNotCountAsTheCallersAnswerTime) {
   TimedShell shell;
   shell.clock = &fake.clock;
   shell.minutes = 5;
-  platform::Sys().shell = &shell;
+  fake.services.shell = &shell;
   for (unsigned char key : {scan::kF10, scan::kF5}) {
     SCOPED_TRACE(key);
     fake.console.PushKey(Ext(key), In(100));
@@ -348,35 +348,35 @@ TEST_F(SysopKeysTest, ChatAndShellDoNotCountAsTheCallersAnswerTime) {
     fake.console.Type("\r", In(100 + 5 * 60.0));  // the Enter prompt afterwards
     fake.port.Push("q", In(100 + 5 * 60.0 + 60));  // a minute after coming back
     const door::Answer answer =
-        LineInput({.maxLength = 1, .autoEnter = true, .timeout = 180, .echoFg = 7});
+        LineInput(s, {.maxLength = 1, .autoEnter = true, .timeout = 180, .echoFg = 7});
     EXPECT_EQ(answer.text, "q");
     EXPECT_FALSE(answer.timedOut);
   }
 }
 
 TEST_F(SysopKeysTest, ChatIsNotCutOffByTheTimeLimit) {
-  CallerInfo.MinutesAllowed = 4;
-  UpdateTime();
+  s.caller.MinutesAllowed = 4;
+  UpdateTime(s);
   fake.console.PushKey(Ext(scan::kF10));
   for (int m = 1; m <= 6; ++m) fake.console.Type("x\r", In(m * 60.0));
   fake.console.Type("\x1b", In(6 * 60.0 + 30));
   fake.console.Type("\r\r", In(6 * 60.0 + 31));
   Answer();
   EXPECT_EQ(fake.port.sent.find("time has expired"), std::string::npos);
-  EXPECT_EQ(Door.TimeAdjust, -6);
-  EXPECT_EQ(Door.MinutesLeft, 4);
+  EXPECT_EQ(s.door.TimeAdjust, -6);
+  EXPECT_EQ(s.door.MinutesLeft, 4);
 }
 
 TEST_F(SysopKeysTest, ChatWithTheDisplayOffRestoresTheCallersScreen) {
-  ColorPrint("reels", {.fg = 10}, Place{7, 1});
+  ColorPrint(s, "reels", {.fg = 10}, Place{7, 1});
   Press({Ext(scan::kF9)});
-  ColorPrint("win!", {.fg = 12}, Place{8, 1});  // while hidden
+  ColorPrint(s, "win!", {.fg = 12}, Place{8, 1});  // while hidden
   const size_t sent = fake.port.sent.size();
   fake.console.PushKey(Ext(scan::kF10));
   fake.console.Type("\x1b", In(1));
   fake.console.Type("\r\r", In(2));
   Answer();
-  EXPECT_EQ(Door.LocalDisplay, 0);
+  EXPECT_EQ(s.door.LocalDisplay, 0);
   EXPECT_EQ(fake.console.blanks, 2);  // F9 and the end of the chat
   const std::string after = fake.port.sent.substr(sent);
   EXPECT_NE(after.find(E + "[7;2f" + E + "[1;32;40meels"), std::string::npos);
@@ -400,8 +400,8 @@ TEST_F(SysopKeysTest, ShellTimeCountsAgainstTheLimitButNotAsIdleTime) {
   TimedShell shell;
   shell.clock = &fake.clock;
   shell.minutes = 10;
-  platform::Sys().shell = &shell;
-  ColorPrint("Bet: ", {.fg = 15}, Place{10, 1});
+  fake.services.shell = &shell;
+  ColorPrint(s, "Bet: ", {.fg = 15}, Place{10, 1});
   fake.console.Type("1");
   fake.console.PushKey(Ext(scan::kF5));
   fake.console.Type("\r", In(10 * 60.0 + 1));  // PressEnter
@@ -413,7 +413,7 @@ TEST_F(SysopKeysTest, ShellTimeCountsAgainstTheLimitButNotAsIdleTime) {
   EXPECT_NE(sent.find("Sysop has exited to DOS ..."), std::string::npos);
   EXPECT_NE(sent.find("I'm back. Thanks for waiting!"), std::string::npos);
   EXPECT_EQ(sent.find("Keyboard timeout"), std::string::npos);
-  EXPECT_EQ(Door.MinutesLeft, 50);
+  EXPECT_EQ(s.door.MinutesLeft, 50);
   EXPECT_EQ(fake.console.RowText(10), "Bet: 10");
   EXPECT_EQ(fake.console.regionBottom, 23);
 }
@@ -427,8 +427,8 @@ TEST_F(SysopKeysTest, HangUpDuringTheShellIsActedOnWhenItReturns) {
     platform::FakePort* port = nullptr;
   } shell;
   shell.port = &fake.port;
-  platform::Sys().shell = &shell;
-  Door.CarrierSignal = 1;
+  fake.services.shell = &shell;
+  s.door.CarrierSignal = 1;
   fake.console.PushKey(Ext(scan::kF5));
   EXPECT_EQ(ExitCodeOf([&] { Answer(); }), 0);
   EXPECT_EQ(fake.port.sent.find("I'm back"), std::string::npos);
@@ -450,11 +450,11 @@ std::vector<std::string> DoorSysLines() {
 TEST_F(DropTest, SysopKeysReachTheWrittenBackDoorSys) {
   const std::vector<std::string> lines = DoorSysLines();
   ASSERT_TRUE(ReadFile("/bbs/node1/DOOR.SYS", Join(lines)));
-  UpdateTime();
+  UpdateTime(s);
   for (unsigned char k : {scan::kRight, scan::kRight, scan::kF3, scan::kF7,
                           scan::kDown, scan::kDown, scan::kAltX, scan::kF8})
     fake.console.PushKey(Ext(k));
-  EXPECT_EQ(ExitCodeOf([&] { LineInput({.maxLength = 1, .autoEnter = true}); }), 0);
+  EXPECT_EQ(ExitCodeOf([&] { LineInput(s, {.maxLength = 1, .autoEnter = true}); }), 0);
   std::string back = fake.disk.Get("/bbs/node1/DOOR.SYS");
   std::vector<std::string> want = lines;
   want[6] = "Y";     // printer
@@ -475,12 +475,12 @@ TEST_F(DropTest, SysopKeysReachTheWrittenBackDoorSys) {
 // carrier, the drop file written back once with what the sysop changed.
 TEST_F(DropTest, ALineThatTakesNothingEndsWithTheDropFileWrittenBackOnce) {
   ASSERT_TRUE(ReadFile("/bbs/node1/DOOR.SYS", Join(DoorSysLines())));
-  UpdateTime();
-  Door.IdleTimeout = 240;
+  UpdateTime(s);
+  s.door.IdleTimeout = 240;
   fake.port.takesFrom = platform::kNever;
   fake.console.PushKey(Ext(scan::kRight), In(30));
-  for (int s = 20; s < 600; s += 20) fake.port.Push("x", In(s));
-  EXPECT_EQ(ExitCodeOf([&] { LineInput({.autoEnter = true}); }), 0);
+  for (int at = 20; at < 600; at += 20) fake.port.Push("x", In(at));
+  EXPECT_EQ(ExitCodeOf([&] { LineInput(s, {.autoEnter = true}); }), 0);
   EXPECT_EQ(std::count(fake.disk.log.begin(), fake.disk.log.end(), "replace /bbs/node1/DOOR.SYS"),
             1);
   const std::vector<std::string> back = WrittenLines();
