@@ -25,7 +25,7 @@ void Farewell(Session& s) {
   NewLines(s, 1);
   const std::string thanks = "Thank you for using " + s.door.ProductName;
   const std::string t = "Thank you for using ^" + s.door.ProductName + "^";
-  if (s.door.AnsiMode != 0) {
+  if (s.door.AnsiMode) {
     ColorPrint(s, t, {.fg = 14, .newline = true, .centre = true, .markup = true});
   } else {
     ColorPrint(s, Pad(thanks) + t, {.fg = 14, .newline = true, .markup = true});
@@ -34,7 +34,7 @@ void Farewell(Session& s) {
   const std::string bbs = Trim(s.door.BbsName);
   const std::string wait = "Please wait while " + bbs + " RELOADS.";
   const std::string u = "Please wait while |" + bbs + "| reloads.";
-  if (s.door.AnsiMode != 0) {
+  if (s.door.AnsiMode) {
     ColorPrint(s, u, {.fg = 11, .centre = true, .markup = true});
   } else {
     ColorPrint(s, Pad(wait) + u, {.fg = 11, .markup = true});
@@ -65,11 +65,11 @@ void GiveLineBack(Session& s, bool writeBack) {
   FlushOutput(s);
   // Nothing when no drop file was read.
   if (writeBack) WriteBackDropFile(s, {s.caller, s.door, s.disk(), s.clock()});
-  if (s.door.LocalMode == 0) {
+  if (!s.door.LocalMode) {
     // The last screen leaves for the caller before the door ends (a BBS
     // may stop reading the moment it has), within a bound, so a line that
     // takes nothing holds nobody. A lost line has nothing to wait for.
-    if (s.door.InCarrierLost == 0) s.port().Drain(kDrainMs);
+    if (!s.door.InCarrierLost) s.port().Drain(kDrainMs);
     s.port().Close();
   }
 }

@@ -122,7 +122,7 @@ std::string LocalColourSeq(int fg, int bg) {
 }
 
 AnsiPair AnsiColor(Session& s, int fg, int bg) {
-  if (s.door.ColourMode == 0) return AnsiPair{kEsc + "[1;37;", "40m"};
+  if (!s.door.ColourMode) return AnsiPair{kEsc + "[1;37;", "40m"};
   std::string seq = LocalColourSeq(fg, bg);
   return AnsiPair{seq.substr(0, 7), seq.substr(7)};
 }
@@ -140,9 +140,9 @@ void Send(Session& s, std::string& gathered) {
   std::string bytes;
   bytes.swap(gathered);
   CallerLineStalled(s);  // output that waits from now on is timed from now
-  if (s.door.CallerUtf8 != 0) bytes = terminal::Cp437ToUtf8(bytes);
-  if (!s.port().Send(bytes) && s.door.CarrierSignal != 0 &&
-      s.door.InCarrierLost == 0)
+  if (s.door.CallerUtf8) bytes = terminal::Cp437ToUtf8(bytes);
+  if (!s.port().Send(bytes) && s.door.CarrierSignal &&
+      !s.door.InCarrierLost)
     CarrierLost(s);
   if (s.port().Unsent() > kMaxUnsent) WaitForCallerLine(s);
 }
@@ -168,13 +168,13 @@ void ChooseCallerStream(Session& s) {
 
 void UseCompactStream(Session& s, bool on) {
   FlushOutput(s);
-  s.door.CompactStream = on ? -1 : 0;
+  s.door.CompactStream = on;
   s.out.compact.Forget();
 }
 
 void SendToCaller(Session& s, const std::string& bytes) {
-  if (s.door.LocalMode != 0) return;
-  if (s.door.CompactStream == 0) {
+  if (s.door.LocalMode) return;
+  if (!s.door.CompactStream) {
     s.out.gathered += bytes;
     if (s.out.gathered.size() > kSendAtBytes) Send(s, s.out.gathered);
     return;
@@ -193,7 +193,7 @@ void ForgetGatheredOutput(Session& s) {
 
 void FlushOutput(Session& s) {
   Send(s, s.out.gathered);
-  if (s.door.CompactStream != 0) {
+  if (s.door.CompactStream) {
     std::string taken = s.out.compact.Take();
     Send(s, taken);
   }
@@ -243,8 +243,8 @@ void ColorPrint(Session& s, const std::string& text, const Style& style, Place p
 
   // Built in place: a print is the door's most frequent call.
   std::string out;
-  if (s.door.AnsiMode != 0) {
-    const std::string& body = s.door.ColourMode != 0 ? t : p;
+  if (s.door.AnsiMode) {
+    const std::string& body = s.door.ColourMode ? t : p;
     out.reserve(body.size() + 16);
     out += kEsc;
     out += '[';
@@ -262,7 +262,7 @@ void ColorPrint(Session& s, const std::string& text, const Style& style, Place p
     WriteLocal(s, At(s.door.CurRow, s.door.CurCol) + out);
   }
   if (style.beep) out += '\a';
-  if (s.door.LocalMode == 0) SendToCaller(s, out);
+  if (!s.door.LocalMode) SendToCaller(s, out);
 
   s.door.CurCol = std::min(80, s.door.CurCol + static_cast<int>(p.size()));
   if (style.newline) NewLines(s, 1);
@@ -279,7 +279,7 @@ void NewLines(Session& s, int count) {
       // One line scrolled off the caller's screen. A line break from row
       // 24 does that only on a screen of 24 rows; callers have 25 and
       // more, so the break is made from his bottom row, wherever it is.
-      SendToCaller(s, s.door.AnsiMode != 0 ? kEsc + "[255B" + kCrLf : kCrLf);
+      SendToCaller(s, s.door.AnsiMode ? kEsc + "[255B" + kCrLf : kCrLf);
       s.door.CurRow = 23;
     }
   }
@@ -299,10 +299,10 @@ void ClearScreen(Session& s, int colour) {
     colour -= 8;
   }
   const std::string clear = ColourSeq(s, 15, colour) + kEsc + "[2J";
-  SendToCaller(s, s.door.AnsiMode != 0 ? clear : std::string("\f"));
+  SendToCaller(s, s.door.AnsiMode ? clear : std::string("\f"));
   // The cursor is put back at the top left afterwards: a line break here
   // would leave the local screen one row below the caller's.
-  WriteLocal(s, s.door.AnsiMode != 0 ? At(1, 1) + clear + At(1, 1)
+  WriteLocal(s, s.door.AnsiMode ? At(1, 1) + clear + At(1, 1)
                                 : ClearTextArea() + At(1, 1));
   if (s.door.LocalDisplay != 0) StatusLine(s);
 }
@@ -313,7 +313,7 @@ void ClearToEol(Session& s, int row, int col, int bg) {
   // No line break after it locally: on row 23 it would scroll the text
   // region, and the sysop's screen would no longer show the caller's.
   WriteLocal(s, At(row, col) + erase);
-  if (s.door.LocalMode == 0) {
+  if (!s.door.LocalMode) {
     ColorPrint(s, "", {.fg = 0}, Place{row, col});
     SendToCaller(s, erase);
   }
