@@ -163,11 +163,12 @@ void SettleCallerTerminal(Session& s) {
   // The question moved the caller's cursor and wrote on his screen: the
   // compact stream knows nothing of either.
   UseCompactStream(s, s.door.CompactStream);
-  if (t.rows >= 24 && t.cols >= 80) return;
+  if (s.door.CallerRows >= 24 && s.door.CallerCols >= 80) return;
   ClearScreen(s, 0);
-  ColorPrint(s, 
-      "Your screen is " + std::to_string(t.cols) + " by " + std::to_string(t.rows) + ".",
-      {.fg = 15, .newline = true}, Place{1, 1});
+  ColorPrint(s,
+             "Your screen is " + std::to_string(s.door.CallerCols) + " by " +
+                 std::to_string(s.door.CallerRows) + ".",
+             {.fg = 15, .newline = true}, Place{1, 1});
   ColorPrint(s, "The game needs 80 by 24.", {.fg = 15, .newline = true});
   NewLines(s, 1);
   ColorPrint(s, "Press Enter to play anyway,", {.fg = 14, .newline = true});

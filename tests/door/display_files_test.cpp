@@ -112,7 +112,7 @@ TEST_F(DisplayFilesTest, PressEnterAtTheBottomScrollsFirstAndRestoresThePlace) {
 }
 
 TEST_F(DisplayFilesTest, PromptsWithoutAnsi) {
-  s.door.AnsiMode = 0;
+  s.door.AnsiMode = false;
   fake.port.Push("\r");
   PressEnter(s);
   EXPECT_NE(TakeSent().find(std::string(27, ' ') + " Press (ENTER) to Continue "), std::string::npos);

@@ -22,8 +22,8 @@ class DoorTest : public ::testing::Test {
     s.door.ProductName = "Spinfortune!";
     s.door.VersionText = " v2.70";
     s.door.CommandLine = "SPFORT.CFG";
-    s.door.AnsiMode = -1;
-    s.door.ColourMode = -1;
+    s.door.AnsiMode = true;
+    s.door.ColourMode = true;
     s.door.LocalMode = 0;
     s.door.LocalDisplay = -1;
     s.door.IdleTimeout = 300;

@@ -42,7 +42,7 @@ TEST_F(LeavingTest, FarewellToARemoteCaller) {
 }
 
 TEST_F(LeavingTest, FarewellWithoutAnsiIsPaddedByHand) {
-  s.door.AnsiMode = 0;
+  s.door.AnsiMode = false;
   EXPECT_EQ(ExitCodeOf([&] { LeaveDoor(s, "Y"); }), 0);
   EXPECT_NE(fake.port.sent.find(std::string(24, ' ') + "Thank you for using Spinfortune!"),
             std::string::npos);

@@ -89,7 +89,7 @@ TEST_F(PcboardTest, PcboardSysFieldsAndWriteBack) {
   expected.ExpireDate = "991231";
   EXPECT_TRUE(SameCaller(s.caller, expected));
   EXPECT_EQ(s.door.LocalDisplay, -1);
-  EXPECT_EQ(s.door.ColourMode, -1);
+  EXPECT_TRUE(s.door.ColourMode);
 
   ASSERT_TRUE(EndTheSession());
   EXPECT_EQ(fake.disk.Get("/pcb/node1/PCBOARD.SYS"), Fixture("pcboard_sys.golden"));
