@@ -74,17 +74,18 @@ int main(int argc, char** argv) {
   platform::LinuxFileLock lock;
   platform::Sys().disk = &disk;
   platform::Sys().lock = &lock;
-  door::CallerInfo.CallerName = "JOHN DOE";
-  game::Game.PlaysPerDay = 1e9f;
-  game::Game.StartingMoney = 500 * gamedata::kDollar;
+  game::Session g(platform::Sys());
+  g.callerName = "JOHN DOE";
+  g.game.PlaysPerDay = 1e9f;
+  g.game.StartingMoney = 500 * gamedata::kDollar;
 
   std::printf("players.dat    lookup at the start   write-back scan at the end\n");
   for (int count : {1000, 10000, 100000}) {
     LayPlayers(count);
-    const double lookup = MedianMs(runs, [] { game::FindOrCreatePlayer(); });
-    const double writeBack = MedianMs(runs, [] {
-      game::Game.RecordPosition = 1;  // where his record is no longer
-      game::WritePlayerBack();
+    const double lookup = MedianMs(runs, [&g] { game::FindOrCreatePlayer(g); });
+    const double writeBack = MedianMs(runs, [&g] {
+      g.game.RecordPosition = 1;  // where his record is no longer
+      game::WritePlayerBack(g);
     });
     std::printf("%7d records %14.2f ms %22.2f ms\n", count, lookup, writeBack);
   }

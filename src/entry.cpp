@@ -98,7 +98,7 @@ void RunProgram(const std::string& tail) {
   if (cmd.empty()) door::Door.Usage = UsageText();
   size_t start = tail.find_first_not_of(' ');
   door::Door.CommandTail = start == std::string::npos ? "" : tail.substr(start);
-  game::RunGame();
+  game::RunGame(platform::Sys());
 }
 
 }  // namespace entry

@@ -21,7 +21,7 @@ struct Session;  // session.h: the run's state, handed to every operation
 // local set-up fills them in). Texts start empty, numbers 0.
 struct CallerInfoRecord {
   DropFormat DropFileType = DropFormat::kNone;  // the drop file read, if any
-  std::string CallerName;     // full name; the game trims and upper-cases it
+  std::string CallerName;     // full name, as the drop file gives it
   std::string FirstName;      // before the first blank of CallerName if unset
   std::string LastName;
   std::string AliasName;
@@ -79,7 +79,10 @@ struct CallerInfoRecord {
     std::string userFilePath;
     std::string usersSys;        // the USERS.SYS record (258 or 285 bytes)
     std::string usersSysPath;
+    bool operator==(const KeptValues&) const = default;
   } Kept;
+
+  bool operator==(const CallerInfoRecord&) const = default;  // every field
 };
 extern CallerInfoRecord& CallerInfo;  // TheSession().caller
 
@@ -92,6 +95,9 @@ struct DoorState {
   std::string FileStem;       // "SPFORT"
   std::string CommandLine;    // trimmed at the front, a-z upper-cased
   std::string CommandTail;    // the same as given: paths keep their case
+  // The caller's name as the game shows it, handed over at each session
+  // start; empty: CallerInfo.CallerName. See ShownName.
+  std::string DisplayName;
 
   int LocalMode = 0;          // 1: nobody on the line, nothing is sent
   int LocalDisplay = -1;      // the local screen mirrors the session
@@ -151,6 +157,11 @@ extern DoorState& Door;  // TheSession().door
 
 // Both records back to their start values (for tests).
 void ResetDoor();
+
+// The caller's name as the door shows it on the status rows and to the
+// watchers, and writes it back into the drop file: the door's DisplayName
+// once the game has handed one over, else the caller's name as read.
+const std::string& ShownName(const CallerInfoRecord& caller, const DoorState& door);
 
 // Thrown to end the run; main catches it and returns the code. Destructors
 // on the way close files and restore the terminal.

@@ -15,4 +15,8 @@ DoorState& Door = gSession.door;
 
 void ResetDoor() { gSession.Reset(); }
 
+const std::string& ShownName(const CallerInfoRecord& caller, const DoorState& door) {
+  return door.DisplayName.empty() ? caller.CallerName : door.DisplayName;
+}
+
 }  // namespace door

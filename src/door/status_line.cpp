@@ -66,7 +66,7 @@ void StatusLine(Session& s) {
   UpdateTime(s);
   // A door without a terminal of its own can be watched: who is on, and
   // for how long, for the sysop's list.
-  s.console().OfferToWatchers(s.caller.NodeNumber, s.caller.CallerName,
+  s.console().OfferToWatchers(s.caller.NodeNumber, ShownName(s.caller, s.door),
                         s.door.MinutesInDoor);
   if (!Shown(s)) return;
   s.door.HelpShown = 0;
@@ -74,7 +74,7 @@ void StatusLine(Session& s) {
   std::string rows = BlankRowsAndNode(s, &col);
   std::string who = "(" + s.caller.BaudText +
                     (s.door.LocalMode == 0 && s.caller.ErrorCorrected != 0 ? "E" : "") +
-                    ") " + s.caller.CallerName;
+                    ") " + ShownName(s.caller, s.door);
   rows += who;
   col += static_cast<int>(who.size());
   const std::string title = s.door.ProductName + s.door.VersionText;

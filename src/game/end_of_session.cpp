@@ -22,46 +22,46 @@ std::string AskKey() {
 
 // The all-time high as it stands on disk now: another node may have set
 // it, or run the weekly reset, since this session read it.
-void ReloadHighScore() {
+void ReloadHighScore(GameState& game) {
   if (!FileExists("sfhigh.dat")) return;
   ListReader high(ReadFile("sfhigh.dat", where::kHighRead), "sfhigh.dat");
-  Game.HighName = high.Text(where::kHighRead);
-  Game.HighScore = high.Money(where::kHighRead);
-  Game.HighDate = high.Text(where::kHighRead);
-  Game.LastWinnerName = high.Text(where::kHighRead);
-  Game.LastWinnerScore = high.Money(where::kHighRead);
+  game.HighName = high.Text(where::kHighRead);
+  game.HighScore = high.Money(where::kHighRead);
+  game.HighDate = high.Text(where::kHighRead);
+  game.LastWinnerName = high.Text(where::kHighRead);
+  game.LastWinnerScore = high.Money(where::kHighRead);
 }
 
-void SaveHighScore() {
+void SaveHighScore(const GameState& game) {
   ReplaceFile("sfhigh.dat",
-              QuotedLine({QuotedText(Game.HighName),
-                          CurrencyText(Game.HighScore),
-                          QuotedText(Game.HighDate),
-                          QuotedText(Game.LastWinnerName),
-                          CurrencyText(Game.LastWinnerScore)}),
+              QuotedLine({QuotedText(game.HighName),
+                          CurrencyText(game.HighScore),
+                          QuotedText(game.HighDate),
+                          QuotedText(game.LastWinnerName),
+                          CurrencyText(game.LastWinnerScore)}),
               where::kHighNew);
 }
 
 }  // namespace
 
-bool FinishSession() {
-  const std::string& callerName = door::CallerInfo.CallerName;
-  PrintCentred("Your final score is " + MoneyText(Game.Wallet), 14, 1, false);
+bool FinishSession(Session& g) {
+  const std::string& callerName = g.callerName;
+  PrintCentred("Your final score is " + MoneyText(g.game.Wallet), 14, 1, false);
   PrintCentred("^--^ Checking Scores ^--^", 14, 2, true);
 
-  WritePlayerBack();
+  WritePlayerBack(g);
 
   // An equal score leaves the holder as he is. The comparison and the
   // rewrite are one step under the nodes' lock, against the file as it is.
   bool newHigh = false;
   {
     DataLock lock(where::kHighLock);
-    ReloadHighScore();
-    if (Game.Wallet > Game.HighScore) {
-      Game.HighName = callerName;
-      Game.HighScore = Game.Wallet;
-      Game.HighDate = platform::Sys().clock->DateText();
-      SaveHighScore();
+    ReloadHighScore(g.game);
+    if (g.game.Wallet > g.game.HighScore) {
+      g.game.HighName = callerName;
+      g.game.HighScore = g.game.Wallet;
+      g.game.HighDate = g.clock().DateText();
+      SaveHighScore(g.game);
       newHigh = true;
     }
   }
@@ -72,12 +72,12 @@ bool FinishSession() {
   PrintCentred("^--^ Generating Bulletins ^--^", 15, 5, true);
   // The web page names the BBS as the farewell does; a local game, which
   // has no BBS of its own, leaves it to spfort.cfg.
-  bulletin::WriteBulletins(Game.Wallet, callerName, Game.ColorBulletinPath,
-                           Game.MonoBulletinPath,
+  bulletin::WriteBulletins(g.game.Wallet, callerName, g.game.ColorBulletinPath,
+                           g.game.MonoBulletinPath,
                            door::LocalCommand() ? std::string() : door::Door.BbsName);
-  if (Game.InLeague) LeagueSessionEnd(Game.Wallet, callerName);
+  if (g.game.InLeague) LeagueSessionEnd(g.game.Wallet, callerName);
 
-  if (Game.PlaysLeftToday > 0) {
+  if (g.game.PlaysLeftToday > 0) {
     PrintCentred("Would you like to play another round?? (`Y`/^N^)", 15, 14,
                  true);
     // Any other key, the idle answer included, waits for another key.

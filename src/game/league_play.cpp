@@ -28,11 +28,13 @@ bool OpenLeague(league::Board* board) {
 
 // The session's growth since it last looked at the pot, in whole cents
 // (the growth steps are whole dollars).
-league::Cents UnsavedGrowth() { return (Game.Jackpot - Game.JackpotLoaded) / kPerCent; }
+league::Cents UnsavedGrowth(const GameState& game) {
+  return (game.Jackpot - game.JackpotLoaded) / kPerCent;
+}
 
-void ShowPot(league::Cents pot) {
-  Game.Jackpot = pot * kPerCent;
-  Game.JackpotLoaded = Game.Jackpot;
+void ShowPot(GameState& game, league::Cents pot) {
+  game.Jackpot = pot * kPerCent;
+  game.JackpotLoaded = game.Jackpot;
 }
 
 void WriteLeagueBulletins(const league::Board& board) {
@@ -45,42 +47,42 @@ void WriteLeagueBulletins(const league::Board& board) {
 
 }  // namespace
 
-void LeagueSessionStart() {
-  Game.InLeague = false;
+void LeagueSessionStart(Session& g) {
+  g.game.InLeague = false;
   if (!FileExists(league::kConfigFile)) return;  // no league: no step at all
   DataLock lock(where::kLeagueLock);
   league::Board board;
   if (!OpenLeague(&board)) return;
   // A hub's passing on, work per member, is left to spfort LEAGUE.
   if (league::Toss(&board, false) > 0) WriteLeagueBulletins(board);
-  Game.InLeague = true;
-  ShowPot(league::View(board).pot);
+  g.game.InLeague = true;
+  ShowPot(g.game, league::View(board).pot);
 }
 
-Currency LeagueTakeJackpot() {
+Currency LeagueTakeJackpot(Session& g) {
   DataLock lock(where::kLeagueLock);
   league::Board board;
   if (!OpenLeague(&board)) {
     // league.cfg went away in the middle of the session.
-    Game.InLeague = false;
-    return TakeJackpot();
+    g.game.InLeague = false;
+    return TakeJackpot(g);
   }
-  league::AddGrowth(&board, UnsavedGrowth());
-  const league::Cents won = league::PayWin(&board, door::CallerInfo.CallerName);
+  league::AddGrowth(&board, UnsavedGrowth(g.game));
+  const league::Cents won = league::PayWin(&board, g.callerName);
   league::Save(board);
-  ShowPot(league::View(board).pot);
+  ShowPot(g.game, league::View(board).pot);
   return won * kPerCent;
 }
 
-void LeagueSaveJackpot() {
+void LeagueSaveJackpot(Session& g) {
   DataLock lock(where::kLeagueLock);
   league::Board board;
   if (!OpenLeague(&board)) {
-    Game.InLeague = false;
-    SaveJackpot();
+    g.game.InLeague = false;
+    SaveJackpot(g);
     return;
   }
-  ShowPot(league::AddGrowth(&board, UnsavedGrowth()));
+  ShowPot(g.game, league::AddGrowth(&board, UnsavedGrowth(g.game)));
   league::Save(board);
 }
 

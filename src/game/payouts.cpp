@@ -63,13 +63,13 @@ void BlankBetFields() {
 
 }  // namespace
 
-void TakeStandardBet(const std::string& key) {
-  if (key == "1") Game.Bet = 1 * kDollar;
-  if (key == "2") Game.Bet = 5 * kDollar;
-  if (key == "3") Game.Bet = 10 * kDollar;
+void TakeStandardBet(GameState& game, const std::string& key) {
+  if (key == "1") game.Bet = 1 * kDollar;
+  if (key == "2") game.Bet = 5 * kDollar;
+  if (key == "3") game.Bet = 10 * kDollar;
 }
 
-void EnterCustomBet() {
+void EnterCustomBet(Session& g) {
   for (;;) {
     BlankBetFields();
     PrintAt("", 12, 0, 21, 34);
@@ -78,22 +78,22 @@ void EnterCustomBet() {
     // refused the same way, and so is the idle answer "-1".
     Currency bet = 0;
     if (!LeadingCurrency(door::Door.LastAnswer, &bet)) continue;
-    if (bet > Game.Wallet) continue;
+    if (bet > g.game.Wallet) continue;
     if (bet <= 0) continue;
-    Game.Bet = bet;
+    g.game.Bet = bet;
     return;
   }
 }
 
-void RepeatBet() {
-  if (Game.Bet <= 0 || Game.Bet > Game.Wallet) {
-    EnterCustomBet();
+void RepeatBet(Session& g) {
+  if (g.game.Bet <= 0 || g.game.Bet > g.game.Wallet) {
+    EnterCustomBet(g);
     return;
   }
   BlankBetFields();
   // The picture is 20 wide but the refresh clears 19 columns: its leading
   // blank is dropped so no digit is left standing after the next refresh.
-  std::string picture = MoneyPicture(Game.Bet);
+  std::string picture = MoneyPicture(g.game.Bet);
   if (picture.size() == 20 && picture[0] == ' ') picture.erase(0, 1);
   PrintAt(picture, 12, 0, 21, 34);
 }
@@ -135,54 +135,54 @@ int WinMultiplier(const int stops[4]) {
   return 0;
 }
 
-void EvaluateSpin() {
-  const int multiplier = WinMultiplier(Game.ReelStop);
+void EvaluateSpin(Session& g) {
+  const int multiplier = WinMultiplier(g.game.ReelStop);
   if (multiplier == 0) {
-    Game.TotalLost = SaturatingAdd(Game.TotalLost, Game.Bet);
-    Game.Wallet = SaturatingSub(Game.Wallet, Game.Bet);
+    g.game.TotalLost = SaturatingAdd(g.game.TotalLost, g.game.Bet);
+    g.game.Wallet = SaturatingSub(g.game.Wallet, g.game.Bet);
     return;
   }
   if (multiplier < 0) {
-    Game.SpinWin = TakeJackpot();
+    g.game.SpinWin = TakeJackpot(g);
   } else {
-    Game.SpinWin = WinOf(Game.Bet, multiplier);
+    g.game.SpinWin = WinOf(g.game.Bet, multiplier);
   }
   // A win, even one of $0 from rounding, is paid on top of the wallet: the
   // bet is not taken.
-  Game.TotalWon = SaturatingAdd(Game.TotalWon, Game.SpinWin);
-  Game.Wallet = SaturatingAdd(Game.Wallet, Game.SpinWin);
+  g.game.TotalWon = SaturatingAdd(g.game.TotalWon, g.game.SpinWin);
+  g.game.Wallet = SaturatingAdd(g.game.Wallet, g.game.SpinWin);
   // The jackpot has left the shared pot for good, so the winner's record
   // holds it at once, whatever becomes of the call.
-  if (multiplier < 0) WritePlayerBack();
-  PrintAt(MoneyText(Game.SpinWin), 14, 0, 14, 34);
+  if (multiplier < 0) WritePlayerBack(g);
+  PrintAt(MoneyText(g.game.SpinWin), 14, 0, 14, 34);
   BlankAt(15, 14, 0, 16, 40);
-  PrintAt(MoneyText(Game.Wallet), 10, 0, 16, 40);
+  PrintAt(MoneyText(g.game.Wallet), 10, 0, 16, 40);
 }
 
-void GrowJackpot() {
-  if (Game.PlayMode == 1) Game.JackpotStep = kStandardStep;
-  if (Game.PlayMode == 2) Game.JackpotStep = kCustomStep;
-  Game.Jackpot = SaturatingAdd(Game.Jackpot, Game.JackpotStep);
-  if (Game.Jackpot > kJackpotCeiling) Game.Jackpot = kJackpotCeiling;
+void GrowJackpot(GameState& game) {
+  if (game.PlayMode == 1) game.JackpotStep = kStandardStep;
+  if (game.PlayMode == 2) game.JackpotStep = kCustomStep;
+  game.Jackpot = SaturatingAdd(game.Jackpot, game.JackpotStep);
+  if (game.Jackpot > kJackpotCeiling) game.Jackpot = kJackpotCeiling;
 }
 
 namespace {
 
 // jackpot.dat as it stands with this session's unsaved change (its growth
 // since it read the file) added: the jackpot all nodes share.
-Currency SharedJackpot() {
-  const Currency change = SaturatingSub(Game.Jackpot, Game.JackpotLoaded);
-  if (!FileExists("jackpot.dat")) return Game.Jackpot;
+Currency SharedJackpot(const GameState& game) {
+  const Currency change = SaturatingSub(game.Jackpot, game.JackpotLoaded);
+  if (!FileExists("jackpot.dat")) return game.Jackpot;
   ListReader file(ReadFile("jackpot.dat", where::kJackpotRead), "jackpot.dat");
   Currency jackpot = SaturatingAdd(file.Money(where::kJackpotRead), change);
   return jackpot > kJackpotCeiling ? kJackpotCeiling : jackpot;
 }
 
-void StoreJackpot(Currency jackpot) {
+void StoreJackpot(GameState& game, Currency jackpot) {
   ReplaceFile("jackpot.dat", QuotedLine({CurrencyText(jackpot)}),
               where::kJackpotWrite);
-  Game.Jackpot = jackpot;
-  Game.JackpotLoaded = jackpot;
+  game.Jackpot = jackpot;
+  game.JackpotLoaded = jackpot;
 }
 
 }  // namespace
@@ -190,24 +190,24 @@ void StoreJackpot(Currency jackpot) {
 // A win takes the shared jackpot as it stands, other nodes' saved growth
 // included, and restarts it on disk in the same step, so no other node can
 // pay the same jackpot again. In a league the pot is the league's.
-Currency TakeJackpot() {
-  if (Game.InLeague) return LeagueTakeJackpot();
+Currency TakeJackpot(Session& g) {
+  if (g.game.InLeague) return LeagueTakeJackpot(g);
   DataLock lock(where::kJackpotLock);
-  const Currency won = SharedJackpot();
-  StoreJackpot(Game.JackpotStart);
+  const Currency won = SharedJackpot(g.game);
+  StoreJackpot(g.game, g.game.JackpotStart);
   return won;
 }
 
 // Other nodes save their sessions' growth meanwhile, so this session's
 // growth is added to the file as it stands now rather than this session's
 // total written over theirs.
-void SaveJackpot() {
-  if (Game.InLeague) {
-    LeagueSaveJackpot();
+void SaveJackpot(Session& g) {
+  if (g.game.InLeague) {
+    LeagueSaveJackpot(g);
     return;
   }
   DataLock lock(where::kJackpotLock);
-  StoreJackpot(SharedJackpot());
+  StoreJackpot(g.game, SharedJackpot(g.game));
 }
 
 }  // namespace game

@@ -19,29 +19,29 @@ constexpr int kTotalWidth = 20, kJackpotWidth = 15;
 // Where the session goes next.
 enum class Step { DrawScreen, Refresh, Prompt, Spin, End };
 
-void ShowHighScores() {
+void ShowHighScores(const GameState& game) {
   door::ShowFile("sf11.dat", 0, 1);
-  PrintAt(Game.HighName, 15, 0, 10, 44);
-  PrintAt(MoneyText(Game.HighScore), 15, 0, 11, 44);
-  PrintAt(Game.HighDate, 15, 0, 12, 44);
-  PrintAt(Game.LastWinnerName, 15, 0, 16, 44);
-  PrintAt(MoneyText(Game.LastWinnerScore), 15, 0, 17, 44);
+  PrintAt(game.HighName, 15, 0, 10, 44);
+  PrintAt(MoneyText(game.HighScore), 15, 0, 11, 44);
+  PrintAt(game.HighDate, 15, 0, 12, 44);
+  PrintAt(game.LastWinnerName, 15, 0, 16, 44);
+  PrintAt(MoneyText(game.LastWinnerScore), 15, 0, 17, 44);
   door::PressEnter();
 }
 
 // Reads one command key and acts on it. Keys that mean nothing in the
 // current play mode fall through to "anything else": the prompt again.
-Step CommandPrompt() {
+Step CommandPrompt(Session& g) {
   BlankAt(2, 12, 0, 22, 34);
   PrintAt("", 12, 0, 22, 34);
   door::LineInput(1, 180, 7, 0, 1, "", 0, 0, 0, 0, 1);
   const std::string answer = door::Door.LastAnswer;
   const std::string key = terminal::UpperCase(answer);
-  const bool standard = Game.PlayMode == 1;
-  const bool custom = Game.PlayMode == 2;
+  const bool standard = g.game.PlayMode == 1;
+  const bool custom = g.game.PlayMode == 2;
 
   if (key == "E" && custom) {
-    EnterCustomBet();
+    EnterCustomBet(g);
     return Step::Spin;
   }
   if (key == "H") {
@@ -56,15 +56,15 @@ Step CommandPrompt() {
   }
   if (key == "R") return Step::DrawScreen;
   if (key == "S") {
-    RepeatBet();
+    RepeatBet(g);
     return Step::Spin;
   }
   if (key == "V") {
-    ShowHighScores();
+    ShowHighScores(g.game);
     return Step::DrawScreen;
   }
   if ((answer == "1" || answer == "2" || answer == "3") && standard) {
-    TakeStandardBet(answer);
+    TakeStandardBet(g.game, answer);
     return Step::Spin;
   }
   if (answer == "-1") door::LeaveDoor("Y");  // the caller stayed idle
@@ -73,36 +73,36 @@ Step CommandPrompt() {
 
 // One pull with the bet already set; with no spins left the session ends
 // instead and the bet is not played.
-Step Spin() {
-  Game.PlaysLeft -= 1;
-  if (Game.PlaysLeft < 0) return Step::End;
-  SpinReels();
-  EvaluateSpin();
+Step Spin(Session& g) {
+  g.game.PlaysLeft -= 1;
+  if (g.game.PlaysLeft < 0) return Step::End;
+  SpinReels(g);
+  EvaluateSpin(g);
   return Step::Refresh;
 }
 
 }  // namespace
 
-void PlaySession() {
+void PlaySession(Session& g) {
   Step step = Step::DrawScreen;
   for (;;) {
     switch (step) {
       case Step::DrawScreen:
-        DrawGameScreen();
+        DrawGameScreen(g);
         step = Step::Refresh;
         break;
       case Step::Refresh:
-        StatusRefresh();
-        step = Game.Wallet <= 0 ? Step::End : Step::Prompt;
+        StatusRefresh(g);
+        step = g.game.Wallet <= 0 ? Step::End : Step::Prompt;
         break;
       case Step::Prompt:
-        step = CommandPrompt();
+        step = CommandPrompt(g);
         break;
       case Step::Spin:
-        step = Spin();
+        step = Spin(g);
         break;
       case Step::End:
-        EndSession();
+        EndSession(g);
         return;
     }
   }
@@ -111,9 +111,9 @@ void PlaySession() {
 // The figures of the game screen brought up to date, the jackpot grown by
 // one step. With the wallet empty it shows the out-of-money screen instead;
 // the session then ends (PlaySession looks at the wallet).
-void StatusRefresh() {
+void StatusRefresh(Session& g) {
   BlankAt(19, 12, 0, 21, 34);
-  if (Game.Wallet <= 0) {
+  if (g.game.Wallet <= 0) {
     door::ShowFile("sf9.dat", 1, 1);
     door::ClearScreen(0);
     return;
@@ -122,20 +122,20 @@ void StatusRefresh() {
   // from "$2.50" to "$3" would otherwise keep the old ".50" beside it, and
   // a jackpot won at the ceiling is wider than the one that follows.
   BlankAt(kTotalWidth, 12, 0, 3, 26);
-  PrintAt(MoneyText(Game.TotalWon), 12, 0, 3, 26);
+  PrintAt(MoneyText(g.game.TotalWon), 12, 0, 3, 26);
   BlankAt(kTotalWidth, 12, 0, 3, 53);
-  PrintAt(MoneyText(Game.TotalLost), 12, 0, 3, 53);
+  PrintAt(MoneyText(g.game.TotalLost), 12, 0, 3, 53);
   BlankAt(19, 12, 0, 16, 40);
-  PrintAt(MoneyText(Game.Wallet), 10, 0, 16, 40);
-  GrowJackpot();
+  PrintAt(MoneyText(g.game.Wallet), 10, 0, 16, 40);
+  GrowJackpot(g.game);
   BlankAt(kJackpotWidth, 12, 0, 5, 44);
-  Game.JackpotText = MoneyText(Game.Jackpot);
-  PrintAt(Game.JackpotText, 12, 0, 5, 44);
+  g.game.JackpotText = MoneyText(g.game.Jackpot);
+  PrintAt(g.game.JackpotText, 12, 0, 5, 44);
 }
 
-void EndSession() {
+void EndSession(Session& g) {
   door::ClearScreen(0);
-  SaveJackpot();
+  SaveJackpot(g);
 }
 
 }  // namespace game

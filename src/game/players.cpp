@@ -69,9 +69,9 @@ int FindPlayer(const std::string& name, int from, int count,
 
 }  // namespace
 
-void FindOrCreatePlayer() {
-  const std::string& callerName = door::CallerInfo.CallerName;
-  const std::string today = platform::Sys().clock->DateText();
+void FindOrCreatePlayer(Session& g) {
+  const std::string& callerName = g.callerName;
+  const std::string today = g.clock().DateText();
 
   // Finding the record and adding a new one is one step under the nodes'
   // lock, so two new callers on two nodes never get the same position; the
@@ -92,59 +92,59 @@ void FindOrCreatePlayer() {
       if (record.PlaysToday < std::numeric_limits<int32_t>::max()) {
         ++record.PlaysToday;
       }
-      if (record.PlaysToday > Game.PlaysPerDay) {
+      if (record.PlaysToday > g.game.PlaysPerDay) {
         refusal = "sf8.dat";
       } else {
-        Game.Wallet = record.Money;
-        if (Game.Wallet <= 0) refusal = "sf9.dat";
+        g.game.Wallet = record.Money;
+        if (g.game.Wallet <= 0) refusal = "sf9.dat";
       }
-      if (refusal == nullptr) Game.Player = record;
+      if (refusal == nullptr) g.game.Player = record;
     } else {
       // The new record goes right after the whole records counted above,
       // over a partial tail if there is one, and reaches the disk at once.
       record.Name = RecordName(callerName);
       record.PlayDate = today;
       record.PlaysToday = 1;
-      record.Money = Game.StartingMoney;
+      record.Money = g.game.StartingMoney;
       found = count + 1;
       WritePlayer(found, record, where::kPlayersWrite);
-      Game.Player = record;
-      Game.Wallet = Game.StartingMoney;
+      g.game.Player = record;
+      g.game.Wallet = g.game.StartingMoney;
     }
   }
   if (refusal != nullptr) Refuse(refusal);
-  Game.RecordPosition = found;
-  Game.RecordNumber = static_cast<float>(found);
+  g.game.RecordPosition = found;
+  g.game.RecordNumber = static_cast<float>(found);
 
-  Game.DaysToReset = WholeText(Game.NextResetDay - DayNumber(today));
-  Game.PlaysLeftToday = static_cast<float>(
-      std::floor(double{Game.PlaysPerDay} - Game.Player.PlaysToday));
-  Game.PlaysLeftTodayText = WholeText(Game.PlaysLeftToday);
+  g.game.DaysToReset = WholeText(g.game.NextResetDay - DayNumber(today));
+  g.game.PlaysLeftToday = static_cast<float>(
+      std::floor(double{g.game.PlaysPerDay} - g.game.Player.PlaysToday));
+  g.game.PlaysLeftTodayText = WholeText(g.game.PlaysLeftToday);
 }
 
-void WritePlayerBack() {
-  Game.Player.Money = Game.Wallet;
+void WritePlayerBack(Session& g) {
+  g.game.Player.Money = g.game.Wallet;
   DataLock lock(where::kPlayerBackLock);
   const int count = PlayerCount(where::kPlayerBack);
-  int position = Game.RecordPosition > 0 ? Game.RecordPosition
-                                         : static_cast<int>(Game.RecordNumber);
+  int position = g.game.RecordPosition > 0 ? g.game.RecordPosition
+                                         : static_cast<int>(g.game.RecordNumber);
   PlayerRecord stored;
   if (position < 1 || position > count ||
-      FindPlayer(Game.Player.Name, position, position, &stored,
+      FindPlayer(g.game.Player.Name, position, position, &stored,
                  where::kPlayerBack) == 0) {
-    position = FindPlayer(Game.Player.Name, 1, count, &stored, where::kPlayerBack);
+    position = FindPlayer(g.game.Player.Name, 1, count, &stored, where::kPlayerBack);
     if (position == 0) position = count + 1;
   }
-  WritePlayer(position, Game.Player, where::kPlayerBack);
-  Game.RecordPosition = position;
-  Game.RecordNumber = static_cast<float>(position);
+  WritePlayer(position, g.game.Player, where::kPlayerBack);
+  g.game.RecordPosition = position;
+  g.game.RecordNumber = static_cast<float>(position);
 }
 
-void TitleScreen() {
+void TitleScreen(const Session& g) {
   door::ShowFile("sf2.dat", 0, 1);
-  PrintCentred("This round `RESETS` in `" + Game.DaysToReset + "` days!", 15,
+  PrintCentred("This round `RESETS` in `" + g.game.DaysToReset + "` days!", 15,
                2, true);
-  PrintCentred("You may play `" + Game.PlaysLeftTodayText +
+  PrintCentred("You may play `" + g.game.PlaysLeftTodayText +
                    "` more time(s) today!",
                15, 14, true);
   door::PressEnter();

@@ -32,27 +32,27 @@ Symbol SymbolOf(int stop) {
   return Symbol::Grape;  // 17 to 19; stops are always 1 to 20
 }
 
-void DrawGameScreen() {
-  door::ShowFile(Game.PlayMode == 2 ? "sf5.dat" : "sf1.dat", 0, 1);
+void DrawGameScreen(const Session& g) {
+  door::ShowFile(g.game.PlayMode == 2 ? "sf5.dat" : "sf1.dat", 0, 1);
   // A frame that could not be shown leaves the old screen standing: the
   // figures' places are emptied first, as wherever a figure is printed over.
   BlankAt(5, 12, 0, 3, 12);
-  PrintAt(NumberText(Game.PlaysLeft), 12, 0, 3, 12);
+  PrintAt(NumberText(g.game.PlaysLeft), 12, 0, 3, 12);
   BlankAt(19, 12, 0, 16, 40);
-  PrintAt(MoneyText(Game.Wallet), 10, 0, 16, 40);
+  PrintAt(MoneyText(g.game.Wallet), 10, 0, 16, 40);
 }
 
-void SpinReels() {
+void SpinReels(Session& g) {
   BlankAt(5, 10, 0, 3, 12);
-  PrintAt(NumberText(Game.PlaysLeft), 12, 0, 3, 12);
-  PrintAt(Game.JackpotText, 12, 0, 5, 44);
+  PrintAt(NumberText(g.game.PlaysLeft), 12, 0, 3, 12);
+  PrintAt(g.game.JackpotText, 12, 0, 5, 44);
   BlankAt(15, 12, 0, 14, 34);
   for (int row = kWindowTop; row <= kWindowBottom; ++row) {
     for (int left : kReelLeft) BlankAt(kWindowWidth, 12, kWindowBg, row, left);
   }
-  for (int& stop : Game.ReelStop) stop = int(NextRandom() * 20 + 1);
+  for (int& stop : g.game.ReelStop) stop = int(NextRandom(g.game.Random) * 20 + 1);
   for (int reel = 1; reel <= 4; ++reel) {
-    DrawSymbol(reel, SymbolOf(Game.ReelStop[reel - 1]));
+    DrawSymbol(reel, SymbolOf(g.game.ReelStop[reel - 1]));
   }
 }
 

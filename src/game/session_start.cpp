@@ -11,9 +11,7 @@ namespace game {
 
 namespace {
 
-platform::Clock& Clk() { return *platform::Sys().clock; }
-
-double Today() { return DayNumber(Clk().DateText()); }
+double Today(platform::Clock& clock) { return DayNumber(clock.DateText()); }
 
 std::string DayItem(double day) { return NumberText(day); }
 
@@ -23,25 +21,25 @@ void WriteMaint(double nextReset, double lastCheck, int line) {
               line);
 }
 
-std::string HighLine() {
-  return QuotedLine({QuotedText(Game.HighName), CurrencyText(Game.HighScore),
-                     QuotedText(Game.HighDate), QuotedText(Game.LastWinnerName),
-                     CurrencyText(Game.LastWinnerScore)});
+std::string HighLine(const GameState& game) {
+  return QuotedLine({QuotedText(game.HighName), CurrencyText(game.HighScore),
+                     QuotedText(game.HighDate), QuotedText(game.LastWinnerName),
+                     CurrencyText(game.LastWinnerScore)});
 }
 
 // A new round: empty accounts and top ten, the ending round's leader kept.
-void WeeklyReset(double today) {
-  Game.ResetDone = true;
-  Game.NextResetDay = NextMonday(today);
-  WriteMaint(Game.NextResetDay, today, where::kMaintWrite);
+void WeeklyReset(Session& g, double today) {
+  g.game.ResetDone = true;
+  g.game.NextResetDay = NextMonday(today);
+  WriteMaint(g.game.NextResetDay, today, where::kMaintWrite);
   const std::string rule(63, '=');
   AppendFile("spfort.log",
-             rule + "\r\n" + "MAINT CHECK: " + Clk().DateText() + "  " +
-                 Clk().TimeText() + "\r\n" + "RESET COMPLETE\r\n" + rule + "\r\n",
+             rule + "\r\n" + "MAINT CHECK: " + g.clock().DateText() + "  " +
+                 g.clock().TimeText() + "\r\n" + "RESET COMPLETE\r\n" + rule + "\r\n",
              where::kLogAppend);
   ListReader bul(ReadFile("spfort.bul", where::kBulRead), "spfort.bul");
-  Game.LeaderName = bul.Text(where::kBulRead);
-  Game.LeaderScore = bul.Money(where::kBulRead);
+  g.game.LeaderName = bul.Text(where::kBulRead);
+  g.game.LeaderScore = bul.Money(where::kBulRead);
   std::string nobody;
   for (int i = 0; i < 10; ++i) nobody += QuotedLine({QuotedText("NOBODY"), "0"});
   ReplaceFile("spfort.bul", nobody, where::kBulWrite);
@@ -57,10 +55,10 @@ int ReadSwitch(const std::string& name, int line) {
   return r.Int16(line);
 }
 
-// The local log-on: the sysop's console only.
-void LocalLogOn() {
-  platform::Sys().console->Write("\x1b[0m\x1b[2J\x1b[1;1H");
-  door::CallerInfo.CallerName = platform::Ask("Logon Name (Real Name): ");
+// The local log-on: the sysop's console only. The name as typed.
+std::string LocalLogOn(Session& g) {
+  g.console().Write("\x1b[0m\x1b[2J\x1b[1;1H");
+  return platform::Ask("Logon Name (Real Name): ");
 }
 
 }  // namespace
@@ -68,38 +66,37 @@ void LocalLogOn() {
 // The whole check is one step under the nodes' lock: the first node to
 // start on a day runs it (and the reset when it is due); the others then
 // find maint.dat checked today and leave everything as it is.
-void WeeklyMaintenance() {
+void WeeklyMaintenance(Session& g) {
   DataLock lock(where::kMaintLock);
-  const double today = Today();
+  const double today = Today(g.clock());
   if (!FileExists("maint.dat")) WriteMaint(NextMonday(today), today, where::kMaintWrite);
   ListReader maint(ReadFile("maint.dat", where::kMaintRead), "maint.dat");
-  Game.NextResetDay = maint.Single(where::kMaintRead);
-  Game.LastCheckDay = maint.Single(where::kMaintRead);
-  if (Game.LastCheckDay != today && today >= Game.NextResetDay) WeeklyReset(today);
-  if (Game.LastCheckDay == today) return;
-  WriteMaint(Game.NextResetDay, today, where::kMaintWrite);
+  g.game.NextResetDay = maint.Single(where::kMaintRead);
+  g.game.LastCheckDay = maint.Single(where::kMaintRead);
+  if (g.game.LastCheckDay != today && today >= g.game.NextResetDay) WeeklyReset(g, today);
+  if (g.game.LastCheckDay == today) return;
+  WriteMaint(g.game.NextResetDay, today, where::kMaintWrite);
 
   ListReader high(ReadFile("sfhigh.dat", where::kHighRead), "sfhigh.dat");
-  Game.HighName = high.Text(where::kHighRead);
-  Game.HighScore = high.Money(where::kHighRead);
-  Game.HighDate = high.Text(where::kHighRead);
-  if (Game.ResetDone) {
-    Game.LastWinnerName = Game.LeaderName;
-    Game.LastWinnerScore = Game.LeaderScore;
+  g.game.HighName = high.Text(where::kHighRead);
+  g.game.HighScore = high.Money(where::kHighRead);
+  g.game.HighDate = high.Text(where::kHighRead);
+  if (g.game.ResetDone) {
+    g.game.LastWinnerName = g.game.LeaderName;
+    g.game.LastWinnerScore = g.game.LeaderScore;
   } else {
-    Game.LastWinnerName = high.Text(where::kHighRead);
-    Game.LastWinnerScore = high.Money(where::kHighRead);
+    g.game.LastWinnerName = high.Text(where::kHighRead);
+    g.game.LastWinnerScore = high.Money(where::kHighRead);
   }
-  ReplaceFile("sfhigh.dat", HighLine(), where::kHighWrite);
+  ReplaceFile("sfhigh.dat", HighLine(g.game), where::kHighWrite);
 }
 
-void LoadSettings() {
+void LoadSettings(Session& g) {
   door::Door.LocalDisplay = ReadSwitch("display.dat", where::kDisplay);
   if (door::Door.LocalMode == 1) door::Door.LocalDisplay = -1;
   if (door::Door.LocalDisplay == 0) {
-    platform::Sys().console->Write("\x1b[0m\x1b[2J\x1b[1;1HLOCAL display toggled off.\r\n" +
-                                   door::CallerInfo.CallerName +
-                                   " is currently online.\r\n");
+    g.console().Write("\x1b[0m\x1b[2J\x1b[1;1HLOCAL display toggled off.\r\n" +
+                      g.callerName + " is currently online.\r\n");
   }
   door::Door.IdleTimeout = ReadSwitch("timeout.dat", where::kTimeout);
   if (door::Door.IdleTimeout < 240) door::Door.IdleTimeout = 240;
@@ -107,49 +104,52 @@ void LoadSettings() {
   door::ClearScreen(0);
 
   ListReader cfg(ReadFile("sysop.cfg", where::kSysopCfg), "sysop.cfg");
-  Game.JackpotStart = cfg.Money(where::kSysopCfg);
-  Game.PlaysPerSession = static_cast<float>(cfg.Single(where::kSysopCfg));
-  Game.PlaysLeft = Game.PlaysPerSession;
-  Game.StartingMoney = cfg.Money(where::kSysopCfg);
-  Game.Wallet = Game.StartingMoney;
-  Game.PlayMode = static_cast<float>(cfg.Single(where::kSysopCfg));
-  Game.ColorBulletinPath = cfg.Text(where::kSysopCfg);
-  Game.MonoBulletinPath = cfg.Text(where::kSysopCfg);
-  Game.PlaysPerDay = static_cast<float>(cfg.Single(where::kSysopCfg));
+  g.game.JackpotStart = cfg.Money(where::kSysopCfg);
+  g.game.PlaysPerSession = static_cast<float>(cfg.Single(where::kSysopCfg));
+  g.game.PlaysLeft = g.game.PlaysPerSession;
+  g.game.StartingMoney = cfg.Money(where::kSysopCfg);
+  g.game.Wallet = g.game.StartingMoney;
+  g.game.PlayMode = static_cast<float>(cfg.Single(where::kSysopCfg));
+  g.game.ColorBulletinPath = cfg.Text(where::kSysopCfg);
+  g.game.MonoBulletinPath = cfg.Text(where::kSysopCfg);
+  g.game.PlaysPerDay = static_cast<float>(cfg.Single(where::kSysopCfg));
 
   ListReader jackpot(ReadFile("jackpot.dat", where::kJackpotRead), "jackpot.dat");
-  Game.Jackpot = jackpot.Money(where::kJackpotRead);
-  Game.JackpotLoaded = Game.Jackpot;
-  LeagueSessionStart();
+  g.game.Jackpot = jackpot.Money(where::kJackpotRead);
+  g.game.JackpotLoaded = g.game.Jackpot;
+  LeagueSessionStart(g);
 
   ListReader high(ReadFile("sfhigh.dat", where::kHighRead), "sfhigh.dat");
-  Game.HighName = high.Text(where::kHighRead);
-  Game.HighScore = high.Money(where::kHighRead);
-  Game.HighDate = high.Text(where::kHighRead);
-  Game.LastWinnerName = high.Text(where::kHighRead);
-  Game.LastWinnerScore = high.Money(where::kHighRead);
+  g.game.HighName = high.Text(where::kHighRead);
+  g.game.HighScore = high.Money(where::kHighRead);
+  g.game.HighDate = high.Text(where::kHighRead);
+  g.game.LastWinnerName = high.Text(where::kHighRead);
+  g.game.LastWinnerScore = high.Money(where::kHighRead);
 }
 
-bool SessionStart() {
-  if (door::Door.CommandLine == "LOCAL") LocalLogOn();
-  door::CallerInfo.CallerName = terminal::UpperCase(terminal::Trim(door::CallerInfo.CallerName));
+bool SessionStart(Session& g) {
+  // The game's name for the caller; the door's record keeps the BBS's.
+  const std::string given =
+      door::Door.CommandLine == "LOCAL" ? LocalLogOn(g) : door::CallerInfo.CallerName;
+  g.callerName = terminal::UpperCase(terminal::Trim(given));
+  door::Door.DisplayName = g.callerName;
   // Not from the clock: the same second of any day would give the same
   // reels, and a caller could time his start.
-  Game.Random.seed(platform::Sys().random->Seed());
-  WeeklyMaintenance();
-  LoadSettings();
+  g.game.Random.seed(g.sys.random->Seed());
+  WeeklyMaintenance(g);
+  LoadSettings(g);
   AppendFile("spfort.log",
-             door::CallerInfo.CallerName + " entered door at " + Clk().TimeText() +
-                 " on " + Clk().DateText() + "\r\n",
+             g.callerName + " entered door at " + g.clock().TimeText() + " on " +
+                 g.clock().DateText() + "\r\n",
              where::kLogAppend);
   door::ClearScreen(0);
-  FindOrCreatePlayer();
-  TitleScreen();
-  PlaySession();
-  return FinishSession();
+  FindOrCreatePlayer(g);
+  TitleScreen(g);
+  PlaySession(g);
+  return FinishSession(g);
 }
 
-void RunGame() {
+void RunGame(platform::Services& services) {
   door::Door.ProductName = "Spinfortune!";
   door::Door.VersionText = " v2.70";
   door::Door.FileStem = "SPFORT";
@@ -164,7 +164,8 @@ void RunGame() {
     door::Door.AnsiMode = -1;
     door::Door.ColourMode = -1;
     // Another round is another pass of this loop, never a deeper call.
-    while (SessionStart()) {
+    Session g(services);
+    while (SessionStart(g)) {
     }
     door::LeaveDoor("Y");
   } catch (const platform::FileError& failure) {

@@ -15,22 +15,28 @@ TEST_F(Door32SysTest, FieldsOfAnElevenLineFile) {
   ASSERT_TRUE(ReadFile("/sbbs/node1/DOOR32.SYS",
                        Join({"2", "1234", "38400", "Synchronet 3.20a", "17", "John Doe",
                              "Johnny", "110", "47", "1", "3"}, "\n")));
-  const CallerInfoRecord& c = CallerInfo;
-  EXPECT_EQ(c.DropFileType, DropFormat::kDoor32Sys);
-  EXPECT_EQ(c.CommType, 2);
-  EXPECT_EQ(c.CommHandle, 1234);
-  EXPECT_EQ(c.BaudText, "38400");
-  EXPECT_EQ(c.UserRecord, 17);
-  EXPECT_EQ(c.CallerName, "John Doe");
-  EXPECT_EQ(c.AliasName, "Johnny");
-  EXPECT_EQ(c.SecurityLevel, 110);
-  EXPECT_EQ(c.MinutesAllowed, 47);
+  CallerInfoRecord expected;
+  expected.DropFileType = DropFormat::kDoor32Sys;
+  expected.CommType = 2;
+  expected.CommHandle = 1234;
+  expected.BaudText = "38400";
+  expected.PortSpeedText = "38400";
+  expected.BbsName = "Synchronet 3.20a";
+  expected.UserRecord = 17;
+  expected.CallerName = "John Doe";
+  expected.AliasName = "Johnny";
+  expected.SecurityLevel = 110;
+  expected.MinutesAllowed = 47;
+  expected.NodeNumber = 3;
+  // No calls, last call or log-on time in the file: 1, today and now.
+  expected.TimesOn = 1;
+  expected.LastCallDate = "01-08-24";
+  expected.LogonTime = "12:00";
+  expected.LogonMinute = 720;
+  expected.ComPort = 1;  // not 0: the caller is on the line
+  EXPECT_TRUE(SameCaller(CallerInfo, expected));
   EXPECT_EQ(Door.AnsiMode, -1);
   EXPECT_EQ(Door.ColourMode, -1);
-  EXPECT_EQ(c.NodeNumber, 3);
-  EXPECT_EQ(c.LogonTime, "12:00");
-  EXPECT_EQ(c.LogonMinute, 720);
-  EXPECT_NE(c.ComPort, 0);
 }
 
 TEST_F(Door32SysTest, OnlyCommTypeZeroAtRateZeroIsLocal) {

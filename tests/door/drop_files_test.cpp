@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <optional>
 
 #include "door/dropfiles/dropfiles.h"
 #include "door/inspection.h"
@@ -82,15 +83,38 @@ TEST_F(DropFilesTest, AnUnknownDropFileNamesTheFormats) {
   }
 }
 
+// The comparison the format tests make: each field that differs named
+// with both values, the kept values left out.
+TEST(SameCaller, NamesEachFieldThatDiffers) {
+  CallerInfoRecord got, want;
+  EXPECT_TRUE(SameCaller(got, want));
+  got.Kept.lines = {"COM1:"};
+  EXPECT_TRUE(SameCaller(got, want));
+  got.City = "Springfield";
+  got.DropFileType = DropFormat::kDoorSys;
+  want.ComPort = 2;
+  const testing::AssertionResult result = SameCaller(got, want);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(std::string(result.message()),
+            "the caller's record differs:\n"
+            "  DropFileType: DOOR.SYS (3), expected none (0)\n"
+            "  City: \"Springfield\", expected \"\"\n"
+            "  ComPort: 0, expected 2");
+}
+
 TEST_F(DropFilesTest, EveryLineEndOfTodaysBbses) {
   // LF (Synchronet and Mystic natives), CR LF, a lone CR, and a last line
-  // without its end: line 4 is the node in each.
+  // without its end: line 4 is the node in each, and the record is the
+  // same whatever the ends.
+  std::optional<CallerInfoRecord> first;
   for (const std::string end : {"\n", "\r\n", "\r"}) {
     std::string file = "COM1:" + end + "38400" + end + "8" + end + "3" + end + "38400";
     ASSERT_TRUE(ReadFile("/bbs/DOOR.SYS", file)) << end.size();
     EXPECT_EQ(CallerInfo.NodeNumber, 3);
     EXPECT_EQ(CallerInfo.PortSpeedText, "38400");
     EXPECT_EQ(CallerInfo.ComPort, 1);
+    if (!first) first = CallerInfo;
+    EXPECT_TRUE(SameCaller(CallerInfo, *first)) << end.size();
   }
   // An empty line between stays a line.
   ASSERT_TRUE(ReadFile("/bbs/DOOR.SYS", "COM1:\n\r\n\n4\n"));

@@ -3,6 +3,8 @@
 // write-back and the error trap left.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -10,6 +12,38 @@
 #include "door_fixture.h"
 
 namespace door {
+
+// The caller's record as a reader left it, compared whole with the one
+// expected: on a difference, each field that differs by name, with both
+// values. The kept values are left out (they are the file's own lines
+// and records, which the write-back's bytes show); every other field
+// counts, those the test never set at their start values.
+inline testing::AssertionResult SameCaller(const CallerInfoRecord& got,
+                                           CallerInfoRecord want) {
+  want.Kept = got.Kept;
+  if (got == want) return testing::AssertionSuccess();
+  std::string differs;
+  auto field = [&](const char* name, const auto& is, const auto& expected) {
+    if (!(is == expected))
+      differs += std::string("\n  ") + name + ": " + testing::PrintToString(is) +
+                 ", expected " + testing::PrintToString(expected);
+  };
+#define SPF_FIELD(f) field(#f, got.f, want.f)
+  SPF_FIELD(DropFileType); SPF_FIELD(CallerName); SPF_FIELD(FirstName);
+  SPF_FIELD(LastName); SPF_FIELD(AliasName); SPF_FIELD(City); SPF_FIELD(HomePhone);
+  SPF_FIELD(DataPhone); SPF_FIELD(Password); SPF_FIELD(SecurityLevel); SPF_FIELD(TimesOn);
+  SPF_FIELD(LastCallDate); SPF_FIELD(BirthDate); SPF_FIELD(ExpireDate); SPF_FIELD(ScanDate);
+  SPF_FIELD(Comment); SPF_FIELD(ExpertMode); SPF_FIELD(Protocol); SPF_FIELD(PageLength);
+  SPF_FIELD(Uploads); SPF_FIELD(Downloads); SPF_FIELD(UserRecord); SPF_FIELD(BaudText);
+  SPF_FIELD(PortSpeedText); SPF_FIELD(PortText); SPF_FIELD(ComPort); SPF_FIELD(NodeNumber);
+  SPF_FIELD(LogonTime); SPF_FIELD(LogonMinute); SPF_FIELD(MinutesAllowed);
+  SPF_FIELD(MinutesUsed); SPF_FIELD(GraphicsText); SPF_FIELD(ErrorCorrected);
+  SPF_FIELD(PrinterOn); SPF_FIELD(PageBell); SPF_FIELD(CallerAlarm); SPF_FIELD(SysopFlag);
+  SPF_FIELD(BbsName); SPF_FIELD(CommType); SPF_FIELD(CommHandle);
+#undef SPF_FIELD
+  if (differs.empty()) differs = "\n  a field not named in SameCaller (drop_fixture.h): name it there";
+  return testing::AssertionFailure() << "the caller's record differs:" << differs;
+}
 
 class DropTest : public DoorTest {
  protected:

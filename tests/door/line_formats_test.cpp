@@ -20,34 +20,36 @@ const std::vector<std::string> kCallinfo = {
 
 TEST_F(LineFormatsTest, CallinfoFieldsAndWriteBack) {
   ASSERT_TRUE(ReadFile("/wc/CALLINFO.BBS", Join(kCallinfo)));
-  const CallerInfoRecord& c = CallerInfo;
-  EXPECT_EQ(c.DropFileType, DropFormat::kCallinfoBbs);
-  EXPECT_EQ(c.CallerName, "JOHN DOE");
-  EXPECT_EQ(c.BaudText, "9600");
-  EXPECT_EQ(c.City, "Springfield, IL");
-  EXPECT_EQ(c.SecurityLevel, 100);
-  EXPECT_EQ(c.MinutesAllowed, 60);
+  CallerInfoRecord expected;
+  expected.DropFileType = DropFormat::kCallinfoBbs;
+  expected.CallerName = "JOHN DOE";
+  expected.BaudText = "9600";
+  expected.City = "Springfield, IL";
+  expected.SecurityLevel = 100;
+  expected.MinutesAllowed = 60;
+  expected.GraphicsText = "COLOR";
+  expected.Password = "SECRET";
+  expected.UserRecord = 7;
+  expected.MinutesUsed = 12;
+  expected.LogonTime = "11:50";
+  expected.LogonMinute = 710;
+  expected.HomePhone = "217-555-0100";
+  expected.LastCallDate = "03-14-26";
+  expected.ExpertMode = "N";
+  expected.Protocol = "Z";
+  expected.ScanDate = "03/13/26";
+  expected.TimesOn = 42;
+  expected.PageLength = 24;
+  expected.Uploads = 5;
+  expected.Downloads = 12;
+  expected.PortText = "COM2";
+  expected.ComPort = 2;
+  expected.BirthDate = "01/01/70";
+  expected.PortSpeedText = "38400";
+  expected.ErrorCorrected = -1;
+  expected.NodeNumber = 3;
+  EXPECT_TRUE(SameCaller(CallerInfo, expected));
   EXPECT_EQ(Door.ColourMode, -1);
-  EXPECT_EQ(c.Password, "SECRET");
-  EXPECT_EQ(c.UserRecord, 7);
-  EXPECT_EQ(c.MinutesUsed, 12);
-  EXPECT_EQ(c.LogonTime, "11:50");
-  EXPECT_EQ(c.LogonMinute, 710);
-  EXPECT_EQ(c.HomePhone, "217-555-0100");
-  EXPECT_EQ(c.LastCallDate, "03-14-26");
-  EXPECT_EQ(c.ExpertMode, "N");
-  EXPECT_EQ(c.Protocol, "Z");
-  EXPECT_EQ(c.ScanDate, "03/13/26");
-  EXPECT_EQ(c.TimesOn, 42);
-  EXPECT_EQ(c.PageLength, 24);
-  EXPECT_EQ(c.Uploads, 5);
-  EXPECT_EQ(c.Downloads, 12);
-  EXPECT_EQ(c.PortText, "COM2");
-  EXPECT_EQ(c.ComPort, 2);
-  EXPECT_EQ(c.BirthDate, "01/01/70");
-  EXPECT_EQ(c.PortSpeedText, "38400");
-  EXPECT_EQ(c.ErrorCorrected, -1);
-  EXPECT_EQ(c.NodeNumber, 3);
 
   CallerInfo.MinutesUsed = 20;
   ASSERT_TRUE(WriteBack(40));
@@ -98,28 +100,29 @@ TEST_F(LineFormatsTest, SfdoorsFieldsAndWriteBack) {
   Door.AnsiMode = 0;
   Door.ColourMode = 0;
   ASSERT_TRUE(ReadFile("/bbs/SFDOORS.DAT", Join(kSfdoors, "\n")));
-  const CallerInfoRecord& c = CallerInfo;
-  EXPECT_EQ(c.DropFileType, DropFormat::kSfdoorsDat);
-  EXPECT_EQ(c.UserRecord, 7);
-  EXPECT_EQ(c.CallerName, "JOHN DOE");
-  EXPECT_EQ(c.Password, "SECRET");
-  EXPECT_EQ(c.FirstName, "JOHN");
-  EXPECT_EQ(c.BaudText, "38400");
-  EXPECT_EQ(c.ComPort, 1);
-  EXPECT_EQ(c.MinutesAllowed, 60);
+  CallerInfoRecord expected;
+  expected.DropFileType = DropFormat::kSfdoorsDat;
+  expected.UserRecord = 7;
+  expected.CallerName = "JOHN DOE";
+  expected.Password = "SECRET";
+  expected.FirstName = "JOHN";
+  expected.BaudText = "38400";
+  expected.ComPort = 1;
+  expected.MinutesAllowed = 60;
+  expected.SecurityLevel = 100;
+  expected.Uploads = 5;
+  expected.Downloads = 12;
+  expected.LogonTime = "1:5";      // 3900 seconds after midnight
+  expected.LogonMinute = 720;      // the clock's
+  expected.ErrorCorrected = 1;
+  expected.NodeNumber = 2;
+  expected.HomePhone = "217-555-0100";
+  expected.City = "Springfield, IL";
+  expected.LastCallDate = "03-14-26";
+  expected.TimesOn = 1;
+  EXPECT_TRUE(SameCaller(CallerInfo, expected));
   EXPECT_EQ(Door.AnsiMode, -1);
   EXPECT_EQ(Door.ColourMode, -1);
-  EXPECT_EQ(c.SecurityLevel, 100);
-  EXPECT_EQ(c.Uploads, 5);
-  EXPECT_EQ(c.Downloads, 12);
-  EXPECT_EQ(c.LogonTime, "1:5");      // 3900 seconds after midnight
-  EXPECT_EQ(c.LogonMinute, 720);      // the clock's
-  EXPECT_EQ(c.ErrorCorrected, 1);
-  EXPECT_EQ(c.NodeNumber, 2);
-  EXPECT_EQ(c.HomePhone, "217-555-0100");
-  EXPECT_EQ(c.City, "Springfield, IL");
-  EXPECT_EQ(c.LastCallDate, "03-14-26");
-  EXPECT_EQ(c.TimesOn, 1);
 
   CallerInfo.ErrorCorrected = 0;
   ASSERT_TRUE(WriteBack(33));
@@ -151,19 +154,24 @@ TEST_F(LineFormatsTest, UserinfoAfterTheDoorSysBesideIt) {
                                     "JOHN DOE", "Springfield"});
   fake.disk.Put("/bbs/door.sys", doorSys);
   ASSERT_TRUE(ReadFile("/bbs/USERINFO.DAT", Join(kUserinfo, "\n")));
-  const CallerInfoRecord& c = CallerInfo;
-  EXPECT_EQ(c.DropFileType, DropFormat::kUserinfoDat);
-  EXPECT_EQ(c.CallerName, "JOHN Q DOE");  // over the DOOR.SYS name
-  EXPECT_EQ(c.City, "Springfield");       // from the DOOR.SYS
-  EXPECT_EQ(c.NodeNumber, 4);
-  EXPECT_EQ(c.ComPort, 2);
-  EXPECT_EQ(c.BaudText, "14400");
-  EXPECT_EQ(c.ErrorCorrected, 1);
-  EXPECT_EQ(c.LogonTime, "11:45");
-  EXPECT_EQ(c.LogonMinute, 705);
-  EXPECT_EQ(c.MinutesAllowed, 55);
-  EXPECT_EQ(c.AliasName, "Quincy");
-  EXPECT_EQ(c.ScanDate, "03/13/26");
+  CallerInfoRecord expected;
+  expected.DropFileType = DropFormat::kUserinfoDat;
+  expected.CallerName = "JOHN Q DOE";  // over the DOOR.SYS name
+  // From the DOOR.SYS.
+  expected.City = "Springfield";
+  expected.PortText = "COM2:";
+  expected.PortSpeedText = "38400";
+  expected.LastCallDate = "--";  // its line 17, empty
+  expected.NodeNumber = 4;
+  expected.ComPort = 2;
+  expected.BaudText = "14400";
+  expected.ErrorCorrected = 1;
+  expected.LogonTime = "11:45";
+  expected.LogonMinute = 705;
+  expected.MinutesAllowed = 55;
+  expected.AliasName = "Quincy";
+  expected.ScanDate = "03/13/26";
+  EXPECT_TRUE(SameCaller(CallerInfo, expected));
 
   ASSERT_TRUE(WriteBack(50));
   std::vector<std::string> want = kUserinfo;
@@ -188,25 +196,33 @@ const std::vector<std::string> kTribbs = {
 TEST_F(LineFormatsTest, TribbsFieldsAndWriteBack) {
   Door.SysopName = "From Config";
   ASSERT_TRUE(ReadFile("/tribbs/TRIBBS.SYS", Join(kTribbs)));
-  const CallerInfoRecord& c = CallerInfo;
-  EXPECT_EQ(c.DropFileType, DropFormat::kTribbsSys);
-  EXPECT_EQ(c.UserRecord, 7);
-  EXPECT_EQ(c.CallerName, "John Doe");
-  EXPECT_EQ(c.FirstName, "John");
-  EXPECT_EQ(c.SecurityLevel, 100);
-  EXPECT_EQ(c.ExpertMode, "N");
+  CallerInfoRecord expected;
+  expected.DropFileType = DropFormat::kTribbsSys;
+  expected.UserRecord = 7;
+  expected.CallerName = "John Doe";
+  expected.FirstName = "John";
+  expected.Password = "SECRET";
+  expected.SecurityLevel = 100;
+  expected.ExpertMode = "N";
+  expected.MinutesAllowed = 60;
+  expected.HomePhone = "217-555-0100";
+  expected.City = "Springfield, IL";
+  expected.BirthDate = "01/01/70";
+  expected.NodeNumber = 2;
+  expected.ComPort = 1;
+  expected.BaudText = "38400";
+  expected.PortSpeedText = "38400";  // "0": the same as the speed
+  expected.ErrorCorrected = -1;
+  expected.BbsName = "TriBBS Test";
+  expected.LastCallDate = "01-01-80";
+  expected.TimesOn = 1;
+  expected.LogonTime = "12:00";
+  expected.LogonMinute = 720;
+  EXPECT_TRUE(SameCaller(CallerInfo, expected));
   EXPECT_EQ(Door.AnsiMode, -1);
-  EXPECT_EQ(c.MinutesAllowed, 60);
-  EXPECT_EQ(c.NodeNumber, 2);
-  EXPECT_EQ(c.ComPort, 1);
-  EXPECT_EQ(c.BaudText, "38400");
-  EXPECT_EQ(c.PortSpeedText, "38400");  // "0": the same as the speed
-  EXPECT_EQ(c.ErrorCorrected, -1);
-  EXPECT_EQ(c.BbsName, "TriBBS Test");
   EXPECT_EQ(Door.SysopName, "Joe Sysop");
   EXPECT_EQ(Door.SysopFirstName, "Joe");
   EXPECT_EQ(Door.SysopLastName, "Sysop");
-  EXPECT_EQ(c.LastCallDate, "01-01-80");
 
   ASSERT_TRUE(WriteBack(44));
   std::vector<std::string> want = kTribbs;
@@ -240,17 +256,22 @@ TEST_F(LineFormatsTest, GtuserLevelsNamesSpeedAndMinutes) {
     ASSERT_TRUE(ReadFile("/gt/GTUSER.BBS", line + "\r\n")) << k.letter;
     EXPECT_EQ(CallerInfo.SecurityLevel, k.level) << k.letter;
   }
-  const CallerInfoRecord& c = CallerInfo;
-  EXPECT_EQ(c.DropFileType, DropFormat::kGtuserBbs);
-  EXPECT_EQ(c.FirstName, "JOHN");
-  EXPECT_EQ(c.LastName, "DOE");
-  EXPECT_EQ(c.CallerName, "JOHN DOE");
-  EXPECT_EQ(c.PortSpeedText, "38400");
-  EXPECT_EQ(c.BaudText, "14400");
+  CallerInfoRecord expected;
+  expected.SecurityLevel = 63;  // the last letter's, "#"
+  expected.DropFileType = DropFormat::kGtuserBbs;
+  expected.FirstName = "JOHN";
+  expected.LastName = "DOE";
+  expected.CallerName = "JOHN DOE";
+  expected.PortSpeedText = "38400";
+  expected.BaudText = "14400";
+  expected.LastCallDate = "03-14-26";
+  expected.LogonTime = "10:00";
+  expected.LogonMinute = 600;
+  expected.MinutesAllowed = 25;  // the smaller of 60 and 45, less 20 used
+  EXPECT_TRUE(SameCaller(CallerInfo, expected));
   EXPECT_EQ(Door.ColourMode, -1);
-  EXPECT_EQ(c.LastCallDate, "03-14-26");
-  EXPECT_EQ(c.LogonTime, "10:00");
-  EXPECT_EQ(c.MinutesAllowed, 25);  // the smaller of 60 and 45, less 20 used
+
+  const CallerInfoRecord& c = CallerInfo;
 
   // No last name, a local speed, the allowed minutes the smaller.
   ASSERT_TRUE(ReadFile("/gt/GTUSER.BBS", "a JOHN ; X LOCAL MONO 03-14-26 30 45 10:10\n"));

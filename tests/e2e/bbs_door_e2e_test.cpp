@@ -5,7 +5,6 @@
 // Each plays a few keys, hangs up or leaves, and the files are checked.
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "e2e/caller_line.h"
+#include "e2e/door_call.h"
 #include "e2e/drop_files.h"
 #include "e2e/headless_door.h"
 #include "e2e/pty_session.h"
@@ -47,14 +47,6 @@ class BbsDoorE2E : public ::testing::Test {
     gameDir.Write("spfort.cfg", bbsDir.path() +
                                     "/node%PCBNODE%/DOOR.SYS\r\nTest BBS\r\nThe\r\nSysop\r\n");
     mkdir(bbsDir.Path("node2").c_str(), 0755);
-  }
-
-  // The door's end and the caller's end of a socket pair.
-  static std::pair<int, int> SocketPair() {
-    int sv[2];
-    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-    fcntl(sv[1], F_SETFD, FD_CLOEXEC);
-    return {sv[0], sv[1]};
   }
 
   // The game's files are whole after any ending.
@@ -88,32 +80,6 @@ class BbsDoorE2E : public ::testing::Test {
     caller.Send("n");
   }
 
-  // The door started as a BBS starts it for a caller on a socket pair as
-  // standard input and output (the drop file node2/door.sys of bbsDir),
-  // the sysop on the session's terminal; with bufferBytes the socket's
-  // buffers are that small.
-  struct SocketCall {
-    std::unique_ptr<e2e::PtySession> sysop;
-    std::unique_ptr<e2e::CallerLine> line;
-  };
-  static SocketCall CallOnASocketPair(const e2e::TempDir& gameDir,
-                                      const std::vector<std::string>& env,
-                                      int bufferBytes = 0) {
-    auto [door, caller] = SocketPair();
-    if (bufferBytes > 0) {
-      setsockopt(door, SOL_SOCKET, SO_SNDBUF, &bufferBytes, sizeof bufferBytes);
-      setsockopt(caller, SOL_SOCKET, SO_RCVBUF, &bufferBytes, sizeof bufferBytes);
-    }
-    SocketCall call;
-    call.sysop = std::make_unique<e2e::PtySession>(test_paths::SpfortBin(),
-                                                   std::vector<std::string>{"SPFORT.CFG", "/FD"},
-                                                   gameDir.path(), env,
-                                                   std::vector<std::pair<int, int>>{{door, 0}, {door, 1}});
-    close(door);
-    call.line = std::make_unique<e2e::CallerLine>(caller);
-    return call;
-  }
-
   const std::vector<std::string> env_ = {"SPFORT_CLOCK=01-08-2024 10:00:00", "PCBNODE=2"};
   e2e::TempDir game, bbs;
 };
@@ -141,11 +107,9 @@ TEST_F(BbsDoorE2E, CallerOnASocketPairSysopOnATerminal) {
   // The configuration names the drop file with a placeholder and in
   // upper case; the BBS wrote it in lower case.
   bbs.Write("node2/door.sys", DoorSys());
-  auto [door, caller] = SocketPair();
-  e2e::PtySession sysop(test_paths::SpfortBin(), {"SPFORT.CFG", "/FD"}, game.path(), env_,
-                        {{door, 0}, {door, 1}});
-  close(door);
-  e2e::CallerLine line(caller);
+  e2e::DoorCall call(game.path(), {"SPFORT.CFG", "/FD"}, env_);
+  e2e::PtySession& sysop = call.sysop;
+  e2e::CallerLine& line = call.caller;
   PlayASpin(line);
   ASSERT_TRUE(sysop.WaitForText("HOME=Help", kWait)) << sysop.ScreenText();
   EXPECT_TRUE(sysop.WaitForText("Plays: 74", kWait));
@@ -210,11 +174,9 @@ TEST_F(BbsDoorE2E, TheBbsSignalAtAHangUpEndsTheRunInOrder) {
     e2e::TempDir gameDir, bbsDir;
     Lay(gameDir, bbsDir);
     bbsDir.Write("node2/DOOR32.SYS", Door32Sys(0, -1));
-    auto [door, caller] = SocketPair();
-    e2e::PtySession sysop(test_paths::SpfortBin(), {bbsDir.Path("node2/DOOR32.SYS"), "/FD"},
-                          gameDir.path(), env_, {{door, 0}, {door, 1}});
-    close(door);
-    e2e::CallerLine line(caller);
+    e2e::DoorCall call(gameDir.path(), {bbsDir.Path("node2/DOOR32.SYS"), "/FD"}, env_);
+    e2e::PtySession& sysop = call.sysop;
+    e2e::CallerLine& line = call.caller;
     PlayASpin(line);
     sysop.Signal(sig);
     EXPECT_EQ(sysop.WaitForExit(kWait), 0);
@@ -353,7 +315,6 @@ TEST_F(BbsDoorE2E, CallerOnATcpSocketHandedOverInDoor32SysWithARealTelnetClient)
 // standard output WWIV's own log. The socket is the caller's line: the game
 // reaches him there, and nothing of it goes into the log.
 TEST_F(BbsDoorE2E, WwivExecModeNoneTheInheritedSocketIsTheCallersLine) {
-  auto [door, caller] = SocketPair();
   bbs.Write("node2/door32.sys", Door32Sys(0, 4, "WWIV 5.9.0", "2940"));
   const int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
   const std::string log = bbs.Path("wwivd.log");
@@ -361,12 +322,12 @@ TEST_F(BbsDoorE2E, WwivExecModeNoneTheInheritedSocketIsTheCallersLine) {
   ASSERT_GE(logFd, 0);
   std::vector<std::string> env = env_;
   env.push_back("SPFORT_CONSOLE=none");
-  e2e::PtySession run(test_paths::SpfortBin(), {bbs.Path("node2/door32.sys"), "/FD"},
-                      game.path(), env, {{devNull, 0}, {logFd, 1}, {door, 4}});
-  close(door);
+  e2e::DoorCall call(game.path(), {bbs.Path("node2/door32.sys"), "/FD"}, env,
+                     {.lineAs = {4}, .more = {{devNull, 0}, {logFd, 1}}});
   close(devNull);
   close(logFd);
-  e2e::CallerLine line(caller);
+  e2e::PtySession& run = call.sysop;
+  e2e::CallerLine& line = call.caller;
   PlayASpin(line);
   Leave(line);
   ASSERT_TRUE(line.WaitForText("Thank you for using Spinfortune!", kWait)) << line.ScreenText();
@@ -379,16 +340,14 @@ TEST_F(BbsDoorE2E, WwivExecModeNoneTheInheritedSocketIsTheCallersLine) {
 
 TEST_F(BbsDoorE2E, CallerOnAPseudoTerminalNamedBySpfortCom1) {
   bbs.Write("node2/DOOR.SYS", DoorSys("COM1:"));
-  int master = -1, slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  fcntl(master, F_SETFD, FD_CLOEXEC);
-  const std::string device = ttyname(slave);
+  const e2e::SerialLine com1 = e2e::PseudoTerminalLine();
+  ASSERT_GE(com1.door, 0);
   std::vector<std::string> env = env_;
-  env.push_back("SPFORT_COM1=" + device);
+  env.push_back("SPFORT_COM1=" + com1.device);
   // No "/FD": the door opens COM1 itself.
   e2e::PtySession sysop(test_paths::SpfortBin(), {"spfort.cfg"}, game.path(), env);
-  close(slave);
-  e2e::CallerLine line(master);
+  close(com1.door);
+  e2e::CallerLine line(com1.caller);
   PlayASpin(line);
   ASSERT_TRUE(sysop.WaitForText("HOME=Help", kWait)) << sysop.ScreenText();
   line.HangUp();  // the line drops
@@ -407,17 +366,16 @@ TEST_F(BbsDoorE2E, ASerialLineThatIsTheControllingTerminalIsNeverTheSysops) {
   bbs.Write("node2/DOOR.SYS", DoorSys("COM1:"));
   game.Write("shell.sh", "#!/bin/sh\ntouch shell.ran\n");
   chmod(game.Path("shell.sh").c_str(), 0700);
-  int master = -1, slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  fcntl(master, F_SETFD, FD_CLOEXEC);
+  const e2e::SerialLine com1 = e2e::PseudoTerminalLine();
+  ASSERT_GE(com1.door, 0);
   std::vector<std::string> env = env_;
-  env.push_back(std::string("SPFORT_COM1=") + ttyname(slave));
+  env.push_back("SPFORT_COM1=" + com1.device);
   env.push_back("SHELL=" + game.Path("shell.sh"));
   const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
-  e2e::HeadlessDoor door(game.path(), {"spfort.cfg"}, env, devNull, slave);
+  e2e::HeadlessDoor door(game.path(), {"spfort.cfg"}, env, devNull, com1.door);
   close(devNull);
-  close(slave);
-  e2e::CallerLine line(master);
+  close(com1.door);
+  e2e::CallerLine line(com1.caller);
   PlayASpin(line);
   // F5, the sysop's shell were he at this terminal, a few times: were the
   // line the console too, either reading of it might take the key.
@@ -517,14 +475,12 @@ TEST_F(BbsDoorE2E, AStdioCallerGetsNothingOfTheSysopsScreenAtStartUp) {
 
 TEST_F(BbsDoorE2E, HeadlessWithAUtf8Caller) {
   bbs.Write("node2/DOOR32.SYS", Door32Sys(0, -1));
-  auto [door, caller] = SocketPair();
   std::vector<std::string> env = env_;
   env.push_back("SPFORT_CONSOLE=none");
   env.push_back("SPFORT_CALLER=utf8");
-  e2e::PtySession sysop(test_paths::SpfortBin(), {bbs.Path("node2/DOOR32.SYS"), "/FD"},
-                        game.path(), env, {{door, 0}, {door, 1}});
-  close(door);
-  e2e::CallerLine line(caller, true);
+  e2e::DoorCall call(game.path(), {bbs.Path("node2/DOOR32.SYS"), "/FD"}, env, {.utf8 = true});
+  e2e::PtySession& sysop = call.sysop;
+  e2e::CallerLine& line = call.caller;
   PlayASpin(line);
   Leave(line);
   EXPECT_TRUE(line.WaitForText("Thank you for using Spinfortune!", kWait)) << line.ScreenText();
@@ -555,14 +511,9 @@ TEST_F(BbsDoorE2E, AHangUpAtAnyMomentEndsTheRunInOrder) {
     e2e::TempDir gameDir, bbsDir;
     Lay(gameDir, bbsDir);
     bbsDir.Write("node2/door.sys", DoorSys());
-    auto [door, caller] = SocketPair();
-    const int small = 4096;
-    setsockopt(door, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-    setsockopt(caller, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    e2e::PtySession sysop(test_paths::SpfortBin(), {"SPFORT.CFG", "/FD"}, gameDir.path(),
-                          env_, {{door, 0}, {door, 1}});
-    close(door);
-    e2e::CallerLine line(caller);
+    e2e::DoorCall call(gameDir.path(), {"SPFORT.CFG", "/FD"}, env_, {.bufferBytes = 4096});
+    e2e::PtySession& sysop = call.sysop;
+    e2e::CallerLine& line = call.caller;
     if (m.keysBefore == 0) {
       ASSERT_TRUE(line.WaitForText("more time(s) today!", kWait));
     } else {
@@ -586,11 +537,9 @@ TEST_F(BbsDoorE2E, AHangUpAtAnyMomentEndsTheRunInOrder) {
 
 TEST_F(BbsDoorE2E, SysopKeysChangeTheWrittenBackDropFile) {
   bbs.Write("node2/door.sys", DoorSys());
-  auto [door, caller] = SocketPair();
-  e2e::PtySession sysop(test_paths::SpfortBin(), {"SPFORT.CFG", "/FD"}, game.path(), env_,
-                        {{door, 0}, {door, 1}});
-  close(door);
-  e2e::CallerLine line(caller);
+  e2e::DoorCall call(game.path(), {"SPFORT.CFG", "/FD"}, env_);
+  e2e::PtySession& sysop = call.sysop;
+  e2e::CallerLine& line = call.caller;
   ASSERT_TRUE(line.WaitForText("more time(s) today!", kWait)) << line.ScreenText();
   ASSERT_TRUE(sysop.WaitForText("HOME=Help", kWait)) << sysop.ScreenText();
   // Ten minutes more, three levels up, printer on, page bell off, alarm on.
@@ -617,13 +566,11 @@ TEST_F(BbsDoorE2E, ChatLinesReachBothSidesAndTheShellStaysOnTheSysopsTerminal) {
   bbs.Write("node2/door.sys", DoorSys());
   game.Write("shell.sh", "#!/bin/sh\necho 'in the sysop shell'\nread line\necho \"$line\" > shell.ran\n");
   chmod(game.Path("shell.sh").c_str(), 0700);
-  auto [door, caller] = SocketPair();
   std::vector<std::string> env = env_;
   env.push_back("SHELL=" + game.Path("shell.sh"));
-  e2e::PtySession sysop(test_paths::SpfortBin(), {"SPFORT.CFG", "/FD"}, game.path(), env,
-                        {{door, 0}, {door, 1}});
-  close(door);
-  e2e::CallerLine line(caller);
+  e2e::DoorCall call(game.path(), {"SPFORT.CFG", "/FD"}, env);
+  e2e::PtySession& sysop = call.sysop;
+  e2e::CallerLine& line = call.caller;
   // Both screens are read while either is waited for, as a sysop's
   // terminal and a caller's client read all the time.
   auto callerSees = [&](const std::string& text) { return CallerSees(line, sysop, text); };
@@ -712,11 +659,9 @@ TEST_F(BbsDoorE2E, AHostileCallerAtEveryPromptCannotCrashHangOrReachTheSysop) {
   // A telnet line, as a BBS's telnet server hands it over.
   std::vector<std::string> env = env_;
   env.push_back("SPFORT_TELNET=1");
-  auto [door, caller] = SocketPair();
-  e2e::PtySession sysop(test_paths::SpfortBin(), {"SPFORT.CFG", "/FD"}, game.path(), env,
-                        {{door, 0}, {door, 1}});
-  close(door);
-  e2e::CallerLine line(caller);
+  e2e::DoorCall call(game.path(), {"SPFORT.CFG", "/FD"}, env);
+  e2e::PtySession& sysop = call.sysop;
+  e2e::CallerLine& line = call.caller;
   // A door that hangs up while the test still writes fails the checks
   // below rather than killing the test.
   signal(SIGPIPE, SIG_IGN);
@@ -815,8 +760,8 @@ TEST_F(BbsDoorE2E, AKeyBehindADroppedByteInTheSameWriteActsAtOnce) {
     bbsDir.Write("node2/door.sys", DoorSys());
     std::vector<std::string> env = env_;
     env.push_back("SPFORT_CONSOLE=none");
-    SocketCall call = CallOnASocketPair(gameDir, env);
-    e2e::CallerLine& line = *call.line;
+    e2e::DoorCall call(gameDir.path(), {"SPFORT.CFG", "/FD"}, env);
+    e2e::CallerLine& line = call.caller;
     ASSERT_TRUE(line.WaitForText("more time(s) today!", kWait)) << line.ScreenText();
     line.Send(c.atTitle);
     if (!c.atPrompt.empty()) {
@@ -827,7 +772,7 @@ TEST_F(BbsDoorE2E, AKeyBehindADroppedByteInTheSameWriteActsAtOnce) {
     // Spun at once; nothing else came from the caller.
     EXPECT_TRUE(line.WaitForText("Plays: 74", kWait)) << line.ScreenText();
     line.HangUp();
-    EXPECT_EQ(call.sysop->WaitForExit(kWait), 0);
+    EXPECT_EQ(call.sysop.WaitForExit(kWait), 0);
     ExpectGameFilesWhole(gameDir);
   }
 }
@@ -836,9 +781,9 @@ TEST_F(BbsDoorE2E, AKeyBehindADroppedByteInTheSameWriteActsAtOnce) {
 // chat: the caller's Enter at the prompt takes him back to his screen.
 TEST_F(BbsDoorE2E, FTenPressedAgainAndAgainDuringAChatGivesOneChat) {
   bbs.Write("node2/door.sys", DoorSys());
-  SocketCall call = CallOnASocketPair(game, env_);
-  e2e::PtySession& sysop = *call.sysop;
-  e2e::CallerLine& line = *call.line;
+  e2e::DoorCall call(game.path(), {"SPFORT.CFG", "/FD"}, env_);
+  e2e::PtySession& sysop = call.sysop;
+  e2e::CallerLine& line = call.caller;
   auto callerSees = [&](const std::string& text) { return CallerSees(line, sysop, text); };
   auto pumpBoth = [&](int ms) {
     for (int i = 0; i < ms / 20; ++i) {
@@ -882,13 +827,13 @@ TEST_F(BbsDoorE2E, FTenPressedAgainAndAgainDuringAChatGivesOneChat) {
 TEST_F(BbsDoorE2E, ACallerWhoStopsReadingStillRunsOutOfTime) {
   bbs.Write("node2/door.sys", DoorSys("COM1:", "2"));
   // The two minutes are down to one at 10:01:00, ten seconds on.
-  SocketCall call =
-      CallOnASocketPair(game, {"SPFORT_CLOCK=01-08-2024 10:00:50", "PCBNODE=2"}, 4096);
+  e2e::DoorCall call(game.path(), {"SPFORT.CFG", "/FD"},
+                     {"SPFORT_CLOCK=01-08-2024 10:00:50", "PCBNODE=2"}, {.bufferBytes = 4096});
   const double start = SecondsNow();
-  e2e::PtySession& sysop = *call.sysop;
+  e2e::PtySession& sysop = call.sysop;
   // He types ahead and reads nothing: the title, the game screen, spins.
   for (char k : "\r1111111111hp"s) {
-    (void)!write(call.line->fd(), &k, 1);
+    (void)!write(call.caller.fd(), &k, 1);
     sysop.Pump(100);
   }
   ASSERT_TRUE(sysop.WaitForText("HOME=Help", kWait)) << sysop.ScreenText();
@@ -908,14 +853,13 @@ TEST_F(BbsDoorE2E, ACallerWhoStopsReadingStillRunsOutOfTime) {
 // every byte reaches the caller.
 TEST_F(BbsDoorE2E, XoffForAWhileThenXonLosesNothing) {
   bbs.Write("node2/DOOR.SYS", DoorSys("COM1:"));
-  int master = -1, slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  fcntl(master, F_SETFD, FD_CLOEXEC);
+  const e2e::SerialLine com1 = e2e::PseudoTerminalLine();
+  ASSERT_GE(com1.door, 0);
   std::vector<std::string> env = env_;
-  env.push_back("SPFORT_COM1="s + ttyname(slave));
+  env.push_back("SPFORT_COM1=" + com1.device);
   e2e::PtySession sysop(test_paths::SpfortBin(), {"spfort.cfg"}, game.path(), env);
-  close(slave);
-  e2e::CallerLine line(master);
+  close(com1.door);
+  e2e::CallerLine line(com1.caller);
   ASSERT_TRUE(line.WaitForText("more time(s) today!", kWait)) << line.ScreenText();
   ASSERT_TRUE(sysop.WaitForText("HOME=Help", kWait)) << sysop.ScreenText();
   line.Send("\x13");  // XOFF
@@ -948,10 +892,11 @@ TEST_F(BbsDoorE2E, XoffForAWhileThenXonLosesNothing) {
 // message comes then, not at the next status refresh half a minute later.
 TEST_F(BbsDoorE2E, TheTimeLimitBitesTheMomentTheMinutesRunOut) {
   bbs.Write("node2/door.sys", DoorSys("COM1:", "2"));
-  SocketCall call = CallOnASocketPair(game, {"SPFORT_CLOCK=01-08-2024 10:00:52", "PCBNODE=2"});
+  e2e::DoorCall call(game.path(), {"SPFORT.CFG", "/FD"},
+                     {"SPFORT_CLOCK=01-08-2024 10:00:52", "PCBNODE=2"});
   const double start = SecondsNow();
-  e2e::PtySession& sysop = *call.sysop;
-  e2e::CallerLine& line = *call.line;
+  e2e::PtySession& sysop = call.sysop;
+  e2e::CallerLine& line = call.caller;
   ASSERT_TRUE(line.WaitForText("more time(s) today!", kWait)) << line.ScreenText();
   line.Send("\r");
   ASSERT_TRUE(line.WaitForText("$500", kWait)) << line.ScreenText();

@@ -1,12 +1,18 @@
-// caller_line.cpp -- the caller's end: poll(), read, the screen model.
+// caller_line.cpp -- the caller's end: poll(), read, the screen model; the
+// socket pair and the pseudo-terminal a line is made of.
 #include "caller_line.h"
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
+#include <cstring>
 
 #include "platform/monotonic_clock.h"
 #include "platform/platform.h"
@@ -93,6 +99,31 @@ bool CallerLine::WaitForText(std::string_view utf8, int timeoutMs) {
     if (left <= 0) return false;
     if (ReadOnce(static_cast<int>(left)) < 0) return ScreenText().find(utf8) != std::string::npos;
   }
+}
+
+LineEnds SocketPairLine(int bufferBytes) {
+  int sv[2] = {-1, -1};
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
+    ADD_FAILURE() << "socketpair: " << std::strerror(errno);
+    return {};
+  }
+  if (bufferBytes > 0) {
+    setsockopt(sv[0], SOL_SOCKET, SO_SNDBUF, &bufferBytes, sizeof bufferBytes);
+    setsockopt(sv[1], SOL_SOCKET, SO_RCVBUF, &bufferBytes, sizeof bufferBytes);
+  }
+  return {sv[0], sv[1]};
+}
+
+SerialLine PseudoTerminalLine() {
+  SerialLine line;
+  if (openpty(&line.caller, &line.door, nullptr, nullptr, nullptr) != 0) {
+    ADD_FAILURE() << "openpty: " << std::strerror(errno);
+    return {};
+  }
+  fcntl(line.caller, F_SETFD, FD_CLOEXEC);
+  const char* name = ttyname(line.door);
+  line.device = name != nullptr ? name : "";
+  return line;
 }
 
 int ListenOnLoopback(int* port) {

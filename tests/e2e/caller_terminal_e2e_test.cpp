@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "e2e/caller_line.h"
+#include "e2e/door_call.h"
 #include "e2e/drop_files.h"
 #include "e2e/pty_session.h"
 #include "test_paths.h"
@@ -39,17 +40,11 @@ class CallerTerminalE2E : public ::testing::Test {
 
   // The door on standard input and output, its caller's end returned.
   int Start(const std::vector<std::string>& extraEnv = {}) {
-    int sv[2];
-    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-    fcntl(sv[1], F_SETFD, FD_CLOEXEC);
     std::vector<std::string> env = {"SPFORT_CLOCK=01-08-2024 10:00:00", "SPFORT_CONSOLE=none"};
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    door_ = std::make_unique<e2e::PtySession>(test_paths::SpfortBin(),
-                                              std::vector<std::string>{"spfort.cfg", "/FD"},
-                                              game.path(), env,
-                                              std::vector<std::pair<int, int>>{{sv[0], 0}, {sv[0], 1}});
-    close(sv[0]);
-    return sv[1];
+    const e2e::LineEnds line = e2e::SocketPairLine();
+    door_ = e2e::StartDoor(line.door, game.path(), {"spfort.cfg", "/FD"}, env);
+    return line.caller;
   }
 
   // Reads until the door has asked `questions` questions; true when it did.

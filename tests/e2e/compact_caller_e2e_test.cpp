@@ -3,8 +3,6 @@
 // caller on a socket pair as standard input and output, the sysop on a
 // pseudo-terminal) sends the compact stream; SPFORT_OUTPUT=full and a fast
 // line send the full one. Either way the caller plays and leaves.
-#include <fcntl.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "e2e/caller_line.h"
+#include "e2e/door_call.h"
 #include "e2e/pty_session.h"
 #include "test_paths.h"
 
@@ -32,15 +31,11 @@ Played Play(const std::string& baud, const std::vector<std::string>& extraEnv) {
   game.Write("spfort.cfg", bbs.Path("DOOR32.SYS") + "\r\nTest BBS\r\nThe\r\nSysop\r\n");
   bbs.Write("DOOR32.SYS",
             "0\n-1\n" + baud + "\nTest BBS 1.0\n7\nJohn Doe\nJohnny\n100\n60\n1\n1\n");
-  int sv[2];
-  EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-  fcntl(sv[1], F_SETFD, FD_CLOEXEC);
   std::vector<std::string> env = {"SPFORT_CLOCK=01-08-2024 10:00:00"};
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-  e2e::PtySession sysop(test_paths::SpfortBin(), {"SPFORT.CFG", "/FD"}, game.path(), env,
-                        {{sv[0], 0}, {sv[0], 1}});
-  close(sv[0]);
-  e2e::CallerLine caller(sv[1]);
+  e2e::DoorCall call(game.path(), {"SPFORT.CFG", "/FD"}, env);
+  e2e::PtySession& sysop = call.sysop;
+  e2e::CallerLine& caller = call.caller;
   Played played;
   EXPECT_TRUE(caller.WaitForText("more time(s) today!", kWait)) << caller.ScreenText();
   caller.Send("\r");

@@ -16,7 +16,6 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -28,6 +27,8 @@
 #include <vector>
 
 #include "e2e/caller_line.h"
+#include "e2e/door_call.h"
+#include "e2e/child_process.h"
 #include "e2e/drop_files.h"
 #include "e2e/pty_session.h"
 #include "test_paths.h"
@@ -88,25 +89,19 @@ std::string UserName() {
 }
 
 // Runs `argv` with standard input /dev/null and its output into `outPath`;
-// its exit status.
+// its exit code (128 + the signal that ended it), -1 when it could not start.
 int RunTo(const std::vector<std::string>& argv, const std::string& outPath) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(out, 2);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
+  const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int code = -1;
+  if (in >= 0 && out >= 0) {
+    e2e::ChildProcess run(e2e::Launch{argv[0], {argv.begin() + 1, argv.end()}, "", {}, {},
+                                      {{in, 0}, {out, 1}, {out, 2}}});
+    if (run.Reap(true)) code = run.ExitCode();
   }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (in >= 0) close(in);
+  if (out >= 0) close(out);
+  return code;
 }
 
 using e2e::Door32Sys;
@@ -266,15 +261,11 @@ TEST_F(ContribEntriesE2E, MagickaDoorsIniMenuItemAndScript) {
   EXPECT_NE(ini.find("[" + Value(item, "DATA") + "]"), std::string::npos) << ini << item;
   // Magicka runs system("<command> <node> <socket>"), the caller's socket
   // inherited; its door32.sys in node<N>/ of its folder names the socket.
-  int sv[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
-  const int handed = dup(sv[0]);
-  close(sv[0]);
   Write(bbs + "/node1/door32.sys", Door32Sys(2, 4));
-  e2e::PtySession bbsSide("/bin/sh", {"-c", Value(ini, "command") + " 1 4"}, bbs, env_,
-                          {{handed, 4}});
-  close(handed);
-  e2e::CallerLine caller(sv[1]);
+  e2e::DoorCall call(bbs, {"-c", Value(ini, "command") + " 1 4"}, env_,
+                     {.lineAs = {4}, .program = "/bin/sh"});
+  e2e::PtySession& bbsSide = call.sysop;
+  e2e::CallerLine& caller = call.caller;
   PlayASpin(caller);
   caller.HangUp();
   EXPECT_EQ(bbsSide.WaitForExit(kWait), 0);
@@ -288,14 +279,13 @@ TEST_F(ContribEntriesE2E, EnvyDoorAndScript) {
   // Envy runs the script (no shell) with the node number in its own folder,
   // the caller on its terminal and the caller's socket left open as
   // descriptor 4; its door32.sys (CR LF, comm type 0) is in tmp/<node>/.
-  int sv[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+  const e2e::LineEnds line = e2e::SocketPairLine();
   std::string drop = Door32Sys(0, 4, "Envy 0.1-release");
   Replace(&drop, "\n", "\r\n");
   Write(bbs + "/tmp/2/door32.sys", drop);
-  PlayOnTheTerminal({Value(door, "script"), "2"}, bbs, false, {{sv[0], 4}});
-  close(sv[0]);
-  close(sv[1]);
+  PlayOnTheTerminal({Value(door, "script"), "2"}, bbs, false, {{line.door, 4}});
+  close(line.door);
+  close(line.caller);
   EXPECT_EQ(Line9(bbs + "/tmp/2/door32.sys"), "60");
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "e2e/caller_line.h"
+#include "e2e/door_call.h"
 #include "e2e/drop_files.h"
 #include "e2e/pty_session.h"
 #include "test_paths.h"
@@ -122,23 +123,18 @@ class DoctorE2E : public ::testing::Test {
   // by DOOR32.SYS. Returns the caller's end of the socket.
   int StartOnSocket(std::unique_ptr<e2e::PtySession>* session,
                     const std::vector<std::string>& extraEnv = {}) {
-    int sv[2];
-    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
-    const int handed = dup(sv[0]);  // inherited by the door as descriptor 3
-    close(sv[0]);
+    const e2e::LineEnds line = e2e::SocketPairLine();
     bbs.Write("node1/DOOR32.SYS", Door32Sys(2, 3));
     const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
     std::vector<std::string> all = env;
     all.insert(all.end(), extraEnv.begin(), extraEnv.end());
-    *session = std::make_unique<e2e::PtySession>(
-        "/usr/bin/setsid",
-        std::vector<std::string>{"-w", test_paths::SpfortBin(), "DOCTOR",
-                                 bbs.Path("node1/DOOR32.SYS")},
-        game.path(), all,
-        std::vector<std::pair<int, int>>{{devNull, 0}, {devNull, 1}, {devNull, 2}, {handed, 3}});
-    close(handed);
+    *session = e2e::StartDoor(
+        line.door, game.path(),
+        {"-w", test_paths::SpfortBin(), "DOCTOR", bbs.Path("node1/DOOR32.SYS")}, all,
+        {.lineAs = {3}, .more = {{devNull, 0}, {devNull, 1}, {devNull, 2}},
+         .program = "/usr/bin/setsid"});
     close(devNull);
-    return sv[1];
+    return line.caller;
   }
 
   e2e::TempDir game, bbs;
@@ -321,13 +317,10 @@ TEST_F(DoctorE2E, AloneAtATerminalChecksTheGameDirectory) {
 
 TEST_F(DoctorE2E, ADropFileItCannotReadIsALineOfTheReport) {
   const auto before = Files(game);
-  int sv[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
-  e2e::PtySession session(test_paths::SpfortBin(),
-                          {"DOCTOR", bbs.Path("node1/DOOR32.SYS"), "/FD"}, game.path(), env,
-                          {{sv[0], 0}, {sv[0], 1}});
-  close(sv[0]);
-  e2e::CallerLine caller(sv[1]);
+  e2e::DoorCall call(game.path(), {"DOCTOR", bbs.Path("node1/DOOR32.SYS"), "/FD"},
+                     env);
+  e2e::PtySession& session = call.sysop;
+  e2e::CallerLine& caller = call.caller;
   ASSERT_TRUE(ReadToTheEnd(caller)) << caller.ScreenText();
   const std::string log = game.Read("doctor.log");
   EXPECT_NE(log.find("PROBLEM: the start-up stops here: Error reading System File!! (" +
@@ -374,14 +367,11 @@ TEST_F(DoctorE2E, ContradictionsOfTheDropFileWarn) {
     bbs.Write("node1/DOOR32.SYS", row.drop);
     const auto before = Files(game);
     const auto bbsBefore = Files(bbs);
-    int sv[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
     std::vector<std::string> args = {"DOCTOR", bbs.Path("node1/DOOR32.SYS")};
     args.insert(args.end(), row.args.begin(), row.args.end());
-    e2e::PtySession session(test_paths::SpfortBin(), args, game.path(),
-                            {"SPFORT_CLOCK=01-08-2024 10:00:00"}, {{sv[0], 0}, {sv[0], 1}});
-    close(sv[0]);
-    e2e::CallerLine caller(sv[1]);
+    e2e::DoorCall call(game.path(), args, {"SPFORT_CLOCK=01-08-2024 10:00:00"});
+    e2e::PtySession& session = call.sysop;
+    e2e::CallerLine& caller = call.caller;
     // The caller sees the report, even where the door would send him nothing.
     EXPECT_TRUE(ReadToTheEnd(caller)) << caller.ScreenText();
     const std::string log = game.Read("doctor.log");
@@ -471,13 +461,12 @@ TEST_F(DoctorE2E, TheVerdictAndExitStatusOfEachStartUpDirectory) {
         args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups"});
       const std::string program = row.asNobody ? "/usr/bin/setpriv" : args[0];
       if (!row.asNobody) args.erase(args.begin());
-      int sv[2];
-      ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
-      std::vector<std::pair<int, int>> fds;
-      if (door) fds = {{sv[0], 0}, {sv[0], 1}};
-      e2e::PtySession session(program, args, row.dir, {"SPFORT_CLOCK=01-08-2024 10:00:00"}, fds);
-      close(sv[0]);
-      e2e::CallerLine caller(sv[1]);
+      // Alone, DOCTOR is not handed the line.
+      e2e::DoorCall call(row.dir, args, {"SPFORT_CLOCK=01-08-2024 10:00:00"},
+                         {.lineAs = door ? std::vector<int>{0, 1} : std::vector<int>{},
+                          .program = program});
+      e2e::PtySession& session = call.sysop;
+      e2e::CallerLine& caller = call.caller;
       std::string screen;
       if (door) {
         ASSERT_TRUE(ReadToTheEnd(caller)) << caller.ScreenText();
@@ -508,7 +497,7 @@ TEST_F(DoctorE2E, TheVerdictAndExitStatusOfEachStartUpDirectory) {
       EXPECT_EQ(Files(game), before);
       EXPECT_EQ(game.Has("doctor.log"), row.dir == game.path());
       EXPECT_FALSE(locked.Has("doctor.log"));
-      close(sv[1]);
+      caller.HangUp();
     }
   }
   fs::permissions(locked.path(), fs::perms::owner_all);
@@ -521,14 +510,10 @@ TEST_F(DoctorE2E, AnEnterOfTwoBytesTurnsOnePage) {
   bbs.Write("node1/DOOR32.SYS", e2e::Door32Sys(0, 4, "WWIV 5.9.0", "2940"));
   for (const std::string& enter : {std::string("\r\0", 2), std::string("\r\n")}) {
     SCOPED_TRACE(enter == "\r\n" ? "CR LF" : "CR NUL");
-    int sv[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
-    e2e::PtySession session(test_paths::SpfortBin(),
-                            {"DOCTOR", bbs.Path("node1/DOOR32.SYS"), "/FD"}, game.path(),
-                            {"WWIV_INSTANCE=1", "SPFORT_CLOCK=01-08-2024 10:00:00"},
-                            {{sv[0], 0}, {sv[0], 1}});
-    close(sv[0]);
-    e2e::CallerLine caller(sv[1]);
+    e2e::DoorCall call(game.path(), {"DOCTOR", bbs.Path("node1/DOOR32.SYS"), "/FD"},
+                       {"WWIV_INSTANCE=1", "SPFORT_CLOCK=01-08-2024 10:00:00"});
+    e2e::PtySession& session = call.sysop;
+    e2e::CallerLine& caller = call.caller;
     for (int i = 0; i < 100 && CountOf(caller.Output(), kMore) == 0; ++i) caller.Pump(50);
     ASSERT_EQ(CountOf(caller.Output(), kMore), 1u) << caller.Output();
     // The report is longer than three screens: one Enter brings the next
@@ -599,13 +584,10 @@ TEST_F(DoctorE2E, TheConfigurationsFilesEachWithItsFix) {
 TEST_F(DoctorE2E, EnigmasDoorSysGraphicsAreTheGamesAnsiColour) {
   std::filesystem::create_directories(bbs.Path("drop/node1"));
   bbs.Write("drop/node1/DOOR.SYS", e2e::DoorSys());
-  int sv[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
-  e2e::PtySession session(test_paths::SpfortBin(),
-                          {"DOCTOR", bbs.Path("drop/node1/DOOR.SYS"), "/FD"}, game.path(),
-                          {"SPFORT_CLOCK=01-08-2024 10:00:00"}, {{sv[0], 0}, {sv[0], 1}});
-  close(sv[0]);
-  e2e::CallerLine caller(sv[1]);
+  e2e::DoorCall call(game.path(), {"DOCTOR", bbs.Path("drop/node1/DOOR.SYS"), "/FD"},
+                     {"SPFORT_CLOCK=01-08-2024 10:00:00"});
+  e2e::PtySession& session = call.sysop;
+  e2e::CallerLine& caller = call.caller;
   ASSERT_TRUE(ReadToTheEnd(caller)) << caller.ScreenText();
   caller.Send("x");
   EXPECT_EQ(session.WaitForExit(kWait), 0);
@@ -627,30 +609,18 @@ TEST_F(DoctorE2E, EnigmasDoorSysGraphicsAreTheGamesAnsiColour) {
 // comm type 0. The door plays on that socket, and DOCTOR says so, and that
 // the chain is right; nothing goes into the log.
 TEST_F(DoctorE2E, WwivsExecModeNoneIsTheInheritedSocket) {
-  int sv[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
-  // Every descriptor handed on above the ones it is handed on as, so that
-  // none is overwritten before it is handed on.
-  auto high = [](int fd) {
-    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 10);
-    close(fd);
-    return moved;
-  };
-  sv[0] = high(sv[0]);
   bbs.Write("node1/door32.sys", e2e::Door32Sys(0, 4, "WWIV 5.9.0", "2940"));
-  const int devNull = high(open("/dev/null", O_RDONLY | O_CLOEXEC));
+  const int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
   const std::string wwivLog = bbs.Path("wwivd.log");
-  const int logFd = high(open(wwivLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+  const int logFd = open(wwivLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   ASSERT_GE(logFd, 0);
-  e2e::PtySession session(test_paths::SpfortBin(),
-                          {"DOCTOR", bbs.Path("node1/door32.sys"), "/FD"}, game.path(),
-                          {"WWIV_INSTANCE=1", "SPFORT_CONSOLE=none",
-                           "SPFORT_CLOCK=01-08-2024 10:00:00"},
-                          {{devNull, 0}, {logFd, 1}, {sv[0], 4}});
-  close(sv[0]);
+  e2e::DoorCall call(game.path(), {"DOCTOR", bbs.Path("node1/door32.sys"), "/FD"},
+                     {"WWIV_INSTANCE=1", "SPFORT_CONSOLE=none", "SPFORT_CLOCK=01-08-2024 10:00:00"},
+                     {.lineAs = {4}, .more = {{devNull, 0}, {logFd, 1}}});
   close(devNull);
   close(logFd);
-  e2e::CallerLine caller(sv[1]);
+  e2e::PtySession& session = call.sysop;
+  e2e::CallerLine& caller = call.caller;
   ASSERT_TRUE(ReadToTheEnd(caller)) << caller.ScreenText();
   caller.Send("x");
   EXPECT_EQ(session.WaitForExit(kWait), 0);

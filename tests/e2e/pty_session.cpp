@@ -1,18 +1,13 @@
-// pty_session.cpp -- the pseudo-terminal harness: forkpty, output read
-// through poll() with time-outs, the child reaped through a pidfd.
+// pty_session.cpp -- the pseudo-terminal harness: the program started on
+// its terminal (child_process.h), output read through poll() with
+// time-outs, its end waited for on its pidfd.
 #include "pty_session.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,42 +33,14 @@ PtySession::PtySession(const std::string& program,
                        const std::vector<std::string>& env,
                        const std::vector<std::pair<int, int>>& fds)
     : screen_(std::make_unique<terminal::ScreenModel>()) {
-  winsize size{};
-  size.ws_row = terminal::ScreenModel::kRows;
-  size.ws_col = terminal::ScreenModel::kCols;
-  pid_t pid = forkpty(&master_, nullptr, nullptr, &size);
-  if (pid < 0) {
-    master_ = -1;
-    return;
-  }
-  if (pid == 0) {
-    if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(126);
-    for (const auto& [from, to] : fds)
-      if (dup2(from, to) < 0) _exit(125);
-    setenv("TERM", "xterm", 1);
-    unsetenv("LINES");
-    unsetenv("COLUMNS");
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  pid_ = pid;
-  fcntl(master_, F_SETFD, FD_CLOEXEC);
-#ifdef SYS_pidfd_open
-  pidFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
-#endif
+  Launch launch{program, args, workDir, {"TERM=xterm"}, {"LINES", "COLUMNS"}, fds};
+  launch.env.insert(launch.env.end(), env.begin(), env.end());
+  child_ = std::make_unique<ChildProcess>(launch, terminal::ScreenModel::kRows,
+                                          terminal::ScreenModel::kCols, &master_);
 }
 
 PtySession::~PtySession() {
-  if (pid_ > 0 && !exited_) {
-    kill(pid_, SIGKILL);
-    Reap(true);
-  }
-  if (pidFd_ >= 0) close(pidFd_);
+  child_.reset();  // killed first: it may still be writing to the terminal
   if (master_ >= 0) close(master_);
 }
 
@@ -93,7 +60,7 @@ int PtySession::ReadOnce(int timeoutMs) {
   // EIO: nothing has the terminal open. A program that is still running
   // may open it again (the door put its standard descriptors elsewhere and
   // opens /dev/tty when it comes to it): a short pause, and look again.
-  if (!Reap(false)) {
+  if (!child_->Reap(false)) {
     poll(nullptr, 0, std::min(timeoutMs, 5));
     return 0;
   }
@@ -127,9 +94,7 @@ void PtySession::CloseTerminal() {
   outputEnded_ = true;
 }
 
-void PtySession::Signal(int sig) {
-  if (pid_ > 0 && !exited_) kill(pid_, sig);
-}
+void PtySession::Signal(int sig) { child_->Signal(sig); }
 
 std::string PtySession::Row(int row) const {
   std::string text;
@@ -162,55 +127,41 @@ bool PtySession::WaitForText(std::string_view utf8, int timeoutMs) {
   }
 }
 
-bool PtySession::Reap(bool block) {
-  if (exited_) return true;
-  if (pid_ <= 0) return false;
-  int status = 0;
-  pid_t r;
-  while ((r = waitpid(pid_, &status, block ? 0 : WNOHANG)) < 0 && errno == EINTR) {
-  }
-  if (r != pid_) return false;
-  exited_ = true;
-  exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return true;
-}
-
 int PtySession::WaitForExit(int timeoutMs) {
-  if (pid_ <= 0) return -1;
+  if (!child_->Started()) return -1;
+  const int pidFd = child_->PidFd();
   int64_t deadline = MonotonicMs() + timeoutMs;
   // Output is read meanwhile so a program writing its last screen to a
   // full terminal buffer can end.
-  while (!Reap(false) && Remaining(deadline) > 0) {
+  while (!child_->Reap(false) && Remaining(deadline) > 0) {
     pollfd fds[2];
     nfds_t n = 0;
-    if (pidFd_ >= 0) fds[n++] = pollfd{pidFd_, POLLIN, 0};
+    if (pidFd >= 0) fds[n++] = pollfd{pidFd, POLLIN, 0};
     if (!outputEnded_) fds[n++] = pollfd{master_, POLLIN, 0};
     int wait = Remaining(deadline);
-    if (pidFd_ < 0 && wait > 20) wait = 20;  // no pidfd: look again soon
+    if (pidFd < 0 && wait > 20) wait = 20;  // no pidfd: look again soon
     if (poll(fds, n, wait) > 0 && !outputEnded_) ReadOnce(0);
   }
-  if (!exited_) {
-    kill(pid_, SIGKILL);
-    Reap(true);
+  if (!child_->Reap(false)) {
+    child_->Kill();
     return -1;
   }
   while (ReadOnce(0) > 0) {
     // The rest of what the program wrote before it ended.
   }
-  return exitCode_;
+  return child_->ExitCode();
 }
 
 int PtySession::WaitForExitReadingWhileItRuns(int periodMs, int timeoutMs) {
-  if (pid_ <= 0) return -1;
+  if (!child_->Started()) return -1;
   int64_t deadline = MonotonicMs() + timeoutMs;
   while (Remaining(deadline) > 0) {
     poll(nullptr, 0, periodMs);
-    if (Reap(false)) return exitCode_;
+    if (child_->Reap(false)) return child_->ExitCode();
     while (ReadOnce(0) > 0) {
     }
   }
-  kill(pid_, SIGKILL);
-  Reap(true);
+  child_->Kill();
   return -1;
 }
 

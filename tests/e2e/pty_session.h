@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/child_process.h"
 #include "terminal/screen_model.h"
 
 namespace e2e {
@@ -32,8 +33,8 @@ class PtySession {
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
 
-  bool Started() const { return pid_ > 0; }
-  int Pid() const { return pid_; }
+  bool Started() const { return child_->Started(); }
+  int Pid() const { return child_->Pid(); }
   // Types bytes at the program (keys as the terminal sends them: "\r" for
   // Enter, "\x1b[A" for Up, "\x1bOP" for F1, "\x1bx" for Alt-X ...).
   void Send(std::string_view bytes);
@@ -67,14 +68,10 @@ class PtySession {
 
  private:
   int ReadOnce(int timeoutMs);  // bytes read, 0 for none yet, -1 at the end
-  bool Reap(bool block);         // true once the exit status is known
 
   int master_ = -1;
-  int pid_ = -1;
-  int pidFd_ = -1;
+  std::unique_ptr<ChildProcess> child_;
   bool outputEnded_ = false;
-  bool exited_ = false;
-  int exitCode_ = -1;
   std::string output_;
   std::unique_ptr<terminal::ScreenModel> screen_;
 };

@@ -4,7 +4,6 @@
 // pair or a pseudo-terminal. What the caller sees, what standard error
 // says, the exit code, and that nothing was written where it must not be.
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "e2e/caller_line.h"
+#include "e2e/door_call.h"
 #include "e2e/drop_files.h"
 #include "e2e/pty_session.h"
 #include "spfort_version.h"
@@ -167,13 +167,10 @@ DoorRun StartDoor(Caller how, const std::string& dir, const std::vector<std::str
   EXPECT_EQ(pipe(err), 0);
   DoorRun run;
   if (how == Caller::kSocketPair) {
-    int sv[2];
-    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-    fcntl(sv[1], F_SETFD, FD_CLOEXEC);
-    e2e::PtySession sysop(program, argv, dir, env, {{sv[0], 0}, {sv[0], 1}, {err[1], 2}});
-    close(sv[0]);
+    e2e::DoorCall call(dir, argv, env, {.more = {{err[1], 2}}, .program = program});
     close(err[1]);
-    e2e::CallerLine line(sv[1]);
+    e2e::PtySession& sysop = call.sysop;
+    e2e::CallerLine& line = call.caller;
     // The caller reads all the time; the sysop, once the reason is on his
     // screen, presses a key.
     for (int i = 0; i < kWait / 50 && !line.WaitForText("Returning you to the BBS.", 40); ++i)

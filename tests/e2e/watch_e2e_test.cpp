@@ -43,12 +43,12 @@ class WatchE2E : public ::testing::Test {
               "0\n-1\n38400\nTest BBS 1.0\n7\nJohn Doe\nJohnny\n100\n60\n1\n2\n");
     // Other users may enter the game directory: the socket refuses them.
     chmod(game.path().c_str(), 0755);
-    int sv[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+    const e2e::LineEnds line = e2e::SocketPairLine();
+    ASSERT_GE(line.door, 0);
     door = std::make_unique<HeadlessDoor>(game.path(), std::vector<std::string>{"SPFORT.CFG", "/FD"},
-                                          env, sv[0]);
-    close(sv[0]);
-    caller = std::make_unique<e2e::CallerLine>(sv[1]);
+                                          env, line.door);
+    close(line.door);
+    caller = std::make_unique<e2e::CallerLine>(line.caller);
     ASSERT_TRUE(caller->WaitForText("more time(s) today!", kWait)) << caller->ScreenText();
     ASSERT_TRUE(game.Has("spfort-node2.sock"));
   }

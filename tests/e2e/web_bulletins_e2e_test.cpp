@@ -4,8 +4,6 @@
 // sysop's symbolic link, beside the bulletins, or the error trap when the
 // web site's folder is not there. A door run names the BBS its drop file
 // gives where spfort.cfg names none.
-#include <fcntl.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +13,7 @@
 #include <string>
 
 #include "e2e/caller_line.h"
+#include "e2e/door_call.h"
 #include "e2e/pty_session.h"
 #include "test_paths.h"
 
@@ -115,13 +114,9 @@ TEST_F(WebBulletinsE2E, ADoorRunNamesTheBbsOfItsDropFile) {
   dir.Write("spfort.cfg", bbs.Path("DOOR32.SYS") + "\r\nYour BBS\r\nJohn\r\nSysop\r\n");
   dir.Write("web.cfg", site.Path("htdocs/top.html") + "\r\n" + site.Path("htdocs/top.json") +
                            "\r\nhttps://nexus.example.org/play\r\n");
-  int sv[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-  fcntl(sv[1], F_SETFD, FD_CLOEXEC);
-  e2e::PtySession sysop(test_paths::SpfortBin(), {"SPFORT.CFG", "/FD"}, dir.path(),
-                        {"SPFORT_CLOCK=01-09-2024 21:15:00"}, {{sv[0], 0}, {sv[0], 1}});
-  close(sv[0]);
-  e2e::CallerLine caller(sv[1]);
+  e2e::DoorCall call(dir.path(), {"SPFORT.CFG", "/FD"}, {"SPFORT_CLOCK=01-09-2024 21:15:00"});
+  e2e::PtySession& sysop = call.sysop;
+  e2e::CallerLine& caller = call.caller;
   ASSERT_TRUE(caller.WaitForText("more time(s) today!", 10000)) << caller.ScreenText();
   caller.Send("\r");
   ASSERT_TRUE(caller.WaitForText("$500", 10000)) << caller.ScreenText();

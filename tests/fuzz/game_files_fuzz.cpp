@@ -19,11 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < pieces.size() && i < std::size(kFiles); ++i)
     remote.fake.disk.Put(kFiles[i], pieces[i]);
   remote.fake.clock.SetDate(2024, 1, 1 + day);
-  fuzz::Run([] {
-    game::WeeklyMaintenance();
-    game::LoadSettings();
-    game::SaveJackpot();
-    bulletin::WriteBulletins(game::Game.Wallet, "JOHN DOE", "color.ans", "mono.txt");
+  game::Session g(platform::Sys());
+  fuzz::Run([&g] {
+    game::WeeklyMaintenance(g);
+    game::LoadSettings(g);
+    game::SaveJackpot(g);
+    bulletin::WriteBulletins(g.game.Wallet, "JOHN DOE", "color.ans", "mono.txt");
   });
   return 0;
 }

@@ -15,28 +15,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     remote.fake.disk.Put(screen, std::string("[") + screen + "]\r\n");
   remote.fake.disk.Put("players.dat", players);
   remote.fake.port.Push("\r\r\r");
-  door::CallerInfo.CallerName =
-      terminal::UpperCase(terminal::Trim(name));
-  game::Game.PlaysPerDay = static_cast<float>(perDay);
-  game::Game.StartingMoney = 500 * gamedata::kDollar;
+  game::Session g(platform::Sys());
+  g.callerName = terminal::UpperCase(terminal::Trim(name));
+  g.game.PlaysPerDay = static_cast<float>(perDay);
+  g.game.StartingMoney = 500 * gamedata::kDollar;
   bool found = false;
   fuzz::Run([&] {
-    game::FindOrCreatePlayer();
+    game::FindOrCreatePlayer(g);
     found = true;
     // A dollar more, or less when the record holds all a wallet can.
     const bool room =
-        game::Game.Wallet <= std::numeric_limits<gamedata::Currency>::max() - gamedata::kDollar;
-    game::Game.Wallet += room ? gamedata::kDollar : -gamedata::kDollar;
-    game::WritePlayerBack();
+        g.game.Wallet <= std::numeric_limits<gamedata::Currency>::max() - gamedata::kDollar;
+    g.game.Wallet += room ? gamedata::kDollar : -gamedata::kDollar;
+    game::WritePlayerBack(g);
   });
   if (found) {
     // The record written back is the caller's and lies on a record boundary.
     const std::string after = remote.fake.disk.Get("players.dat");
-    const size_t at = static_cast<size_t>(game::Game.RecordPosition - 1) *
+    const size_t at = static_cast<size_t>(g.game.RecordPosition - 1) *
                       gamedata::kPlayerRecordSize;
     if (after.size() < at + gamedata::kPlayerRecordSize) abort();
     if (gamedata::DecodePlayer(std::string_view(after).substr(at, gamedata::kPlayerRecordSize))
-            .Money != game::Game.Wallet)
+            .Money != g.game.Wallet)
       abort();
   }
   return 0;

@@ -15,19 +15,19 @@ class EndOfSessionTest : public GameTest {
       top += gamedata::QuotedLine({gamedata::QuotedText("NOBODY"), "0"});
     }
     fake.disk.Put("spfort.bul", top);
-    Game.ColorBulletinPath = "color.ans";
-    Game.MonoBulletinPath = "mono.txt";
-    Game.Player.Name = "JOHN DOE" + std::string(32, ' ');
-    Game.Player.PlayDate = "01-08-2024";
-    Game.Player.PlaysToday = 2;
-    Game.Player.Money = Dollars(500);
-    gamedata::PlayerRecord other = Game.Player;
+    g.game.ColorBulletinPath = "color.ans";
+    g.game.MonoBulletinPath = "mono.txt";
+    g.game.Player.Name = "JOHN DOE" + std::string(32, ' ');
+    g.game.Player.PlayDate = "01-08-2024";
+    g.game.Player.PlaysToday = 2;
+    g.game.Player.Money = Dollars(500);
+    gamedata::PlayerRecord other = g.game.Player;
     other.Name = "ANN";
-    StorePlayers({other, Game.Player, other});
-    Game.RecordPosition = 2;
-    Game.RecordNumber = 2;
-    Game.PlaysLeftToday = 1;
-    Game.Wallet = Dollars(750);
+    StorePlayers({other, g.game.Player, other});
+    g.game.RecordPosition = 2;
+    g.game.RecordNumber = 2;
+    g.game.PlaysLeftToday = 1;
+    g.game.Wallet = Dollars(750);
   }
 
   int Count(const std::string& text) const {
@@ -45,7 +45,7 @@ class EndOfSessionTest : public GameTest {
 
 TEST_F(EndOfSessionTest, ScoreIsStoredInTheCallersRecord) {
   Type("nn");
-  EXPECT_TRUE(Leaves([] { game::FinishSession(); }));
+  EXPECT_TRUE(Leaves([&] { game::FinishSession(g); }));
   EXPECT_TRUE(Sent("Your final score is $750"));
   const gamedata::PlayerRecord stored = StoredPlayer(2);
   EXPECT_EQ(stored.Money, Dollars(750));
@@ -68,22 +68,22 @@ TEST_F(EndOfSessionTest, OnlyAHigherScoreBecomesTheHighScore) {
     const std::string before = "\"ANN\"," + gamedata::CurrencyText(c.high) +
                                ",\"01-01-2024\",\"BOB\",12.5\r\n";
     fake.disk.Put("sfhigh.dat", before);
-    Game.HighName = "ANN";
-    Game.HighScore = c.high;
-    Game.HighDate = "01-01-2024";
-    Game.LastWinnerName = "BOB";
-    Game.LastWinnerScore = Dollars(12, 50);
+    g.game.HighName = "ANN";
+    g.game.HighScore = c.high;
+    g.game.HighDate = "01-01-2024";
+    g.game.LastWinnerName = "BOB";
+    g.game.LastWinnerScore = Dollars(12, 50);
     Type("nn");
-    EXPECT_TRUE(Leaves([] { game::FinishSession(); }));
+    EXPECT_TRUE(Leaves([&] { game::FinishSession(g); }));
     EXPECT_EQ(Sent("A NEW HIGH SCORE!!"), c.replaced);
     EXPECT_EQ(fake.disk.Get("sfhigh.dat") != before, c.replaced);
     if (c.replaced) {
       EXPECT_EQ(fake.disk.Get("sfhigh.dat"),
                 "\"JOHN DOE\",750,\"01-08-2024\",\"BOB\",12.5\r\n");
-      EXPECT_EQ(Game.HighName, "JOHN DOE");
-      EXPECT_EQ(Game.HighScore, Dollars(750));
+      EXPECT_EQ(g.game.HighName, "JOHN DOE");
+      EXPECT_EQ(g.game.HighScore, Dollars(750));
     } else {
-      EXPECT_EQ(Game.HighName, "ANN");
+      EXPECT_EQ(g.game.HighName, "ANN");
     }
   }
 }
@@ -92,7 +92,7 @@ TEST_F(EndOfSessionTest, ReplayQuestionWaitsForYOrN) {
   // Other keys and an idle answer only wait again; "y" asks for a replay.
   Type("x\r1");
   fake.port.Push("y", fake.clock.Now() + 200'000);
-  EXPECT_TRUE(game::FinishSession());
+  EXPECT_TRUE(game::FinishSession(g));
   EXPECT_EQ(Count(kReplay), 1);
   EXPECT_EQ(Count(kTopTen), 0);
 }
@@ -100,15 +100,15 @@ TEST_F(EndOfSessionTest, ReplayQuestionWaitsForYOrN) {
 TEST_F(EndOfSessionTest, IdleCallerAtTheReplayQuestionMeetsTheKeyboardTimeout) {
   door::Door.IdleTimeout = 240;
   fake.clock.giveUpAt = fake.clock.Now() + 3'600'000;
-  EXPECT_THROW(game::FinishSession(), door::ProgramExit);
+  EXPECT_THROW(game::FinishSession(g), door::ProgramExit);
   EXPECT_TRUE(Sent("Keyboard timeout after 4.0 minutes . . ."));
   EXPECT_EQ(Count(kTopTen), 0);
 }
 
 TEST_F(EndOfSessionTest, NoSessionsLeftSkipsTheReplayQuestion) {
-  Game.PlaysLeftToday = 0;
+  g.game.PlaysLeftToday = 0;
   Type("n");
-  EXPECT_TRUE(Leaves([] { game::FinishSession(); }));
+  EXPECT_TRUE(Leaves([&] { game::FinishSession(g); }));
   EXPECT_EQ(Count(kReplay), 0);
   EXPECT_EQ(Count(kTopTen), 1);
 }
@@ -118,7 +118,7 @@ TEST_F(EndOfSessionTest, TopTenIsShownOnlyForY) {
     Forget();
     const bool yes = answer[0] == 'y' || answer[0] == 'Y';
     Type(std::string("N") + answer + (yes ? "\r" : ""));  // \r: the pause
-    EXPECT_TRUE(Leaves([] { game::FinishSession(); })) << answer;
+    EXPECT_TRUE(Leaves([&] { game::FinishSession(g); })) << answer;
     EXPECT_EQ(TimesShown("local.bul"), yes ? 1 : 0) << answer;
   }
 }
@@ -126,7 +126,7 @@ TEST_F(EndOfSessionTest, TopTenIsShownOnlyForY) {
 TEST_F(EndOfSessionTest, WriteBackFailureIsThrown) {
   fake.disk.failWrite = 1;
   try {
-    game::FinishSession();
+    game::FinishSession(g);
     FAIL() << "no failure";
   } catch (const platform::FileError& e) {
     EXPECT_EQ(e.line, game::where::kPlayerBack);

@@ -20,7 +20,6 @@
 namespace game_test {
 
 using gamedata::Currency;
-using game::Game;
 using gamedata::kDollar;
 
 inline constexpr const char* kScreenFiles[] = {
@@ -51,20 +50,21 @@ class GameTest : public ::testing::Test {
  protected:
   GameTest() {
     StartRemoteCaller();
+    NameRemoteCaller(g);
     for (const char* name : kScreenFiles) {
       fake.disk.Put(name, std::string("[") + name + "]\r\n");
     }
-    Game.PlayMode = 1;
-    Game.PlaysPerSession = 75;
-    Game.PlaysLeft = 75;
-    Game.PlaysPerDay = 3;
-    Game.StartingMoney = Dollars(500);
-    Game.Wallet = Dollars(500);
-    Game.JackpotStart = Dollars(1000);
-    Game.Jackpot = Dollars(1000);
-    Game.HighName = "NOBODY";
-    Game.HighDate = "01-01-2024";
-    Game.LastWinnerName = "NOBODY";
+    g.game.PlayMode = 1;
+    g.game.PlaysPerSession = 75;
+    g.game.PlaysLeft = 75;
+    g.game.PlaysPerDay = 3;
+    g.game.StartingMoney = Dollars(500);
+    g.game.Wallet = Dollars(500);
+    g.game.JackpotStart = Dollars(1000);
+    g.game.Jackpot = Dollars(1000);
+    g.game.HighName = "NOBODY";
+    g.game.HighDate = "01-01-2024";
+    g.game.LastWinnerName = "NOBODY";
   }
 
   // The caller types `keys` (each byte one key, "\r" is Enter).
@@ -129,13 +129,13 @@ class GameTest : public ::testing::Test {
 
   // Seeds the generator so that the next spin stops at the four reels'
   // first stops for which `want` holds.
-  static void SeedFor(const std::function<bool(const int[4])>& want) {
+  void SeedFor(const std::function<bool(const int[4])>& want) {
     for (uint64_t seed = 1;; ++seed) {
-      Game.Random.seed(seed);
+      g.game.Random.seed(seed);
       int stops[4];
-      for (int& stop : stops) stop = int(game::NextRandom() * 20 + 1);
+      for (int& stop : stops) stop = int(game::NextRandom(g.game.Random) * 20 + 1);
       if (want(stops)) {
-        Game.Random.seed(seed);
+        g.game.Random.seed(seed);
         return;
       }
     }
@@ -161,6 +161,7 @@ class GameTest : public ::testing::Test {
   }
 
   platform::FakePlatform fake;
+  game::Session g{platform::Sys()};  // on the fakes
 
  private:
   long logStart_ = 0;

@@ -39,8 +39,8 @@ TEST_F(LeaguePlayTest, ASessionPlaysForTheLeaguesPot) {
   fake.disk.Put("web.cfg", "www/top/index.html\r\nNONE\r\n");
   // Title, three $1 spins, Q, no replay, no top ten.
   Type("\r111QNN");
-  ASSERT_TRUE(Leaves([] { game::SessionStart(); }));
-  EXPECT_TRUE(Game.InLeague);
+  ASSERT_TRUE(Leaves([&] { game::SessionStart(g); }));
+  EXPECT_TRUE(g.game.InLeague);
   // The league's $2,000,000 on the screen, not jackpot.dat's $1,000,000.
   EXPECT_TRUE(Sent("$2,000,005"));
   EXPECT_EQ(fake.disk.Get("jackpot.dat"), "1000000\r\n");
@@ -70,16 +70,16 @@ TEST_F(LeaguePlayTest, ASessionPlaysForTheLeaguesPot) {
 }
 
 TEST_F(LeaguePlayTest, AJackpotWinPaysTheLeaguesPotAndRestartsIt) {
-  game::LeagueSessionStart();
-  ASSERT_TRUE(Game.InLeague);
-  Game.Jackpot += Dollars(15);  // this session's growth so far
-  Game.Bet = Dollars(1);
+  game::LeagueSessionStart(g);
+  ASSERT_TRUE(g.game.InLeague);
+  g.game.Jackpot += Dollars(15);  // this session's growth so far
+  g.game.Bet = Dollars(1);
   for (int stop = 1; stop <= 20; ++stop)
     if (game::SymbolOf(stop) == game::Symbol::JackPot)
-      Game.ReelStop[0] = Game.ReelStop[1] = Game.ReelStop[2] = Game.ReelStop[3] = stop;
-  game::EvaluateSpin();
-  EXPECT_EQ(Game.SpinWin, Dollars(2'000'015));
-  EXPECT_EQ(Game.Jackpot, Dollars(2'000'000));
+      g.game.ReelStop[0] = g.game.ReelStop[1] = g.game.ReelStop[2] = g.game.ReelStop[3] = stop;
+  game::EvaluateSpin(g);
+  EXPECT_EQ(g.game.SpinWin, Dollars(2'000'015));
+  EXPECT_EQ(g.game.Jackpot, Dollars(2'000'000));
   const league::Ledger ledger = Ledger();
   EXPECT_EQ(ledger.paid, 200'001'500);
   EXPECT_EQ(ledger.reseeded, 200'000'000);
@@ -107,8 +107,8 @@ TEST_F(LeaguePlayTest, AtTheHubASessionsStartTakesAPacketAndLeavesPassingItOn) {
   std::string otherKey;
   ASSERT_TRUE(league::ReadSecretKey(otherSecret, &otherKey));
   fake.disk.Put("in/a.lgp", league::SignPacket(league::StateText("Game League", state), otherKey));
-  game::LeagueSessionStart();
-  ASSERT_TRUE(Game.InLeague);
+  game::LeagueSessionStart(g);
+  ASSERT_TRUE(g.game.InLeague);
   EXPECT_EQ(Ledger().growth, 700);
   EXPECT_FALSE(fake.disk.Has("out/00010003.flo"));
   std::string out, err;
@@ -118,8 +118,8 @@ TEST_F(LeaguePlayTest, AtTheHubASessionsStartTakesAPacketAndLeavesPassingItOn) {
 
 TEST_F(LeaguePlayTest, ABrokenLeagueCfgIsNotedAndTheBoardPlaysAlone) {
   fake.disk.Put("league.cfg", "name Game League\n");
-  game::LeagueSessionStart();
-  EXPECT_FALSE(Game.InLeague);
+  game::LeagueSessionStart(g);
+  EXPECT_FALSE(g.game.InLeague);
   EXPECT_NE(fake.disk.Get("league.log").find("the session plays without the league: league.cfg"),
             std::string::npos);
 }

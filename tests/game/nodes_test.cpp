@@ -36,7 +36,7 @@ class NodesTest : public GameTest {
   // Runs one whole session; true when it ended through LeaveDoor.
   bool PlayOneSession(const std::string& keys) {
     Type(keys);
-    return Leaves([] { game::SessionStart(); });
+    return Leaves([&] { game::SessionStart(g); });
   }
 };
 
@@ -65,7 +65,7 @@ TEST_F(NodesTest, RefusalScreensWaitWithTheLockLetGo) {
 TEST_F(NodesTest, ALockNotHadInTimeIsAFailureOfItsStep) {
   fake.lock.heldElsewhere = true;
   const struct {
-    void (*step)();
+    void (*step)(game::Session&);
     int line;
   } steps[] = {
       {game::WeeklyMaintenance, game::where::kMaintLock},
@@ -78,7 +78,7 @@ TEST_F(NodesTest, ALockNotHadInTimeIsAFailureOfItsStep) {
                                fake.disk.Get("jackpot.dat") +
                                fake.disk.Get("maint.dat");
     try {
-      s.step();
+      s.step(g);
       ADD_FAILURE() << "no failure at " << s.line;
     } catch (const platform::FileError& e) {
       EXPECT_EQ(e.code, platform::fileerr::kTimedOut);
@@ -97,7 +97,7 @@ TEST_F(NodesTest, ALockNotHadEndsInTheErrorTrap) {
   int code = -1;
   try {
     door::Door.CommandLine = "LOCAL";
-    game::RunGame();
+    game::RunGame(platform::Sys());
   } catch (const door::ProgramExit& e) {
     code = e.code;
   }
@@ -117,9 +117,9 @@ TEST_F(NodesTest, NewCallersOnTwoNodesGetTwoRecords) {
   fake.lock.onAcquire = [this] {
     if (RecordCount() == 1) StorePlayers({Caller("BOB", Dollars(10)), Caller("ANN", Dollars(20))});
   };
-  game::FindOrCreatePlayer();
+  game::FindOrCreatePlayer(g);
   EXPECT_EQ(RecordCount(), 3);
-  EXPECT_EQ(Game.RecordPosition, 3);
+  EXPECT_EQ(g.game.RecordPosition, 3);
   EXPECT_EQ(StoredPlayer(2).Name.substr(0, 3), "ANN");
   EXPECT_EQ(StoredPlayer(3).Name.substr(0, 8), "JOHN DOE");
 }
@@ -137,14 +137,14 @@ TEST_F(NodesTest, WriteBackFindsTheRecordWhereverItIsNow) {
       {"all gone", {}, 1},
   };
   for (const auto& c : cases) {
-    Game.Player = Caller("JOHN DOE", 5);
-    Game.RecordPosition = 2;
-    Game.Wallet = Dollars(640);
+    g.game.Player = Caller("JOHN DOE", 5);
+    g.game.RecordPosition = 2;
+    g.game.Wallet = Dollars(640);
     StorePlayers(c.meanwhile);
-    game::WritePlayerBack();
+    game::WritePlayerBack(g);
     EXPECT_EQ(StoredPlayer(c.position).Name.substr(0, 9), "JOHN DOE ") << c.what;
     EXPECT_EQ(StoredPlayer(c.position).Money, Dollars(640)) << c.what;
-    EXPECT_EQ(Game.RecordPosition, c.position) << c.what;
+    EXPECT_EQ(g.game.RecordPosition, c.position) << c.what;
     const int others = static_cast<int>(c.meanwhile.size()) -
                        (c.position <= static_cast<int>(c.meanwhile.size()) ? 1 : 0);
     EXPECT_EQ(RecordCount(), others + 1) << c.what;
@@ -164,13 +164,13 @@ TEST_F(NodesTest, JackpotKeepsEveryNodesGrowth) {
        Dollars(10'000'000'000) - Dollars(10), Dollars(10'000'000'000)},
   };
   for (const auto& c : cases) {
-    Game.JackpotLoaded = c.loaded;
-    Game.Jackpot = c.mine;
+    g.game.JackpotLoaded = c.loaded;
+    g.game.Jackpot = c.mine;
     fake.disk.Put("jackpot.dat", gamedata::CurrencyText(c.fileNow) + "\r\n");
-    game::SaveJackpot();
+    game::SaveJackpot(g);
     EXPECT_EQ(fake.disk.Get("jackpot.dat"), gamedata::CurrencyText(c.want) + "\r\n")
         << c.what;
-    EXPECT_EQ(Game.Jackpot, c.want) << c.what;
+    EXPECT_EQ(g.game.Jackpot, c.want) << c.what;
   }
 }
 
@@ -178,42 +178,42 @@ TEST_F(NodesTest, AJackpotIsWonOnceAndAtOnce) {
   // This node read $1,000 and grew it by $15; another node has saved $40
   // of growth since. The win pays all of it and restarts the pot on disk.
   StorePlayers({Caller("BOB", 1), Caller("JOHN DOE", Dollars(500))});
-  Game.Player = Caller("JOHN DOE", Dollars(500));
-  Game.RecordPosition = 2;
-  Game.Wallet = Dollars(500);
-  Game.Bet = Dollars(1);
-  Game.JackpotStart = Dollars(500);
-  Game.JackpotLoaded = Dollars(1000);
-  Game.Jackpot = Dollars(1015);
+  g.game.Player = Caller("JOHN DOE", Dollars(500));
+  g.game.RecordPosition = 2;
+  g.game.Wallet = Dollars(500);
+  g.game.Bet = Dollars(1);
+  g.game.JackpotStart = Dollars(500);
+  g.game.JackpotLoaded = Dollars(1000);
+  g.game.Jackpot = Dollars(1015);
   fake.disk.Put("jackpot.dat", "1040\r\n");
-  Game.ReelStop[0] = Game.ReelStop[1] = Game.ReelStop[2] = Game.ReelStop[3] = 0;
+  g.game.ReelStop[0] = g.game.ReelStop[1] = g.game.ReelStop[2] = g.game.ReelStop[3] = 0;
   for (int stop = 1; stop <= 20; ++stop)
     if (game::SymbolOf(stop) == game::Symbol::JackPot)
-      Game.ReelStop[0] = Game.ReelStop[1] = Game.ReelStop[2] = Game.ReelStop[3] = stop;
-  ASSERT_EQ(game::WinMultiplier(Game.ReelStop), -1);
-  game::EvaluateSpin();
-  EXPECT_EQ(Game.SpinWin, Dollars(1055));
-  EXPECT_EQ(Game.Wallet, Dollars(1555));
+      g.game.ReelStop[0] = g.game.ReelStop[1] = g.game.ReelStop[2] = g.game.ReelStop[3] = stop;
+  ASSERT_EQ(game::WinMultiplier(g.game.ReelStop), -1);
+  game::EvaluateSpin(g);
+  EXPECT_EQ(g.game.SpinWin, Dollars(1055));
+  EXPECT_EQ(g.game.Wallet, Dollars(1555));
   EXPECT_EQ(fake.disk.Get("jackpot.dat"), "500\r\n");
   // The winner's money is on disk before anything can drop the call.
   EXPECT_EQ(StoredPlayer(2).Money, Dollars(1555));
   EXPECT_EQ(fake.lock.waitsWhileHeld, 0);
   // Another node winning next pays what is left, not the same jackpot.
-  Game.JackpotLoaded = Dollars(1000);
-  Game.Jackpot = Dollars(1005);
-  EXPECT_EQ(game::TakeJackpot(), Dollars(505));
+  g.game.JackpotLoaded = Dollars(1000);
+  g.game.Jackpot = Dollars(1005);
+  EXPECT_EQ(game::TakeJackpot(g), Dollars(505));
 }
 
 TEST_F(NodesTest, AHigherScoreSetElsewhereStands) {
   StorePlayers({Caller("JOHN DOE", Dollars(500))});
-  Game.Player = Caller("JOHN DOE", Dollars(500));
-  Game.RecordPosition = 1;
-  Game.HighScore = Dollars(900);  // as read at the session start
-  Game.Wallet = Dollars(1200);
+  g.game.Player = Caller("JOHN DOE", Dollars(500));
+  g.game.RecordPosition = 1;
+  g.game.HighScore = Dollars(900);  // as read at the session start
+  g.game.Wallet = Dollars(1200);
   // Meanwhile ANN finished with $5,000 on another node.
   fake.disk.Put("sfhigh.dat", "\"ANN\",5000,\"01-08-2024\",\"Nobody\",0\r\n");
   Type("NN");
-  EXPECT_TRUE(Leaves([] { game::FinishSession(); }));
+  EXPECT_TRUE(Leaves([&] { game::FinishSession(g); }));
   EXPECT_FALSE(Sent("A NEW HIGH SCORE!!"));
   EXPECT_EQ(fake.disk.Get("sfhigh.dat"),
             "\"ANN\",5000,\"01-08-2024\",\"Nobody\",0\r\n");
@@ -224,16 +224,16 @@ TEST_F(NodesTest, AHigherScoreSetElsewhereStands) {
 
 TEST_F(NodesTest, TheTopTenKeepsAnEntryWrittenByAnotherNode) {
   StorePlayers({Caller("JOHN DOE", Dollars(500))});
-  Game.Player = Caller("JOHN DOE", Dollars(500));
-  Game.RecordPosition = 1;
-  Game.Wallet = Dollars(700);
-  Game.ColorBulletinPath = "color.ans";
-  Game.MonoBulletinPath = "mono.txt";
+  g.game.Player = Caller("JOHN DOE", Dollars(500));
+  g.game.RecordPosition = 1;
+  g.game.Wallet = Dollars(700);
+  g.game.ColorBulletinPath = "color.ans";
+  g.game.MonoBulletinPath = "mono.txt";
   std::string bul = "\"ANN                      \",800\r\n";
   for (int i = 0; i < 9; ++i) bul += "\"NOBODY\",0\r\n";
   fake.disk.Put("spfort.bul", bul);  // ANN finished elsewhere meanwhile
   Type("NN");
-  EXPECT_TRUE(Leaves([] { game::FinishSession(); }));
+  EXPECT_TRUE(Leaves([&] { game::FinishSession(g); }));
   const std::string now = fake.disk.Get("spfort.bul");
   EXPECT_EQ(now.find("\"ANN"), 0u) << now;
   EXPECT_NE(now.find("\"JOHN DOE"), std::string::npos) << now;
@@ -244,15 +244,15 @@ TEST_F(NodesTest, OneNodeRunsTheWeeklyResetTheOthersSeeItDone) {
   // a fresh run) starts the same day and finds it done.
   fake.clock.SetDate(2024, 1, 15);
   StorePlayers({Caller("BOB", Dollars(10))});
-  game::WeeklyMaintenance();
-  EXPECT_TRUE(Game.ResetDone);
+  game::WeeklyMaintenance(g);
+  EXPECT_TRUE(g.game.ResetDone);
   StorePlayers({gamedata::DecodePlayer(std::string(62, '\0')),
                 Caller("ANN", Dollars(20))});
   const std::string players = fake.disk.Get("players.dat");
   const std::string bul = fake.disk.Get("spfort.bul");
-  game::ResetGame();
-  game::WeeklyMaintenance();
-  EXPECT_FALSE(Game.ResetDone);
+  game::Session node2(platform::Sys());
+  game::WeeklyMaintenance(node2);
+  EXPECT_FALSE(node2.game.ResetDone);
   EXPECT_EQ(fake.disk.Get("players.dat"), players);  // ANN's record stays
   EXPECT_EQ(fake.disk.Get("spfort.bul"), bul);
 }

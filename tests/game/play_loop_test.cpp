@@ -49,24 +49,24 @@ TEST_F(PlayLoopTest, CommandKeysActByPlayMode) {
       {1, "x9\r q", 0, 0, 1, ""},
   };
   for (const Case& c : cases) {
-    game::ResetGame();
+    g.game = game::GameState{};
     SeedFor([](const int s[4]) { return Loses(s); });
     Forget();
     fake.disk.Remove("jackpot.dat");
-    Game.PlayMode = c.mode;
-    Game.PlaysLeft = 75;
-    Game.Wallet = Dollars(500);
-    Game.Jackpot = Dollars(1000);
+    g.game.PlayMode = c.mode;
+    g.game.PlaysLeft = 75;
+    g.game.Wallet = Dollars(500);
+    g.game.Jackpot = Dollars(1000);
     Type(c.keys);
-    game::PlaySession();
+    game::PlaySession(g);
     const std::string what = std::string(c.keys) + " in mode " +
                              std::to_string(static_cast<int>(c.mode));
-    EXPECT_EQ(Game.PlaysLeft, 75 - c.spins) << what;
-    EXPECT_EQ(Game.Wallet, Dollars(500) - c.spins * c.bet) << what;
+    EXPECT_EQ(g.game.PlaysLeft, 75 - c.spins) << what;
+    EXPECT_EQ(g.game.Wallet, Dollars(500) - c.spins * c.bet) << what;
     const Currency step = c.mode == 1 ? Dollars(5)
                           : c.mode == 2 ? Dollars(1000)
                                         : 0;
-    EXPECT_EQ(Game.Jackpot, Dollars(1000) + c.refreshes * step) << what;
+    EXPECT_EQ(g.game.Jackpot, Dollars(1000) + c.refreshes * step) << what;
     const int frames = TimesShown("sf1.dat") + TimesShown("sf5.dat");
     EXPECT_EQ(frames, c.refreshes - c.spins) << what;
     for (const char* file : {"sf4.dat", "sf6.dat", "sf7.dat", "sf10.dat",
@@ -78,13 +78,13 @@ TEST_F(PlayLoopTest, CommandKeysActByPlayMode) {
 }
 
 TEST_F(PlayLoopTest, HighScoreViewPrintsTheStoredValues) {
-  Game.HighName = "ANN";
-  Game.HighScore = Dollars(9000);
-  Game.HighDate = "01-02-2024";
-  Game.LastWinnerName = "BOB                      ";
-  Game.LastWinnerScore = Dollars(1500);
+  g.game.HighName = "ANN";
+  g.game.HighScore = Dollars(9000);
+  g.game.HighDate = "01-02-2024";
+  g.game.LastWinnerName = "BOB                      ";
+  g.game.LastWinnerScore = Dollars(1500);
   Type("v\rq");
-  game::PlaySession();
+  game::PlaySession(g);
   for (const std::string& bytes :
        {PrintBytes("ANN", 15, 0, 10, 44), PrintBytes("$9,000", 15, 0, 11, 44),
         PrintBytes("01-02-2024", 15, 0, 12, 44),
@@ -96,21 +96,21 @@ TEST_F(PlayLoopTest, HighScoreViewPrintsTheStoredValues) {
 
 TEST_F(PlayLoopTest, NoSpinsLeftEndsTheSessionAtTheNextBet) {
   // Plays per session 0: the first bet key ends it, unplayed.
-  Game.PlaysLeft = 0;
+  g.game.PlaysLeft = 0;
   Type("1");
-  game::PlaySession();
-  EXPECT_EQ(Game.Wallet, Dollars(500));
+  game::PlaySession(g);
+  EXPECT_EQ(g.game.Wallet, Dollars(500));
   EXPECT_FALSE(Sent(PrintBytes(std::string(11, ' '), 12, 7, 7, 16)));
   EXPECT_TRUE(fake.disk.Has("jackpot.dat"));
 
   // Plays per session 1: one spin shows 0 left, other keys still work,
   // the next bet ends the session.
   Forget();
-  Game.PlaysLeft = 1;
+  g.game.PlaysLeft = 1;
   Type("2r2");
-  game::PlaySession();
+  game::PlaySession(g);
   EXPECT_TRUE(Sent(PrintBytes("0", 12, 0, 3, 12)));
-  EXPECT_EQ(Game.Wallet, Dollars(495));
+  EXPECT_EQ(g.game.Wallet, Dollars(495));
   EXPECT_EQ(TimesShown("sf1.dat"), 2);
 }
 
@@ -123,46 +123,46 @@ TEST_F(PlayLoopTest, EmptyWalletShowsTheOutOfMoneyScreenAndEnds) {
   for (const auto& c : cases) {
     SeedFor([](const int s[4]) { return Loses(s); });
     Forget();
-    Game.Wallet = c.wallet;
+    g.game.Wallet = c.wallet;
     Type(c.key);
     Type("\r");  // the pause after the screen
-    game::PlaySession();
-    EXPECT_EQ(Game.Wallet, c.after) << c.key;
+    game::PlaySession(g);
+    EXPECT_EQ(g.game.Wallet, c.after) << c.key;
     EXPECT_TRUE(Shown("sf9.dat")) << c.key;
   }
   // A session that starts without money ends before the first prompt.
   Forget();
-  Game.Wallet = 0;
+  g.game.Wallet = 0;
   Type("\r");
-  game::PlaySession();
+  game::PlaySession(g);
   EXPECT_TRUE(Shown("sf9.dat"));
 }
 
 TEST_F(PlayLoopTest, IdleCallerAtThePromptLeavesWithoutSaving) {
-  EXPECT_TRUE(Leaves([] { game::PlaySession(); }));
+  EXPECT_TRUE(Leaves([&] { game::PlaySession(g); }));
   EXPECT_FALSE(fake.disk.Has("jackpot.dat"));
 }
 
 TEST_F(PlayLoopTest, BetAndTotalsCarryIntoTheNextSession) {
   Type("2q");
-  game::PlaySession();
-  Game.PlaysLeft = 75;
-  Game.Wallet = Dollars(500);
+  game::PlaySession(g);
+  g.game.PlaysLeft = 75;
+  g.game.Wallet = Dollars(500);
   Forget();
   Type("sq");  // S repeats the $5 bet without asking
-  game::PlaySession();
-  EXPECT_EQ(Game.Bet, Dollars(5));
-  EXPECT_EQ(Game.TotalLost, Dollars(10));
+  game::PlaySession(g);
+  EXPECT_EQ(g.game.Bet, Dollars(5));
+  EXPECT_EQ(g.game.TotalLost, Dollars(10));
   EXPECT_TRUE(Sent(PrintBytes(gamedata::MoneyPicture(Dollars(5)).substr(1), 12, 0, 21, 34)));
   EXPECT_TRUE(Sent(PrintBytes("$10", 12, 0, 3, 53)));
 }
 
 TEST_F(PlayLoopTest, StatusRefreshPrintsTheFiguresInOrder) {
-  Game.TotalWon = Dollars(20);
-  Game.TotalLost = Dollars(7);
-  Game.Wallet = Dollars(1513);
-  Game.Jackpot = Dollars(999'995);
-  game::StatusRefresh();
+  g.game.TotalWon = Dollars(20);
+  g.game.TotalLost = Dollars(7);
+  g.game.Wallet = Dollars(1513);
+  g.game.Jackpot = Dollars(999'995);
+  game::StatusRefresh(g);
   const std::vector<std::string> expected = {
       PrintBytes(std::string(19, ' '), 12, 0, 21, 34),
       PrintBytes(std::string(20, ' '), 12, 0, 3, 26),
@@ -174,7 +174,7 @@ TEST_F(PlayLoopTest, StatusRefreshPrintsTheFiguresInOrder) {
       PrintBytes(std::string(15, ' '), 12, 0, 5, 44),
       PrintBytes("$1,000,000", 12, 0, 5, 44)};
   EXPECT_EQ(SentBytes(), Joined(expected));
-  EXPECT_EQ(Game.JackpotText, "$1,000,000");
+  EXPECT_EQ(g.game.JackpotText, "$1,000,000");
 }
 
 // Two lost 50-cent bets, then whole dollars: the totals read back from the
@@ -189,17 +189,17 @@ TEST_F(PlayLoopTest, FiguresPrintedOverLeaveNothingOfTheOldOnes) {
   const Step steps[] = {{Dollars(0, 50), kLose}, {Dollars(0, 50), kLose},
                         {Dollars(1), kLose},     {Dollars(1), kLose},
                         {Dollars(1), kJackpot}};
-  Game.PlayMode = 2;
-  Game.Wallet = Dollars(100);
-  Game.Jackpot = Dollars(10'000'000'000);
-  Game.JackpotStart = Dollars(1'000'000);
-  game::DrawGameScreen();
-  game::StatusRefresh();
+  g.game.PlayMode = 2;
+  g.game.Wallet = Dollars(100);
+  g.game.Jackpot = Dollars(10'000'000'000);
+  g.game.JackpotStart = Dollars(1'000'000);
+  game::DrawGameScreen(g);
+  game::StatusRefresh(g);
   for (const Step& step : steps) {
-    Game.Bet = step.bet;
-    std::copy(step.stops, step.stops + 4, Game.ReelStop);
-    game::EvaluateSpin();
-    game::StatusRefresh();
+    g.game.Bet = step.bet;
+    std::copy(step.stops, step.stops + 4, g.game.ReelStop);
+    game::EvaluateSpin(g);
+    game::StatusRefresh(g);
   }
   // The caller's screen, replayed, and the sysop's.
   terminal::ScreenModel caller;

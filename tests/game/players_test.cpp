@@ -9,7 +9,7 @@ namespace {
 
 class PlayersTest : public GameTest {
  protected:
-  PlayersTest() { Game.NextResetDay = Today() + 7; }
+  PlayersTest() { g.game.NextResetDay = Today() + 7; }
 
   double Today() { return gamedata::DayNumber(fake.clock.DateText()); }
 
@@ -26,43 +26,43 @@ class PlayersTest : public GameTest {
 
   // A session start that gets through, then the write-back its end makes.
   void PlayOnce() {
-    game::FindOrCreatePlayer();
-    Game.Player.Money = Game.Wallet;
-    gamedata::WritePlayer(Game.RecordPosition, Game.Player, 0);
+    game::FindOrCreatePlayer(g);
+    g.game.Player.Money = g.game.Wallet;
+    gamedata::WritePlayer(g.game.RecordPosition, g.game.Player, 0);
   }
 
   size_t FileSize() const { return fake.disk.Get("players.dat").size(); }
 };
 
 TEST_F(PlayersTest, AllowanceCountsSessionsPerDay) {
-  Game.PlaysPerDay = 3;
+  g.game.PlaysPerDay = 3;
   for (const char* left : {"2", "1", "0"}) {
     PlayOnce();
-    EXPECT_EQ(Game.PlaysLeftTodayText, left);
-    EXPECT_EQ(Game.PlaysLeftToday, std::stof(left));
+    EXPECT_EQ(g.game.PlaysLeftTodayText, left);
+    EXPECT_EQ(g.game.PlaysLeftToday, std::stof(left));
   }
   EXPECT_EQ(FileSize(), 62u);  // one record, found again each time
 
   Forget();
   Type("\r");  // the pause after the screen
-  EXPECT_TRUE(Leaves([] { game::FindOrCreatePlayer(); }));
+  EXPECT_TRUE(Leaves([&] { game::FindOrCreatePlayer(g); }));
   EXPECT_TRUE(Shown("sf8.dat"));
   EXPECT_EQ(StoredPlayer(1).PlaysToday, 3);
 
   fake.clock.SetDate(2024, 1, 9);
   PlayOnce();
-  EXPECT_EQ(Game.PlaysLeftTodayText, "2");
+  EXPECT_EQ(g.game.PlaysLeftTodayText, "2");
   EXPECT_EQ(StoredPlayer(1).PlayDate, "01-09-2024");
 }
 
 TEST_F(PlayersTest, KnownCallerPlaysWithHisMoney) {
   StorePlayers({Record("JOHN DOE", Dollars(1234, 50), 1, "01-01-2024")});
-  game::FindOrCreatePlayer();
-  EXPECT_EQ(Game.Wallet, Dollars(1234, 50));
-  EXPECT_EQ(Game.RecordPosition, 1);
-  EXPECT_EQ(Game.RecordNumber, 1.0f);
-  EXPECT_EQ(Game.Player.PlaysToday, 1);  // a new day restarts the count
-  EXPECT_EQ(Game.Player.PlayDate, "01-08-2024");
+  game::FindOrCreatePlayer(g);
+  EXPECT_EQ(g.game.Wallet, Dollars(1234, 50));
+  EXPECT_EQ(g.game.RecordPosition, 1);
+  EXPECT_EQ(g.game.RecordNumber, 1.0f);
+  EXPECT_EQ(g.game.Player.PlaysToday, 1);  // a new day restarts the count
+  EXPECT_EQ(g.game.Player.PlayDate, "01-08-2024");
   EXPECT_EQ(StoredPlayer(1).PlayDate, "01-01-2024");  // nothing written yet
 }
 
@@ -72,7 +72,7 @@ TEST_F(PlayersTest, KnownCallerWithoutMoneyIsRefused) {
     const std::string before = fake.disk.Get("players.dat");
     Forget();
     Type("\r");
-    EXPECT_TRUE(Leaves([] { game::FindOrCreatePlayer(); }));
+    EXPECT_TRUE(Leaves([&] { game::FindOrCreatePlayer(g); }));
     EXPECT_TRUE(Shown("sf9.dat"));
     EXPECT_FALSE(Shown("sf2.dat"));
     EXPECT_EQ(fake.disk.Get("players.dat"), before);
@@ -80,12 +80,12 @@ TEST_F(PlayersTest, KnownCallerWithoutMoneyIsRefused) {
 }
 
 TEST_F(PlayersTest, NoSessionsADayStillLetsANewCallerPlayOnce) {
-  Game.PlaysPerDay = 0;
+  g.game.PlaysPerDay = 0;
   PlayOnce();
-  EXPECT_EQ(Game.Wallet, Dollars(500));
-  EXPECT_EQ(Game.PlaysLeftTodayText, "-1");
+  EXPECT_EQ(g.game.Wallet, Dollars(500));
+  EXPECT_EQ(g.game.PlaysLeftTodayText, "-1");
   Type("\r");
-  EXPECT_TRUE(Leaves([] { game::FindOrCreatePlayer(); }));
+  EXPECT_TRUE(Leaves([&] { game::FindOrCreatePlayer(g); }));
   EXPECT_TRUE(Shown("sf8.dat"));
 }
 
@@ -107,8 +107,8 @@ TEST_F(PlayersTest, NewRecordGoesRightAfterTheWholeRecords) {
   for (const auto& c : cases) {
     fake.disk.Remove("players.dat");
     if (!c.records.empty() || !c.tail.empty()) StorePlayers(c.records, c.tail);
-    game::FindOrCreatePlayer();
-    EXPECT_EQ(Game.RecordPosition, c.position) << c.what;
+    game::FindOrCreatePlayer(g);
+    EXPECT_EQ(g.game.RecordPosition, c.position) << c.what;
     EXPECT_EQ(FileSize(), 62u * c.position) << c.what;
     const gamedata::PlayerRecord stored = StoredPlayer(c.position);
     EXPECT_EQ(stored.Name, "JOHN DOE" + std::string(32, ' ')) << c.what;
@@ -124,16 +124,16 @@ TEST_F(PlayersTest, NewRecordGoesRightAfterTheWholeRecords) {
 TEST_F(PlayersTest, FirstOfTwoEqualNamesIsUsed) {
   StorePlayers({Record("ANN", Dollars(1)), Record("JOHN DOE", Dollars(10)),
                 Record("JOHN DOE", Dollars(20))});
-  game::FindOrCreatePlayer();
-  EXPECT_EQ(Game.RecordPosition, 2);
-  EXPECT_EQ(Game.Wallet, Dollars(10));
+  game::FindOrCreatePlayer(g);
+  EXPECT_EQ(g.game.RecordPosition, 2);
+  EXPECT_EQ(g.game.Wallet, Dollars(10));
 }
 
 TEST_F(PlayersTest, NamesMatchExactlyWithoutTrailingBlanks) {
   StorePlayers({Record(" JOHN DOE", Dollars(1)), Record("JOHN DOE X", Dollars(2)),
                 Record("JOHN DO", Dollars(3))});
-  game::FindOrCreatePlayer();
-  EXPECT_EQ(Game.RecordPosition, 4);
+  game::FindOrCreatePlayer(g);
+  EXPECT_EQ(g.game.RecordPosition, 4);
 }
 
 TEST_F(PlayersTest, LongNameFindsItsRecordAgain) {
@@ -141,11 +141,11 @@ TEST_F(PlayersTest, LongNameFindsItsRecordAgain) {
   for (const std::string& name : {std::string(40, 'A') + "BCDEF",
                                   std::string(39, 'A') + " BCDEF"}) {
     fake.disk.Remove("players.dat");
-    door::CallerInfo.CallerName = name;
+    g.callerName = name;
     PlayOnce();
     EXPECT_EQ(StoredPlayer(1).Name, name.substr(0, 40));
     PlayOnce();
-    EXPECT_EQ(Game.RecordPosition, 1) << name;
+    EXPECT_EQ(g.game.RecordPosition, 1) << name;
     EXPECT_EQ(FileSize(), 62u) << name;
     EXPECT_EQ(StoredPlayer(1).PlaysToday, 2) << name;
   }
@@ -180,10 +180,10 @@ TEST_F(PlayersTest, RecordsAtTheEdgesOfTheReadsAreFound) {
       records.push_back(Record(i == c.position ? "JOHN DOE" : "PLAYER " + std::to_string(i),
                                Dollars(i)));
     StorePlayers(records, c.tail);
-    game::FindOrCreatePlayer();
+    game::FindOrCreatePlayer(g);
     const int position = c.position != 0 ? c.position : c.count + 1;
-    EXPECT_EQ(Game.RecordPosition, position);
-    EXPECT_EQ(Game.Wallet, c.position != 0 ? Dollars(c.position) : Dollars(500));
+    EXPECT_EQ(g.game.RecordPosition, position);
+    EXPECT_EQ(g.game.Wallet, c.position != 0 ? Dollars(c.position) : Dollars(500));
     // Found, nothing is written yet; a new record is written at once.
     EXPECT_EQ(FileSize(), c.position != 0 ? 62u * c.count + c.tail.size() : 62u * position);
 
@@ -192,9 +192,9 @@ TEST_F(PlayersTest, RecordsAtTheEdgesOfTheReadsAreFound) {
     std::string bytes = fake.disk.Get("players.dat");
     bytes.insert(0, gamedata::EncodePlayer(Record("SOMEONE ELSE", Dollars(1))));
     fake.disk.Put("players.dat", bytes);
-    Game.Wallet = Dollars(777);
-    game::WritePlayerBack();
-    EXPECT_EQ(Game.RecordPosition, position + 1);
+    g.game.Wallet = Dollars(777);
+    game::WritePlayerBack(g);
+    EXPECT_EQ(g.game.RecordPosition, position + 1);
     EXPECT_EQ(StoredPlayer(position + 1).Money, Dollars(777));
     EXPECT_EQ(StoredPlayer(position).Money, position == 1 ? Dollars(1) : Dollars(position - 1));
     fake.disk.Remove("players.dat");
@@ -204,7 +204,7 @@ TEST_F(PlayersTest, RecordsAtTheEdgesOfTheReadsAreFound) {
 TEST_F(PlayersTest, NewRecordWriteFailureIsThrown) {
   fake.disk.failWrite = 1;
   try {
-    game::FindOrCreatePlayer();
+    game::FindOrCreatePlayer(g);
     FAIL() << "no failure";
   } catch (const platform::FileError& e) {
     EXPECT_EQ(e.line, game::where::kPlayersWrite);
@@ -219,11 +219,11 @@ TEST_F(PlayersTest, TitleScreenShowsCountdownAndSessionsLeft) {
                {1, "This round RESETS in 1 days!"}};
   for (const auto& c : cases) {
     fake.disk.Remove("players.dat");
-    Game.NextResetDay = Today() + c.daysAhead;
-    game::FindOrCreatePlayer();
+    g.game.NextResetDay = Today() + c.daysAhead;
+    game::FindOrCreatePlayer(g);
     Forget();
     Type("\r");
-    game::TitleScreen();
+    game::TitleScreen(g);
     EXPECT_TRUE(Shown("sf2.dat"));
     const std::string row2 = fake.console.RowText(2);
     const std::string resetLine = c.resetLine;

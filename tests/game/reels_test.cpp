@@ -68,9 +68,9 @@ TEST_F(ReelsTest, EverySymbolHasItsPicture) {
 }
 
 TEST_F(ReelsTest, SpinBlanksFieldsAndWindowsThenPaintsFourReels) {
-  Game.PlaysLeft = 0;  // the last spin of a session
-  Game.JackpotText = "$1,005";
-  game::SpinReels();
+  g.game.PlaysLeft = 0;  // the last spin of a session
+  g.game.JackpotText = "$1,005";
+  game::SpinReels(g);
 
   std::vector<std::string> expected = {
       PrintBytes("     ", 10, 0, 3, 12), PrintBytes("0", 12, 0, 3, 12),
@@ -86,7 +86,7 @@ TEST_F(ReelsTest, SpinBlanksFieldsAndWindowsThenPaintsFourReels) {
   ASSERT_GT(sent.size(), blanks.size());
   EXPECT_EQ(sent.substr(0, blanks.size()), blanks);
   for (int reel = 1; reel <= 4; ++reel) {
-    const int stop = Game.ReelStop[reel - 1];
+    const int stop = g.game.ReelStop[reel - 1];
     EXPECT_GE(stop, 1);
     EXPECT_LE(stop, 20);
     EXPECT_NE(WindowRow(reel, 12), std::string(11, ' '));  // a label
@@ -94,19 +94,19 @@ TEST_F(ReelsTest, SpinBlanksFieldsAndWindowsThenPaintsFourReels) {
 }
 
 TEST_F(ReelsTest, StopsComeFromTheGenerator) {
-  Game.Random.seed(42);
+  g.game.Random.seed(42);
   int expected[4];
-  for (int& stop : expected) stop = int(game::NextRandom() * 20 + 1);
-  Game.Random.seed(42);
-  game::SpinReels();
+  for (int& stop : expected) stop = int(game::NextRandom(g.game.Random) * 20 + 1);
+  g.game.Random.seed(42);
+  game::SpinReels(g);
   for (int reel = 0; reel < 4; ++reel) {
-    EXPECT_EQ(Game.ReelStop[reel], expected[reel]);
+    EXPECT_EQ(g.game.ReelStop[reel], expected[reel]);
   }
 }
 
 TEST_F(ReelsTest, FourJackPotsRingTheCallerFourTimesAndNotTheSysop) {
   SeedFor([](const int s[4]) { return game::WinMultiplier(s) == -1; });
-  game::SpinReels();
+  game::SpinReels(g);
   const std::string& sent = SentBytes();
   EXPECT_EQ(std::count(sent.begin(), sent.end(), '\x07'), 4);
   EXPECT_EQ(fake.console.beeps, 0);
@@ -119,10 +119,10 @@ TEST_F(ReelsTest, GameScreenFrameFollowsThePlayMode) {
   } cases[] = {{1, "sf1.dat"}, {2, "sf5.dat"}, {3, "sf1.dat"}, {0, "sf1.dat"}};
   for (const auto& c : cases) {
     Forget();
-    Game.PlayMode = c.mode;
-    Game.PlaysLeft = 12;
-    Game.Wallet = Dollars(1234);
-    game::DrawGameScreen();
+    g.game.PlayMode = c.mode;
+    g.game.PlaysLeft = 12;
+    g.game.Wallet = Dollars(1234);
+    game::DrawGameScreen(g);
     EXPECT_TRUE(Shown(c.frame)) << "mode " << c.mode;
     EXPECT_EQ(TimesShown("sf1.dat") + TimesShown("sf5.dat"), 1);
     EXPECT_TRUE(Sent(PrintBytes("12", 12, 0, 3, 12)));
@@ -133,13 +133,13 @@ TEST_F(ReelsTest, GameScreenFrameFollowsThePlayMode) {
 // Without its frame file the game screen is drawn over the old one: the
 // plays left going from 10 to 9 leave no 0 behind.
 TEST_F(ReelsTest, AMissingFrameLeavesNoOldFigures) {
-  Game.PlaysLeft = 10;
-  Game.Wallet = Dollars(1000, 50);
-  game::DrawGameScreen();
+  g.game.PlaysLeft = 10;
+  g.game.Wallet = Dollars(1000, 50);
+  game::DrawGameScreen(g);
   fake.disk.Remove("sf1.dat");
-  Game.PlaysLeft = 9;
-  Game.Wallet = Dollars(7);
-  game::DrawGameScreen();
+  g.game.PlaysLeft = 9;
+  g.game.Wallet = Dollars(7);
+  game::DrawGameScreen(g);
   EXPECT_EQ(fake.console.RowText(3).substr(11), "9");
   EXPECT_EQ(fake.console.RowText(16).substr(39), "$7");
 }

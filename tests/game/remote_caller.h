@@ -1,6 +1,6 @@
-// remote_caller.h -- the door and game records as the game's tests and
-// fuzz targets start them: a remote caller "JOHN DOE" with 1000 minutes,
-// ANSI and colour on, no status rows.
+// remote_caller.h -- the door's records as the game's tests and fuzz
+// targets start them: a remote caller "JOHN DOE" with 1000 minutes, ANSI
+// and colour on, no status rows; and the game's session for him.
 #pragma once
 
 #include "door/door.h"
@@ -8,7 +8,6 @@
 
 inline void StartRemoteCaller() {
   door::ResetDoor();
-  game::ResetGame();
   door::Door.ProductName = "Spinfortune!";
   door::Door.LocalMode = 0;
   door::Door.LocalDisplay = -1;
@@ -19,3 +18,6 @@ inline void StartRemoteCaller() {
   door::Door.MinutesLeft = 1000;
   door::CallerInfo.CallerName = "JOHN DOE";
 }
+
+// The game's session for that caller, as the session start leaves his name.
+inline void NameRemoteCaller(game::Session& g) { g.callerName = "JOHN DOE"; }

@@ -45,7 +45,6 @@ inline Run Play(const std::string& dataDir, const std::string& sysopCfg,
   fake.clock.SetTime(10, 0, 0);
 
   door::ResetDoor();
-  game::ResetGame();
   door::Door.ProductName = "Spinfortune!";
   door::Door.VersionText = " v2.70";
   door::Door.CommandLine = "SPFORT.CFG";
@@ -74,8 +73,9 @@ inline Run Play(const std::string& dataDir, const std::string& sysopCfg,
     run.waits.push_back(fake.port.sent.size());
     run.asked.push_back(fake.console.RowText(22) + " | " + fake.console.RowText(23));
   };
+  game::Session g(platform::Sys());
   try {
-    while (game::SessionStart()) {
+    while (game::SessionStart(g)) {
     }
     door::LeaveDoor("Y");
   } catch (const door::ProgramExit&) {

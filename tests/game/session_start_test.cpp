@@ -15,7 +15,8 @@ class SessionStartTest : public ::testing::Test {
  protected:
   void SetUp() override {
     door::ResetDoor();
-    ResetGame();
+    g.game = GameState{};
+    g.callerName.clear();
     fake.clock.SetDate(2024, 1, 8);  // a Monday
     fake.clock.SetTime(14, 3, 22);
     fake.disk.Put("display.dat", "-1\r\n");
@@ -48,7 +49,7 @@ class SessionStartTest : public ::testing::Test {
   int Run(const std::string& commandLine) {
     door::Door.CommandLine = commandLine;
     try {
-      RunGame();
+      RunGame(platform::Sys());
     } catch (const door::ProgramExit& exit) {
       return exit.code;
     } catch (const platform::StuckWaiting&) {
@@ -58,12 +59,13 @@ class SessionStartTest : public ::testing::Test {
   }
 
   platform::FakePlatform fake;
+  Session g{platform::Sys()};  // on the fakes
 };
 
 TEST_F(SessionStartTest, FirstStartEverOnAMondayResetsNothing) {
-  WeeklyMaintenance();
+  WeeklyMaintenance(g);
   EXPECT_EQ(fake.disk.Get("maint.dat"), "45306\r\n45299\r\n");  // 01-15-2024, 01-08-2024
-  EXPECT_FALSE(Game.ResetDone);
+  EXPECT_FALSE(g.game.ResetDone);
   EXPECT_FALSE(fake.disk.Has("spfort.log"));
   EXPECT_EQ(fake.disk.Get("players.dat"), std::string(62, 'x'));
 }
@@ -71,8 +73,8 @@ TEST_F(SessionStartTest, FirstStartEverOnAMondayResetsNothing) {
 TEST_F(SessionStartTest, ResetDayPassedStartsANewRound) {
   fake.clock.SetDate(2024, 1, 10);     // Wednesday
   PutMaint("01-08-2024", "01-06-2024");  // last Monday, last Saturday
-  WeeklyMaintenance();
-  EXPECT_TRUE(Game.ResetDone);
+  WeeklyMaintenance(g);
+  EXPECT_TRUE(g.game.ResetDone);
   EXPECT_EQ(fake.disk.Get("maint.dat"), "45306\r\n45301\r\n");
   const std::string rule(63, '=');
   EXPECT_EQ(fake.disk.Get("spfort.log"), rule + "\r\nMAINT CHECK: 01-10-2024  14:03:22\r\nRESET COMPLETE\r\n" +
@@ -88,15 +90,15 @@ TEST_F(SessionStartTest, ResetDayPassedStartsANewRound) {
 
 TEST_F(SessionStartTest, SecondStartOnTheSameDayLeavesTheFilesAlone) {
   PutMaint("01-15-2024", "01-08-2024");
-  WeeklyMaintenance();
+  WeeklyMaintenance(g);
   EXPECT_FALSE(Wrote("maint.dat"));
   EXPECT_FALSE(Wrote("sfhigh.dat"));
 }
 
 TEST_F(SessionStartTest, DateSetBackNeverResets) {
   PutMaint("01-15-2024", "01-12-2024");  // the last check lies in the future
-  WeeklyMaintenance();
-  EXPECT_FALSE(Game.ResetDone);
+  WeeklyMaintenance(g);
+  EXPECT_FALSE(g.game.ResetDone);
   EXPECT_EQ(fake.disk.Get("maint.dat"), "45306\r\n45299\r\n");
   EXPECT_EQ(fake.disk.Get("sfhigh.dat"), "\"ACE\",900,\"01-02-2024\",\"Nobody\",0\r\n");
 }
@@ -105,27 +107,27 @@ TEST_F(SessionStartTest, SettingsFromTheFiles) {
   struct Case { const char* timeout; int idle; };
   for (const Case& c : {Case{"30", 240}, Case{"600", 600}}) {
     fake.disk.Put("timeout.dat", std::string(c.timeout) + "\r\n");
-    LoadSettings();
+    LoadSettings(g);
     EXPECT_EQ(door::Door.IdleTimeout, c.idle) << c.timeout;
   }
-  EXPECT_EQ(Game.JackpotStart, 1000000 * kDollar);
-  EXPECT_EQ(Game.PlaysLeft, 75.0f);
-  EXPECT_EQ(Game.Wallet, 500 * kDollar);
-  EXPECT_EQ(Game.PlayMode, 1.0f);
-  EXPECT_EQ(Game.MonoBulletinPath, "spfort.asc");
-  EXPECT_EQ(Game.PlaysPerDay, 3.0f);
-  EXPECT_EQ(Game.HighScore, 900 * kDollar);
+  EXPECT_EQ(g.game.JackpotStart, 1000000 * kDollar);
+  EXPECT_EQ(g.game.PlaysLeft, 75.0f);
+  EXPECT_EQ(g.game.Wallet, 500 * kDollar);
+  EXPECT_EQ(g.game.PlayMode, 1.0f);
+  EXPECT_EQ(g.game.MonoBulletinPath, "spfort.asc");
+  EXPECT_EQ(g.game.PlaysPerDay, 3.0f);
+  EXPECT_EQ(g.game.HighScore, 900 * kDollar);
 }
 
 TEST_F(SessionStartTest, LocalDisplayOffOnlyForRemoteSessions) {
   fake.disk.Put("display.dat", "0\r\n");
   door::Door.LocalMode = 1;
-  LoadSettings();
+  LoadSettings(g);
   EXPECT_EQ(door::Door.LocalDisplay, -1);
   EXPECT_EQ(fake.console.written.find("toggled off"), std::string::npos);
   door::Door.LocalMode = 0;
-  door::CallerInfo.CallerName = "JOHN DOE";
-  LoadSettings();
+  g.callerName = "JOHN DOE";
+  LoadSettings(g);
   EXPECT_EQ(door::Door.LocalDisplay, 0);
   EXPECT_EQ(fake.console.RowText(1), "LOCAL display toggled off.");
   EXPECT_EQ(fake.console.RowText(2), "JOHN DOE is currently online.");
@@ -137,7 +139,23 @@ TEST_F(SessionStartTest, LocalLogOnTrimsAndUpperCasesTheName) {
   Run("LOCAL");  // plays on until the script runs dry
   EXPECT_NE(fake.console.written.find("Logon Name (Real Name): "), std::string::npos);
   EXPECT_EQ(fake.disk.Get("spfort.log"), "JOHN DOE entered door at 14:03:22 on 01-08-2024\r\n");
-  EXPECT_EQ(door::CallerInfo.CallerName, "JOHN DOE");
+  EXPECT_EQ(door::Door.DisplayName, "JOHN DOE");
+}
+
+// The game's name for the caller is its own: the door's record keeps the
+// name as the BBS wrote it, and the status rows get the game's.
+TEST_F(SessionStartTest, TheGameNamesTheCallerTheDoorKeepsTheBbsName) {
+  door::Door.CommandLine = "DOOR.SYS";
+  door::CallerInfo.CallerName = "  John  Doe ";
+  // The caller has no minutes: the run ends at the title screen's wait.
+  EXPECT_THROW(SessionStart(g), door::ProgramExit);
+  EXPECT_EQ(g.callerName, "JOHN  DOE");
+  EXPECT_EQ(door::Door.DisplayName, "JOHN  DOE");
+  EXPECT_EQ(door::ShownName(door::CallerInfo, door::Door), "JOHN  DOE");
+  EXPECT_EQ(door::CallerInfo.CallerName, "  John  Doe ");
+  EXPECT_NE(fake.console.RowText(24).find("() JOHN  DOE "), std::string::npos)
+      << fake.console.RowText(24);
+  EXPECT_EQ(fake.disk.Get("spfort.log"), "JOHN  DOE entered door at 14:03:22 on 01-08-2024\r\n");
 }
 
 // A settings file that does not read reaches the error trap with its code

@@ -17,6 +17,7 @@
 #include <random>
 #include <sstream>
 
+#include "e2e/child_process.h"
 #include "e2e/pty_session.h"
 #include "league/league.h"
 #include "test_paths.h"
@@ -418,16 +419,10 @@ TEST(LeagueKill, AKilledTossLosesNothingAndTakesNothingTwice) {
   // until one run gets through.
   int kills = 0;
   for (int round = 0; round < 400; ++round) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir.path().c_str()) != 0) _exit(127);
-      execl(SpfortBin().c_str(), "spfort", "LEAGUE", static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    e2e::ChildProcess run(e2e::Launch{SpfortBin(), {"LEAGUE"}, dir.path()});
     usleep(static_cast<useconds_t>(random() % (500 + 250 * round)));
-    if (kill(pid, SIGKILL) == 0) ++kills;
-    int status = 0;
-    waitpid(pid, &status, 0);
+    if (kill(run.Pid(), SIGKILL) == 0) ++kills;
+    run.Reap(true);
     if (fs::is_empty(dir.Path("inbound"))) break;
   }
   EXPECT_GT(kills, 0);
@@ -646,15 +641,9 @@ TEST(LeagueMail, AKillWhileSendingLeavesNothingInTheMailersWay) {
   std::mt19937 random(std::random_device{}());
   for (int round = 0; round < 150; ++round) {
     fs::remove(board.dir.Path("league.dat"));  // a state to send each time
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(board.dir.path().c_str()) != 0) _exit(127);
-      execl(SpfortBin().c_str(), "spfort", "LEAGUE", static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    e2e::ChildProcess killed(e2e::Launch{SpfortBin(), {"LEAGUE"}, board.dir.path()});
     usleep(static_cast<useconds_t>(random() % std::max<int64_t>(run, 1000)));
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    killed.Kill();
   }
   // A flag left holds the id of the process killed, or nothing when the
   // kill came as it was made: such a one counts as left once a few

@@ -77,7 +77,7 @@ void WriteCallinfoBbs(const DropFileWriting& w) {
   for (const SpeedCode& s : kSpeedCodes)
     if (c.BaudText == s.speed) code = s.code;
   std::vector<std::string> l = {
-      c.CallerName, code, c.City, Num(c.SecurityLevel), Num(w.door.MinutesLeft),
+      ShownName(c, w.door), code, c.City, Num(c.SecurityLevel), Num(w.door.MinutesLeft),
       c.GraphicsText, c.Password, Num(c.UserRecord), Num(c.MinutesUsed),
       Kept(c, 10), Kept(c, 11), Kept(c, 12), KeptNumber(c, 13), KeptNumber(c, 14), KeptNumber(c, 15),
       KeptNumber(c, 16), c.HomePhone, Kept(c, 18), c.ExpertMode, c.Protocol, c.ScanDate,

@@ -90,7 +90,7 @@ void WriteDoorSys(const DropFileWriting& w) {
       c.PortText, Kept(c, 2), KeptNumber(c, 3), Num(c.NodeNumber), c.PortSpeedText,
       YesNo(w.door.LocalDisplay == -1), YesNo(c.PrinterOn == -1),
       YesNo(c.PageBell == -1), YesNo(c.CallerAlarm == -1),
-      c.CallerName, c.City, c.HomePhone, c.DataPhone, c.Password,
+      ShownName(c, w.door), c.City, c.HomePhone, c.DataPhone, c.Password,
       Num(c.SecurityLevel), Num(c.TimesOn), c.LastCallDate, Kept(c, 18),
       Num(w.door.MinutesLeft), c.GraphicsText, Num(c.PageLength), c.ExpertMode,
       Kept(c, 23), Kept(c, 24), c.ExpireDate, Num(c.UserRecord), c.Protocol,

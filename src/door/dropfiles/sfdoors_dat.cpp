@@ -59,7 +59,7 @@ void ReadSfdoorsDat(const std::string& path, const DropFileReading& r) {
 void WriteSfdoorsDat(const DropFileWriting& w) {
   const CallerInfoRecord& c = w.caller;
   std::vector<std::string> l = {
-      Num(c.UserRecord), c.CallerName, c.Password, c.FirstName,
+      Num(c.UserRecord), ShownName(c, w.door), c.Password, c.FirstName,
       c.BaudText == "LOCAL" ? "0" : c.BaudText, Num(c.ComPort), Num(w.door.MinutesLeft),
       KeptNumber(c, 8), Kept(c, 9), Kept(c, 10), Num(c.SecurityLevel), Num(c.Uploads),
       Num(c.Downloads), KeptNumber(c, 14), KeptNumber(c, 15), KeptNumber(c, 16), Kept(c, 17),

@@ -57,7 +57,7 @@ void ReadTribbsSys(const std::string& path, const DropFileReading& r) {
 void WriteTribbsSys(const DropFileWriting& w) {
   const CallerInfoRecord& c = w.caller;
   std::vector<std::string> l = {
-      Num(c.UserRecord), c.CallerName, c.Password, Num(c.SecurityLevel), c.ExpertMode,
+      Num(c.UserRecord), ShownName(c, w.door), c.Password, Num(c.SecurityLevel), c.ExpertMode,
       YesNo(w.door.AnsiMode == -1), Num(w.door.MinutesLeft), c.HomePhone, c.City,
       c.BirthDate, Num(c.NodeNumber), Num(c.ComPort),
       c.BaudText == "LOCAL" ? "0" : c.BaudText,

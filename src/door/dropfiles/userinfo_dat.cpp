@@ -42,7 +42,7 @@ void ReadUserinfoDat(const std::string& path, const DropFileReading& r) {
 void WriteUserinfoDat(const DropFileWriting& w) {
   const CallerInfoRecord& c = w.caller;
   std::vector<std::string> l = {
-      c.CallerName, c.BaudText, Kept(c, 3), Kept(c, 4), YesNo(c.ErrorCorrected == 1),
+      ShownName(c, w.door), c.BaudText, Kept(c, 3), Kept(c, 4), YesNo(c.ErrorCorrected == 1),
       Kept(c, 6), Kept(c, 7), Num(w.door.MinutesLeft), Kept(c, 9), KeptNumber(c, 10),
       KeptNumber(c, 11), Kept(c, 12), KeptNumber(c, 13), Kept(c, 14), c.AliasName, Kept(c, 16),
       KeptNumber(c, 17), KeptNumber(c, 18), Trim(c.ScanDate)};
