@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
   platform::LinuxFileLock lock;
   platform::Sys().disk = &disk;
   platform::Sys().lock = &lock;
-  game::Session g(platform::Sys());
+  game::Session g(door::TheSession());
   g.callerName = "JOHN DOE";
   g.game.PlaysPerDay = 1e9f;
   g.game.StartingMoney = 500 * gamedata::kDollar;

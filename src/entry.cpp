@@ -93,12 +93,12 @@ void RunProgram(const std::string& tail) {
   const std::string cmd = NormaliseCommandLine(tail);
   if (cmd == "UTILITY") throw door::ProgramExit{utility::RunUtility()};
   std::string rest;
-  if (IsDoctor(tail, &rest)) throw door::ProgramExit{doctor::RunDoctor(rest)};
+  if (IsDoctor(tail, &rest)) throw door::ProgramExit{doctor::RunDoctor(platform::Sys(), rest)};
   door::Door.CommandLine = cmd;
   if (cmd.empty()) door::Door.Usage = UsageText();
   size_t start = tail.find_first_not_of(' ');
   door::Door.CommandTail = start == std::string::npos ? "" : tail.substr(start);
-  game::RunGame(platform::Sys());
+  game::RunGame(door::TheSession());
 }
 
 }  // namespace entry

@@ -13,6 +13,7 @@
 #include "door/door.h"
 #include "door/dropfiles/dropfiles.h"
 #include "door/inspection.h"
+#include "door/session.h"
 #include "gamedata/data_files.h"
 #include "gamedata/game_directory.h"
 #include "platform/inspect.h"
@@ -39,8 +40,6 @@ constexpr size_t kPageLines = 22;  // of the caller's 24, the prompt below them
 // What the door entries show for the game directory where the start-up
 // directory is not one.
 constexpr const char* kGameDirPlaceholder = "<the game directory install.sh made>";
-
-platform::Disk& Dsk() { return *platform::Sys().disk; }
 
 const char* StdName(int fd) {
   switch (fd) {
@@ -181,9 +180,9 @@ struct DropOutcome {
 
 // The BBS's name and the sysop's as the door shows them, with where they
 // come from.
-void ReportNames(Report& r) {
-  const door::CallerInfoRecord& c = door::CallerInfo;
-  const std::string bbs = Trim(door::Door.BbsName);
+void ReportNames(door::Session& s, Report& r) {
+  const door::CallerInfoRecord& c = s.caller;
+  const std::string bbs = Trim(s.door.BbsName);
   std::string from;
   if (bbs.empty()) {
     from = " (neither spfort.cfg nor the drop file names it)";
@@ -194,64 +193,65 @@ void ReportNames(Report& r) {
   } else {
     from = " (spfort.cfg's)";
   }
-  const std::string sysop = Trim(door::Door.SysopName);
+  const std::string sysop = Trim(s.door.SysopName);
   r.Item("BBS name: " + Quoted(bbs) + from + ", sysop: " + Quoted(sysop) +
          (sysop == "John Sysop" ? " (spfort.cfg's shipped placeholder)" : ""));
 }
 
 // What the drop file says of the caller's terminal, and what the game
 // makes of it: it plays in ANSI colour whatever the file says.
-void ReportGraphics(Report& r, door::DropFormat type) {
-  const door::CallerInfoRecord& c = door::CallerInfo;
+void ReportGraphics(door::Session& s, Report& r, door::DropFormat type) {
+  const door::CallerInfoRecord& c = s.caller;
   std::string says;
   if (type == door::DropFormat::kDoorSys) {
     says = "line 20 " + Quoted(c.GraphicsText) + ": " +
-           (door::Door.ColourMode != 0 ? "colour" : "no colour");
+           (s.door.ColourMode != 0 ? "colour" : "no colour");
   } else if (type == door::DropFormat::kDoor32Sys) {
     says = std::string("line 10 ") +
            (c.Kept.lines.size() >= 10 ? Quoted(Trim(c.Kept.lines[9])) : "(none)") + ": " +
-           (door::Door.AnsiMode != 0 ? "ANSI" : "plain text");
+           (s.door.AnsiMode != 0 ? "ANSI" : "plain text");
   } else {
-    says = std::string(door::Door.AnsiMode != 0 ? "ANSI" : "no ANSI") + ", " +
-           (door::Door.ColourMode != 0 ? "colour" : "no colour");
+    says = std::string(s.door.AnsiMode != 0 ? "ANSI" : "no ANSI") + ", " +
+           (s.door.ColourMode != 0 ? "colour" : "no colour");
   }
   r.Item("the caller's terminal, as the drop file says: " + says +
          "; the game plays in ANSI colour all the same (an ANSI terminal is needed)");
 }
 
-DropOutcome ReportDropFile(Report& r, const std::vector<platform::DescriptorFacts>& fds) {
+DropOutcome ReportDropFile(door::Session& s, Report& r,
+                           const std::vector<platform::DescriptorFacts>& fds) {
   DropOutcome out;
   r.Section("The configuration and the drop file");
-  const std::vector<std::string> words = terminal::Words(door::Door.CommandTail);
+  const std::vector<std::string> words = terminal::Words(s.door.CommandTail);
   const std::string first = words.empty() ? "" : words[0];
   std::string stopped;
-  door::InspectStart(true);
+  door::InspectStart(s, true);
   try {
-    door::ReadStartFiles();
+    door::ReadStartFiles(s);
     out.read = true;
   } catch (const door::StartStop& stop) {
     stopped = StopText(stop);
   } catch (const platform::FileError& failure) {
     stopped = "error " + std::to_string(failure.code) + " " + Shown(failure.what);
   }
-  door::InspectStart(false);
-  const door::CallerInfoRecord& c = door::CallerInfo;
-  const door::DropFormat type = door::DropFileTypeOf(door::Door.DropFilePath);
+  door::InspectStart(s, false);
+  const door::CallerInfoRecord& c = s.caller;
+  const door::DropFormat type = door::DropFileTypeOf(s.door.DropFilePath);
   if (door::DropFileTypeOf(first) != door::DropFormat::kNone) {
     r.Item("named on the command line: " + Quoted(first));
   } else if (!first.empty()) {
     r.Item("the door configuration named first: " + Quoted(first) + "; its line 1 names " +
-           Quoted(door::Door.DropFilePath));
+           Quoted(s.door.DropFilePath));
   }
   bool found = false;
-  if (!door::Door.DropFilePath.empty()) {
-    const auto where = Dsk().Find(door::Door.DropFilePath);
+  if (!s.door.DropFilePath.empty()) {
+    const auto where = s.disk().Find(s.door.DropFilePath);
     found = where.has_value();
-    r.Item("format: " + DropFormatName(type) + ", path " + Quoted(door::Door.DropFilePath) +
+    r.Item("format: " + DropFormatName(type) + ", path " + Quoted(s.door.DropFilePath) +
            (where ? ", found as " + Quoted(*where) : ", not found"));
     std::string bytes;
     if (where) {
-      const int code = Dsk().Read(*where, &bytes);
+      const int code = s.disk().Read(*where, &bytes);
       if (code != platform::fileerr::kOk) {
         r.Item("the drop file cannot be read: " + door::ErrorText(code));
       } else {
@@ -261,7 +261,7 @@ DropOutcome ReportDropFile(Report& r, const std::vector<platform::DescriptorFact
   }
   if (!out.read) {
     std::string fix;
-    if (door::Door.DropFilePath.empty()) {
+    if (s.door.DropFilePath.empty()) {
       fix = "name the drop file the BBS writes on the door's command line (Synchronet %f, "
             "Mystic %Pdoor32.sys, WWIV %E, ENiGMA\xAB {dropFilePath})";
     } else if (!found) {
@@ -271,11 +271,11 @@ DropOutcome ReportDropFile(Report& r, const std::vector<platform::DescriptorFact
       fix = "have the BBS write the drop file afresh for each caller, in the format named";
     }
     r.Problem("the start-up stops here: " + stopped, fix);
-    ReportNames(r);
+    ReportNames(s, r);
     return out;
   }
-  ReportNames(r);
-  r.Pass("the drop file " + Quoted(door::Door.DropFilePath) + " (" + DropFormatName(type) +
+  ReportNames(s, r);
+  r.Pass("the drop file " + Quoted(s.door.DropFilePath) + " (" + DropFormatName(type) +
          ") is read as the start-up reads it: caller " + Quoted(c.CallerName));
 
   if (type == door::DropFormat::kDoor32Sys) {
@@ -308,10 +308,10 @@ DropOutcome ReportDropFile(Report& r, const std::vector<platform::DescriptorFact
     r.Item("rate: " + Quoted(c.BaudText) + ", COM port " + std::to_string(c.ComPort) +
            (c.BaudText == "LOCAL" ? " (a local session: nobody on the line)" : ""));
   }
-  ReportGraphics(r, type);
-  door::ChooseCallerStream();
+  ReportGraphics(s, r, type);
+  door::ChooseCallerStream(s);
   r.Item(std::string("the caller gets the ") +
-         (door::Door.CompactStream != 0 ? "compact stream (a modem line, or SPFORT_OUTPUT)"
+         (s.door.CompactStream != 0 ? "compact stream (a modem line, or SPFORT_OUTPUT)"
                                         : "full stream"));
 
   DropFacts& facts = out.facts;
@@ -326,12 +326,12 @@ DropOutcome ReportDropFile(Report& r, const std::vector<platform::DescriptorFact
     if (c.CommHandle > 2) AddDescriptor(r, h, "handle " + std::to_string(c.CommHandle));
   }
   facts.local = c.BaudText == "LOCAL";
-  facts.stdioSwitch = door::Door.UseFossil == 1;
+  facts.stdioSwitch = s.door.UseFossil == 1;
   const std::string& in = fds[0].kind;
   facts.stdinIsLine = in == "socket" || in == "pipe" || (fds[0].terminal && !fds[0].controlling);
   facts.minutesLeft = c.MinutesAllowed;
   facts.callerName = c.CallerName;
-  const platform::LineChoice choice = platform::ChooseLines(door::LineRequestNow());
+  const platform::LineChoice choice = platform::ChooseLines(door::LineRequestNow(s));
   facts.planUsesHandle = choice.plan.caller == platform::LinePlan::Caller::kHandle;
   facts.inheritedSocket = choice.plan.inheritedSocket;
   auto isLine = [](const platform::DescriptorFacts& d) {
@@ -392,9 +392,9 @@ std::string ConsoleWhy(const platform::LineFacts& f, const platform::LinePlan& p
   return "the controlling terminal, which is not the caller's line";
 }
 
-void ReportLines(Report& r, const std::vector<platform::DescriptorFacts>& fds) {
+void ReportLines(door::Session& s, Report& r, const std::vector<platform::DescriptorFacts>& fds) {
   r.Section("What the door would choose");
-  const platform::LineRequest request = door::LineRequestNow();
+  const platform::LineRequest request = door::LineRequestNow(s);
   const platform::LineChoice choice = platform::ChooseLines(request);
   r.Item("the caller is on " + CallerText(choice.plan) + ", because " +
          CallerWhy(request, choice.facts, choice.plan));
@@ -448,7 +448,7 @@ void ReportLines(Report& r, const std::vector<platform::DescriptorFacts>& fds) {
 
 // ---- the caller's terminal ----------------------------------------------------------
 
-void ReportCallerTerminal(Report& r, bool doorRun, bool portOpen) {
+void ReportCallerTerminal(door::Session& s, Report& r, bool doorRun, bool portOpen) {
   r.Section("The caller's terminal");
   if (!doorRun) {
     r.Item("not measured: no caller (DOCTOR alone); in a door run it is asked where its "
@@ -459,8 +459,8 @@ void ReportCallerTerminal(Report& r, bool doorRun, bool portOpen) {
     r.Item("not measured: the caller's line did not open");
     return;
   }
-  door::Door.LocalMode = door::CallerInfo.BaudText == "LOCAL" ? 1 : 0;
-  const door::CallerTerminal t = door::MeasureCallerTerminal();
+  s.door.LocalMode = s.caller.BaudText == "LOCAL" ? 1 : 0;
+  const door::CallerTerminal t = door::MeasureCallerTerminal(s);
   const std::string size = std::to_string(t.cols) + "x" + std::to_string(t.rows);
   const std::optional<bool> chosen = door::CallerCharsetChosen();
   const std::string set = chosen.value_or(t.utf8) ? "UTF-8" : "code page 437";
@@ -471,7 +471,7 @@ void ReportCallerTerminal(Report& r, bool doorRun, bool portOpen) {
     r.Item("measured (asked where its cursor is): " + size + ", takes " + set);
   } else if (t.source == "BBSDEV.DRP") {
     r.Item("from the BBSDEV.DRP of BBSDEV_DRP: " + size + ", " + set);
-  } else if (door::Door.LocalMode != 0) {
+  } else if (s.door.LocalMode != 0) {
     r.Item("not asked: a local session; the door takes " + size + " and " + set);
   } else {
     r.Item("no answer within " + std::to_string(door::kCallerAnswerMs) +
@@ -536,7 +536,7 @@ struct DirectoryOutcome {
   bool mayLog = false;         // doctor.log may be written in it
 };
 
-DirectoryOutcome ReportGameDirectory(Report& r) {
+DirectoryOutcome ReportGameDirectory(door::Session& s, Report& r) {
   DirectoryOutcome out;
   r.Section("The game directory");
   const std::string here = platform::AbsolutePath(".");
@@ -555,10 +555,10 @@ DirectoryOutcome ReportGameDirectory(Report& r) {
   std::vector<std::string> unformed;
   int formed = 0;
   for (const FileForm& form : kForms) {
-    const auto found = Dsk().Find(form.name);
+    const auto found = s.disk().Find(form.name);
     if (!found) continue;  // missing ones: the check above
     std::string bytes;
-    if (Dsk().Read(*found, &bytes) != platform::fileerr::kOk) continue;  // unreadable: above
+    if (s.disk().Read(*found, &bytes) != platform::fileerr::kOk) continue;  // unreadable: above
     const std::string problem = FormProblem(form, bytes);
     if (problem.empty()) {
       ++formed;
@@ -583,8 +583,8 @@ DirectoryOutcome ReportGameDirectory(Report& r) {
   }
   // players.dat: whole records of 62 bytes.
   int64_t size = 0;
-  if (const auto players = Dsk().Find("players.dat")) {
-    const int code = Dsk().Size(*players, &size);
+  if (const auto players = s.disk().Find("players.dat")) {
+    const int code = s.disk().Size(*players, &size);
     if (code == platform::fileerr::kOk && size % gamedata::kPlayerRecordSize != 0) {
       r.Problem("players.dat holds " + std::to_string(size / gamedata::kPlayerRecordSize) +
                     " records and " + std::to_string(size % gamedata::kPlayerRecordSize) +
@@ -600,8 +600,8 @@ DirectoryOutcome ReportGameDirectory(Report& r) {
     r.Item("players.dat: not there yet (the first caller's session makes it)");
   }
   // The nodes' lock: taken and let go at once, where it is already made.
-  platform::FileLock* lock = platform::Sys().lock;
-  if (!Dsk().Exists(gamedata::kLockFile)) {
+  platform::FileLock* lock = s.sys.lock;
+  if (!s.disk().Exists(gamedata::kLockFile)) {
     r.Item(std::string(gamedata::kLockFile) + ": not there yet (the first session makes it)");
   } else if (lock != nullptr && out.mayLog) {
     const int code = lock->Acquire(gamedata::kLockFile, kLockTryMs);
@@ -619,10 +619,10 @@ DirectoryOutcome ReportGameDirectory(Report& r) {
   return out;
 }
 
-void ReportInstallation(Report& r) {
+void ReportInstallation(door::Session& s, Report& r) {
   r.Section("The installation");
   const std::string share = gamedata::ShareFolder();
-  if (Dsk().Exists(share + "/sysop.cfg")) {
+  if (s.disk().Exists(share + "/sysop.cfg")) {
     r.Item("the files a new game starts from: " + Shown(share));
   } else {
     r.Item("no " + Shown(share) + " beside the program (a program run from its build folder)");
@@ -649,12 +649,12 @@ std::string EntryInUse(const std::string& bbs, const DropOutcome& drop) {
   return "";
 }
 
-void ReportBbs(Report& r, const platform::ProcessFacts& p,
+void ReportBbs(door::Session& s, Report& r, const platform::ProcessFacts& p,
                const std::vector<std::pair<std::string, std::string>>& env,
                const DropOutcome& drop, bool doorRun, const DirectoryOutcome& dir,
                int lineProblems) {
   r.Section("The BBS");
-  const Recognised bbs = RecogniseBbs(env, door::Door.DropFilePath, drop.software);
+  const Recognised bbs = RecogniseBbs(env, s.door.DropFilePath, drop.software);
   const std::string game = dir.gameDirectory ? p.workingDirectory : kGameDirPlaceholder;
   std::vector<std::string> names;
   if (!bbs.bbs.empty()) {
@@ -685,7 +685,7 @@ void ReportBbs(Report& r, const platform::ProcessFacts& p,
     if (name == "Synchronet" || name == "Synchronet socket") {
       // install.sh writes one with this installation's paths; contrib's
       // copy names the usual /opt ones.
-      if (dir.gameDirectory && Dsk().Find("install-xtrn.ini"))
+      if (dir.gameDirectory && s.disk().Find("install-xtrn.ini"))
         r.Item("    (or: jsexec install-xtrn " + Shown(gamedata::ShellWord(game)) +
                ", with the install-xtrn.ini install.sh wrote there)");
     }
@@ -732,8 +732,8 @@ std::vector<std::string> ScreenLines(const std::vector<std::string>& all) {
 }
 
 // Milliseconds left of the report's minute that began at `start`.
-int MsLeft(int start) {
-  int elapsed = platform::Sys().clock->MsOfDay() - start;
+int MsLeft(door::Session& s, int start) {
+  int elapsed = s.sys.clock->MsOfDay() - start;
   if (elapsed < 0) elapsed += kDayMs;
   return std::max(0, kShowMs - elapsed);
 }
@@ -741,11 +741,11 @@ int MsLeft(int start) {
 // The report a screen at a time, to the caller and the sysop, with a key
 // between screens; the minute running out or a hang-up shows the rest at
 // once. Then a key ends it, within the same minute.
-void ShowPaged(const std::vector<std::string>& lines, bool portOpen) {
-  platform::Services& sys = platform::Sys();
+void ShowPaged(door::Session& s, const std::vector<std::string>& lines, bool portOpen) {
+  platform::Services& sys = s.sys;
   auto show = [&](const std::string& text) {
     // Plain ASCII but for the BBSes' own names, in code page 437.
-    if (portOpen) sys.port->Send(door::Door.CallerUtf8 != 0 ? terminal::Cp437ToUtf8(text) : text);
+    if (portOpen) sys.port->Send(s.door.CallerUtf8 != 0 ? terminal::Cp437ToUtf8(text) : text);
     if (sys.console->Present()) sys.console->Write(text);
   };
   const int start = sys.clock->MsOfDay();
@@ -758,14 +758,15 @@ void ShowPaged(const std::vector<std::string>& lines, bool portOpen) {
     show(page);
     if (!paging || at + kPageLines >= lines.size()) continue;
     show(more);
-    paging = door::WaitForAnyKey(portOpen, MsLeft(start));
+    paging = door::WaitForAnyKey(s, portOpen, MsLeft(s, start));
     show(unmore);
   }
 }
 
 }  // namespace
 
-int RunDoctor(const std::string& tail) {
+int RunDoctor(platform::Services& sys, const std::string& tail) {
+  door::Session s(sys);
   // What the BBS handed over, before anything of it is changed.
   const platform::ProcessFacts process = platform::DescribeProcess();
   std::vector<platform::DescriptorFacts> fds;
@@ -779,44 +780,43 @@ int RunDoctor(const std::string& tail) {
   ReportDescriptors(r, fds);
   DropOutcome drop;
   if (doorRun) {
-    door::Door.ProductName = "Spinfortune!";
-    door::Door.FileStem = "SPFORT";
-    door::Door.CommandLine = UpperCase(args);
-    door::Door.CommandTail = args;
-    drop = ReportDropFile(r, fds);
-    ReportLines(r, fds);
+    s.door.ProductName = "Spinfortune!";
+    s.door.FileStem = "SPFORT";
+    s.door.CommandLine = UpperCase(args);
+    s.door.CommandTail = args;
+    drop = ReportDropFile(s, r, fds);
+    ReportLines(s, r, fds);
   } else {
-    ReportInstallation(r);
+    ReportInstallation(s, r);
   }
   // The door entry is judged by what the drop file and the lines say alone.
   const int lineProblems = r.Problems();
   // The caller's line as the door would settle it, opened now: the
   // caller's terminal is measured on it as the start-up measures it.
-  platform::Services& sys = platform::Sys();
   bool portOpen = false;
   if (doorRun && sys.lines != nullptr) {
     // Where the door would talk to nobody, the report still goes to
     // standard output.
-    platform::LineRequest request = door::LineRequestNow();
+    platform::LineRequest request = door::LineRequestNow(s);
     if (platform::ChooseLines(request).plan.caller == platform::LinePlan::Caller::kNone) {
       request.local = false;
       request.stdio = true;
       request.commType = -1;
     }
     sys.lines->Settle(request);
-    portOpen = sys.port->Open(door::CallerInfo.ComPort, door::Door.PortIrq,
-                              door::Door.UseFossil == 1) == platform::kDriverPresent;
+    portOpen = sys.port->Open(s.caller.ComPort, s.door.PortIrq,
+                              s.door.UseFossil == 1) == platform::kDriverPresent;
   }
-  ReportCallerTerminal(r, doorRun, portOpen);
-  const DirectoryOutcome dir = ReportGameDirectory(r);
+  ReportCallerTerminal(s, r, doorRun, portOpen);
+  const DirectoryOutcome dir = ReportGameDirectory(s, r);
   if (dir.gameDirectory) {
     r.Section("The configuration's files");
-    CheckSpfortCfg(r, doorRun);
-    CheckBulletins(r, dir.mayLog);
-    CheckWebCfg(r);
-    CheckLeagueCfg(r);
+    CheckSpfortCfg(s.disk(), r, doorRun);
+    CheckBulletins(s.disk(), r, dir.mayLog);
+    CheckWebCfg(s.disk(), r);
+    CheckLeagueCfg(s.disk(), r);
   }
-  ReportBbs(r, process, env, drop, doorRun, dir, lineProblems);
+  ReportBbs(s, r, process, env, drop, doorRun, dir, lineProblems);
 
   const std::vector<std::string> head = {
       "Spinfortune! " + std::string(SPFORT_VERSION) + " DOCTOR: " +
@@ -828,7 +828,7 @@ int RunDoctor(const std::string& tail) {
   std::vector<std::string> lines = AllLines(r, head);
   lines.emplace_back();
   if (dir.mayLog) {
-    const int logged = Dsk().Replace(kLogFile, LogText(lines));
+    const int logged = s.disk().Replace(kLogFile, LogText(lines));
     lines.push_back(logged == platform::fileerr::kOk
                         ? std::string("The report is in ") + kLogFile + " of the game directory."
                         : std::string("The report could not be written to ") + kLogFile + ": " +
@@ -844,7 +844,7 @@ int RunDoctor(const std::string& tail) {
   lines.emplace_back("Press a key to go back (the report takes 60 seconds at most).");
 
   const int start = sys.clock->MsOfDay();
-  ShowPaged(ScreenLines(lines), portOpen);
+  ShowPaged(s, ScreenLines(lines), portOpen);
   // Run by the sysop, the whole report is printed again at the end (on
   // standard error), where it can be scrolled back, or read at all when
   // there is no terminal.
@@ -854,7 +854,7 @@ int RunDoctor(const std::string& tail) {
     text.pop_back();
     sys.console->SayOnExit(text);
   }
-  door::WaitForAnyKey(portOpen, MsLeft(start));
+  door::WaitForAnyKey(s, portOpen, MsLeft(s, start));
   if (portOpen) {
     sys.port->Drain(kDrainMs);  // what the caller's line has not taken yet
     sys.port->Close();

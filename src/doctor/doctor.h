@@ -16,15 +16,16 @@
 #include <vector>
 
 #include "door/dropfiles/drop_format.h"
+#include "platform/platform.h"
 
 namespace doctor {
 
-// The whole check, on the platform in Sys(). `tail` is the command line
+// The whole check, on the services `sys`. `tail` is the command line
 // after the word DOCTOR, as the door would get it (empty: a check of the
 // game directory at a terminal). Shows the report a screen at a time, a
 // key between screens, all within 60 s; returns the exit code: 0 when the
 // installation is ready, 1 when a problem was found.
-int RunDoctor(const std::string& tail);
+int RunDoctor(platform::Services& sys, const std::string& tail);
 
 // ---- Pieces, for tests ---------------------------------------------------
 

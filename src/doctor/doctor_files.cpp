@@ -21,8 +21,6 @@ namespace {
 
 using terminal::Trim;
 
-platform::Disk& Dsk() { return *platform::Sys().disk; }
-
 // The shipped spfort.cfg's and sysop.cfg's values.
 constexpr const char* kShippedDropFile = "/bbs/node1/DOOR.SYS";
 constexpr const char* kShippedBbsName = "Your BBS";
@@ -80,8 +78,8 @@ std::string Folder(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-void CheckSpfortCfg(Report& r, bool doorRun) {
-  const auto cfg = Dsk().Find("SPFORT.CFG");
+void CheckSpfortCfg(platform::Disk& disk, Report& r, bool doorRun) {
+  const auto cfg = disk.Find("SPFORT.CFG");
   if (!cfg) {
     r.Item("no spfort.cfg here: the door entry names the drop file itself, and the BBS's "
            "name comes from the drop file where it has one (spfort UTILITY, option 2, "
@@ -89,9 +87,9 @@ void CheckSpfortCfg(Report& r, bool doorRun) {
     return;
   }
   std::string bytes;
-  if (const int code = Dsk().Read(*cfg, &bytes); code != platform::fileerr::kOk) {
+  if (const int code = disk.Read(*cfg, &bytes); code != platform::fileerr::kOk) {
     r.Problem(Shown(*cfg) + " cannot be read: error " + std::to_string(code),
-              "chown " + platform::RunningUser() + ": " + Word(Dsk().FullPath(*cfg)) +
+              "chown " + platform::RunningUser() + ": " + Word(disk.FullPath(*cfg)) +
                   " (as root)");
     return;
   }
@@ -126,7 +124,7 @@ void CheckSpfortCfg(Report& r, bool doorRun) {
   // (a door run that did is checked by reading the drop file itself).
   if (doorRun) return;
   const std::string drop = lines[0];
-  if (drop.find('%') != std::string::npos || Dsk().Find(drop)) return;
+  if (drop.find('%') != std::string::npos || disk.Find(drop)) return;
   r.Warn("spfort.cfg line 1 names the drop file " + Quoted(drop) +
              (drop == kShippedDropFile ? " (the shipped placeholder)" : "") +
              ", which does not exist: a door entry that names spfort.cfg instead of the drop "
@@ -135,10 +133,10 @@ void CheckSpfortCfg(Report& r, bool doorRun) {
          "option 2");
 }
 
-void CheckBulletins(Report& r, bool gameDirWritable) {
-  const auto found = Dsk().Find("sysop.cfg");
+void CheckBulletins(platform::Disk& disk, Report& r, bool gameDirWritable) {
+  const auto found = disk.Find("sysop.cfg");
   std::string bytes;
-  if (!found || Dsk().Read(*found, &bytes) != platform::fileerr::kOk) return;
+  if (!found || disk.Read(*found, &bytes) != platform::fileerr::kOk) return;
   std::string paths[2];
   try {
     gamedata::ListReader cfg(bytes, "sysop.cfg");
@@ -161,7 +159,7 @@ void CheckBulletins(Report& r, bool gameDirWritable) {
       blocked = true;
     } else {
       r.Item(std::string(kWhat[i]) + " " + Quoted(paths[i]) + ": " +
-             (Dsk().Find(paths[i]) ? "there" : "not there yet") + ", can be written");
+             (disk.Find(paths[i]) ? "there" : "not there yet") + ", can be written");
     }
   }
   if (blocked) return;
@@ -175,13 +173,13 @@ void CheckBulletins(Report& r, bool gameDirWritable) {
   }
 }
 
-void CheckWebCfg(Report& r) {
+void CheckWebCfg(platform::Disk& disk, Report& r) {
   std::optional<bulletin::WebPaths> web;
   try {
     web = bulletin::ReadWebCfg();
   } catch (const platform::FileError& failure) {
     r.Problem("web.cfg cannot be read: error " + std::to_string(failure.code),
-              "chown " + platform::RunningUser() + ": " + Word(Dsk().FullPath("web.cfg")) +
+              "chown " + platform::RunningUser() + ": " + Word(disk.FullPath("web.cfg")) +
                   " (as root)");
     return;
   }
@@ -210,8 +208,8 @@ void CheckWebCfg(Report& r) {
   }
 }
 
-void CheckLeagueCfg(Report& r) {
-  if (!Dsk().Find(league::kConfigFile)) {
+void CheckLeagueCfg(platform::Disk& disk, Report& r) {
+  if (!disk.Find(league::kConfigFile)) {
     r.Item("no league.cfg: the board plays in no league");
     return;
   }
@@ -222,7 +220,7 @@ void CheckLeagueCfg(Report& r) {
   // keys, this board's key and that it is the one league.cfg gives.
   if (!league::Open(&board, &error)) {
     std::string text;
-    if (std::string bytes; Dsk().Read(league::kConfigFile, &bytes) == platform::fileerr::kOk &&
+    if (std::string bytes; disk.Read(league::kConfigFile, &bytes) == platform::fileerr::kOk &&
                            league::ParseConfig(bytes, &board.config, &error)) {
       const std::string key = board.config.keyFile;
       const platform::PathLook look = platform::LookAtPath(key);

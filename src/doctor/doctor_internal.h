@@ -53,9 +53,9 @@ std::string Folder(const std::string& path);
 // its findings and details; nothing is written. A bulletin in a game
 // directory that cannot be written is the directory's problem, not one
 // of its own.
-void CheckSpfortCfg(Report& r, bool doorRun);
-void CheckBulletins(Report& r, bool gameDirWritable);
-void CheckWebCfg(Report& r);
-void CheckLeagueCfg(Report& r);
+void CheckSpfortCfg(platform::Disk& disk, Report& r, bool doorRun);
+void CheckBulletins(platform::Disk& disk, Report& r, bool gameDirWritable);
+void CheckWebCfg(platform::Disk& disk, Report& r);
+void CheckLeagueCfg(platform::Disk& disk, Report& r);
 
 }  // namespace doctor

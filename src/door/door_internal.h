@@ -1,12 +1,11 @@
 // door_internal.h -- shorthands the door layer's own files share: the
-// platform services in use and a few byte-level helpers.
+// session and a few byte-level helpers.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "door/door.h"
-#include "door/session.h"
 #include "door/session.h"
 #include "platform/platform.h"
 
@@ -17,13 +16,6 @@ using terminal::NumberOf;
 using terminal::PrintForm;
 using terminal::Trim;
 using terminal::UpperCase;
-
-// The drop files' readers and writers still reach for these.
-inline platform::Console& Con() { return *platform::Sys().console; }
-inline platform::Clock& Clk() { return *platform::Sys().clock; }
-inline platform::Disk& Dsk() { return *platform::Sys().disk; }
-Session& TheSession();
-inline void PauseSeconds(int n, bool keyEndsIt) { PauseSeconds(TheSession(), n, keyEndsIt); }
 
 inline const std::string kEsc = "\x1b";
 inline const std::string kCrLf = "\r\n";

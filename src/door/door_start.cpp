@@ -159,7 +159,7 @@ void ReadRemoteSetUp(Session& s) {
     if (type == DropFormat::kNone) UnknownDropFile(s);
   }
   if (FormatOf(type)->portFromConfig) PortAndNodeFromConfig(s, config);
-  ReadDropFile(type, {s.caller, s.door, s.disk(), s.clock()});
+  ReadDropFile(s, type, {s.caller, s.door, s.disk(), s.clock()});
   // A configuration that names no BBS (or keeps the placeholder a new
   // game directory comes with) gets the name the drop file gives.
   const std::string named = UpperCase(Trim(s.door.BbsName));

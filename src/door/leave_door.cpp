@@ -64,7 +64,7 @@ void LeaveDoor(Session& s, const std::string& mode) {
 void GiveLineBack(Session& s, bool writeBack) {
   FlushOutput(s);
   // Nothing when no drop file was read.
-  if (writeBack) WriteBackDropFile({s.caller, s.door, s.disk(), s.clock()});
+  if (writeBack) WriteBackDropFile(s, {s.caller, s.door, s.disk(), s.clock()});
   if (s.door.LocalMode == 0) {
     // The last screen leaves for the caller before the door ends (a BBS
     // may stop reading the moment it has), within a bound, so a line that

@@ -15,9 +15,9 @@ namespace game {
 namespace {
 
 // One key, not echoed, the cursor on row 22; "-1" after 180 idle seconds.
-std::string AskKey() {
+std::string AskKey(door::Session& s) {
   door::LineInput(1, 180, 15, 0, 1, "", 0, 0, 22, 1, 0);
-  return terminal::UpperCase(door::Door.LastAnswer);
+  return terminal::UpperCase(s.door.LastAnswer);
 }
 
 // The all-time high as it stands on disk now: another node may have set
@@ -46,8 +46,8 @@ void SaveHighScore(const GameState& game) {
 
 bool FinishSession(Session& g) {
   const std::string& callerName = g.callerName;
-  PrintCentred("Your final score is " + MoneyText(g.game.Wallet), 14, 1, false);
-  PrintCentred("^--^ Checking Scores ^--^", 14, 2, true);
+  PrintCentred(g.door, "Your final score is " + MoneyText(g.game.Wallet), 14, 1, false);
+  PrintCentred(g.door, "^--^ Checking Scores ^--^", 14, 2, true);
 
   WritePlayerBack(g);
 
@@ -66,32 +66,32 @@ bool FinishSession(Session& g) {
     }
   }
   if (newHigh)
-    PrintCentred("^--^ A NEW HIGH SCORE!! CONGRATULATIONS!! ^--^", 10, 4,
+    PrintCentred(g.door, "^--^ A NEW HIGH SCORE!! CONGRATULATIONS!! ^--^", 10, 4,
                  true);
 
-  PrintCentred("^--^ Generating Bulletins ^--^", 15, 5, true);
+  PrintCentred(g.door, "^--^ Generating Bulletins ^--^", 15, 5, true);
   // The web page names the BBS as the farewell does; a local game, which
   // has no BBS of its own, leaves it to spfort.cfg.
   bulletin::WriteBulletins(g.game.Wallet, callerName, g.game.ColorBulletinPath,
                            g.game.MonoBulletinPath,
-                           door::LocalCommand() ? std::string() : door::Door.BbsName);
+                           door::LocalCommand(g.door) ? std::string() : g.door.door.BbsName);
   if (g.game.InLeague) LeagueSessionEnd(g.game.Wallet, callerName);
 
   if (g.game.PlaysLeftToday > 0) {
-    PrintCentred("Would you like to play another round?? (`Y`/^N^)", 15, 14,
+    PrintCentred(g.door, "Would you like to play another round?? (`Y`/^N^)", 15, 14,
                  true);
     // Any other key, the idle answer included, waits for another key.
     for (;;) {
-      const std::string answer = AskKey();
+      const std::string answer = AskKey(g.door);
       if (answer == "Y") return true;
       if (answer == "N") break;
     }
   }
 
-  PrintCentred("Would you like to view the %^TOP TEN^ (Y/N)", 15, 15, true);
-  if (AskKey() == "Y") door::ShowFile("local.bul", 1, 1);
-  door::ClearScreen(0);
-  door::LeaveDoor("Y");
+  PrintCentred(g.door, "Would you like to view the %^TOP TEN^ (Y/N)", 15, 15, true);
+  if (AskKey(g.door) == "Y") door::ShowFile(g.door, "local.bul", 1, 1);
+  door::ClearScreen(g.door, 0);
+  door::LeaveDoor(g.door, "Y");
 }
 
 }  // namespace game

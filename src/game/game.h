@@ -18,10 +18,10 @@ namespace game {
 double NextRandom(std::mt19937_64& random);
 
 // ---- The game's run and session start ---------------------------------------
-// The game for the command line in door::Door, on these services: the door
-// started, sessions played until the caller is done, the door left. Ends by
-// throwing door::ProgramExit.
-[[noreturn]] void RunGame(platform::Services& services);
+// The game for the door's command line, in the run's door session: the
+// door started, sessions played until the caller is done, the door left.
+// Ends by throwing door::ProgramExit.
+[[noreturn]] void RunGame(door::Session& doorSession);
 // One session from the log-on to its end; returns true when the caller
 // asked for another round.
 bool SessionStart(Session& g);
@@ -42,7 +42,7 @@ enum class Symbol { Cherry, Lemon, JackPot, SingleBar, DoubleBar, TripleBar, Gra
 Symbol SymbolOf(int stop);
 void DrawGameScreen(const Session& g);
 void SpinReels(Session& g);
-void DrawSymbol(int reel, Symbol symbol);
+void DrawSymbol(door::Session& s, int reel, Symbol symbol);
 
 // ---- Payouts ---------------------------------------------------------------
 void TakeStandardBet(GameState& game, const std::string& key);

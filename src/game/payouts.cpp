@@ -56,9 +56,9 @@ int RunOf(const int stops[4], Symbol symbol) {
 }
 
 // The bet field and the command-key field emptied before a bet is shown.
-void BlankBetFields() {
-  BlankAt(2, 12, 0, 22, 34);
-  BlankAt(19, 12, 0, 21, 34);
+void BlankBetFields(door::Session& s) {
+  BlankAt(s, 2, 12, 0, 22, 34);
+  BlankAt(s, 19, 12, 0, 21, 34);
 }
 
 }  // namespace
@@ -71,13 +71,13 @@ void TakeStandardBet(GameState& game, const std::string& key) {
 
 void EnterCustomBet(Session& g) {
   for (;;) {
-    BlankBetFields();
-    PrintAt("", 12, 0, 21, 34);
+    BlankBetFields(g.door);
+    PrintAt(g.door, "", 12, 0, 21, 34);
     door::LineInput(7, 180, 12, 0, 1, "", 0, 0, 0, 0, 1);
     // An answer that is not a number counts as 0; one too large to hold is
     // refused the same way, and so is the idle answer "-1".
     Currency bet = 0;
-    if (!LeadingCurrency(door::Door.LastAnswer, &bet)) continue;
+    if (!LeadingCurrency(g.door.door.LastAnswer, &bet)) continue;
     if (bet > g.game.Wallet) continue;
     if (bet <= 0) continue;
     g.game.Bet = bet;
@@ -90,12 +90,12 @@ void RepeatBet(Session& g) {
     EnterCustomBet(g);
     return;
   }
-  BlankBetFields();
+  BlankBetFields(g.door);
   // The picture is 20 wide but the refresh clears 19 columns: its leading
   // blank is dropped so no digit is left standing after the next refresh.
   std::string picture = MoneyPicture(g.game.Bet);
   if (picture.size() == 20 && picture[0] == ' ') picture.erase(0, 1);
-  PrintAt(picture, 12, 0, 21, 34);
+  PrintAt(g.door, picture, 12, 0, 21, 34);
 }
 
 int WinMultiplier(const int stops[4]) {
@@ -154,9 +154,9 @@ void EvaluateSpin(Session& g) {
   // The jackpot has left the shared pot for good, so the winner's record
   // holds it at once, whatever becomes of the call.
   if (multiplier < 0) WritePlayerBack(g);
-  PrintAt(MoneyText(g.game.SpinWin), 14, 0, 14, 34);
-  BlankAt(15, 14, 0, 16, 40);
-  PrintAt(MoneyText(g.game.Wallet), 10, 0, 16, 40);
+  PrintAt(g.door, MoneyText(g.game.SpinWin), 14, 0, 14, 34);
+  BlankAt(g.door, 15, 14, 0, 16, 40);
+  PrintAt(g.door, MoneyText(g.game.Wallet), 10, 0, 16, 40);
 }
 
 void GrowJackpot(GameState& game) {

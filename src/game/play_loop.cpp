@@ -19,23 +19,23 @@ constexpr int kTotalWidth = 20, kJackpotWidth = 15;
 // Where the session goes next.
 enum class Step { DrawScreen, Refresh, Prompt, Spin, End };
 
-void ShowHighScores(const GameState& game) {
-  door::ShowFile("sf11.dat", 0, 1);
-  PrintAt(game.HighName, 15, 0, 10, 44);
-  PrintAt(MoneyText(game.HighScore), 15, 0, 11, 44);
-  PrintAt(game.HighDate, 15, 0, 12, 44);
-  PrintAt(game.LastWinnerName, 15, 0, 16, 44);
-  PrintAt(MoneyText(game.LastWinnerScore), 15, 0, 17, 44);
-  door::PressEnter();
+void ShowHighScores(const Session& g) {
+  door::ShowFile(g.door, "sf11.dat", 0, 1);
+  PrintAt(g.door, g.game.HighName, 15, 0, 10, 44);
+  PrintAt(g.door, MoneyText(g.game.HighScore), 15, 0, 11, 44);
+  PrintAt(g.door, g.game.HighDate, 15, 0, 12, 44);
+  PrintAt(g.door, g.game.LastWinnerName, 15, 0, 16, 44);
+  PrintAt(g.door, MoneyText(g.game.LastWinnerScore), 15, 0, 17, 44);
+  door::PressEnter(g.door);
 }
 
 // Reads one command key and acts on it. Keys that mean nothing in the
 // current play mode fall through to "anything else": the prompt again.
 Step CommandPrompt(Session& g) {
-  BlankAt(2, 12, 0, 22, 34);
-  PrintAt("", 12, 0, 22, 34);
+  BlankAt(g.door, 2, 12, 0, 22, 34);
+  PrintAt(g.door, "", 12, 0, 22, 34);
   door::LineInput(1, 180, 7, 0, 1, "", 0, 0, 0, 0, 1);
-  const std::string answer = door::Door.LastAnswer;
+  const std::string answer = g.door.door.LastAnswer;
   const std::string key = terminal::UpperCase(answer);
   const bool standard = g.game.PlayMode == 1;
   const bool custom = g.game.PlayMode == 2;
@@ -45,13 +45,13 @@ Step CommandPrompt(Session& g) {
     return Step::Spin;
   }
   if (key == "H") {
-    if (standard) door::ShowFile("sf4.dat", 1, 1);
-    if (custom) door::ShowFile("sf10.dat", 1, 1);
+    if (standard) door::ShowFile(g.door, "sf4.dat", 1, 1);
+    if (custom) door::ShowFile(g.door, "sf10.dat", 1, 1);
     return Step::DrawScreen;
   }
   if (key == "Q") return Step::End;
   if (key == "P") {
-    door::ShowFile(custom ? "sf7.dat" : "sf6.dat", 1, 1);
+    door::ShowFile(g.door, custom ? "sf7.dat" : "sf6.dat", 1, 1);
     return Step::DrawScreen;
   }
   if (key == "R") return Step::DrawScreen;
@@ -60,14 +60,14 @@ Step CommandPrompt(Session& g) {
     return Step::Spin;
   }
   if (key == "V") {
-    ShowHighScores(g.game);
+    ShowHighScores(g);
     return Step::DrawScreen;
   }
   if ((answer == "1" || answer == "2" || answer == "3") && standard) {
     TakeStandardBet(g.game, answer);
     return Step::Spin;
   }
-  if (answer == "-1") door::LeaveDoor("Y");  // the caller stayed idle
+  if (answer == "-1") door::LeaveDoor(g.door, "Y");  // the caller stayed idle
   return Step::Prompt;
 }
 
@@ -112,29 +112,29 @@ void PlaySession(Session& g) {
 // one step. With the wallet empty it shows the out-of-money screen instead;
 // the session then ends (PlaySession looks at the wallet).
 void StatusRefresh(Session& g) {
-  BlankAt(19, 12, 0, 21, 34);
+  BlankAt(g.door, 19, 12, 0, 21, 34);
   if (g.game.Wallet <= 0) {
-    door::ShowFile("sf9.dat", 1, 1);
-    door::ClearScreen(0);
+    door::ShowFile(g.door, "sf9.dat", 1, 1);
+    door::ClearScreen(g.door, 0);
     return;
   }
   // Each figure's place is emptied to its full width first: a total going
   // from "$2.50" to "$3" would otherwise keep the old ".50" beside it, and
   // a jackpot won at the ceiling is wider than the one that follows.
-  BlankAt(kTotalWidth, 12, 0, 3, 26);
-  PrintAt(MoneyText(g.game.TotalWon), 12, 0, 3, 26);
-  BlankAt(kTotalWidth, 12, 0, 3, 53);
-  PrintAt(MoneyText(g.game.TotalLost), 12, 0, 3, 53);
-  BlankAt(19, 12, 0, 16, 40);
-  PrintAt(MoneyText(g.game.Wallet), 10, 0, 16, 40);
+  BlankAt(g.door, kTotalWidth, 12, 0, 3, 26);
+  PrintAt(g.door, MoneyText(g.game.TotalWon), 12, 0, 3, 26);
+  BlankAt(g.door, kTotalWidth, 12, 0, 3, 53);
+  PrintAt(g.door, MoneyText(g.game.TotalLost), 12, 0, 3, 53);
+  BlankAt(g.door, 19, 12, 0, 16, 40);
+  PrintAt(g.door, MoneyText(g.game.Wallet), 10, 0, 16, 40);
   GrowJackpot(g.game);
-  BlankAt(kJackpotWidth, 12, 0, 5, 44);
+  BlankAt(g.door, kJackpotWidth, 12, 0, 5, 44);
   g.game.JackpotText = MoneyText(g.game.Jackpot);
-  PrintAt(g.game.JackpotText, 12, 0, 5, 44);
+  PrintAt(g.door, g.game.JackpotText, 12, 0, 5, 44);
 }
 
 void EndSession(Session& g) {
-  door::ClearScreen(0);
+  door::ClearScreen(g.door, 0);
   SaveJackpot(g);
 }
 

@@ -38,10 +38,10 @@ bool NameMatches(std::string_view stored, std::string_view callerName) {
          WithoutTrailingBlanks(callerName.substr(0, kNameLength));
 }
 
-[[noreturn]] void Refuse(const std::string& screenFile) {
-  door::ShowFile(screenFile, 1, 1);
-  door::ClearScreen(0);
-  door::LeaveDoor("Y");
+[[noreturn]] void Refuse(door::Session& s, const std::string& screenFile) {
+  door::ShowFile(s, screenFile, 1, 1);
+  door::ClearScreen(s, 0);
+  door::LeaveDoor(s, "Y");
 }
 
 // Whole number as text, no leading blank.
@@ -112,7 +112,7 @@ void FindOrCreatePlayer(Session& g) {
       g.game.Wallet = g.game.StartingMoney;
     }
   }
-  if (refusal != nullptr) Refuse(refusal);
+  if (refusal != nullptr) Refuse(g.door, refusal);
   g.game.RecordPosition = found;
   g.game.RecordNumber = static_cast<float>(found);
 
@@ -141,13 +141,13 @@ void WritePlayerBack(Session& g) {
 }
 
 void TitleScreen(const Session& g) {
-  door::ShowFile("sf2.dat", 0, 1);
-  PrintCentred("This round `RESETS` in `" + g.game.DaysToReset + "` days!", 15,
+  door::ShowFile(g.door, "sf2.dat", 0, 1);
+  PrintCentred(g.door, "This round `RESETS` in `" + g.game.DaysToReset + "` days!", 15,
                2, true);
-  PrintCentred("You may play `" + g.game.PlaysLeftTodayText +
+  PrintCentred(g.door, "You may play `" + g.game.PlaysLeftTodayText +
                    "` more time(s) today!",
                15, 14, true);
-  door::PressEnter();
+  door::PressEnter(g.door);
 }
 
 }  // namespace game

@@ -16,8 +16,8 @@ constexpr int kWindowBg = 7;
 
 std::string Blocks(int count) { return std::string(count, '\xDB'); }
 
-void Paint(const std::string& text, int fg, int row, int col) {
-  PrintAt(text, fg, kWindowBg, row, col);
+void Paint(door::Session& s, const std::string& text, int fg, int row, int col) {
+  PrintAt(s, text, fg, kWindowBg, row, col);
 }
 
 }  // namespace
@@ -33,76 +33,76 @@ Symbol SymbolOf(int stop) {
 }
 
 void DrawGameScreen(const Session& g) {
-  door::ShowFile(g.game.PlayMode == 2 ? "sf5.dat" : "sf1.dat", 0, 1);
+  door::ShowFile(g.door, g.game.PlayMode == 2 ? "sf5.dat" : "sf1.dat", 0, 1);
   // A frame that could not be shown leaves the old screen standing: the
   // figures' places are emptied first, as wherever a figure is printed over.
-  BlankAt(5, 12, 0, 3, 12);
-  PrintAt(NumberText(g.game.PlaysLeft), 12, 0, 3, 12);
-  BlankAt(19, 12, 0, 16, 40);
-  PrintAt(MoneyText(g.game.Wallet), 10, 0, 16, 40);
+  BlankAt(g.door, 5, 12, 0, 3, 12);
+  PrintAt(g.door, NumberText(g.game.PlaysLeft), 12, 0, 3, 12);
+  BlankAt(g.door, 19, 12, 0, 16, 40);
+  PrintAt(g.door, MoneyText(g.game.Wallet), 10, 0, 16, 40);
 }
 
 void SpinReels(Session& g) {
-  BlankAt(5, 10, 0, 3, 12);
-  PrintAt(NumberText(g.game.PlaysLeft), 12, 0, 3, 12);
-  PrintAt(g.game.JackpotText, 12, 0, 5, 44);
-  BlankAt(15, 12, 0, 14, 34);
+  BlankAt(g.door, 5, 10, 0, 3, 12);
+  PrintAt(g.door, NumberText(g.game.PlaysLeft), 12, 0, 3, 12);
+  PrintAt(g.door, g.game.JackpotText, 12, 0, 5, 44);
+  BlankAt(g.door, 15, 12, 0, 14, 34);
   for (int row = kWindowTop; row <= kWindowBottom; ++row) {
-    for (int left : kReelLeft) BlankAt(kWindowWidth, 12, kWindowBg, row, left);
+    for (int left : kReelLeft) BlankAt(g.door, kWindowWidth, 12, kWindowBg, row, left);
   }
   for (int& stop : g.game.ReelStop) stop = int(NextRandom(g.game.Random) * 20 + 1);
   for (int reel = 1; reel <= 4; ++reel) {
-    DrawSymbol(reel, SymbolOf(g.game.ReelStop[reel - 1]));
+    DrawSymbol(g.door, reel, SymbolOf(g.game.ReelStop[reel - 1]));
   }
 }
 
-void DrawSymbol(int reel, Symbol symbol) {
+void DrawSymbol(door::Session& s, int reel, Symbol symbol) {
   if (reel < 1 || reel > 4) return;
   const int x = kReelLeft[reel - 1];
   switch (symbol) {
     case Symbol::Cherry:
-      Paint(Blocks(1), 2, 7, x + 5);
-      Paint(Blocks(5), 4, 8, x + 3);
-      Paint(Blocks(7), 4, 9, x + 2);
-      Paint(Blocks(7), 4, 10, x + 2);
-      Paint(Blocks(5), 4, 11, x + 3);
-      Paint("Cherry", 4, 12, x + 2);
+      Paint(s, Blocks(1), 2, 7, x + 5);
+      Paint(s, Blocks(5), 4, 8, x + 3);
+      Paint(s, Blocks(7), 4, 9, x + 2);
+      Paint(s, Blocks(7), 4, 10, x + 2);
+      Paint(s, Blocks(5), 4, 11, x + 3);
+      Paint(s, "Cherry", 4, 12, x + 2);
       break;
     case Symbol::Lemon:
-      Paint(Blocks(5), 14, 8, x + 3);
-      Paint(Blocks(7), 14, 9, x + 2);
-      Paint(Blocks(7), 14, 10, x + 2);
-      Paint(Blocks(5), 14, 11, x + 3);
-      Paint("Lemon", 14, 12, x + 3);
+      Paint(s, Blocks(5), 14, 8, x + 3);
+      Paint(s, Blocks(7), 14, 9, x + 2);
+      Paint(s, Blocks(7), 14, 10, x + 2);
+      Paint(s, Blocks(5), 14, 11, x + 3);
+      Paint(s, "Lemon", 14, 12, x + 3);
       break;
     case Symbol::JackPot:
       // The bell rings on the caller's side once per JackPot shown.
-      door::ColorPrint("Jack Pot!", {.fg = 5, .bg = kWindowBg, .beep = true},
+      door::ColorPrint(s, "Jack Pot!", {.fg = 5, .bg = kWindowBg, .beep = true},
                        door::Place{7, x + 1});
-      for (int row = 8; row <= 11; ++row) Paint("$       $", 10, row, x + 1);
-      Paint("Jack Pot!", 5, 12, x + 1);
+      for (int row = 8; row <= 11; ++row) Paint(s, "$       $", 10, row, x + 1);
+      Paint(s, "Jack Pot!", 5, 12, x + 1);
       break;
     case Symbol::SingleBar:
-      Paint(Blocks(9), 8, 9, x + 1);
-      Paint("BAR", 8, 12, x + 4);
+      Paint(s, Blocks(9), 8, 9, x + 1);
+      Paint(s, "BAR", 8, 12, x + 4);
       break;
     case Symbol::DoubleBar:
-      Paint(Blocks(9), 8, 8, x + 1);
-      Paint(Blocks(9), 8, 10, x + 1);
-      Paint("BAR", 8, 12, x + 4);
+      Paint(s, Blocks(9), 8, 8, x + 1);
+      Paint(s, Blocks(9), 8, 10, x + 1);
+      Paint(s, "BAR", 8, 12, x + 4);
       break;
     case Symbol::TripleBar:
-      Paint(Blocks(9), 8, 7, x + 1);
-      Paint(Blocks(9), 8, 9, x + 1);
-      Paint(Blocks(9), 8, 11, x + 1);
-      Paint("BAR", 8, 12, x + 4);
+      Paint(s, Blocks(9), 8, 7, x + 1);
+      Paint(s, Blocks(9), 8, 9, x + 1);
+      Paint(s, Blocks(9), 8, 11, x + 1);
+      Paint(s, "BAR", 8, 12, x + 4);
       break;
     case Symbol::Grape:
-      Paint(Blocks(7), 5, 8, x + 2);
-      Paint(Blocks(9), 5, 9, x + 1);
-      Paint(Blocks(9), 5, 10, x + 1);
-      Paint(Blocks(7), 5, 11, x + 2);
-      Paint("Grape", 5, 12, x + 3);
+      Paint(s, Blocks(7), 5, 8, x + 2);
+      Paint(s, Blocks(9), 5, 9, x + 1);
+      Paint(s, Blocks(9), 5, 10, x + 1);
+      Paint(s, Blocks(7), 5, 11, x + 2);
+      Paint(s, "Grape", 5, 12, x + 3);
       break;
   }
 }

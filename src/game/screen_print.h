@@ -5,24 +5,25 @@
 #include <string>
 
 #include "door/door.h"
+#include "door/session.h"
 
 namespace game {
 
 // Text at (row, col) in fg on bg, every switch of ColorPrint off.
-inline void PrintAt(const std::string& text, int fg, int bg, int row,
+inline void PrintAt(door::Session& s, const std::string& text, int fg, int bg, int row,
                     int col) {
-  door::ColorPrint(text, {.fg = fg, .bg = bg}, door::Place{row, col});
+  door::ColorPrint(s, text, {.fg = fg, .bg = bg}, door::Place{row, col});
 }
 
 // `count` blanks at (row, col): how a field is emptied before it is reused.
-inline void BlankAt(int count, int fg, int bg, int row, int col) {
-  PrintAt(std::string(count, ' '), fg, bg, row, col);
+inline void BlankAt(door::Session& s, int count, int fg, int bg, int row, int col) {
+  PrintAt(s, std::string(count, ' '), fg, bg, row, col);
 }
 
 // A line centred on row `row`, on black; `markup` switches colour codes on.
-inline void PrintCentred(const std::string& text, int fg, int row,
+inline void PrintCentred(door::Session& s, const std::string& text, int fg, int row,
                          bool markup) {
-  door::ColorPrint(text, {.fg = fg, .centre = true, .markup = markup},
+  door::ColorPrint(s, text, {.fg = fg, .centre = true, .markup = markup},
                    door::Place{.row = row});
 }
 

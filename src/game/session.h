@@ -1,5 +1,5 @@
 // session.h -- one run of the game: its variables (GameState), the caller's
-// name as the game shows and keeps it, and the services it works through.
+// name as the game shows and keeps it, and the door's session it plays in.
 // RunGame builds one and hands it to every game operation; a test builds
 // its own on the platform fakes.
 #pragma once
@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "door/session.h"
 #include "gamedata/data_files.h"
 #include "platform/platform.h"
 
@@ -71,7 +72,7 @@ struct GameState {
 };
 
 struct Session {
-  explicit Session(platform::Services& services) : sys(services) {}
+  explicit Session(door::Session& doorSession) : door(doorSession) {}
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
@@ -81,10 +82,12 @@ struct Session {
   // start and handed to the door for the status rows. The door's record of
   // the caller keeps the name as the drop file gave it.
   std::string callerName;
-  platform::Services& sys;  // the console, the clock, the random source ...
+  // The door the game runs in: the caller as the BBS gave him, the door's
+  // settings, and the services (console, clock, random source ...).
+  door::Session& door;
 
-  platform::Clock& clock() { return *sys.clock; }
-  platform::Console& console() { return *sys.console; }
+  platform::Clock& clock() const { return door.clock(); }
+  platform::Console& console() const { return door.console(); }
 };
 
 }  // namespace game

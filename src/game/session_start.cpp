@@ -92,16 +92,16 @@ void WeeklyMaintenance(Session& g) {
 }
 
 void LoadSettings(Session& g) {
-  door::Door.LocalDisplay = ReadSwitch("display.dat", where::kDisplay);
-  if (door::Door.LocalMode == 1) door::Door.LocalDisplay = -1;
-  if (door::Door.LocalDisplay == 0) {
+  g.door.door.LocalDisplay = ReadSwitch("display.dat", where::kDisplay);
+  if (g.door.door.LocalMode == 1) g.door.door.LocalDisplay = -1;
+  if (g.door.door.LocalDisplay == 0) {
     g.console().Write("\x1b[0m\x1b[2J\x1b[1;1HLOCAL display toggled off.\r\n" +
                       g.callerName + " is currently online.\r\n");
   }
-  door::Door.IdleTimeout = ReadSwitch("timeout.dat", where::kTimeout);
-  if (door::Door.IdleTimeout < 240) door::Door.IdleTimeout = 240;
-  door::Door.StatusOff = ReadSwitch("nostatus.dat", where::kNoStatus);
-  door::ClearScreen(0);
+  g.door.door.IdleTimeout = ReadSwitch("timeout.dat", where::kTimeout);
+  if (g.door.door.IdleTimeout < 240) g.door.door.IdleTimeout = 240;
+  g.door.door.StatusOff = ReadSwitch("nostatus.dat", where::kNoStatus);
+  door::ClearScreen(g.door, 0);
 
   ListReader cfg(ReadFile("sysop.cfg", where::kSysopCfg), "sysop.cfg");
   g.game.JackpotStart = cfg.Money(where::kSysopCfg);
@@ -130,46 +130,46 @@ void LoadSettings(Session& g) {
 bool SessionStart(Session& g) {
   // The game's name for the caller; the door's record keeps the BBS's.
   const std::string given =
-      door::Door.CommandLine == "LOCAL" ? LocalLogOn(g) : door::CallerInfo.CallerName;
+      g.door.door.CommandLine == "LOCAL" ? LocalLogOn(g) : g.door.caller.CallerName;
   g.callerName = terminal::UpperCase(terminal::Trim(given));
-  door::Door.DisplayName = g.callerName;
+  g.door.door.DisplayName = g.callerName;
   // Not from the clock: the same second of any day would give the same
   // reels, and a caller could time his start.
-  g.game.Random.seed(g.sys.random->Seed());
+  g.game.Random.seed(g.door.sys.random->Seed());
   WeeklyMaintenance(g);
   LoadSettings(g);
   AppendFile("spfort.log",
              g.callerName + " entered door at " + g.clock().TimeText() + " on " +
                  g.clock().DateText() + "\r\n",
              where::kLogAppend);
-  door::ClearScreen(0);
+  door::ClearScreen(g.door, 0);
   FindOrCreatePlayer(g);
   TitleScreen(g);
   PlaySession(g);
   return FinishSession(g);
 }
 
-void RunGame(platform::Services& services) {
-  door::Door.ProductName = "Spinfortune!";
-  door::Door.VersionText = " v2.70";
-  door::Door.FileStem = "SPFORT";
+void RunGame(door::Session& doorSession) {
+  Session g(doorSession);
+  g.door.door.ProductName = "Spinfortune!";
+  g.door.door.VersionText = " v2.70";
+  g.door.door.FileStem = "SPFORT";
   // The directory is looked at before anything is written in it; what is
   // wrong there is told once the door knows where the caller is.
   const std::vector<DirectoryProblem> problems = CheckGameDirectory(".");
   for (const DirectoryProblem& problem : problems)
-    door::Door.NotSetUp.push_back(problem.what + ": " + problem.fix);
-  door::Door.LogHere = MayLogIn(problems) ? 1 : 0;
-  door::DoorStart();
+    g.door.door.NotSetUp.push_back(problem.what + ": " + problem.fix);
+  g.door.door.LogHere = MayLogIn(problems) ? 1 : 0;
+  door::DoorStart(g.door);
   try {
-    door::Door.AnsiMode = -1;
-    door::Door.ColourMode = -1;
+    g.door.door.AnsiMode = -1;
+    g.door.door.ColourMode = -1;
     // Another round is another pass of this loop, never a deeper call.
-    Session g(services);
     while (SessionStart(g)) {
     }
-    door::LeaveDoor("Y");
+    door::LeaveDoor(g.door, "Y");
   } catch (const platform::FileError& failure) {
-    door::ErrorTrap(failure.code, failure.line, failure.what);
+    door::ErrorTrap(g.door, failure.code, failure.line, failure.what);
   }
 }
 

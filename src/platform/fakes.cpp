@@ -530,9 +530,10 @@ FakePlatform::FakePlatform() : saved_(Sys()) {
   clock.console = &console;
   clock.port = &port;
   clock.lock = &lock;
-  Sys() = Services{&console, &port, &clock, &shell, &disk};
-  Sys().random = &random;
-  Sys().lock = &lock;
+  services = Services{&console, &port, &clock, &shell, &disk};
+  services.random = &random;
+  services.lock = &lock;
+  Sys() = services;
 }
 
 FakePlatform::~FakePlatform() { Sys() = saved_; }

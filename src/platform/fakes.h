@@ -271,11 +271,13 @@ class FakeFileLock : public FileLock {
   std::function<void()> onAcquire;
 };
 
-// All fakes wired together and installed in Sys() for the lifetime of the
-// object; the previous services come back afterwards.
+// All fakes wired together, as `services` and installed in Sys() for the
+// lifetime of the object; the previous services come back afterwards.
 struct FakePlatform {
   FakePlatform();
   ~FakePlatform();
+  FakePlatform(const FakePlatform&) = delete;
+  FakePlatform& operator=(const FakePlatform&) = delete;
   FakeConsole console;
   FakePort port;
   FakeClock clock;
@@ -283,6 +285,7 @@ struct FakePlatform {
   FakeDisk disk;
   FakeRandom random;
   FakeFileLock lock;
+  Services services;  // every fake above (no lines)
 
  private:
   Services saved_;

@@ -24,7 +24,7 @@ TEST(RunDoctor, ASysopWhoPressesNothingIsHeldOneMinuteInAll) {
   fake.clock.SetTime(12, 0, 0);
   const platform::FakeMs start = fake.clock.Now();
   // No game's files on the fake disk: a folder that is no game directory.
-  EXPECT_EQ(doctor::RunDoctor(""), 1);
+  EXPECT_EQ(doctor::RunDoctor(fake.services, ""), 1);
   const platform::FakeMs held = fake.clock.Now() - start;
   EXPECT_LE(held, 60000);
   EXPECT_GE(held, 59000);  // the minute is the sysop's to read it in
@@ -42,7 +42,7 @@ TEST(RunDoctor, AKeyAtEachScreenTurnsItAndOneMoreEndsIt) {
   fake.clock.SetTime(12, 0, 0);
   const platform::FakeMs start = fake.clock.Now();
   for (int i = 1; i <= 10; ++i) fake.console.Type(" ", start + i * 1000);
-  EXPECT_EQ(doctor::RunDoctor(""), 1);
+  EXPECT_EQ(doctor::RunDoctor(fake.services, ""), 1);
   const std::string shown = fake.console.written;
   const size_t screens = CountOf(shown, "-- more: press a key --") + 1;
   // A key a second: a key for each screen, one to end.

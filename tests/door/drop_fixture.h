@@ -74,7 +74,7 @@ class DropTest : public DoorTest {
   bool ReadPath(const std::string& path) {
     Door.DropFilePath = path;
     try {
-      ReadDropFile(DropFileTypeOf(path), {CallerInfo, Door, *disk, fake.clock});
+      ReadDropFile(TheSession(), DropFileTypeOf(path), {CallerInfo, Door, *disk, fake.clock});
     } catch (const ProgramExit&) {
       return false;
     }
@@ -84,7 +84,7 @@ class DropTest : public DoorTest {
   bool WriteBack(int minutesLeft) {
     Door.MinutesLeft = minutesLeft;
     try {
-      WriteBackDropFile({CallerInfo, Door, *disk, fake.clock});
+      WriteBackDropFile(TheSession(), {CallerInfo, Door, *disk, fake.clock});
     } catch (const ProgramExit&) {
       return false;
     }

@@ -43,12 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   door::Door.DropFilePath = path;
   bool read = false;
   fuzz::Run([&] {
-    door::ReadDropFile(door::DropFileTypeOf(path), {door::CallerInfo, door::Door, remote.fake.disk, remote.fake.clock});
+    door::ReadDropFile(door::TheSession(), door::DropFileTypeOf(path),
+                       {door::CallerInfo, door::Door, remote.fake.disk, remote.fake.clock});
     read = true;
   });
   if (read) {
     fuzz::Run([&] {
-      door::WriteBackDropFile({door::CallerInfo, door::Door, remote.fake.disk, remote.fake.clock});
+      door::WriteBackDropFile(door::TheSession(),
+                              {door::CallerInfo, door::Door, remote.fake.disk, remote.fake.clock});
     });
   }
 

@@ -161,7 +161,7 @@ class GameTest : public ::testing::Test {
   }
 
   platform::FakePlatform fake;
-  game::Session g{platform::Sys()};  // on the fakes
+  game::Session g{door::TheSession()};  // on the fakes, in the door's session
 
  private:
   long logStart_ = 0;

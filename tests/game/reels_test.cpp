@@ -25,7 +25,7 @@ class ReelsTest : public GameTest {
 };
 
 TEST_F(ReelsTest, CherryIsPaintedPrintByPrintInItsColours) {
-  game::DrawSymbol(1, Symbol::Cherry);
+  game::DrawSymbol(g.door, 1, Symbol::Cherry);
   const std::string b1(1, '\xDB'), b5(5, '\xDB'), b7(7, '\xDB');
   const std::vector<std::string> expected = {
       PrintBytes(b1, 2, 7, 7, 21),      PrintBytes(b5, 4, 7, 8, 19),
@@ -56,7 +56,7 @@ TEST_F(ReelsTest, EverySymbolHasItsPicture) {
        {"", "  #######", " #########", " #########", "  #######", "   Grape"}},
   };
   for (const Case& c : cases) {
-    game::DrawSymbol(4, c.symbol);
+    game::DrawSymbol(g.door, 4, c.symbol);
     for (int row = 7; row <= 12; ++row) {
       std::string want = c.rows[row - 7];
       want.resize(11, ' ');

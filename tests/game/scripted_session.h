@@ -73,7 +73,7 @@ inline Run Play(const std::string& dataDir, const std::string& sysopCfg,
     run.waits.push_back(fake.port.sent.size());
     run.asked.push_back(fake.console.RowText(22) + " | " + fake.console.RowText(23));
   };
-  game::Session g(platform::Sys());
+  game::Session g(door::TheSession());
   try {
     while (game::SessionStart(g)) {
     }

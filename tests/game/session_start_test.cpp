@@ -49,7 +49,7 @@ class SessionStartTest : public ::testing::Test {
   int Run(const std::string& commandLine) {
     door::Door.CommandLine = commandLine;
     try {
-      RunGame(platform::Sys());
+      RunGame(door::TheSession());
     } catch (const door::ProgramExit& exit) {
       return exit.code;
     } catch (const platform::StuckWaiting&) {
@@ -59,7 +59,7 @@ class SessionStartTest : public ::testing::Test {
   }
 
   platform::FakePlatform fake;
-  Session g{platform::Sys()};  // on the fakes
+  Session g{door::TheSession()};  // on the fakes
 };
 
 TEST_F(SessionStartTest, FirstStartEverOnAMondayResetsNothing) {

@@ -93,48 +93,48 @@ namespace {
 // A reader's stop as the door reports it: its screen for the sysop, then
 // the error trap or the end of the run. While the start-up is inspected,
 // each is handed back as a StartStop instead.
-[[noreturn]] void Report(const DropFileStop& stop) {
+[[noreturn]] void Report(Session& s, const DropFileStop& stop) {
   switch (stop.why) {
     case DropFileStop::Why::kFailed:
       break;
     case DropFileStop::Why::kMissing:
-      if (Inspecting())
+      if (Inspecting(s))
         throw StartStop{stop.code, stop.ref, "Error reading System File!! (" + stop.path + ")"};
-      Con().Write(kEsc + "[0m" + kEsc + "[2J");
-      Con().Beep();
-      Con().Write(At(19, 20) + LocalColourSeq(12, 0) + "Error reading System File!!" +
+      s.console().Write(kEsc + "[0m" + kEsc + "[2J");
+      s.console().Beep();
+      s.console().Write(At(19, 20) + LocalColourSeq(12, 0) + "Error reading System File!!" +
                   kEsc + "[0m");
-      PauseSeconds(3, true);
+      PauseSeconds(s, 3, true);
       break;
     case DropFileStop::Why::kNoPcboardSys:
-      if (Inspecting()) throw StartStop{0, 0, "Error reading PCBOARD.SYS (" + stop.path + ")"};
-      Con().Beep();
-      Con().Write(kCrLf + "Error reading PCBOARD.SYS" + kCrLf);
-      PauseSeconds(4, true);
+      if (Inspecting(s)) throw StartStop{0, 0, "Error reading PCBOARD.SYS (" + stop.path + ")"};
+      s.console().Beep();
+      s.console().Write(kCrLf + "Error reading PCBOARD.SYS" + kCrLf);
+      PauseSeconds(s, 4, true);
       throw ProgramExit{0};
   }
-  ErrorTrap(stop.code, stop.ref);
+  ErrorTrap(s, stop.code, stop.ref);
 }
 
 }  // namespace
 
-void ReadDropFile(DropFormat type, const DropFileReading& r) {
+void ReadDropFile(Session& s, DropFormat type, const DropFileReading& r) {
   const DropFileFormat* f = FormatOf(type);
   if (f == nullptr) return;
   try {
     f->read(r.door.DropFilePath, r);
   } catch (const DropFileStop& stop) {
-    Report(stop);
+    Report(s, stop);
   }
 }
 
-void WriteBackDropFile(const DropFileWriting& w) {
+void WriteBackDropFile(Session& s, const DropFileWriting& w) {
   const DropFileFormat* f = FormatOf(w.caller.DropFileType);
   if (f == nullptr || f->write == nullptr) return;
   try {
     f->write(w);
   } catch (const DropFileStop& stop) {
-    Report(stop);
+    Report(s, stop);
   }
 }
 

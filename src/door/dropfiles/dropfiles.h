@@ -90,13 +90,14 @@ std::string NamedFormatsText(const std::string& lineBreak);
 // Reads r.door.DropFilePath (for USERINFO.DAT the DOOR.SYS beside it
 // first) into r.caller. A missing drop file shows "Error reading System
 // File!!" on the local screen, then a 3-second wait that a key ends; that
-// and every other failure end the run through ErrorTrap.
-void ReadDropFile(DropFormat type, const DropFileReading& r);
+// and every other failure end the run through ErrorTrap, both shown on
+// the session `s` (handed back as StartStop while it is inspected).
+void ReadDropFile(Session& s, DropFormat type, const DropFileReading& r);
 
 // Writes the drop file back by w.caller.DropFileType; nothing for none and
 // GTUSER.BBS. A failure ends the run through ErrorTrap with the old file
-// still whole.
-void WriteBackDropFile(const DropFileWriting& w);
+// still whole; the failure is shown on the session `s`.
+void WriteBackDropFile(Session& s, const DropFileWriting& w);
 
 // The caller's screen as a BBSDEV.DRP gives it: columns, rows and whether
 // its character set is UTF-8. False, changing nothing, for a file that
