@@ -62,7 +62,7 @@ class Input {
 // wait that would pass a minute of fake time without input ends the input.
 struct Remote {
   Remote() {
-    StartRemoteCaller();
+    StartRemoteCaller(door::TheSession());
     fake.clock.giveUpAt = fake.clock.Now() + 60'000;
   }
   platform::FakePlatform fake;

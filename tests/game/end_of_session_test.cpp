@@ -98,7 +98,7 @@ TEST_F(EndOfSessionTest, ReplayQuestionWaitsForYOrN) {
 }
 
 TEST_F(EndOfSessionTest, IdleCallerAtTheReplayQuestionMeetsTheKeyboardTimeout) {
-  door::Door.IdleTimeout = 240;
+  g.door.door.IdleTimeout = 240;
   fake.clock.giveUpAt = fake.clock.Now() + 3'600'000;
   EXPECT_THROW(game::FinishSession(g), door::ProgramExit);
   EXPECT_TRUE(Sent("Keyboard timeout after 4.0 minutes . . ."));

@@ -49,7 +49,7 @@ inline void PutGameFiles(platform::FakeDisk& disk) {
 class GameTest : public ::testing::Test {
  protected:
   GameTest() {
-    StartRemoteCaller();
+    StartRemoteCaller(g.door);
     NameRemoteCaller(g);
     for (const char* name : kScreenFiles) {
       fake.disk.Put(name, std::string("[") + name + "]\r\n");
@@ -95,7 +95,7 @@ class GameTest : public ::testing::Test {
 
   // Forgets what was sent and shown so far.
   void Forget() {
-    door::FlushOutput();
+    door::FlushOutput(g.door);
     fake.port.sent.clear();
     fake.port.sends.clear();
     logStart_ = static_cast<long>(fake.disk.log.size());
@@ -103,14 +103,14 @@ class GameTest : public ::testing::Test {
 
   // True when some send holds `text`.
   bool Sent(const std::string& text) const {
-    door::FlushOutput();  // as at the door's next wait
+    door::FlushOutput(g.door);  // as at the door's next wait
     return fake.port.sent.find(text) != std::string::npos;
   }
 
   // Everything the caller was sent, with what the door had gathered for
   // him (as at its next wait).
   const std::string& SentBytes() const {
-    door::FlushOutput();
+    door::FlushOutput(g.door);
     return fake.port.sent;
   }
   static std::string Joined(const std::vector<std::string>& prints) {

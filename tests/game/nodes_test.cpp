@@ -96,8 +96,8 @@ TEST_F(NodesTest, ALockNotHadEndsInTheErrorTrap) {
   fake.console.Type("JOHN DOE\r");
   int code = -1;
   try {
-    door::Door.CommandLine = "LOCAL";
-    game::RunGame(door::TheSession());
+    g.door.door.CommandLine = "LOCAL";
+    game::RunGame(g.door);
   } catch (const door::ProgramExit& e) {
     code = e.code;
   }
@@ -250,7 +250,7 @@ TEST_F(NodesTest, OneNodeRunsTheWeeklyResetTheOthersSeeItDone) {
                 Caller("ANN", Dollars(20))});
   const std::string players = fake.disk.Get("players.dat");
   const std::string bul = fake.disk.Get("spfort.bul");
-  game::Session node2(door::TheSession());
+  game::Session node2(g.door);
   game::WeeklyMaintenance(node2);
   EXPECT_FALSE(node2.game.ResetDone);
   EXPECT_EQ(fake.disk.Get("players.dat"), players);  // ANN's record stays

@@ -146,7 +146,7 @@ TEST_F(PayoutsTest, CustomEntryIdleAnswerStartsAgain) {
 // The entry asked again after its 180-second answer time-out keeps
 // counting the caller's idle time, so the keyboard time-out ends the call.
 TEST_F(PayoutsTest, IdleCallerAtTheCustomEntryMeetsTheKeyboardTimeout) {
-  door::Door.IdleTimeout = 240;
+  g.door.door.IdleTimeout = 240;
   g.game.Wallet = Dollars(100);
   fake.clock.giveUpAt = fake.clock.Now() + 3'600'000;
   EXPECT_THROW(game::EnterCustomBet(g), door::ProgramExit);

@@ -63,7 +63,7 @@ TEST_F(ReelsTest, EverySymbolHasItsPicture) {
       EXPECT_EQ(WindowRow(4, row), want)
           << "symbol " << static_cast<int>(c.symbol) << " row " << row;
     }
-    door::ClearScreen(0);
+    door::ClearScreen(g.door, 0);
   }
 }
 

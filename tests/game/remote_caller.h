@@ -4,19 +4,20 @@
 #pragma once
 
 #include "door/door.h"
+#include "door/session.h"
 #include "game/game.h"
 
-inline void StartRemoteCaller() {
-  door::ResetDoor();
-  door::Door.ProductName = "Spinfortune!";
-  door::Door.LocalMode = 0;
-  door::Door.LocalDisplay = -1;
-  door::Door.AnsiMode = -1;
-  door::Door.ColourMode = -1;
-  door::Door.StatusOff = 1;
-  door::CallerInfo.MinutesAllowed = 1000;
-  door::Door.MinutesLeft = 1000;
-  door::CallerInfo.CallerName = "JOHN DOE";
+inline void StartRemoteCaller(door::Session& s) {
+  s.Reset();
+  s.door.ProductName = "Spinfortune!";
+  s.door.LocalMode = 0;
+  s.door.LocalDisplay = -1;
+  s.door.AnsiMode = -1;
+  s.door.ColourMode = -1;
+  s.door.StatusOff = 1;
+  s.caller.MinutesAllowed = 1000;
+  s.door.MinutesLeft = 1000;
+  s.caller.CallerName = "JOHN DOE";
 }
 
 // The game's session for that caller, as the session start leaves his name.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "door/door.h"
+#include "door/session.h"
 #include "game/game.h"
 #include "platform/fakes.h"
 
@@ -44,24 +45,25 @@ inline Run Play(const std::string& dataDir, const std::string& sysopCfg,
   fake.clock.SetDate(2024, 1, 8);
   fake.clock.SetTime(10, 0, 0);
 
-  door::ResetDoor();
-  door::Door.ProductName = "Spinfortune!";
-  door::Door.VersionText = " v2.70";
-  door::Door.CommandLine = "SPFORT.CFG";
-  door::Door.BbsName = "Test BBS";
-  door::Door.LocalMode = 0;
-  door::Door.LocalDisplay = -1;
-  door::Door.AnsiMode = -1;
-  door::Door.ColourMode = -1;
-  door::Door.DoorStartMinute = 10 * 60;
-  door::CallerInfo.CallerName = "John Doe";
-  door::CallerInfo.BaudText = "2400";
-  door::CallerInfo.NodeNumber = 1;
-  door::CallerInfo.MinutesAllowed = 120;
-  door::CallerInfo.LogonMinute = 10 * 60;
-  door::CallerInfo.LogonTime = "10:00";
-  door::UpdateTime();
-  door::UseCompactStream(compact);
+  door::Session& s = door::TheSession();
+  s.Reset();
+  s.door.ProductName = "Spinfortune!";
+  s.door.VersionText = " v2.70";
+  s.door.CommandLine = "SPFORT.CFG";
+  s.door.BbsName = "Test BBS";
+  s.door.LocalMode = 0;
+  s.door.LocalDisplay = -1;
+  s.door.AnsiMode = -1;
+  s.door.ColourMode = -1;
+  s.door.DoorStartMinute = 10 * 60;
+  s.caller.CallerName = "John Doe";
+  s.caller.BaudText = "2400";
+  s.caller.NodeNumber = 1;
+  s.caller.MinutesAllowed = 120;
+  s.caller.LogonMinute = 10 * 60;
+  s.caller.LogonTime = "10:00";
+  door::UpdateTime(s);
+  door::UseCompactStream(s, compact);
 
   for (size_t i = 0; i < keys.size(); ++i)
     fake.port.Push(keys.substr(i, 1),
@@ -73,17 +75,17 @@ inline Run Play(const std::string& dataDir, const std::string& sysopCfg,
     run.waits.push_back(fake.port.sent.size());
     run.asked.push_back(fake.console.RowText(22) + " | " + fake.console.RowText(23));
   };
-  game::Session g(door::TheSession());
+  game::Session g(s);
   try {
     while (game::SessionStart(g)) {
     }
-    door::LeaveDoor("Y");
+    door::LeaveDoor(s, "Y");
   } catch (const door::ProgramExit&) {
   } catch (const platform::StuckWaiting&) {
   }
   fake.clock.onWait = nullptr;
   run.sent = fake.port.sent;
-  door::UseCompactStream(false);
+  door::UseCompactStream(s, false);
   return run;
 }
 

@@ -14,7 +14,7 @@ namespace {
 class SessionStartTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    door::ResetDoor();
+    g.door.Reset();
     g.game = GameState{};
     g.callerName.clear();
     fake.clock.SetDate(2024, 1, 8);  // a Monday
@@ -47,9 +47,9 @@ class SessionStartTest : public ::testing::Test {
   }
   // Runs the game with this command line; returns its exit code.
   int Run(const std::string& commandLine) {
-    door::Door.CommandLine = commandLine;
+    g.door.door.CommandLine = commandLine;
     try {
-      RunGame(door::TheSession());
+      RunGame(g.door);
     } catch (const door::ProgramExit& exit) {
       return exit.code;
     } catch (const platform::StuckWaiting&) {
@@ -108,7 +108,7 @@ TEST_F(SessionStartTest, SettingsFromTheFiles) {
   for (const Case& c : {Case{"30", 240}, Case{"600", 600}}) {
     fake.disk.Put("timeout.dat", std::string(c.timeout) + "\r\n");
     LoadSettings(g);
-    EXPECT_EQ(door::Door.IdleTimeout, c.idle) << c.timeout;
+    EXPECT_EQ(g.door.door.IdleTimeout, c.idle) << c.timeout;
   }
   EXPECT_EQ(g.game.JackpotStart, 1000000 * kDollar);
   EXPECT_EQ(g.game.PlaysLeft, 75.0f);
@@ -121,14 +121,14 @@ TEST_F(SessionStartTest, SettingsFromTheFiles) {
 
 TEST_F(SessionStartTest, LocalDisplayOffOnlyForRemoteSessions) {
   fake.disk.Put("display.dat", "0\r\n");
-  door::Door.LocalMode = 1;
+  g.door.door.LocalMode = 1;
   LoadSettings(g);
-  EXPECT_EQ(door::Door.LocalDisplay, -1);
+  EXPECT_EQ(g.door.door.LocalDisplay, -1);
   EXPECT_EQ(fake.console.written.find("toggled off"), std::string::npos);
-  door::Door.LocalMode = 0;
+  g.door.door.LocalMode = 0;
   g.callerName = "JOHN DOE";
   LoadSettings(g);
-  EXPECT_EQ(door::Door.LocalDisplay, 0);
+  EXPECT_EQ(g.door.door.LocalDisplay, 0);
   EXPECT_EQ(fake.console.RowText(1), "LOCAL display toggled off.");
   EXPECT_EQ(fake.console.RowText(2), "JOHN DOE is currently online.");
 }
@@ -139,20 +139,20 @@ TEST_F(SessionStartTest, LocalLogOnTrimsAndUpperCasesTheName) {
   Run("LOCAL");  // plays on until the script runs dry
   EXPECT_NE(fake.console.written.find("Logon Name (Real Name): "), std::string::npos);
   EXPECT_EQ(fake.disk.Get("spfort.log"), "JOHN DOE entered door at 14:03:22 on 01-08-2024\r\n");
-  EXPECT_EQ(door::Door.DisplayName, "JOHN DOE");
+  EXPECT_EQ(g.door.door.DisplayName, "JOHN DOE");
 }
 
 // The game's name for the caller is its own: the door's record keeps the
 // name as the BBS wrote it, and the status rows get the game's.
 TEST_F(SessionStartTest, TheGameNamesTheCallerTheDoorKeepsTheBbsName) {
-  door::Door.CommandLine = "DOOR.SYS";
-  door::CallerInfo.CallerName = "  John  Doe ";
+  g.door.door.CommandLine = "DOOR.SYS";
+  g.door.caller.CallerName = "  John  Doe ";
   // The caller has no minutes: the run ends at the title screen's wait.
   EXPECT_THROW(SessionStart(g), door::ProgramExit);
   EXPECT_EQ(g.callerName, "JOHN  DOE");
-  EXPECT_EQ(door::Door.DisplayName, "JOHN  DOE");
-  EXPECT_EQ(door::ShownName(door::CallerInfo, door::Door), "JOHN  DOE");
-  EXPECT_EQ(door::CallerInfo.CallerName, "  John  Doe ");
+  EXPECT_EQ(g.door.door.DisplayName, "JOHN  DOE");
+  EXPECT_EQ(door::ShownName(g.door.caller, g.door.door), "JOHN  DOE");
+  EXPECT_EQ(g.door.caller.CallerName, "  John  Doe ");
   EXPECT_NE(fake.console.RowText(24).find("() JOHN  DOE "), std::string::npos)
       << fake.console.RowText(24);
   EXPECT_EQ(fake.disk.Get("spfort.log"), "JOHN  DOE entered door at 14:03:22 on 01-08-2024\r\n");
@@ -172,7 +172,7 @@ TEST_F(SessionStartTest, SettingsFailuresReachTheErrorTrap) {
   };
   for (const Case& c : cases) {
     SetUp();
-    door::ResetDoor();
+    g.door.Reset();
     fake.disk.files.erase(c.file);
     if (c.content) fake.disk.Put(c.file, c.content);
     fake.disk.files.erase("porchw.err");
