@@ -340,14 +340,10 @@ TEST_F(BbsDoorE2E, WwivExecModeNoneTheInheritedSocketIsTheCallersLine) {
 
 TEST_F(BbsDoorE2E, CallerOnAPseudoTerminalNamedBySpfortCom1) {
   bbs.Write("node2/DOOR.SYS", DoorSys("COM1:"));
-  const e2e::SerialLine com1 = e2e::PseudoTerminalLine();
-  ASSERT_GE(com1.door, 0);
-  std::vector<std::string> env = env_;
-  env.push_back("SPFORT_COM1=" + com1.device);
   // No "/FD": the door opens COM1 itself.
-  e2e::PtySession sysop(test_paths::SpfortBin(), {"spfort.cfg"}, game.path(), env);
-  close(com1.door);
-  e2e::CallerLine line(com1.caller);
+  e2e::DoorCall call(game.path(), {"spfort.cfg"}, env_, {.com1 = true});
+  e2e::PtySession& sysop = call.sysop;
+  e2e::CallerLine& line = call.caller;
   PlayASpin(line);
   ASSERT_TRUE(sysop.WaitForText("HOME=Help", kWait)) << sysop.ScreenText();
   line.HangUp();  // the line drops
@@ -853,13 +849,9 @@ TEST_F(BbsDoorE2E, ACallerWhoStopsReadingStillRunsOutOfTime) {
 // every byte reaches the caller.
 TEST_F(BbsDoorE2E, XoffForAWhileThenXonLosesNothing) {
   bbs.Write("node2/DOOR.SYS", DoorSys("COM1:"));
-  const e2e::SerialLine com1 = e2e::PseudoTerminalLine();
-  ASSERT_GE(com1.door, 0);
-  std::vector<std::string> env = env_;
-  env.push_back("SPFORT_COM1=" + com1.device);
-  e2e::PtySession sysop(test_paths::SpfortBin(), {"spfort.cfg"}, game.path(), env);
-  close(com1.door);
-  e2e::CallerLine line(com1.caller);
+  e2e::DoorCall call(game.path(), {"spfort.cfg"}, env_, {.com1 = true});
+  e2e::PtySession& sysop = call.sysop;
+  e2e::CallerLine& line = call.caller;
   ASSERT_TRUE(line.WaitForText("more time(s) today!", kWait)) << line.ScreenText();
   ASSERT_TRUE(sysop.WaitForText("HOME=Help", kWait)) << sysop.ScreenText();
   line.Send("\x13");  // XOFF

@@ -14,13 +14,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/monotonic_clock.h"
 #include "platform/platform.h"
 #include "terminal/cp437.h"
 
 namespace e2e {
-using platform::MonotonicMs;
-
 CallerLine::CallerLine(int fd, bool utf8)
     : fd_(fd), utf8_(utf8), screen_(std::make_unique<terminal::ScreenModel>()) {}
 
@@ -29,19 +26,6 @@ CallerLine::~CallerLine() { HangUp(); }
 void CallerLine::HangUp() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
-}
-
-void CallerLine::Send(std::string_view bytes) {
-  while (!bytes.empty() && fd_ >= 0) {
-    ssize_t n = write(fd_, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<size_t>(n));
-    } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-      ReadOnce(10);
-    } else {
-      return;
-    }
-  }
 }
 
 int CallerLine::ReadOnce(int timeoutMs) {
@@ -73,12 +57,6 @@ int CallerLine::ReadOnce(int timeoutMs) {
   return -1;
 }
 
-void CallerLine::Pump(int timeoutMs) {
-  const int64_t deadline = MonotonicMs() + timeoutMs;
-  while (MonotonicMs() < deadline)
-    if (ReadOnce(static_cast<int>(deadline - MonotonicMs())) < 0) return;
-}
-
 std::string CallerLine::ScreenText() const {
   std::string text;
   for (int row = 1; row <= terminal::ScreenModel::kRows; ++row) {
@@ -89,16 +67,6 @@ std::string CallerLine::ScreenText() const {
     text += line.substr(0, line.find_last_not_of(' ') + 1);
   }
   return text;
-}
-
-bool CallerLine::WaitForText(std::string_view utf8, int timeoutMs) {
-  const int64_t deadline = MonotonicMs() + timeoutMs;
-  for (;;) {
-    if (ScreenText().find(utf8) != std::string::npos) return true;
-    const int64_t left = deadline - MonotonicMs();
-    if (left <= 0) return false;
-    if (ReadOnce(static_cast<int>(left)) < 0) return ScreenText().find(utf8) != std::string::npos;
-  }
 }
 
 LineEnds SocketPairLine(int bufferBytes) {

@@ -7,11 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "e2e/screen_end.h"
 #include "terminal/screen_model.h"
 
 namespace e2e {
 
-class CallerLine {
+class CallerLine : public ScreenEnd {
  public:
   // `utf8`: the door sends UTF-8 (else code page 437, shown as the
   // caller's terminal would show it).
@@ -20,17 +21,14 @@ class CallerLine {
   CallerLine(const CallerLine&) = delete;
   CallerLine& operator=(const CallerLine&) = delete;
 
-  void Send(std::string_view bytes);
-  // True once `utf8` is on the caller's screen; false after timeoutMs.
-  bool WaitForText(std::string_view utf8, int timeoutMs);
-  void Pump(int timeoutMs);
-  std::string ScreenText() const;
+  std::string ScreenText() const override;
   const std::string& Output() const { return output_; }  // every byte received
   void HangUp();  // closes the caller's end
   int fd() const { return fd_; }
 
  private:
-  int ReadOnce(int timeoutMs);  // bytes read, 0 for none yet, -1 at the end
+  int ReadOnce(int timeoutMs) override;
+  int SendFd() const override { return fd_; }
 
   int fd_;
   bool utf8_;

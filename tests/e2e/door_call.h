@@ -24,6 +24,10 @@ struct CallOptions {
   std::vector<std::pair<int, int>> more;
   int bufferBytes = 0;  // > 0: SocketPairLine's small buffers
   bool utf8 = false;    // the caller's screen reads UTF-8
+  // The caller on a serial line (PseudoTerminalLine) that the door opens
+  // itself as COM1, SPFORT_COM1 naming it, instead of a socket pair handed
+  // over: lineAs and bufferBytes are not used.
+  bool com1 = false;
   // What is started instead of the built door, `args` its arguments (a
   // program that runs the door: setpriv, setsid -w ...).
   std::string program;
@@ -37,7 +41,8 @@ std::unique_ptr<PtySession> StartDoor(int doorEnd, const std::string& dir,
                                       const std::vector<std::string>& env,
                                       const CallOptions& options = {});
 
-// A caller on a socket pair (SocketPairLine) and the door started for him.
+// A caller on a socket pair (SocketPairLine), or a serial line, and the
+// door started for him.
 class DoorCall {
  public:
   DoorCall(const std::string& dir, const std::vector<std::string>& args,
@@ -46,7 +51,7 @@ class DoorCall {
   DoorCall& operator=(const DoorCall&) = delete;
 
  private:
-  DoorCall(LineEnds ends, const std::string& dir, const std::vector<std::string>& args,
+  DoorCall(const SerialLine& line, const std::string& dir, const std::vector<std::string>& args,
            const std::vector<std::string>& env, const CallOptions& options);
   std::unique_ptr<PtySession> door_;
 

@@ -68,26 +68,6 @@ int PtySession::ReadOnce(int timeoutMs) {
   return -1;
 }
 
-void PtySession::Pump(int timeoutMs) {
-  int64_t deadline = MonotonicMs() + timeoutMs;
-  do {
-    if (ReadOnce(Remaining(deadline)) < 0) return;
-  } while (Remaining(deadline) > 0);
-}
-
-void PtySession::Send(std::string_view bytes) {
-  while (!bytes.empty() && master_ >= 0) {
-    ssize_t n = write(master_, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<size_t>(n));
-    } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-      ReadOnce(10);  // let the program drain its side
-    } else {
-      return;
-    }
-  }
-}
-
 void PtySession::CloseTerminal() {
   if (master_ >= 0) close(master_);
   master_ = -1;
@@ -113,18 +93,6 @@ std::string PtySession::ScreenText() const {
     text += Row(row);
   }
   return text;
-}
-
-bool PtySession::WaitForText(std::string_view utf8, int timeoutMs) {
-  int64_t deadline = MonotonicMs() + timeoutMs;
-  for (;;) {
-    if (ScreenText().find(utf8) != std::string::npos) return true;
-    if (Remaining(deadline) == 0) return false;
-    if (ReadOnce(Remaining(deadline)) < 0) {
-      // No more output will come.
-      return ScreenText().find(utf8) != std::string::npos;
-    }
-  }
 }
 
 int PtySession::WaitForExit(int timeoutMs) {

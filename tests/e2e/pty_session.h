@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "e2e/child_process.h"
+#include "e2e/screen_end.h"
 #include "terminal/screen_model.h"
 
 namespace e2e {
 
-class PtySession {
+class PtySession : public ScreenEnd {
  public:
   // Starts `program` with `args` (argv[1]...) in `workDir` (the current
   // directory when empty), with the test's environment plus TERM=xterm and
@@ -35,22 +36,19 @@ class PtySession {
 
   bool Started() const { return child_->Started(); }
   int Pid() const { return child_->Pid(); }
-  // Types bytes at the program (keys as the terminal sends them: "\r" for
-  // Enter, "\x1b[A" for Up, "\x1bOP" for F1, "\x1bx" for Alt-X ...).
-  void Send(std::string_view bytes);
+  // (ScreenEnd's Send types bytes at the program, keys as the terminal
+  // sends them: "\r" for Enter, "\x1b[A" for Up, "\x1bOP" for F1, "\x1bx"
+  // for Alt-X ...; Pump reads its output until the program ends;
+  // WaitForText matches the rows as a person sees them, so a text within
+  // one row matches that row.)
+
   // Sends a signal to the program (SIGTERM, SIGHUP ...).
   void Signal(int sig);
   // Closes the terminal's master side, as a BBS does when its caller
   // hangs up: the program's terminal is hung up.
   void CloseTerminal();
-  // Reads output for up to timeoutMs (less when the program ends).
-  void Pump(int timeoutMs);
-  // True as soon as `utf8` appears on the screen, matched against the
-  // rows as UTF-8 text (what a person sees; the rows joined by "\n", so a
-  // text within one row matches that row). False after timeoutMs.
-  bool WaitForText(std::string_view utf8, int timeoutMs);
   std::string Row(int row) const;  // 1-based, UTF-8, trailing blanks removed
-  std::string ScreenText() const;  // all rows, joined by "\n"
+  std::string ScreenText() const override;  // all rows, joined by "\n"
   // CP437 character | PC attribute << 8, as the console's cells.
   uint16_t Cell(int row, int col) const { return screen_->Cell(row, col); }
   std::pair<int, int> Cursor() const { return screen_->Cursor(); }
@@ -67,7 +65,8 @@ class PtySession {
   const std::string& Output() const { return output_; }
 
  private:
-  int ReadOnce(int timeoutMs);  // bytes read, 0 for none yet, -1 at the end
+  int ReadOnce(int timeoutMs) override;
+  int SendFd() const override { return master_; }
 
   int master_ = -1;
   std::unique_ptr<ChildProcess> child_;
