@@ -83,7 +83,7 @@ int RunOptions(const std::vector<std::string>& words, std::string* out, std::str
 
 int RunLeague(const std::string& args) {
   std::string out, err;
-  const int code = game::RunLeagueCommand(args, &out, &err);
+  const int code = game::RunLeagueCommand(platform::Sys(), args, &out, &err);
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fwrite(err.data(), 1, err.size(), stderr);
   return code;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gamedata/data_files.h"
+#include "platform/platform.h"
 
 namespace bulletin {
 
@@ -19,9 +20,10 @@ constexpr const char* kWebCfg = "web.cfg";
 // Updates spfort.bul with the player's score and rewrites the colour
 // bulletin at colourPath and as local.bul, the plain one at monoPath and
 // the web bulletins that web.cfg asks for, naming the BBS `bbsName` (the
-// door's; empty for spfort.cfg's). A file failure throws
+// door's; empty for spfort.cfg's), through the game directory's disk, the
+// clock and the nodes' lock of `sys`. A file failure throws
 // platform::FileError.
-void WriteBulletins(gamedata::Currency score, std::string playerName,
+void WriteBulletins(platform::Services& sys, gamedata::Currency score, std::string playerName,
                     std::string colourPath, std::string monoPath,
                     const std::string& bbsName = "");
 
@@ -30,7 +32,7 @@ void WriteBulletins(gamedata::Currency score, std::string playerName,
 // lock; nothing without web.cfg. For the utility's resets, which change the
 // list between sessions (the BBS named as spfort.cfg names it). A file
 // failure throws platform::FileError.
-void UpdateWebBulletins();
+void UpdateWebBulletins(platform::Services& sys);
 
 // True for an address a visitor may be sent to: telnet:// or https:// (in
 // any letter case) followed by printable ASCII without blanks, at most 200
@@ -48,9 +50,10 @@ struct LeagueEntry {
 constexpr const char* kLeagueColourBulletin = "league.ans";
 constexpr const char* kLeaguePlainBulletin = "league.asc";
 // The league's top ten and pot as a colour bulletin (league.ans) and a
-// plain one (league.asc) in the game directory. A file failure throws
-// platform::FileError.
-void WriteLeagueBulletins(const std::string& leagueName, gamedata::Currency pot,
+// plain one (league.asc) in the game directory, stamped with the clock's
+// time. A file failure throws platform::FileError.
+void WriteLeagueBulletins(platform::Disk& disk, platform::Clock& clock,
+                          const std::string& leagueName, gamedata::Currency pot,
                           const std::vector<LeagueEntry>& entries);
 
 }  // namespace bulletin

@@ -8,6 +8,7 @@
 
 #include "bulletin/bulletin.h"
 #include "bulletin/web_bulletins.h"
+#include "gamedata/game_files.h"
 #include "terminal/text.h"
 
 namespace bulletin {
@@ -16,8 +17,6 @@ namespace {
 
 using gamedata::Currency;
 
-constexpr const char* kHighFile = "sfhigh.dat";
-constexpr const char* kTopTenFile = "spfort.bul";
 constexpr const char* kLocalBulletin = "local.bul";
 constexpr const char* kDoorConfig = "spfort.cfg";  // line 2: the BBS's name
 
@@ -65,19 +64,21 @@ std::string MonoLayout(const Standing& s) {
 
 // sfhigh.dat's holder and score; its date only for the web bulletins, so a
 // file of two items still serves the others.
-void ReadHigh(Standing* s, bool withDate) {
-  gamedata::ListReader high(gamedata::ReadFile(kHighFile, where::kHighRead), kHighFile);
-  s->highName = high.Text(where::kHighItem);
-  s->highScore = high.Money(where::kHighItem);
-  if (withDate) s->highDate = high.Text(where::kHighItem);
+void ReadHigh(platform::Disk& disk, Standing* s, bool withDate) {
+  const gamedata::HighScore high = gamedata::ReadHighScore(
+      disk, withDate ? gamedata::HighPart::kDated : gamedata::HighPart::kHolder,
+      {where::kHighRead, where::kHighItem});
+  s->highName = high.holder;
+  s->highScore = high.score;
+  if (withDate) s->highDate = high.date;
 }
 
-void ReadTopTen(Slot (&slots)[kEntries + 1]) {
-  gamedata::ListReader list(gamedata::ReadFile(kTopTenFile, where::kTopTenRead),
-                        kTopTenFile);
+void ReadTopTen(platform::Disk& disk, Slot (&slots)[kEntries + 1]) {
+  const std::vector<gamedata::TopTenEntry> list =
+      gamedata::ReadTopTen(disk, kEntries, {where::kTopTenRead, where::kTopTenItem});
   for (int k = 0; k < kEntries; ++k) {
-    slots[k].name = NameField(list.Text(where::kTopTenItem));
-    slots[k].score = list.Money(where::kTopTenItem);
+    slots[k].name = NameField(list[k].name);
+    slots[k].score = list[k].score;
   }
 }
 
@@ -91,21 +92,20 @@ void TakeTopTen(const Slot (&slots)[kEntries + 1], Standing* s) {
 
 }  // namespace
 
-std::string WebBbsName(const std::string& given) {
+std::string WebBbsName(platform::Disk& disk, const std::string& given) {
   auto usable = [](const std::string& name) {
     const std::string upper = terminal::UpperCase(terminal::Trim(name));
     return !upper.empty() && upper != "YOUR BBS";
   };
   if (usable(given)) return terminal::Trim(given);
-  if (!gamedata::FileExists(kDoorConfig)) return "";
+  if (!gamedata::FileExists(disk, kDoorConfig)) return "";
   const std::vector<std::string> lines =
-      terminal::SplitLines(gamedata::ReadFile(kDoorConfig, where::kDoorConfigRead), 2);
+      terminal::SplitLines(gamedata::ReadFile(disk, kDoorConfig, where::kDoorConfigRead), 2);
   if (lines.size() < 2 || !usable(lines[1])) return "";
   return terminal::Trim(lines[1]);
 }
 
-void StampNow(Standing* s) {
-  platform::Clock& clock = *platform::Sys().clock;
+void StampNow(platform::Clock& clock, Standing* s) {
   s->stamp = clock.IsoStampText();
   // yyyy-mm-ddThh:mm:ss...: the date and time of that same second.
   if (s->stamp.size() >= 19 && s->stamp[4] == '-' && s->stamp[10] == 'T') {
@@ -146,17 +146,18 @@ std::string ColourLayout(const Standing& s) {
   return out;
 }
 
-void WriteBulletins(Currency score, std::string playerName,
+void WriteBulletins(platform::Services& sys, Currency score, std::string playerName,
                     std::string colourPath, std::string monoPath,
                     const std::string& bbsName) {
   // Reading the list, sorting it and writing it and the bulletins is one
   // step under the nodes' lock: two nodes finishing at once both count.
-  gamedata::DataLock lock(where::kLock);
-  const std::optional<WebPaths> web = ReadWebCfg();
+  gamedata::DataLock lock(sys, where::kLock);
+  platform::Disk& disk = *sys.disk;
+  const std::optional<WebPaths> web = ReadWebCfg(disk);
   Standing standing;
-  ReadHigh(&standing, web.has_value());
+  ReadHigh(disk, &standing, web.has_value());
   Slot slots[kEntries + 1];
-  ReadTopTen(slots);
+  ReadTopTen(disk, slots);
 
   // Every entry under the player's name takes his new score, even a lower
   // one; a player not on the list competes from an eleventh slot. The name
@@ -187,41 +188,40 @@ void WriteBulletins(Currency score, std::string playerName,
     if (best != i) std::swap(slots[i], slots[best]);
   }
 
-  std::string listBytes;
-  for (int k = 0; k < kEntries; ++k)
-    listBytes += gamedata::QuotedLine(
-        {gamedata::QuotedText(slots[k].name), gamedata::CurrencyText(slots[k].score)});
-  gamedata::ReplaceFile(kTopTenFile, listBytes, where::kTopTenWrite);
+  std::vector<gamedata::TopTenEntry> list;
+  for (int k = 0; k < kEntries; ++k) list.push_back({slots[k].name, slots[k].score});
+  gamedata::WriteTopTen(disk, list, where::kTopTenWrite);
 
   TakeTopTen(slots, &standing);
-  StampNow(&standing);
+  StampNow(*sys.clock, &standing);
   const std::string colour = ColourLayout(standing);
   // The list must survive a crash; the bulletins are made from it again at
   // the next session's end.
-  gamedata::RewriteFile(colourPath, colour, where::kColourWrite);
-  gamedata::RewriteFile(kLocalBulletin, colour, where::kLocalWrite);
-  gamedata::RewriteFile(monoPath, MonoLayout(standing), where::kMonoWrite);
+  gamedata::RewriteFile(disk, colourPath, colour, where::kColourWrite);
+  gamedata::RewriteFile(disk, kLocalBulletin, colour, where::kLocalWrite);
+  gamedata::RewriteFile(disk, monoPath, MonoLayout(standing), where::kMonoWrite);
 
   if (web) {
-    standing.jackpot = ReadJackpot();
-    standing.bbs = WebBbsName(bbsName);
-    WriteWebBulletins(standing, *web);
+    standing.jackpot = gamedata::ReadJackpot(disk, where::kJackpotRead);
+    standing.bbs = WebBbsName(disk, bbsName);
+    WriteWebBulletins(disk, standing, *web);
   }
 }
 
-void UpdateWebBulletins() {
-  gamedata::DataLock lock(where::kLock);
-  const std::optional<WebPaths> web = ReadWebCfg();
+void UpdateWebBulletins(platform::Services& sys) {
+  gamedata::DataLock lock(sys, where::kLock);
+  platform::Disk& disk = *sys.disk;
+  const std::optional<WebPaths> web = ReadWebCfg(disk);
   if (!web) return;
   Standing standing;
-  ReadHigh(&standing, true);
+  ReadHigh(disk, &standing, true);
   Slot slots[kEntries + 1];
-  ReadTopTen(slots);
+  ReadTopTen(disk, slots);
   TakeTopTen(slots, &standing);
-  standing.jackpot = ReadJackpot();
-  standing.bbs = WebBbsName("");
-  StampNow(&standing);
-  WriteWebBulletins(standing, *web);
+  standing.jackpot = gamedata::ReadJackpot(disk, where::kJackpotRead);
+  standing.bbs = WebBbsName(disk, "");
+  StampNow(*sys.clock, &standing);
+  WriteWebBulletins(disk, standing, *web);
 }
 
 }  // namespace bulletin

@@ -39,7 +39,8 @@ std::string Centred(const std::string& text) {
 
 }  // namespace
 
-void WriteLeagueBulletins(const std::string& leagueName, gamedata::Currency pot,
+void WriteLeagueBulletins(platform::Disk& disk, platform::Clock& clock,
+                          const std::string& leagueName, gamedata::Currency pot,
                           const std::vector<LeagueEntry>& entries) {
   Row rows[kEntries];
   for (int k = 0; k < kEntries; ++k) {
@@ -51,7 +52,6 @@ void WriteLeagueBulletins(const std::string& leagueName, gamedata::Currency pot,
   const std::string title = "Spinfortune! League Top Ten";
   const std::string name = Shown(leagueName).substr(0, 76);
   const std::string potText = gamedata::MoneyText(pot);
-  platform::Clock& clock = *platform::Sys().clock;
   const std::string stamp = clock.DateText() + "  " + clock.TimeText();
 
   std::string colour = kEsc + "[40m" + kEsc + "[2J" + kCrLf;
@@ -78,18 +78,18 @@ void WriteLeagueBulletins(const std::string& leagueName, gamedata::Currency pot,
             "[37m" + stamp + kEsc + "[21H" + kEsc + "[0m" + kCrLf;
   plain += kCrLf + std::string(10, ' ') + "League Jackpot Is: " + potText + kCrLf + kCrLf +
            std::string(10, ' ') + "Bulletin Updated On: " + stamp + kCrLf + kCrLf;
-  gamedata::ReplaceFile(kLeagueColourBulletin, colour, where::kLeagueColourWrite);
-  gamedata::ReplaceFile(kLeaguePlainBulletin, plain, where::kLeaguePlainWrite);
+  gamedata::ReplaceFile(disk, kLeagueColourBulletin, colour, where::kLeagueColourWrite);
+  gamedata::ReplaceFile(disk, kLeaguePlainBulletin, plain, where::kLeaguePlainWrite);
   // With a web page in web.cfg, the league's page beside it.
-  const std::optional<WebPaths> web = ReadWebCfg();
+  const std::optional<WebPaths> web = ReadWebCfg(disk);
   if (web && !web->page.empty()) {
     const size_t slash = web->page.rfind('/');
     const std::string page =
         (slash == std::string::npos ? std::string() : web->page.substr(0, slash + 1)) + kLeaguePage;
     Standing when;
-    StampNow(&when);
-    gamedata::ReplaceFile(page, LeagueWebPage(leagueName, pot, entries, colour, when),
-                      where::kLeaguePageWrite);
+    StampNow(clock, &when);
+    gamedata::ReplaceFile(disk, page, LeagueWebPage(leagueName, pot, entries, colour, when),
+                          where::kLeaguePageWrite);
   }
 }
 

@@ -173,10 +173,10 @@ std::string Amount(Currency amount) {
 
 }  // namespace
 
-std::optional<WebPaths> ReadWebCfg() {
-  if (!gamedata::FileExists(kWebCfg)) return std::nullopt;
+std::optional<WebPaths> ReadWebCfg(platform::Disk& disk) {
+  if (!gamedata::FileExists(disk, kWebCfg)) return std::nullopt;
   std::vector<std::string> lines =
-      terminal::SplitLines(gamedata::ReadFile(kWebCfg, where::kWebCfgRead), 3);
+      terminal::SplitLines(gamedata::ReadFile(disk, kWebCfg, where::kWebCfgRead), 3);
   lines.resize(3);
   for (std::string& line : lines) {
     line = terminal::Trim(line);
@@ -200,12 +200,6 @@ bool PlayLinkAllowed(std::string_view link) {
       return false;
   }
   return true;
-}
-
-Currency ReadJackpot() {
-  gamedata::ListReader jackpot(gamedata::ReadFile("jackpot.dat", where::kJackpotRead),
-                           "jackpot.dat");
-  return jackpot.Money(where::kJackpotRead);
 }
 
 std::string HtmlText(std::string_view utf8) {
@@ -372,11 +366,13 @@ std::string WebFeed(const Standing& s, const std::string& playLink) {
   return feed;
 }
 
-void WriteWebBulletins(const Standing& standing, const WebPaths& paths) {
+void WriteWebBulletins(platform::Disk& disk, const Standing& standing, const WebPaths& paths) {
   if (!paths.page.empty())
-    gamedata::RewriteFile(paths.page, WebPage(standing, paths.playLink), where::kPageWrite);
+    gamedata::RewriteFile(disk, paths.page, WebPage(standing, paths.playLink),
+                          where::kPageWrite);
   if (!paths.feed.empty())
-    gamedata::RewriteFile(paths.feed, WebFeed(standing, paths.playLink), where::kFeedWrite);
+    gamedata::RewriteFile(disk, paths.feed, WebFeed(standing, paths.playLink),
+                          where::kFeedWrite);
 }
 
 }  // namespace bulletin

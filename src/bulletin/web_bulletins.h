@@ -41,13 +41,13 @@ struct Standing {
 };
 
 // Sets the standing's moment from the clock: its date, time and stamp.
-void StampNow(Standing* standing);
+void StampNow(platform::Clock& clock, Standing* standing);
 
 // The BBS the web bulletins name: `given` (the door's, from spfort.cfg or
 // the drop file), else line 2 of spfort.cfg in the game directory; a name
 // still the placeholder a new game directory comes with ("Your BBS") is
 // none. Empty when there is none.
-std::string WebBbsName(const std::string& given);
+std::string WebBbsName(platform::Disk& disk, const std::string& given);
 
 // The colour bulletin's bytes: ANSI cursor positions and colours, CP437.
 std::string ColourLayout(const Standing& standing);
@@ -63,7 +63,7 @@ struct WebPaths {
 // one or NONE in any letter case is none), and its third line, the play
 // link, when PlayLinkAllowed takes it (anything else is none); nothing when
 // there is no web.cfg.
-std::optional<WebPaths> ReadWebCfg();
+std::optional<WebPaths> ReadWebCfg(platform::Disk& disk);
 
 // UTF-8 as HTML text: & < > " and ' as character references.
 std::string HtmlText(std::string_view utf8);
@@ -92,11 +92,8 @@ std::string LeagueWebPage(const std::string& leagueName, gamedata::Currency pot,
 // time in ISO 8601.
 std::string WebFeed(const Standing& standing, const std::string& playLink = "");
 
-// The jackpot as jackpot.dat holds it now.
-gamedata::Currency ReadJackpot();
-
 // Writes the page and the feed where `paths` asks (under the caller's
 // hold of the nodes' lock). A file failure throws platform::FileError.
-void WriteWebBulletins(const Standing& standing, const WebPaths& paths);
+void WriteWebBulletins(platform::Disk& disk, const Standing& standing, const WebPaths& paths);
 
 }  // namespace bulletin

@@ -15,6 +15,7 @@
 #include "door/inspection.h"
 #include "door/session.h"
 #include "gamedata/data_files.h"
+#include "gamedata/game_files.h"
 #include "gamedata/game_directory.h"
 #include "platform/inspect.h"
 #include "platform/paths.h"
@@ -488,45 +489,13 @@ void ReportCallerTerminal(door::Session& s, Report& r, bool doorRun, bool portOp
 
 // ---- the game directory -------------------------------------------------------------
 
-// The items of each file, in the order the session start and the
-// bulletins read them: M money, S a single-precision number, I a 16-bit
-// integer, T a text.
-struct FileForm {
-  const char* name;
-  const char* items;  // nullptr: read whole (screens, logs)
-};
-constexpr FileForm kForms[] = {
-    {"sysop.cfg", "MSMSTTS"},
-    {"jackpot.dat", "M"},
-    {"sfhigh.dat", "TMTTM"},
-    {"spfort.bul", "TMTMTMTMTMTMTMTMTMTM"},
-    {"display.dat", "I"},
-    {"timeout.dat", "I"},
-    {"nostatus.dat", "I"},
-    {"maint.dat", "SS"},
-    {"sf1.dat", nullptr},  {"sf2.dat", nullptr},  {"sf4.dat", nullptr},
-    {"sf5.dat", nullptr},  {"sf6.dat", nullptr},  {"sf7.dat", nullptr},
-    {"sf8.dat", nullptr},  {"sf9.dat", nullptr},  {"sf10.dat", nullptr},
-    {"sf11.dat", nullptr},
-};
-
-std::string FormProblem(const FileForm& form, const std::string& bytes) {
-  if (form.items == nullptr) return bytes.empty() ? "empty" : "";
-  gamedata::ListReader reader(bytes, form.name);
-  int k = 0;
-  try {
-    for (const char* item = form.items; *item != '\0'; ++item, ++k) {
-      switch (*item) {
-        case 'M': reader.Money(0); break;
-        case 'S': reader.Single(0); break;
-        case 'I': reader.Int16(0); break;
-        default: reader.Text(0); break;
-      }
-    }
-  } catch (const platform::FileError& failure) {
-    return "item " + std::to_string(k + 1) + ": " + door::ErrorText(failure.code);
-  }
-  return "";
+// What is wrong with a file of the game as the game reads it: nothing,
+// "empty" for a screen, "item 3: Type Mismatch" for a file of items.
+std::string FormProblem(const gamedata::FileForm& form, const std::string& bytes) {
+  if (form.check == nullptr) return bytes.empty() ? "empty" : "";
+  const std::optional<gamedata::FormFault> fault = form.check(bytes);
+  if (!fault) return "";
+  return "item " + std::to_string(fault->item) + ": " + door::ErrorText(fault->code);
 }
 
 // Whether the game directory is one: its problems are findings, and the
@@ -540,7 +509,8 @@ DirectoryOutcome ReportGameDirectory(door::Session& s, Report& r) {
   DirectoryOutcome out;
   r.Section("The game directory");
   const std::string here = platform::AbsolutePath(".");
-  const std::vector<gamedata::DirectoryProblem> problems = gamedata::CheckGameDirectory(".");
+  const std::vector<gamedata::DirectoryProblem> problems =
+      gamedata::CheckGameDirectory(s.sys.disk, ".");
   using Kind = gamedata::DirectoryProblem::Kind;
   for (const gamedata::DirectoryProblem& p : problems) r.Problem(Shown(p.what), Shown(p.fix));
   out.mayLog = gamedata::MayLogIn(problems);
@@ -554,7 +524,7 @@ DirectoryOutcome ReportGameDirectory(door::Session& s, Report& r) {
 
   std::vector<std::string> unformed;
   int formed = 0;
-  for (const FileForm& form : kForms) {
+  for (const gamedata::FileForm& form : gamedata::FileForms()) {
     const auto found = s.disk().Find(form.name);
     if (!found) continue;  // missing ones: the check above
     std::string bytes;

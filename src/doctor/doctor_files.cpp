@@ -7,7 +7,7 @@
 
 #include "bulletin/web_bulletins.h"
 #include "doctor/doctor_internal.h"
-#include "gamedata/data_files.h"
+#include "gamedata/game_files.h"
 #include "gamedata/game_directory.h"
 #include "league/league.h"
 #include "platform/inspect.h"
@@ -134,18 +134,13 @@ void CheckSpfortCfg(platform::Disk& disk, Report& r, bool doorRun) {
 }
 
 void CheckBulletins(platform::Disk& disk, Report& r, bool gameDirWritable) {
-  const auto found = disk.Find("sysop.cfg");
-  std::string bytes;
-  if (!found || disk.Read(*found, &bytes) != platform::fileerr::kOk) return;
-  std::string paths[2];
+  gamedata::SysopConfig cfg;
   try {
-    gamedata::ListReader cfg(bytes, "sysop.cfg");
-    for (int i = 0; i < 4; ++i) cfg.Text(0);
-    paths[0] = cfg.Text(0);
-    paths[1] = cfg.Text(0);
+    cfg = gamedata::ReadSysopConfig(disk, 0);
   } catch (const platform::FileError&) {
-    return;  // the game directory's check reports the form
+    return;  // missing, unreadable or out of its form: the game directory's check says so
   }
+  const std::string paths[2] = {cfg.colourBulletin, cfg.monoBulletin};
   static const char* const kWhat[] = {"the colour bulletin", "the plain bulletin"};
   const std::string here = platform::AbsolutePath(".");
   bool blocked = false;
@@ -176,7 +171,7 @@ void CheckBulletins(platform::Disk& disk, Report& r, bool gameDirWritable) {
 void CheckWebCfg(platform::Disk& disk, Report& r) {
   std::optional<bulletin::WebPaths> web;
   try {
-    web = bulletin::ReadWebCfg();
+    web = bulletin::ReadWebCfg(disk);
   } catch (const platform::FileError& failure) {
     r.Problem("web.cfg cannot be read: error " + std::to_string(failure.code),
               "chown " + platform::RunningUser() + ": " + Word(disk.FullPath("web.cfg")) +

@@ -22,24 +22,21 @@ std::string AskKey(door::Session& s) {
 
 // The all-time high as it stands on disk now: another node may have set
 // it, or run the weekly reset, since this session read it.
-void ReloadHighScore(GameState& game) {
-  if (!FileExists("sfhigh.dat")) return;
-  ListReader high(ReadFile("sfhigh.dat", where::kHighRead), "sfhigh.dat");
-  game.HighName = high.Text(where::kHighRead);
-  game.HighScore = high.Money(where::kHighRead);
-  game.HighDate = high.Text(where::kHighRead);
-  game.LastWinnerName = high.Text(where::kHighRead);
-  game.LastWinnerScore = high.Money(where::kHighRead);
+void ReloadHighScore(platform::Disk& disk, GameState& game) {
+  if (!FileExists(disk, kHighFile)) return;
+  const HighScore high = ReadHighScore(disk, HighPart::kWhole, where::kHighRead);
+  game.HighName = high.holder;
+  game.HighScore = high.score;
+  game.HighDate = high.date;
+  game.LastWinnerName = high.lastWinner;
+  game.LastWinnerScore = high.lastWinnerScore;
 }
 
-void SaveHighScore(const GameState& game) {
-  ReplaceFile("sfhigh.dat",
-              QuotedLine({QuotedText(game.HighName),
-                          CurrencyText(game.HighScore),
-                          QuotedText(game.HighDate),
-                          QuotedText(game.LastWinnerName),
-                          CurrencyText(game.LastWinnerScore)}),
-              where::kHighNew);
+void SaveHighScore(platform::Disk& disk, const GameState& game) {
+  WriteHighScore(disk,
+                 {game.HighName, game.HighScore, game.HighDate, game.LastWinnerName,
+                  game.LastWinnerScore},
+                 where::kHighNew);
 }
 
 }  // namespace
@@ -55,13 +52,13 @@ bool FinishSession(Session& g) {
   // rewrite are one step under the nodes' lock, against the file as it is.
   bool newHigh = false;
   {
-    DataLock lock(where::kHighLock);
-    ReloadHighScore(g.game);
+    DataLock lock(g.door.sys, where::kHighLock);
+    ReloadHighScore(g.disk(), g.game);
     if (g.game.Wallet > g.game.HighScore) {
       g.game.HighName = callerName;
       g.game.HighScore = g.game.Wallet;
       g.game.HighDate = g.clock().DateText();
-      SaveHighScore(g.game);
+      SaveHighScore(g.disk(), g.game);
       newHigh = true;
     }
   }
@@ -72,10 +69,10 @@ bool FinishSession(Session& g) {
   PrintCentred(g.door, "^--^ Generating Bulletins ^--^", 15, 5, true);
   // The web page names the BBS as the farewell does; a local game, which
   // has no BBS of its own, leaves it to spfort.cfg.
-  bulletin::WriteBulletins(g.game.Wallet, callerName, g.game.ColorBulletinPath,
+  bulletin::WriteBulletins(g.door.sys, g.game.Wallet, callerName, g.game.ColorBulletinPath,
                            g.game.MonoBulletinPath,
                            door::LocalCommand(g.door) ? std::string() : g.door.door.BbsName);
-  if (g.game.InLeague) LeagueSessionEnd(g.game.Wallet, callerName);
+  if (g.game.InLeague) LeagueSessionEnd(g, g.game.Wallet, callerName);
 
   if (g.game.PlaysLeftToday > 0) {
     PrintCentred(g.door, "Would you like to play another round?? (`Y`/^N^)", 15, 14,

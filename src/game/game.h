@@ -10,6 +10,7 @@
 #include "game/session.h"
 #include "gamedata/data_files.h"
 #include "gamedata/game_directory.h"
+#include "gamedata/game_files.h"
 #include "platform/platform.h"
 
 namespace game {
@@ -69,11 +70,12 @@ Currency LeagueTakeJackpot(Session& g);
 void LeagueSaveJackpot(Session& g);
 // The final score in the board's top of the week, the board's state sent,
 // the league's bulletins rewritten.
-void LeagueSessionEnd(Currency score, const std::string& name);
+void LeagueSessionEnd(Session& g, Currency score, const std::string& name);
 // `spfort LEAGUE` and its options: a toss that took packets rewrites the
 // league's bulletins and web page. The exit code; out and err receive
 // standard output and error.
-int RunLeagueCommand(const std::string& args, std::string* out, std::string* err);
+int RunLeagueCommand(platform::Services& sys, const std::string& args, std::string* out,
+                     std::string* err);
 
 // ---- Play loop and end of session ------------------------------------------
 // Runs the session from the game screen until it ends; returns after

@@ -18,8 +18,8 @@ namespace {
 constexpr Currency kPerCent = kDollar / 100;
 
 // The league, opened inside a step under the nodes' lock.
-bool OpenLeague(league::Board* board) {
-  if (!FileExists(league::kConfigFile)) return false;
+bool OpenLeague(platform::Disk& disk, league::Board* board) {
+  if (!FileExists(disk, league::kConfigFile)) return false;
   std::string why;
   if (league::Open(board, &why)) return true;
   league::Note("the session plays without the league: " + why);
@@ -37,32 +37,33 @@ void ShowPot(GameState& game, league::Cents pot) {
   game.JackpotLoaded = game.Jackpot;
 }
 
-void WriteLeagueBulletins(const league::Board& board) {
+void WriteLeagueBulletins(platform::Services& sys, const league::Board& board) {
   const league::Ledger ledger = league::View(board);
   std::vector<bulletin::LeagueEntry> entries;
   for (const league::TopEntry& t : ledger.top)
     entries.push_back({t.name, league::AddressText(t.board), t.score * kPerCent});
-  bulletin::WriteLeagueBulletins(board.config.name, ledger.pot * kPerCent, entries);
+  bulletin::WriteLeagueBulletins(*sys.disk, *sys.clock, board.config.name, ledger.pot * kPerCent,
+                                 entries);
 }
 
 }  // namespace
 
 void LeagueSessionStart(Session& g) {
   g.game.InLeague = false;
-  if (!FileExists(league::kConfigFile)) return;  // no league: no step at all
-  DataLock lock(where::kLeagueLock);
+  if (!FileExists(g.disk(), league::kConfigFile)) return;  // no league: no step at all
+  DataLock lock(g.door.sys, where::kLeagueLock);
   league::Board board;
-  if (!OpenLeague(&board)) return;
+  if (!OpenLeague(g.disk(), &board)) return;
   // A hub's passing on, work per member, is left to spfort LEAGUE.
-  if (league::Toss(&board, false) > 0) WriteLeagueBulletins(board);
+  if (league::Toss(&board, false) > 0) WriteLeagueBulletins(g.door.sys, board);
   g.game.InLeague = true;
   ShowPot(g.game, league::View(board).pot);
 }
 
 Currency LeagueTakeJackpot(Session& g) {
-  DataLock lock(where::kLeagueLock);
+  DataLock lock(g.door.sys, where::kLeagueLock);
   league::Board board;
-  if (!OpenLeague(&board)) {
+  if (!OpenLeague(g.disk(), &board)) {
     // league.cfg went away in the middle of the session.
     g.game.InLeague = false;
     return TakeJackpot(g);
@@ -75,9 +76,9 @@ Currency LeagueTakeJackpot(Session& g) {
 }
 
 void LeagueSaveJackpot(Session& g) {
-  DataLock lock(where::kLeagueLock);
+  DataLock lock(g.door.sys, where::kLeagueLock);
   league::Board board;
-  if (!OpenLeague(&board)) {
+  if (!OpenLeague(g.disk(), &board)) {
     g.game.InLeague = false;
     SaveJackpot(g);
     return;
@@ -86,19 +87,22 @@ void LeagueSaveJackpot(Session& g) {
   league::Save(board);
 }
 
-void LeagueSessionEnd(Currency score, const std::string& name) {
-  DataLock lock(where::kLeagueLock);
+void LeagueSessionEnd(Session& g, Currency score, const std::string& name) {
+  DataLock lock(g.door.sys, where::kLeagueLock);
   league::Board board;
-  if (!OpenLeague(&board)) return;
+  if (!OpenLeague(g.disk(), &board)) return;
   league::AddScore(&board, name, score / kPerCent);
   // The new state once, in league.dat; the packets for the members are
   // `spfort LEAGUE`'s, run by the BBS's event, outside the nodes' lock.
   league::Save(board);
-  WriteLeagueBulletins(board);
+  WriteLeagueBulletins(g.door.sys, board);
 }
 
-int RunLeagueCommand(const std::string& args, std::string* out, std::string* err) {
-  return league::RunCommand(args, out, err, WriteLeagueBulletins);
+int RunLeagueCommand(platform::Services& sys, const std::string& args, std::string* out,
+                     std::string* err) {
+  return league::RunCommand(args, out, err, [&sys](const league::Board& board) {
+    WriteLeagueBulletins(sys, board);
+  });
 }
 
 }  // namespace game

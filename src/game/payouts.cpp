@@ -170,17 +170,15 @@ namespace {
 
 // jackpot.dat as it stands with this session's unsaved change (its growth
 // since it read the file) added: the jackpot all nodes share.
-Currency SharedJackpot(const GameState& game) {
+Currency SharedJackpot(platform::Disk& disk, const GameState& game) {
   const Currency change = SaturatingSub(game.Jackpot, game.JackpotLoaded);
-  if (!FileExists("jackpot.dat")) return game.Jackpot;
-  ListReader file(ReadFile("jackpot.dat", where::kJackpotRead), "jackpot.dat");
-  Currency jackpot = SaturatingAdd(file.Money(where::kJackpotRead), change);
+  if (!FileExists(disk, kJackpotFile)) return game.Jackpot;
+  Currency jackpot = SaturatingAdd(ReadJackpot(disk, where::kJackpotRead), change);
   return jackpot > kJackpotCeiling ? kJackpotCeiling : jackpot;
 }
 
-void StoreJackpot(GameState& game, Currency jackpot) {
-  ReplaceFile("jackpot.dat", QuotedLine({CurrencyText(jackpot)}),
-              where::kJackpotWrite);
+void StoreJackpot(platform::Disk& disk, GameState& game, Currency jackpot) {
+  WriteJackpot(disk, jackpot, where::kJackpotWrite);
   game.Jackpot = jackpot;
   game.JackpotLoaded = jackpot;
 }
@@ -192,9 +190,9 @@ void StoreJackpot(GameState& game, Currency jackpot) {
 // pay the same jackpot again. In a league the pot is the league's.
 Currency TakeJackpot(Session& g) {
   if (g.game.InLeague) return LeagueTakeJackpot(g);
-  DataLock lock(where::kJackpotLock);
-  const Currency won = SharedJackpot(g.game);
-  StoreJackpot(g.game, g.game.JackpotStart);
+  DataLock lock(g.door.sys, where::kJackpotLock);
+  const Currency won = SharedJackpot(g.disk(), g.game);
+  StoreJackpot(g.disk(), g.game, g.game.JackpotStart);
   return won;
 }
 
@@ -206,8 +204,8 @@ void SaveJackpot(Session& g) {
     LeagueSaveJackpot(g);
     return;
   }
-  DataLock lock(where::kJackpotLock);
-  StoreJackpot(g.game, SharedJackpot(g.game));
+  DataLock lock(g.door.sys, where::kJackpotLock);
+  StoreJackpot(g.disk(), g.game, SharedJackpot(g.disk(), g.game));
 }
 
 }  // namespace game

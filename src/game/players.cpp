@@ -49,12 +49,12 @@ std::string WholeText(double value) { return NumberText(std::floor(value)); }
 
 // The position of the first record whose name matches, from `from` to
 // `count`, read in blocks of whole records; 0 when there is none.
-int FindPlayer(const std::string& name, int from, int count,
+int FindPlayer(platform::Disk& disk, const std::string& name, int from, int count,
                PlayerRecord* record, int line) {
   for (int64_t first = from; first <= count; first += kPlayerBlockRecords) {
     const int records =
         static_cast<int>(std::min<int64_t>(kPlayerBlockRecords, count - first + 1));
-    const std::string block = ReadPlayerRecords(static_cast<int>(first), records, line);
+    const std::string block = ReadPlayerRecords(disk, static_cast<int>(first), records, line);
     for (int i = 0; i < records; ++i) {
       const std::string_view bytes = std::string_view(block).substr(
           static_cast<size_t>(i) * kPlayerRecordSize, kPlayerRecordSize);
@@ -79,10 +79,10 @@ void FindOrCreatePlayer(Session& g) {
   int found = 0;
   const char* refusal = nullptr;
   {
-    DataLock lock(where::kPlayersLock);
-    const int count = PlayerCount(where::kPlayersRead);
+    DataLock lock(g.door.sys, where::kPlayersLock);
+    const int count = PlayerCount(g.disk(), where::kPlayersRead);
     PlayerRecord record;
-    found = FindPlayer(callerName, 1, count, &record, where::kPlayersRead);
+    found = FindPlayer(g.disk(), callerName, 1, count, &record, where::kPlayersRead);
     if (found != 0) {
       if (record.PlayDate != today) {
         record.PlayDate = today;
@@ -107,7 +107,7 @@ void FindOrCreatePlayer(Session& g) {
       record.PlaysToday = 1;
       record.Money = g.game.StartingMoney;
       found = count + 1;
-      WritePlayer(found, record, where::kPlayersWrite);
+      WritePlayer(g.disk(), found, record, where::kPlayersWrite);
       g.game.Player = record;
       g.game.Wallet = g.game.StartingMoney;
     }
@@ -124,18 +124,18 @@ void FindOrCreatePlayer(Session& g) {
 
 void WritePlayerBack(Session& g) {
   g.game.Player.Money = g.game.Wallet;
-  DataLock lock(where::kPlayerBackLock);
-  const int count = PlayerCount(where::kPlayerBack);
+  DataLock lock(g.door.sys, where::kPlayerBackLock);
+  const int count = PlayerCount(g.disk(), where::kPlayerBack);
   int position = g.game.RecordPosition > 0 ? g.game.RecordPosition
                                          : static_cast<int>(g.game.RecordNumber);
   PlayerRecord stored;
   if (position < 1 || position > count ||
-      FindPlayer(g.game.Player.Name, position, position, &stored,
+      FindPlayer(g.disk(), g.game.Player.Name, position, position, &stored,
                  where::kPlayerBack) == 0) {
-    position = FindPlayer(g.game.Player.Name, 1, count, &stored, where::kPlayerBack);
+    position = FindPlayer(g.disk(), g.game.Player.Name, 1, count, &stored, where::kPlayerBack);
     if (position == 0) position = count + 1;
   }
-  WritePlayer(position, g.game.Player, where::kPlayerBack);
+  WritePlayer(g.disk(), position, g.game.Player, where::kPlayerBack);
   g.game.RecordPosition = position;
   g.game.RecordNumber = static_cast<float>(position);
 }

@@ -88,6 +88,7 @@ struct Session {
 
   platform::Clock& clock() const { return door.clock(); }
   platform::Console& console() const { return door.console(); }
+  platform::Disk& disk() const { return door.disk(); }
 };
 
 }  // namespace game

@@ -13,46 +13,28 @@ namespace {
 
 double Today(platform::Clock& clock) { return DayNumber(clock.DateText()); }
 
-std::string DayItem(double day) { return NumberText(day); }
-
-void WriteMaint(double nextReset, double lastCheck, int line) {
-  ReplaceFile("maint.dat",
-              QuotedLine({DayItem(nextReset)}) + QuotedLine({DayItem(lastCheck)}),
-              line);
-}
-
-std::string HighLine(const GameState& game) {
-  return QuotedLine({QuotedText(game.HighName), CurrencyText(game.HighScore),
-                     QuotedText(game.HighDate), QuotedText(game.LastWinnerName),
-                     CurrencyText(game.LastWinnerScore)});
+HighScore HighOf(const GameState& game) {
+  return {game.HighName, game.HighScore, game.HighDate, game.LastWinnerName,
+          game.LastWinnerScore};
 }
 
 // A new round: empty accounts and top ten, the ending round's leader kept.
 void WeeklyReset(Session& g, double today) {
   g.game.ResetDone = true;
   g.game.NextResetDay = NextMonday(today);
-  WriteMaint(g.game.NextResetDay, today, where::kMaintWrite);
+  WriteMaintenance(g.disk(), {g.game.NextResetDay, today}, where::kMaintWrite);
   const std::string rule(63, '=');
-  AppendFile("spfort.log",
+  AppendFile(g.disk(), kLogFile,
              rule + "\r\n" + "MAINT CHECK: " + g.clock().DateText() + "  " +
                  g.clock().TimeText() + "\r\n" + "RESET COMPLETE\r\n" + rule + "\r\n",
              where::kLogAppend);
-  ListReader bul(ReadFile("spfort.bul", where::kBulRead), "spfort.bul");
-  g.game.LeaderName = bul.Text(where::kBulRead);
-  g.game.LeaderScore = bul.Money(where::kBulRead);
-  std::string nobody;
-  for (int i = 0; i < 10; ++i) nobody += QuotedLine({QuotedText("NOBODY"), "0"});
-  ReplaceFile("spfort.bul", nobody, where::kBulWrite);
+  const TopTenEntry leader = ReadTopTen(g.disk(), 1, where::kBulRead).front();
+  g.game.LeaderName = leader.name;
+  g.game.LeaderScore = leader.score;
+  WriteTopTen(g.disk(), EmptyTopTen(), where::kBulWrite);
   // The placeholder record is all zero bytes, whoever played last, so no
   // caller ever matches it.
-  ReplaceFile("players.dat", std::string(kPlayerRecordSize, '\0'),
-              where::kPlayersReset);
-}
-
-// Reads one 16-bit integer from a switch file.
-int ReadSwitch(const std::string& name, int line) {
-  ListReader r(ReadFile(name, line), name);
-  return r.Int16(line);
+  ResetPlayers(g.disk(), where::kPlayersReset);
 }
 
 // The local log-on: the sysop's console only. The name as typed.
@@ -67,64 +49,67 @@ std::string LocalLogOn(Session& g) {
 // start on a day runs it (and the reset when it is due); the others then
 // find maint.dat checked today and leave everything as it is.
 void WeeklyMaintenance(Session& g) {
-  DataLock lock(where::kMaintLock);
+  DataLock lock(g.door.sys, where::kMaintLock);
   const double today = Today(g.clock());
-  if (!FileExists("maint.dat")) WriteMaint(NextMonday(today), today, where::kMaintWrite);
-  ListReader maint(ReadFile("maint.dat", where::kMaintRead), "maint.dat");
-  g.game.NextResetDay = maint.Single(where::kMaintRead);
-  g.game.LastCheckDay = maint.Single(where::kMaintRead);
+  if (!FileExists(g.disk(), kMaintFile))
+    WriteMaintenance(g.disk(), {NextMonday(today), today}, where::kMaintWrite);
+  const Maintenance maint = ReadMaintenance(g.disk(), where::kMaintRead);
+  g.game.NextResetDay = maint.nextReset;
+  g.game.LastCheckDay = maint.lastCheck;
   if (g.game.LastCheckDay != today && today >= g.game.NextResetDay) WeeklyReset(g, today);
   if (g.game.LastCheckDay == today) return;
-  WriteMaint(g.game.NextResetDay, today, where::kMaintWrite);
+  WriteMaintenance(g.disk(), {g.game.NextResetDay, today}, where::kMaintWrite);
 
-  ListReader high(ReadFile("sfhigh.dat", where::kHighRead), "sfhigh.dat");
-  g.game.HighName = high.Text(where::kHighRead);
-  g.game.HighScore = high.Money(where::kHighRead);
-  g.game.HighDate = high.Text(where::kHighRead);
+  // After a reset the last winner is the ending round's leader: the file's
+  // own is not read.
+  const HighScore high = ReadHighScore(
+      g.disk(), g.game.ResetDone ? HighPart::kDated : HighPart::kWhole, where::kHighRead);
+  g.game.HighName = high.holder;
+  g.game.HighScore = high.score;
+  g.game.HighDate = high.date;
   if (g.game.ResetDone) {
     g.game.LastWinnerName = g.game.LeaderName;
     g.game.LastWinnerScore = g.game.LeaderScore;
   } else {
-    g.game.LastWinnerName = high.Text(where::kHighRead);
-    g.game.LastWinnerScore = high.Money(where::kHighRead);
+    g.game.LastWinnerName = high.lastWinner;
+    g.game.LastWinnerScore = high.lastWinnerScore;
   }
-  ReplaceFile("sfhigh.dat", HighLine(g.game), where::kHighWrite);
+  WriteHighScore(g.disk(), HighOf(g.game), where::kHighWrite);
 }
 
 void LoadSettings(Session& g) {
-  g.door.door.LocalDisplay = ReadSwitch("display.dat", where::kDisplay);
+  g.door.door.LocalDisplay = ReadSwitch(g.disk(), kDisplayFile, where::kDisplay);
   if (g.door.door.LocalMode == 1) g.door.door.LocalDisplay = -1;
   if (g.door.door.LocalDisplay == 0) {
     g.console().Write("\x1b[0m\x1b[2J\x1b[1;1HLOCAL display toggled off.\r\n" +
                       g.callerName + " is currently online.\r\n");
   }
-  g.door.door.IdleTimeout = ReadSwitch("timeout.dat", where::kTimeout);
+  g.door.door.IdleTimeout = ReadSwitch(g.disk(), kTimeoutFile, where::kTimeout);
   if (g.door.door.IdleTimeout < 240) g.door.door.IdleTimeout = 240;
-  g.door.door.StatusOff = ReadSwitch("nostatus.dat", where::kNoStatus);
+  g.door.door.StatusOff = ReadSwitch(g.disk(), kNoStatusFile, where::kNoStatus);
   door::ClearScreen(g.door, 0);
 
-  ListReader cfg(ReadFile("sysop.cfg", where::kSysopCfg), "sysop.cfg");
-  g.game.JackpotStart = cfg.Money(where::kSysopCfg);
-  g.game.PlaysPerSession = static_cast<float>(cfg.Single(where::kSysopCfg));
+  const SysopConfig cfg = ReadSysopConfig(g.disk(), where::kSysopCfg);
+  g.game.JackpotStart = cfg.jackpotStart;
+  g.game.PlaysPerSession = static_cast<float>(cfg.playsPerSession);
   g.game.PlaysLeft = g.game.PlaysPerSession;
-  g.game.StartingMoney = cfg.Money(where::kSysopCfg);
+  g.game.StartingMoney = cfg.startingMoney;
   g.game.Wallet = g.game.StartingMoney;
-  g.game.PlayMode = static_cast<float>(cfg.Single(where::kSysopCfg));
-  g.game.ColorBulletinPath = cfg.Text(where::kSysopCfg);
-  g.game.MonoBulletinPath = cfg.Text(where::kSysopCfg);
-  g.game.PlaysPerDay = static_cast<float>(cfg.Single(where::kSysopCfg));
+  g.game.PlayMode = static_cast<float>(cfg.playMode);
+  g.game.ColorBulletinPath = cfg.colourBulletin;
+  g.game.MonoBulletinPath = cfg.monoBulletin;
+  g.game.PlaysPerDay = static_cast<float>(cfg.playsPerDay);
 
-  ListReader jackpot(ReadFile("jackpot.dat", where::kJackpotRead), "jackpot.dat");
-  g.game.Jackpot = jackpot.Money(where::kJackpotRead);
+  g.game.Jackpot = ReadJackpot(g.disk(), where::kJackpotRead);
   g.game.JackpotLoaded = g.game.Jackpot;
   LeagueSessionStart(g);
 
-  ListReader high(ReadFile("sfhigh.dat", where::kHighRead), "sfhigh.dat");
-  g.game.HighName = high.Text(where::kHighRead);
-  g.game.HighScore = high.Money(where::kHighRead);
-  g.game.HighDate = high.Text(where::kHighRead);
-  g.game.LastWinnerName = high.Text(where::kHighRead);
-  g.game.LastWinnerScore = high.Money(where::kHighRead);
+  const HighScore high = ReadHighScore(g.disk(), HighPart::kWhole, where::kHighRead);
+  g.game.HighName = high.holder;
+  g.game.HighScore = high.score;
+  g.game.HighDate = high.date;
+  g.game.LastWinnerName = high.lastWinner;
+  g.game.LastWinnerScore = high.lastWinnerScore;
 }
 
 bool SessionStart(Session& g) {
@@ -138,7 +123,7 @@ bool SessionStart(Session& g) {
   g.game.Random.seed(g.door.sys.random->Seed());
   WeeklyMaintenance(g);
   LoadSettings(g);
-  AppendFile("spfort.log",
+  AppendFile(g.disk(), kLogFile,
              g.callerName + " entered door at " + g.clock().TimeText() + " on " +
                  g.clock().DateText() + "\r\n",
              where::kLogAppend);
@@ -156,7 +141,7 @@ void RunGame(door::Session& doorSession) {
   g.door.door.FileStem = "SPFORT";
   // The directory is looked at before anything is written in it; what is
   // wrong there is told once the door knows where the caller is.
-  const std::vector<DirectoryProblem> problems = CheckGameDirectory(".");
+  const std::vector<DirectoryProblem> problems = CheckGameDirectory(&g.disk(), ".");
   for (const DirectoryProblem& problem : problems)
     g.door.door.NotSetUp.push_back(problem.what + ": " + problem.fix);
   g.door.door.LogHere = MayLogIn(problems) ? 1 : 0;

@@ -240,10 +240,6 @@ const int64_t kDayZero = DaysFromCivil(1899, 12, 30);
 
 // ---- Files -----------------------------------------------------------------
 
-constexpr const char* kPlayersFile = "players.dat";
-
-platform::Disk& TheDisk() { return *platform::Sys().disk; }
-
 [[noreturn]] void Fail(int code, int line, const std::string& what) {
   throw platform::FileError{code, line, what};
 }
@@ -431,7 +427,9 @@ std::string ListReader::Item(int line, bool* quoted) {
 
 std::string ListReader::Text(int line) {
   bool quoted = false;
-  return Item(line, &quoted);
+  std::string item = Item(line, &quoted);
+  ++itemsRead_;
+  return item;
 }
 
 std::string ListReader::NumberItem(int line) {
@@ -444,10 +442,13 @@ std::string ListReader::NumberItem(int line) {
 
 Currency ListReader::Money(int line) {
   const std::string item = NumberItem(line);
-  if (item.empty()) return 0;  // an empty field reads as zero
   Currency value = 0;
+  if (item.empty()) {  // an empty field reads as zero
+    ++itemsRead_;
+    return 0;
+  }
   switch (ParseCurrencyStatus(item, &value)) {
-    case NumberStatus::kOk: return value;
+    case NumberStatus::kOk: ++itemsRead_; return value;
     case NumberStatus::kNotNumber: Fail(13, line, "reading " + name_);
     case NumberStatus::kOverflow: break;
   }
@@ -456,12 +457,16 @@ Currency ListReader::Money(int line) {
 
 double ListReader::Bounded(int line, double limit, bool whole) {
   const std::string item = NumberItem(line);
-  if (item.empty()) return 0;
   double value = 0;
+  if (item.empty()) {
+    ++itemsRead_;
+    return 0;
+  }
   switch (ParseDouble(item, &value)) {
     case NumberStatus::kOk:
       if (whole) value = std::nearbyint(value);  // default rounding: half to even
       if (value < -limit - (whole ? 1 : 0) || value > limit) break;
+      ++itemsRead_;
       return value;
     case NumberStatus::kNotNumber: Fail(13, line, "reading " + name_);
     case NumberStatus::kOverflow: break;
@@ -482,6 +487,7 @@ std::string ListReader::Line(int line) {
   while (end < bytes_.size() && !IsLineEnd(bytes_[end])) ++end;
   std::string text = bytes_.substr(pos_, end - pos_);
   pos_ = SkipLineEnd(bytes_, end);
+  ++itemsRead_;
   return text;
 }
 
@@ -545,35 +551,36 @@ PlayerRecord DecodePlayer(std::string_view bytes) {
   return record;
 }
 
-int PlayerCount(int line) {
+int PlayerCount(platform::Disk& disk, int line) {
   int64_t size = 0;
-  int code = TheDisk().Size(kPlayersFile, &size);
+  int code = disk.Size(kPlayersFile, &size);
   if (code == platform::fileerr::kNotFound) return 0;
   if (code != platform::fileerr::kOk)
     Fail(code, line, std::string("reading ") + kPlayersFile);
   return static_cast<int>(size / kPlayerRecordSize);
 }
 
-std::string ReadPlayerRecords(int recordNumber, int count, int line) {
+std::string ReadPlayerRecords(platform::Disk& disk, int recordNumber, int count, int line) {
   const std::string what = std::string("reading ") + kPlayersFile;
   if (recordNumber < 1 || count < 0) Fail(63, line, what);  // "Bad record number"
   const size_t size = static_cast<size_t>(count) * kPlayerRecordSize;
   std::string bytes;
-  int code = TheDisk().ReadAt(
+  int code = disk.ReadAt(
       kPlayersFile, int64_t{recordNumber - 1} * kPlayerRecordSize, size, &bytes);
   if (code != platform::fileerr::kOk) Fail(code, line, what);
   if (bytes.size() < size) Fail(platform::fileerr::kPastEnd, line, what);
   return bytes;
 }
 
-PlayerRecord ReadPlayer(int recordNumber, int line) {
-  return DecodePlayer(ReadPlayerRecords(recordNumber, 1, line));
+PlayerRecord ReadPlayer(platform::Disk& disk, int recordNumber, int line) {
+  return DecodePlayer(ReadPlayerRecords(disk, recordNumber, 1, line));
 }
 
-void WritePlayer(int recordNumber, const PlayerRecord& record, int line) {
+void WritePlayer(platform::Disk& disk, int recordNumber, const PlayerRecord& record,
+                 int line) {
   const std::string what = std::string("writing ") + kPlayersFile;
   if (recordNumber < 1) Fail(63, line, what);
-  int code = TheDisk().WriteAt(
+  int code = disk.WriteAt(
       kPlayersFile, int64_t{recordNumber - 1} * kPlayerRecordSize,
       EncodePlayer(record));
   if (code != platform::fileerr::kOk) Fail(code, line, what);
@@ -581,35 +588,38 @@ void WritePlayer(int recordNumber, const PlayerRecord& record, int line) {
 
 // ---- Whole files -----------------------------------------------------------
 
-std::string ReadFile(const std::string& name, int line) {
+std::string ReadFile(platform::Disk& disk, const std::string& name, int line) {
   std::string bytes;
-  int code = TheDisk().Read(name, &bytes);
+  int code = disk.Read(name, &bytes);
   if (code != platform::fileerr::kOk) Fail(code, line, "reading " + name);
   return bytes;
 }
 
-void ReplaceFile(const std::string& name, const std::string& bytes, int line) {
-  int code = TheDisk().Replace(name, bytes);
+void ReplaceFile(platform::Disk& disk, const std::string& name, const std::string& bytes,
+                 int line) {
+  int code = disk.Replace(name, bytes);
   if (code != platform::fileerr::kOk) Fail(code, line, "writing " + name);
 }
 
-void RewriteFile(const std::string& name, const std::string& bytes, int line) {
-  int code = TheDisk().Rewrite(name, bytes);
+void RewriteFile(platform::Disk& disk, const std::string& name, const std::string& bytes,
+                 int line) {
+  int code = disk.Rewrite(name, bytes);
   if (code != platform::fileerr::kOk) Fail(code, line, "writing " + name);
 }
 
-void AppendFile(const std::string& name, const std::string& bytes, int line) {
-  int code = TheDisk().Append(name, bytes);
+void AppendFile(platform::Disk& disk, const std::string& name, const std::string& bytes,
+                int line) {
+  int code = disk.Append(name, bytes);
   if (code != platform::fileerr::kOk) Fail(code, line, "appending to " + name);
 }
 
-void RemoveFile(const std::string& name, int line) {
-  int code = TheDisk().Remove(name);
+void RemoveFile(platform::Disk& disk, const std::string& name, int line) {
+  int code = disk.Remove(name);
   if (code != platform::fileerr::kOk && code != platform::fileerr::kNotFound)
     Fail(code, line, "removing " + name);
 }
 
-bool FileExists(const std::string& name) { return TheDisk().Exists(name); }
+bool FileExists(platform::Disk& disk, const std::string& name) { return disk.Exists(name); }
 
 // ---- Several nodes -----------------------------------------------------------
 
@@ -617,13 +627,12 @@ namespace {
 int lockDepth = 0;  // guards alive in this copy; the outermost one holds
 }  // namespace
 
-DataLock::DataLock(int line) {
-  platform::FileLock* lock = platform::Sys().lock;
-  if (lockDepth == 0 && lock != nullptr) {
-    int code = lock->Acquire(kLockFile, kLockWaitMs);
+DataLock::DataLock(platform::Services& sys, int line) : sys_(sys) {
+  if (lockDepth == 0 && sys_.lock != nullptr) {
+    int code = sys_.lock->Acquire(kLockFile, kLockWaitMs);
     if (code != platform::fileerr::kOk)
       Fail(code, line, std::string("locking ") + kLockFile);
-    TheDisk().DeferFolderFlush(true);
+    sys_.disk->DeferFolderFlush(true);
   }
   ++lockDepth;
 }
@@ -631,9 +640,9 @@ DataLock::DataLock(int line) {
 // The step's renames are made durable after the lock is let go: the
 // other nodes need only see them, which they do at once.
 DataLock::~DataLock() {
-  if (--lockDepth == 0 && platform::Sys().lock != nullptr) {
-    platform::Sys().lock->Release();
-    TheDisk().DeferFolderFlush(false);
+  if (--lockDepth == 0 && sys_.lock != nullptr) {
+    sys_.lock->Release();
+    sys_.disk->DeferFolderFlush(false);
   }
 }
 

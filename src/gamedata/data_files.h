@@ -67,6 +67,9 @@ class ListReader {
   // A whole line as it stands (line input), CR LF removed.
   std::string Line(int line);
   bool AtEnd() const;
+  // How many reads above have succeeded: the item a failing read was at is
+  // the next one.
+  int ItemsRead() const { return itemsRead_; }
 
  private:
   std::string Item(int line, bool* quoted);
@@ -77,6 +80,7 @@ class ListReader {
   std::string bytes_;
   std::string name_;
   size_t pos_ = 0;
+  int itemsRead_ = 0;
 };
 
 // ---- Dates -----------------------------------------------------------------
@@ -87,6 +91,7 @@ int Weekday(double dayNumber);             // 1 Sunday .. 7 Saturday
 double NextMonday(double dayNumber);       // first Monday after the day
 
 // ---- players.dat -----------------------------------------------------------
+constexpr const char* kPlayersFile = "players.dat";
 constexpr int kPlayerRecordSize = 62;
 // players.dat is searched in reads of this many records (62 KB).
 constexpr int kPlayerBlockRecords = 1024;
@@ -99,24 +104,27 @@ struct PlayerRecord {
 std::string EncodePlayer(const PlayerRecord& record);  // 62 bytes
 PlayerRecord DecodePlayer(std::string_view bytes);     // 62 bytes
 // The number of whole records in players.dat (0 when it is missing).
-int PlayerCount(int line);
-PlayerRecord ReadPlayer(int recordNumber, int line);
+int PlayerCount(platform::Disk& disk, int line);
+PlayerRecord ReadPlayer(platform::Disk& disk, int recordNumber, int line);
 // `count` whole records from `recordNumber` on, in one read, as the file
 // holds them (count * kPlayerRecordSize bytes); past the end fails with 62.
-std::string ReadPlayerRecords(int recordNumber, int count, int line);
-void WritePlayer(int recordNumber, const PlayerRecord& record, int line);
+std::string ReadPlayerRecords(platform::Disk& disk, int recordNumber, int count, int line);
+void WritePlayer(platform::Disk& disk, int recordNumber, const PlayerRecord& record, int line);
 
 // ---- Whole files -----------------------------------------------------------
 // Each throws platform::FileError with the code and `line` on failure (53
 // when a file to read is missing).
-std::string ReadFile(const std::string& name, int line);
-void ReplaceFile(const std::string& name, const std::string& bytes, int line);
+std::string ReadFile(platform::Disk& disk, const std::string& name, int line);
+void ReplaceFile(platform::Disk& disk, const std::string& name, const std::string& bytes,
+                 int line);
 // ReplaceFile for a file made again from the others at each change (a
 // bulletin): not waited onto the disk (platform::Disk::Rewrite).
-void RewriteFile(const std::string& name, const std::string& bytes, int line);
-void AppendFile(const std::string& name, const std::string& bytes, int line);
-void RemoveFile(const std::string& name, int line);
-bool FileExists(const std::string& name);
+void RewriteFile(platform::Disk& disk, const std::string& name, const std::string& bytes,
+                 int line);
+void AppendFile(platform::Disk& disk, const std::string& name, const std::string& bytes,
+                int line);
+void RemoveFile(platform::Disk& disk, const std::string& name, int line);
+bool FileExists(platform::Disk& disk, const std::string& name);
 
 // ---- Several nodes -----------------------------------------------------------
 // Holds the game directory's lock (spfort.lck) for one read-modify-write
@@ -125,15 +133,19 @@ bool FileExists(const std::string& name);
 // all-time high, the weekly maintenance, the jackpot, the top ten. A guard
 // inside another guard's step shares its hold. A step never waits for a
 // person while it holds the lock. A lock not had within kLockWaitMs throws
-// platform::FileError 70 (permission denied) with `line`.
+// platform::FileError 70 (permission denied) with `line`. Without a lock
+// among the services (nothing to take turns with) it holds nothing.
 constexpr const char* kLockFile = "spfort.lck";
 constexpr int kLockWaitMs = 5000;
 class DataLock {
  public:
-  explicit DataLock(int line);
+  DataLock(platform::Services& sys, int line);
   ~DataLock();
   DataLock(const DataLock&) = delete;
   DataLock& operator=(const DataLock&) = delete;
+
+ private:
+  platform::Services& sys_;
 };
 
 }  // namespace gamedata

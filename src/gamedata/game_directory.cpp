@@ -25,15 +25,14 @@ constexpr const char* kMade[] = {"players.dat", "spfort.log", "spfort.lck", "POR
 
 // What the system says of `path`: through the disk in use, when there is
 // one.
-platform::PathLook Look(const std::string& path) {
-  platform::Disk* disk = platform::Sys().disk;
+platform::PathLook Look(platform::Disk* disk, const std::string& path) {
   return disk != nullptr ? disk->Look(path) : platform::LookAtPath(path);
 }
 
 // The file `name` of `dir`, matched without regard to case.
-std::optional<std::string> Found(const std::string& dir, const std::string& name) {
+std::optional<std::string> Found(platform::Disk* disk, const std::string& dir,
+                                 const std::string& name) {
   const std::string path = dir == "." ? name : dir + "/" + name;
-  platform::Disk* disk = platform::Sys().disk;
   if (disk != nullptr) return disk->Find(path);
   if (platform::LookAtPath(path).found) return path;
   return std::nullopt;
@@ -77,13 +76,13 @@ bool MayLogIn(const std::vector<DirectoryProblem>& problems) {
   return true;
 }
 
-std::vector<DirectoryProblem> CheckGameDirectory(const std::string& dir) {
+std::vector<DirectoryProblem> CheckGameDirectory(platform::Disk* disk, const std::string& dir) {
   using Kind = DirectoryProblem::Kind;
   const std::string shown = platform::AbsolutePath(dir.empty() ? "." : dir);
   const std::string user = platform::RunningUser();
   const std::string install = "set it to the folder install.sh made";
   const std::string chown = "chown -R " + user + ": " + ShellWord(shown) + " (as root)";
-  const platform::PathLook folder = Look(dir.empty() ? "." : dir);
+  const platform::PathLook folder = Look(disk, dir.empty() ? "." : dir);
   if (!folder.found)
     return {{Kind::kNotAFolder,
              "the start-up directory " + shown + " is not a folder (" +
@@ -103,10 +102,10 @@ std::vector<DirectoryProblem> CheckGameDirectory(const std::string& dir) {
   for (const ShippedFile& file : kShipped) {
     if (!file.needed) continue;
     ++needed;
-    const auto path = Found(dir, file.name);
+    const auto path = Found(disk, dir, file.name);
     if (!path) {
       missing.push_back(file.name);
-    } else if (!Look(*path).readable) {
+    } else if (!Look(disk, *path).readable) {
       unreadable.push_back(NameOf(*path));
     }
   }
@@ -125,8 +124,8 @@ std::vector<DirectoryProblem> CheckGameDirectory(const std::string& dir) {
                         "and set the start-up directory to it"});
   } else {
     for (const char* name : kMade) {
-      const auto path = Found(dir, name);
-      if (path && !Look(*path).writable) unwritable.push_back(NameOf(*path));
+      const auto path = Found(disk, dir, name);
+      if (path && !Look(disk, *path).writable) unwritable.push_back(NameOf(*path));
     }
     std::string what;
     if (!folder.writable)

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace gamedata {
 
 // A file the game comes with (the package's share/spfort, the source's
@@ -39,9 +41,9 @@ struct DirectoryProblem {
 // The problems of `dir` as a game directory for the running user, most
 // telling first; none when the game can start there. Repeated findings
 // are one problem ("16 of 17 game files are missing from ...: ...").
-// Needs Sys().disk for names matched without regard to case (else names
-// are taken as written). Only looks: nothing is written.
-std::vector<DirectoryProblem> CheckGameDirectory(const std::string& dir);
+// Names are matched without regard to case through `disk`; without one
+// (nullptr) they are taken as written. Only looks: nothing is written.
+std::vector<DirectoryProblem> CheckGameDirectory(platform::Disk* disk, const std::string& dir);
 
 // Whether the start-up may write its error log in a directory with these
 // problems: only in a game directory this user can write.

@@ -324,7 +324,8 @@ bool Open(Board* board, std::string* error) {
 Ledger View(const Board& board) { return Work(board.store.All(), board.config.start); }
 
 void Save(const Board& board) {
-  gamedata::ReplaceFile(kStoreFile, StoreText(board.config.name, board.store), kStoreWrite);
+  gamedata::ReplaceFile(Disk(), kStoreFile, StoreText(board.config.name, board.store),
+                        kStoreWrite);
 }
 
 int Toss(Board* board, bool passOn) {

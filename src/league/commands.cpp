@@ -134,7 +134,7 @@ int TossAndSend(std::string* err, const std::function<void(const Board&)>& chang
     bool sends = false;
     std::map<std::string, Forward> forwards;
     {
-      gamedata::DataLock lock(kLockLine);
+      gamedata::DataLock lock(platform::Sys(), kLockLine);
       if (!Open(&board, &why)) {
         *err = why + "\n";
         return 1;
@@ -149,7 +149,7 @@ int TossAndSend(std::string* err, const std::function<void(const Board&)>& chang
     const auto waiting = PassOnAll(board.config, forwards);
     const Attached result = sends ? AttachAll(board.config, sending) : Attached::kDone;
     {
-      gamedata::DataLock lock(kLockLine);
+      gamedata::DataLock lock(platform::Sys(), kLockLine);
       if (!Open(&board, &why)) {
         *err = why + "\n";
         return 1;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bulletin/bulletin.h"
-#include "gamedata/data_files.h"
+#include "gamedata/game_files.h"
 #include "terminal/text.h"
 #include "utility/utility_io.h"
 
@@ -16,7 +16,6 @@ namespace utility {
 namespace {
 
 constexpr char kSpfortCfg[] = "spfort.cfg";
-constexpr char kSysopCfg[] = "sysop.cfg";
 
 // The lines of spfort.cfg, as the door reads them whole. A file with fewer
 // than four lines leaves the rest empty, so the editor can repair it; the
@@ -24,19 +23,12 @@ constexpr char kSysopCfg[] = "sysop.cfg";
 // are kept as they are.
 std::vector<std::string> ReadSpfortCfg() {
   std::vector<std::string> lines;
-  if (gamedata::FileExists(kSpfortCfg)) {
+  if (GameFileExists(kSpfortCfg)) {
     gamedata::ListReader reader(ReadGameFile(kSpfortCfg), kSpfortCfg);
     while (!reader.AtEnd()) lines.push_back(reader.Line(0));
   }
   if (lines.size() < 4) lines.resize(4);
   return lines;
-}
-
-// A number in print form: a blank or the minus sign, the shortest decimal,
-// a blank (" 3 ", " 1.5 ", "-2 ").
-std::string PrintForm(double value) {
-  if (value < 0) return gamedata::NumberText(value) + " ";
-  return " " + gamedata::NumberText(value == 0 ? 0.0 : value) + " ";
 }
 
 // A bulletin path. An empty answer would leave the game no file to write
@@ -108,12 +100,15 @@ void EditSysopCfg() {
   Line("from there. Don't enter the comma's when you are entering the");
   Line("amount!");
   SetColour(kGrey);
-  gamedata::Currency jackpot = AskMoney("Jackpot ---> ");
+  gamedata::SysopConfig cfg;
+  cfg.jackpotStart = AskMoney("Jackpot ---> ");
   // The jackpot starts now, whether or not the questionnaire is finished;
   // nodes playing meanwhile add their sessions' growth to it.
   {
     NodesLock lock;
-    WriteGameFile("jackpot.dat", gamedata::QuotedLine({gamedata::CurrencyText(jackpot)}));
+    OnGameFile("write", gamedata::kJackpotFile, [&](platform::Disk& disk) {
+      gamedata::WriteJackpot(disk, cfg.jackpotStart, 0);
+    });
   }
 
   ClearScreen();
@@ -126,20 +121,20 @@ void EditSysopCfg() {
   SetColour(kBrightWhite);
   Line("Enter the complete PATH and FILENAME to your color bulletin:");
   SetColour(kGrey);
-  std::string colorPath = AskBulletinPath();
+  cfg.colourBulletin = AskBulletinPath();
   BlankLines(1);
 
   SetColour(kBrightWhite);
   Line("Enter the complete PATH and FILENAME to your mono bulletin:");
   SetColour(kGrey);
-  std::string monoPath = AskBulletinPath();
+  cfg.monoBulletin = AskBulletinPath();
   BlankLines(1);
 
   SetColour(kBrightWhite);
   Line("Enter how many plays per session:");
   Line("I would recommend something between 50 and 100.");
   SetColour(kGrey);
-  double playsPerSession = AskSingle("Plays --->");
+  cfg.playsPerSession = AskSingle("Plays --->");
   BlankLines(1);
 
   SetColour(kBrightWhite);
@@ -152,10 +147,9 @@ void EditSysopCfg() {
   BlankLines(1);
   Line("Don't enter any comma's when entering the money amount.");
   SetColour(kGrey);
-  gamedata::Currency startingMoney = AskMoney("Starting Money --->");
+  cfg.startingMoney = AskMoney("Starting Money --->");
   BlankLines(1);
 
-  double playMode = 0;
   do {
     SetColour(kBrightWhite);
     Line("Do you want to run Spinfortune! in STANDARD or CUSTOM mode?");
@@ -163,25 +157,19 @@ void EditSysopCfg() {
     Line("and in custom mode the user can enter any amount he/she wants.");
     Line("Enter a 1 for STANDARD or a 2 for CUSTOM.");
     SetColour(kGrey);
-    playMode = AskSingle("Play Mode (1 or 2) --->");
-  } while (playMode < 1 || playMode > 2);
+    cfg.playMode = AskSingle("Play Mode (1 or 2) --->");
+  } while (cfg.playMode < 1 || cfg.playMode > 2);
 
   BlankLines(2);
   SetColour(kBrightWhite);
   Line("How many times per day may they play?");
   BlankLines(1);
   SetColour(kGrey);
-  double playsPerDay = AskSingle("Plays per day --->");
+  cfg.playsPerDay = AskSingle("Plays per day --->");
   BlankLines(1);
 
-  std::string bytes = gamedata::QuotedLine({gamedata::CurrencyText(jackpot)});
-  bytes += gamedata::QuotedLine({gamedata::NumberText(playsPerSession)});
-  bytes += gamedata::QuotedLine({gamedata::CurrencyText(startingMoney)});
-  bytes += gamedata::QuotedLine({gamedata::NumberText(playMode)});
-  bytes += colorPath + "\r\n";
-  bytes += monoPath + "\r\n";
-  bytes += PrintForm(playsPerDay) + "\r\n";
-  WriteGameFile(kSysopCfg, bytes);
+  OnGameFile("write", gamedata::kSysopCfg,
+             [&](platform::Disk& disk) { gamedata::WriteSysopConfig(disk, cfg, 0); });
 }
 
 void EditWebCfg() {

@@ -16,7 +16,7 @@ league::Config ReadLeagueCfg() {
   league::Config cfg;
   cfg.keyFile = league::kDefaultKeyFile;
   cfg.address = {1, 1, 1, 0};
-  if (!gamedata::FileExists(league::kConfigFile)) return cfg;
+  if (!GameFileExists(league::kConfigFile)) return cfg;
   std::string why;
   league::Config read;
   if (league::ParseConfig(ReadGameFile(league::kConfigFile), &read, &why)) return read;
@@ -30,7 +30,7 @@ league::Config ReadLeagueCfg() {
 // This board's public key, from its key file; empty when there is none.
 std::string OwnPublicKey(const league::Config& cfg) {
   std::string text, secret;
-  if (!gamedata::FileExists(cfg.keyFile)) return "";
+  if (!GameFileExists(cfg.keyFile)) return "";
   if (!league::ReadSecretKey(ReadGameFile(cfg.keyFile), &secret)) return "";
   return league::PublicKeyOf(secret);
 }

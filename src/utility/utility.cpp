@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bulletin/bulletin.h"
-#include "gamedata/data_files.h"
+#include "gamedata/game_files.h"
 #include "platform/platform.h"
 #include "utility/utility_io.h"
 
@@ -19,10 +19,6 @@ namespace {
 constexpr int kDisplayOn = -1, kStatusHidden = 1;
 
 std::string Today() { return platform::Sys().clock->DateText(); }
-
-std::string IntegerLine(int value) {
-  return gamedata::QuotedLine({std::to_string(value)});
-}
 
 void ShowMenu() {
   ClearScreen();
@@ -54,17 +50,16 @@ void ResetGame() {
     // Nodes playing meanwhile see the reset whole or not at all.
     NodesLock lock;
     Line("Resetting LOG FILE ---");
-    WriteGameFile("spfort.log", "Log reset on " + Today() + "\r\n");
+    WriteGameFile(gamedata::kLogFile, "Log reset on " + Today() + "\r\n");
     Line("Resetting PLAYER RECORDS ---");
-    RemoveGameFile("players.dat");
-    RemoveGameFile("maint.dat");
+    RemoveGameFile(gamedata::kPlayersFile);
+    RemoveGameFile(gamedata::kMaintFile);
     Line("Deleting BULLETIN FILE ---");
-    std::string topTen;
-    for (int i = 0; i < 10; ++i)
-      topTen += gamedata::QuotedLine({gamedata::QuotedText("NOBODY"), "0"});
-    WriteGameFile("spfort.bul", topTen);
+    OnGameFile("write", gamedata::kTopTenFile, [](platform::Disk& disk) {
+      gamedata::WriteTopTen(disk, gamedata::EmptyTopTen(), 0);
+    });
     // The web bulletins show the emptied list at once.
-    bulletin::UpdateWebBulletins();
+    bulletin::UpdateWebBulletins(platform::Sys());
   }
   Line("Done!");
   Write("PRESS [ENTER] TO CONTINUE");
@@ -75,13 +70,12 @@ void ResetGame() {
 void ResetHighScore() {
   SetColour(kGrey);
   Line("Resetting ALL TIME HIGH SCORE ---");
-  std::string nobody = gamedata::QuotedText("Nobody");
   {
     NodesLock lock;
-    WriteGameFile("sfhigh.dat", gamedata::QuotedLine({nobody, "0",
-                                                  gamedata::QuotedText(Today()),
-                                                  nobody, "0"}));
-    bulletin::UpdateWebBulletins();
+    OnGameFile("write", gamedata::kHighFile, [](platform::Disk& disk) {
+      gamedata::WriteHighScore(disk, {"Nobody", 0, Today(), "Nobody", 0}, 0);
+    });
+    bulletin::UpdateWebBulletins(platform::Sys());
   }
   Write("PRESS [ENTER] TO CONTINUE");
   WaitForEnter();
@@ -94,10 +88,13 @@ void ToggleSwitch(const std::string& name, int onValue, const char* nowOnValue,
                   const char* nowZero) {
   ClearScreen();
   SetColour(kGrey);
-  int value = ReadSwitchFile(name);
+  int value = 0;
+  OnGameFile("read", name,
+             [&](platform::Disk& disk) { value = gamedata::ReadSwitch(disk, name, 0); });
   if (value != onValue && value != 0) return;
   int flipped = value == 0 ? onValue : 0;
-  WriteGameFile(name, IntegerLine(flipped));
+  OnGameFile("write", name,
+             [&](platform::Disk& disk) { gamedata::WriteSwitch(disk, name, flipped, 0); });
   Line(flipped == 0 ? nowZero : nowOnValue);
   Write("Press [ENTER]");
   WaitForEnter();
@@ -108,7 +105,9 @@ void SetTimeout() {
   SetColour(kGrey);
   Line("Enter the timeout period in SECONDS for your callers idle time.");
   int seconds = AskInt16("TIMEOUT (in SECONDS): ");
-  WriteGameFile("timeout.dat", IntegerLine(seconds));
+  OnGameFile("write", gamedata::kTimeoutFile, [&](platform::Disk& disk) {
+    gamedata::WriteSwitch(disk, gamedata::kTimeoutFile, seconds, 0);
+  });
 }
 
 }  // namespace
@@ -142,14 +141,14 @@ int RunUtility() {
       } else if (choice == 4) {
         ResetHighScore();
       } else if (choice == 5) {
-        ToggleSwitch("display.dat", kDisplayOn,
+        ToggleSwitch(gamedata::kDisplayFile, kDisplayOn,
                      "Local display now ON when user is in the door.",
                      "Local display now OFF when user is in the door.");
       } else if (choice == 6) {
         SetTimeout();
       } else if (choice == 7) {
         // nostatus.dat's 1 hides the lines.
-        ToggleSwitch("nostatus.dat", kStatusHidden,
+        ToggleSwitch(gamedata::kNoStatusFile, kStatusHidden,
                      "Sysop status lines now OFF when user is in the door.",
                      "Sysop status lines now ON when user is in the door.");
       } else if (choice == 9) {

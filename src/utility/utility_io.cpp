@@ -161,45 +161,41 @@ namespace {
 }
 }  // namespace
 
-std::string ReadGameFile(const std::string& name) {
+void OnGameFile(const char* what, const std::string& name,
+                const std::function<void(platform::Disk&)>& operation) {
   try {
-    return gamedata::ReadFile(name, 0);
+    operation(*platform::Sys().disk);
   } catch (const platform::FileError& error) {
-    Stop("read", name, error);
+    Stop(what, name, error);
   }
+}
+
+bool GameFileExists(const std::string& name) {
+  return gamedata::FileExists(*platform::Sys().disk, name);
+}
+
+std::string ReadGameFile(const std::string& name) {
+  std::string bytes;
+  OnGameFile("read", name,
+             [&](platform::Disk& disk) { bytes = gamedata::ReadFile(disk, name, 0); });
+  return bytes;
 }
 
 void WriteGameFile(const std::string& name, const std::string& bytes) {
-  try {
-    gamedata::ReplaceFile(name, bytes, 0);
-  } catch (const platform::FileError& error) {
-    Stop("write", name, error);
-  }
+  OnGameFile("write", name,
+             [&](platform::Disk& disk) { gamedata::ReplaceFile(disk, name, bytes, 0); });
 }
 
 void RemoveGameFile(const std::string& name) {
-  try {
-    gamedata::RemoveFile(name, 0);
-  } catch (const platform::FileError& error) {
-    Stop("delete", name, error);
-  }
+  OnGameFile("delete", name,
+             [&](platform::Disk& disk) { gamedata::RemoveFile(disk, name, 0); });
 }
 
 NodesLock::NodesLock() {
   try {
-    lock_.emplace(0);
+    lock_.emplace(platform::Sys(), 0);
   } catch (const platform::FileError& error) {
     Stop("lock", gamedata::kLockFile, error);
-  }
-}
-
-int ReadSwitchFile(const std::string& name) {
-  std::string bytes = ReadGameFile(name);
-  try {
-    gamedata::ListReader reader(bytes, name);
-    return reader.Int16(0);
-  } catch (const platform::FileError& error) {
-    Stop("read", name, error);
   }
 }
 

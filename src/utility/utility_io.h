@@ -4,11 +4,13 @@
 // message that stops the utility.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "gamedata/data_files.h"
+#include "platform/platform.h"
 
 namespace utility {
 
@@ -54,6 +56,11 @@ struct UtilityStop {
 };
 
 std::string FileErrorText(int code);
+// Runs `operation` on the game file `name`: a failure stops the utility
+// with "Cannot <what> <name>: <reason>".
+void OnGameFile(const char* what, const std::string& name,
+                const std::function<void(platform::Disk&)>& operation);
+bool GameFileExists(const std::string& name);
 std::string ReadGameFile(const std::string& name);
 void WriteGameFile(const std::string& name, const std::string& bytes);
 void RemoveGameFile(const std::string& name);
@@ -67,8 +74,6 @@ class NodesLock {
  private:
   std::optional<gamedata::DataLock> lock_;
 };
-// The one 16-bit integer of a switch file (display.dat, nostatus.dat).
-int ReadSwitchFile(const std::string& name);
 
 // ---- Editors ---------------------------------------------------------------
 void EditSpfortCfg();

@@ -57,7 +57,7 @@ TEST_F(Bulletins, EqualScoresNeedNotKeepTheirOrder) {
   fake.disk.Put("spfort.bul", TopTen(WithNobodies(
                                   {{"OLD1", 5 * kDollar}, {"OLD2", 5 * kDollar},
                                    {"OLD3", 9 * kDollar}})));
-  WriteBulletins(9 * kDollar, "OLD3", "colour.ans", "mono.txt");
+  WriteBulletins(fake.services, 9 * kDollar, "OLD3", "colour.ans", "mono.txt");
   EXPECT_EQ(List(), TopTen(WithNobodies({{"OLD3", 9 * kDollar},
                                          {"OLD2", 5 * kDollar},
                                          {"OLD1", 5 * kDollar}})));
@@ -67,7 +67,7 @@ TEST_F(Bulletins, NewPlayerAfterAResetLeadsAndTheOthersKeepTheirOrder) {
   Entries reset;
   for (int k = 1; k <= 10; ++k) reset.emplace_back("NOBODY " + std::to_string(k), 0);
   fake.disk.Put("spfort.bul", TopTen(reset));
-  WriteBulletins(500 * kDollar, "JOHN DOE", "colour.ans", "mono.txt");
+  WriteBulletins(fake.services, 500 * kDollar, "JOHN DOE", "colour.ans", "mono.txt");
   // The old first entry is swapped into the eleventh slot and drops out.
   Entries expected = {{"JOHN DOE", 500 * kDollar}};
   for (int k = 2; k <= 10; ++k) expected.emplace_back("NOBODY " + std::to_string(k), 0);
@@ -79,7 +79,7 @@ TEST_F(Bulletins, ListedPlayerFinishingLowerMovesDown) {
                 TopTen(WithNobodies({{"ANN", 300 * kDollar},
                                      {"BEN", 200 * kDollar},
                                      {"CY", 100 * kDollar}})));
-  WriteBulletins(150 * kDollar, "ANN", "colour.ans", "mono.txt");
+  WriteBulletins(fake.services, 150 * kDollar, "ANN", "colour.ans", "mono.txt");
   EXPECT_EQ(List(), TopTen(WithNobodies({{"BEN", 200 * kDollar},
                                          {"ANN", 150 * kDollar},
                                          {"CY", 100 * kDollar}})));
@@ -93,7 +93,7 @@ TEST_F(Bulletins, OnlyTheExactTrimmedNameMatchesAnEntry) {
   for (const Case& c : cases) {
     // The stored name carries blanks on both sides; trimmed it is ANN.
     fake.disk.Put("spfort.bul", TopTen(WithNobodies({{"  ANN", 300 * kDollar}})));
-    WriteBulletins(50 * kDollar, c.player, "colour.ans", "mono.txt");
+    WriteBulletins(fake.services, 50 * kDollar, c.player, "colour.ans", "mono.txt");
     Entries expected = c.matches ? Entries{{"  ANN", 50 * kDollar}}
                                  : Entries{{"  ANN", 300 * kDollar},
                                            {c.player, 50 * kDollar}};
@@ -104,7 +104,7 @@ TEST_F(Bulletins, OnlyTheExactTrimmedNameMatchesAnEntry) {
 TEST_F(Bulletins, LongNameIsCutToTwentyFiveCharacters) {
   fake.disk.Put("spfort.bul", TopTen(WithNobodies({})));
   const std::string name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234";
-  WriteBulletins(10 * kDollar, name, "colour.ans", "mono.txt");
+  WriteBulletins(fake.services, 10 * kDollar, name, "colour.ans", "mono.txt");
   EXPECT_EQ(List().substr(0, 32), "\"ABCDEFGHIJKLMNOPQRSTUVWXY\",10\r\n");
   EXPECT_NE(fake.disk.Get("mono.txt").find("1.] ABCDEFGHIJKLMNOPQRSTUVWXY  $10\r\n"),
             std::string::npos);
@@ -119,7 +119,7 @@ TEST_F(Bulletins, LongAndQuotedNamesKeepOneEntryOverSessions) {
   for (const std::string& name : names) {
     fake.disk.Put("spfort.bul", TopTen(WithNobodies({{"ANN", 300 * kDollar}})));
     for (Currency score : {40 * kDollar, 500 * kDollar, 20 * kDollar})
-      WriteBulletins(score, name, "colour.ans", "mono.txt");
+      WriteBulletins(fake.services, score, name, "colour.ans", "mono.txt");
     std::string stored = name.substr(0, 25);
     for (char& c : stored)
       if (c == '"') c = '\'';
@@ -153,7 +153,7 @@ TEST_F(Bulletins, FailuresEndInAFileError) {
     if (!c.list.empty()) local.disk.Put("spfort.bul", c.list);
     local.disk.failWrite = c.failWrite;
     platform::FileError e = ExpectFileError(
-        [] { WriteBulletins(kDollar, "JOHN", "colour.ans", "mono.txt"); });
+        [&] { WriteBulletins(local.services, kDollar, "JOHN", "colour.ans", "mono.txt"); });
     EXPECT_EQ(e.code, c.code) << c.name;
     EXPECT_EQ(e.line, c.line) << c.name;
     EXPECT_EQ(e.what, c.what) << c.name;
@@ -191,8 +191,9 @@ class GoldenBulletins : public Bulletins {
                                                      {"BOB, THE BUILDER", 1200 * kDollar},
                                                      {"CAROL", 9005000}})));
   }
-  void Write(const std::string& colourPath, const std::string& monoPath) {
-    WriteBulletins(1000 * kDollar, "DAVE", colourPath, monoPath);
+  void Write(const std::string& colourPath, const std::string& monoPath,
+             platform::Services* sys = nullptr) {
+    WriteBulletins(sys != nullptr ? *sys : fake.services, 1000 * kDollar, "DAVE", colourPath, monoPath);
   }
 };
 
@@ -325,7 +326,7 @@ TEST_F(WebBulletins, WebCfgNamesEachFileOrNone) {
     local.disk.Put("spfort.bul", TopTen(WithNobodies({})));
     local.disk.Put("jackpot.dat", "1000000\r\n");
     local.disk.Put("web.cfg", c.cfg);
-    WriteBulletins(kDollar, "JOHN", "colour.ans", "mono.txt");
+    WriteBulletins(local.services, kDollar, "JOHN", "colour.ans", "mono.txt");
     std::vector<std::string> written;
     for (const auto& [name, bytes] : local.disk.files)
       if (name != "spfort.bul" && name != "colour.ans" && name != "mono.txt" &&
@@ -370,7 +371,7 @@ TEST_F(WebBulletins, PageAndFeedNameTheBbs) {
     local.disk.files.erase("spfort.cfg");
     if (c.cfgName != nullptr)
       local.disk.Put("spfort.cfg", std::string("door.sys\r\n") + c.cfgName + "\r\nJo\r\nSy\r\n");
-    WriteBulletins(kDollar, "JOHN", "c.ans", "m.txt", c.given);
+    WriteBulletins(local.services, kDollar, "JOHN", "c.ans", "m.txt", c.given);
     const std::string page = local.disk.Get("/www/top.html");
     const std::string feed = local.disk.Get("/www/top.json");
     const std::string name = *c.shown ? HtmlText(c.shown) : "";
@@ -425,7 +426,7 @@ TEST_F(WebBulletins, PlayLinkOnlyATelnetOrHttpsAddress) {
     platform::FakePlatform local;
     local.disk.files = fake.disk.files;
     local.disk.Put("web.cfg", "/www/top.html\r\n/www/top.json\r\n" + c.line + "\r\n");
-    WriteBulletins(kDollar, "JOHN", "c.ans", "m.txt");
+    WriteBulletins(local.services, kDollar, "JOHN", "c.ans", "m.txt");
     const std::string page = local.disk.Get("/www/top.html");
     const std::string feed = local.disk.Get("/www/top.json");
     const std::string link = terminal::Trim(c.line);
@@ -547,10 +548,10 @@ TEST_F(WebBulletins, BlinkAndBackgroundsBecomeClasses) {
 TEST_F(WebBulletins, WrittenUnderTheNodesLock) {
   LockWatchingDisk disk(&fake.lock);
   disk.files = fake.disk.files;
-  platform::Sys().disk = &disk;
+  fake.services.disk = &disk;
   Write("colour.ans", "mono.txt");
-  UpdateWebBulletins();
-  platform::Sys().disk = &fake.disk;
+  UpdateWebBulletins(fake.services);
+  fake.services.disk = &fake.disk;
   EXPECT_TRUE(disk.Has("/www/top.html"));
   EXPECT_TRUE(disk.unlocked.empty());
   EXPECT_EQ(fake.lock.acquires, 2);
@@ -564,7 +565,7 @@ TEST_F(WebBulletins, UpdateRewritesThemFromTheFilesAsTheyStand) {
   fake.disk.Put("sfhigh.dat", "\"Nobody\",0,\"01-09-2024\",\"Nobody\",0\r\n");
   fake.clock.SetDate(2024, 1, 9);
   fake.disk.log.clear();
-  UpdateWebBulletins();
+  UpdateWebBulletins(fake.services);
   EXPECT_EQ(List(), list);
   EXPECT_NE(Feed().find("\"all_time_high\": {\"name\": \"Nobody\", \"score\": "
                         "{\"cents\": 0, \"text\": \"$0\"}, \"date\": \"2024-01-09\"}"),
@@ -583,7 +584,7 @@ TEST_F(WebBulletins, UpdateRewritesThemFromTheFilesAsTheyStand) {
   // Without web.cfg it does nothing at all.
   fake.disk.files.erase("web.cfg");
   fake.disk.log.clear();
-  UpdateWebBulletins();
+  UpdateWebBulletins(fake.services);
   EXPECT_TRUE(fake.disk.log.empty());
 }
 
@@ -606,7 +607,7 @@ TEST_F(WebBulletins, FailuresEndInAFileError) {
     local.disk.files = fake.disk.files;
     if (c.noJackpot) local.disk.files.erase("jackpot.dat");
     local.disk.failWrite = c.failWrite;
-    platform::FileError e = ExpectFileError([this] { Write("c.ans", "m.txt"); });
+    platform::FileError e = ExpectFileError([&] { Write("c.ans", "m.txt", &local.services); });
     EXPECT_EQ(e.code, c.code) << c.name;
     EXPECT_EQ(e.line, c.line) << c.name;
     EXPECT_EQ(e.what, c.what) << c.name;

@@ -15,7 +15,8 @@ TEST(LeagueBulletins, NamesFromOtherBoardsAreOnlyText) {
       {"<script>X</script>", "1:100/2", 90 * gamedata::kDollar},
       {"A&B \x1b[2J", "1:100/3", 5 * gamedata::kDollar},
   };
-  bulletin::WriteLeagueBulletins("The <League>", 1'000'000 * gamedata::kDollar, entries);
+  bulletin::WriteLeagueBulletins(fake.disk, fake.clock, "The <League>",
+                                 1'000'000 * gamedata::kDollar, entries);
   const std::string page = fake.disk.Get("web/league.html");
   EXPECT_EQ(page.find("<script>"), std::string::npos);
   EXPECT_NE(page.find("<td>&lt;script&gt;X&lt;/script&gt;</td><td>1:100/2</td>"),

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     game::WeeklyMaintenance(g);
     game::LoadSettings(g);
     game::SaveJackpot(g);
-    bulletin::WriteBulletins(g.game.Wallet, "JOHN DOE", "color.ans", "mono.txt");
+    bulletin::WriteBulletins(g.door.sys, g.game.Wallet, "JOHN DOE", "color.ans", "mono.txt");
   });
   return 0;
 }

@@ -107,13 +107,13 @@ class NodesProcessesTest : public ::testing::Test {
       platform::LinuxFileLock plainLock;
       MeetingDisk meetingDisk(meeting);
       MeetingLock meetingLock(meeting);
-      platform::Sys().disk = meeting != nullptr ? &meetingDisk : &plainDisk;
-      platform::Sys().lock = meeting != nullptr ? static_cast<platform::FileLock*>(&meetingLock)
-                                                : &plainLock;
+      fake.services.disk = meeting != nullptr ? &meetingDisk : &plainDisk;
+      fake.services.lock = meeting != nullptr ? static_cast<platform::FileLock*>(&meetingLock)
+                                              : &plainLock;
       if (chdir(dir_.c_str()) != 0) _exit(3);
       char c;
       if (read(start[0], &c, 1) != 0) _exit(3);
-      bulletin::WriteBulletins(score, name, "spfort.ans", "spfort.asc");
+      bulletin::WriteBulletins(fake.services, score, name, "spfort.ans", "spfort.asc");
       code = 0;
     } catch (...) {
       code = 2;

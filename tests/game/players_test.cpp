@@ -28,7 +28,7 @@ class PlayersTest : public GameTest {
   void PlayOnce() {
     game::FindOrCreatePlayer(g);
     g.game.Player.Money = g.game.Wallet;
-    gamedata::WritePlayer(g.game.RecordPosition, g.game.Player, 0);
+    gamedata::WritePlayer(fake.disk, g.game.RecordPosition, g.game.Player, 0);
   }
 
   size_t FileSize() const { return fake.disk.Get("players.dat").size(); }

@@ -49,32 +49,32 @@ TEST(PlayerRecord, LongNameIsCutAndZeroBytesSurviveARoundTrip) {
 
 TEST(PlayersFile, CountsWholeRecordsAndWritesAtTheirPlace) {
   platform::FakePlatform fake;
-  EXPECT_EQ(PlayerCount(120), 0);  // missing
+  EXPECT_EQ(PlayerCount(fake.disk, 120), 0);  // missing
 
-  WritePlayer(1, John(), 121);  // creates the file
+  WritePlayer(fake.disk, 1, John(), 121);  // creates the file
   EXPECT_EQ(fake.disk.Get("players.dat").size(), 62u);
 
   fake.disk.Put("players.dat", std::string(130, '\0'));
-  EXPECT_EQ(PlayerCount(120), 2);
-  EXPECT_EQ(ExpectFileError([] { ReadPlayer(3, 120); }).code, 62);
+  EXPECT_EQ(PlayerCount(fake.disk, 120), 2);
+  EXPECT_EQ(ExpectFileError([&] { ReadPlayer(fake.disk, 3, 120); }).code, 62);
 
-  WritePlayer(3, John(), 121);
+  WritePlayer(fake.disk, 3, John(), 121);
   const std::string& file = fake.disk.Get("players.dat");
   ASSERT_EQ(file.size(), 186u);
   EXPECT_EQ(file.substr(124), EncodePlayer(John()));
-  EXPECT_EQ(PlayerCount(120), 3);
-  EXPECT_EQ(ReadPlayer(3, 120).PlayDate, "01-08-2024");
+  EXPECT_EQ(PlayerCount(fake.disk, 120), 3);
+  EXPECT_EQ(ReadPlayer(fake.disk, 3, 120).PlayDate, "01-08-2024");
 }
 
 TEST(PlayersFile, FailuresCarryCodeLineAndFileName) {
   platform::FakePlatform fake;
-  platform::FileError missing = ExpectFileError([] { ReadPlayer(1, 120); });
+  platform::FileError missing = ExpectFileError([&] { ReadPlayer(fake.disk, 1, 120); });
   EXPECT_EQ(missing.code, 53);
   EXPECT_EQ(missing.line, 120);
   EXPECT_EQ(missing.what, "reading players.dat");
 
   fake.disk.failWrite = 1;
-  platform::FileError full = ExpectFileError([] { WritePlayer(1, John(), 121); });
+  platform::FileError full = ExpectFileError([&] { WritePlayer(fake.disk, 1, John(), 121); });
   EXPECT_EQ(full.code, 61);
   EXPECT_EQ(full.line, 121);
   EXPECT_EQ(full.what, "writing players.dat");
@@ -82,38 +82,39 @@ TEST(PlayersFile, FailuresCarryCodeLineAndFileName) {
 
 TEST(WholeFiles, ReadReplaceAppendRemove) {
   platform::FakePlatform fake;
-  ReplaceFile("jackpot.dat", "1000\r\n", 1);
-  AppendFile("spfort.log", "a\r\n", 2);
-  AppendFile("spfort.log", "b\r\n", 2);
-  EXPECT_EQ(ReadFile("JACKPOT.DAT", 3), "1000\r\n");
-  EXPECT_EQ(ReadFile("spfort.log", 3), "a\r\nb\r\n");
-  EXPECT_TRUE(FileExists("Spfort.Log"));
-  RemoveFile("spfort.log", 4);
-  RemoveFile("spfort.log", 4);  // already gone: no failure
-  EXPECT_FALSE(FileExists("spfort.log"));
+  ReplaceFile(fake.disk, "jackpot.dat", "1000\r\n", 1);
+  AppendFile(fake.disk, "spfort.log", "a\r\n", 2);
+  AppendFile(fake.disk, "spfort.log", "b\r\n", 2);
+  EXPECT_EQ(ReadFile(fake.disk, "JACKPOT.DAT", 3), "1000\r\n");
+  EXPECT_EQ(ReadFile(fake.disk, "spfort.log", 3), "a\r\nb\r\n");
+  EXPECT_TRUE(FileExists(fake.disk, "Spfort.Log"));
+  RemoveFile(fake.disk, "spfort.log", 4);
+  RemoveFile(fake.disk, "spfort.log", 4);  // already gone: no failure
+  EXPECT_FALSE(FileExists(fake.disk, "spfort.log"));
 }
 
 TEST(WholeFiles, FailuresCarryCodeLineAndOperation) {
   platform::FakePlatform fake;
-  platform::FileError missing = ExpectFileError([] { ReadFile("sysop.cfg", 113); });
+  platform::FileError missing = ExpectFileError([&] { ReadFile(fake.disk, "sysop.cfg", 113); });
   EXPECT_EQ(missing.code, 53);
   EXPECT_EQ(missing.line, 113);
   EXPECT_EQ(missing.what, "reading sysop.cfg");
 
   struct Case {
-    void (*operation)();
+    void (*operation)(platform::Disk&);
     const char* what;
   } cases[] = {
-      {[] { ReplaceFile("maint.dat", "x", 7); }, "writing maint.dat"},
-      {[] { AppendFile("spfort.log", "x", 7); }, "appending to spfort.log"},
-      {[] { RemoveFile("players.dat", 7); }, "removing players.dat"},
+      {[](platform::Disk& disk) { ReplaceFile(disk, "maint.dat", "x", 7); }, "writing maint.dat"},
+      {[](platform::Disk& disk) { AppendFile(disk, "spfort.log", "x", 7); },
+       "appending to spfort.log"},
+      {[](platform::Disk& disk) { RemoveFile(disk, "players.dat", 7); }, "removing players.dat"},
   };
   for (const Case& c : cases) {
     platform::FakePlatform failing;
     failing.disk.Put("players.dat", "x");
     failing.disk.failWrite = 1;
     failing.disk.failCode = platform::fileerr::kDenied;
-    platform::FileError e = ExpectFileError(c.operation);
+    platform::FileError e = ExpectFileError([&] { c.operation(failing.disk); });
     EXPECT_EQ(e.code, 70) << c.what;
     EXPECT_EQ(e.line, 7) << c.what;
     EXPECT_EQ(e.what, c.what);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "gamedata/game_directory.h"
-#include "platform/linux_platform.h"
+#include "platform/linux_services.h"
 #include "test_paths.h"
 
 namespace gamedata {
@@ -45,7 +45,7 @@ class GameDirectory : public ::testing::Test {
   }
   static void Touch(const std::string& path) { std::ofstream(path) << "x\r\n"; }
 
-  platform::LinuxTools tools_;
+  platform::LinuxDisk disk_;  // names matched without regard to case, as the door does
   std::string root_;
 };
 
@@ -67,11 +67,11 @@ TEST_F(GameDirectory, TheShippedFilesAreThoseOfData) {
 
 TEST_F(GameDirectory, AWholeCopyOfTheShippedFilesHasNoProblem) {
   const std::string dir = GameCopy("game");
-  EXPECT_EQ(Whole(CheckGameDirectory(dir)), "");
+  EXPECT_EQ(Whole(CheckGameDirectory(&disk_, dir)), "");
   // Names as a DOS copy leaves them.
   fs::rename(dir + "/sysop.cfg", dir + "/SYSOP.CFG");
   fs::rename(dir + "/sf4.dat", dir + "/SF4.DAT");
-  EXPECT_EQ(Whole(CheckGameDirectory(dir)), "");
+  EXPECT_EQ(Whole(CheckGameDirectory(&disk_, dir)), "");
 }
 
 TEST_F(GameDirectory, EachWrongStartUpDirectoryIsNamedWithTheFolderToSet) {
@@ -96,7 +96,7 @@ TEST_F(GameDirectory, EachWrongStartUpDirectoryIsNamedWithTheFolderToSet) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dir);
-    const auto problems = CheckGameDirectory(root_ + "/" + c.dir);
+    const auto problems = CheckGameDirectory(&disk_, root_ + "/" + c.dir);
     ASSERT_EQ(problems.size(), 1u) << Whole(problems);
     EXPECT_EQ(problems[0].kind, c.kind);
     EXPECT_EQ(problems[0].what, "the start-up directory " + root_ + "/" + c.dir + c.what);
@@ -110,7 +110,7 @@ TEST_F(GameDirectory, MissingFilesAreOneLineWithTheCopyFromTheShareFolder) {
   fs::remove(dir + "/jackpot.dat");
   fs::remove(dir + "/sf10.dat");
   fs::remove(dir + "/spfort.cfg");  // not needed: the BBS may name its own
-  const auto problems = CheckGameDirectory(dir);
+  const auto problems = CheckGameDirectory(&disk_, dir);
   ASSERT_EQ(problems.size(), 1u) << Whole(problems);
   EXPECT_EQ(problems[0].kind, Kind::kFilesMissing);
   EXPECT_EQ(problems[0].what,
@@ -149,7 +149,7 @@ TEST_F(GameDirectory, AFolderTheUserMayNotWriteGetsOneChown) {
     if (pid == 0) {
       close(pipefd[0]);
       if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-      const auto problems = CheckGameDirectory(dir);
+      const auto problems = CheckGameDirectory(&disk_, dir);
       std::string out = problems.size() == 1
                             ? std::to_string(static_cast<int>(problems[0].kind)) + "\n" +
                                   problems[0].what + "\n" + problems[0].fix + "\n"
@@ -176,7 +176,7 @@ TEST_F(GameDirectory, AFolderTheUserMayNotWriteGetsOneChown) {
     fs::permissions(dir + "/players.dat", fs::perms::owner_read);
     fs::permissions(dir + "/spfort.log", fs::perms::owner_read);
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-    const auto problems = CheckGameDirectory(dir);
+    const auto problems = CheckGameDirectory(&disk_, dir);
     fs::permissions(dir, fs::perms::owner_all);
     ASSERT_EQ(problems.size(), 1u) << Whole(problems);
     kind = static_cast<int>(problems[0].kind);
