@@ -171,8 +171,11 @@ void SettleCallerTerminal(Session& s) {
   ColorPrint(s, "The game needs 80 by 24.", {.fg = 15, .newline = true});
   NewLines(s, 1);
   ColorPrint(s, "Press Enter to play anyway,", {.fg = 14, .newline = true});
-  LineInput(1, 0, 15, 0, 1, "or Q to go back to the BBS: ", 14, 0, 0, 0, 1);
-  if (UpperCase(s.door.LastAnswer) == "Q") LeaveDoor(s, "Y");
+  const Answer answer = LineInput(s, {.text = "or Q to go back to the BBS: ",
+                                      .fg = 14,
+                                      .maxLength = 1,
+                                      .autoEnter = true});
+  if (UpperCase(answer.text) == "Q") LeaveDoor(s, "Y");
 }
 
 }  // namespace door

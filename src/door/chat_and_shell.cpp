@@ -10,19 +10,15 @@ namespace {
 
 std::string HourMinute(Session& s) { return s.clock().TimeText().substr(0, 5); }
 
-// Where the caller was: his screen, his place, and whether the input the
-// key came in should end without a line break (the inputs in between use
-// the one-shot switch themselves). The answer he was typing is still held
-// by the LineInput that caught the key.
+// Where the caller was: his screen and his place. The answer he was typing
+// is still held by the LineInput that caught the key.
 struct CallersPlace {
   SavedScreen screen;
-  int row, col, skipAnswerBreak;
+  int row, col;
 };
 
 CallersPlace LeaveCaller(Session& s) {
-  CallersPlace p{SaveScreen(s), s.door.CurRow, s.door.CurCol, s.door.SkipAnswerBreak};
-  s.door.SkipAnswerBreak = 0;
-  return p;
+  return CallersPlace{SaveScreen(s), s.door.CurRow, s.door.CurCol};
 }
 
 void BackToCaller(Session& s, const CallersPlace& p) {
@@ -30,7 +26,6 @@ void BackToCaller(Session& s, const CallersPlace& p) {
   s.door.CurRow = p.row;
   s.door.CurCol = p.col;
   ColorPrint(s, "", {.fg = 15}, Place{p.row, p.col});
-  s.door.SkipAnswerBreak = p.skipAnswerBreak;
 }
 
 }  // namespace
@@ -52,11 +47,9 @@ void SysopChat(Session& s) {
   s.door.CurCol = 1;
   s.console().MoveCursor(3, 1);
   // Both type into the same line; only the sysop's Esc ends the chat.
-  do {
-    LineInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+  const Prompt line{.fg = 11, .echoFg = 10};
+  while (!LineInput(s, line).endedBySysop)
     s.console().MoveCursor(s.door.CurRow, s.door.CurCol);
-  } while (s.door.LastAnswer != kEsc);
-  s.door.LastAnswer.clear();
   NewLines(s, 2);
   ColorPrint(s, "Sysop CHAT ended at " + HourMinute(s), {.fg = 15, .newline = true},
              Place{s.door.CurRow, s.door.CurCol});

@@ -24,14 +24,16 @@ bool LineMovesCursor(const std::string& line) {
 
 // The answer to a bottom-row prompt, unechoed and without a line break;
 // with ANSI the prompt is erased and the output position given back.
-void ReadPromptAnswer(Session& s, int maxLength, int autoEnter, int savedRow, int savedCol) {
-  s.door.SkipAnswerBreak = 1;
-  LineInput(maxLength, 0, 15, 0, autoEnter, "", 0, 0, 0, 0, 0);
+std::string ReadPromptAnswer(Session& s, int maxLength, bool autoEnter, int savedRow,
+                             int savedCol) {
+  const Answer answer = LineInput(
+      s, {.maxLength = maxLength, .autoEnter = autoEnter, .echo = false, .lineBreak = false});
   if (s.door.AnsiMode != 0) {
     ClearToEol(s, 23, 1, 0);
     s.door.CurRow = savedRow;
     s.door.CurCol = savedCol;
   }
+  return answer.text;
 }
 
 }  // namespace
@@ -99,8 +101,7 @@ void ShowFile(Session& s, const std::string& fileName, int pauseAfter, int mode)
       ++s.door.CurRow;
       s.door.CurCol = 1;
       if (++page == 22) {
-        MorePrompt(s);
-        if (UpperCase(s.door.LastAnswer) == "E") break;
+        if (UpperCase(MorePrompt(s)) == "E") break;
         page = 1;
         ClearScreen(s, 0);
       }
@@ -120,10 +121,10 @@ void PressEnter(Session& s) {
     if (s.door.CurRow < 23) NewLines(s, 1);
     ColorPrint(s, std::string(27, ' ') + " Press (ENTER) to Continue ", {.fg = 15});
   }
-  ReadPromptAnswer(s, 80, 0, savedRow, savedCol);
+  ReadPromptAnswer(s, 80, false, savedRow, savedCol);
 }
 
-void MorePrompt(Session& s) {
+std::string MorePrompt(Session& s) {
   if (s.door.CurRow == 23) {
     NewLines(s, 1);
   } else if (s.door.AnsiMode != 0) {
@@ -138,7 +139,7 @@ void MorePrompt(Session& s) {
     ColorPrint(s, std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit",
                {.fg = 15, .newline = true});
   }
-  ReadPromptAnswer(s, 1, 1, savedRow, savedCol);
+  return ReadPromptAnswer(s, 1, true, savedRow, savedCol);
 }
 
 }  // namespace door

@@ -107,9 +107,6 @@ struct DoorState {
   int StatusOff = 0;          // non-zero: no status rows
   int HelpShown = 0;          // the hot-key help is on the status rows
 
-  std::string LastAnswer;     // the answer of the last LineInput
-  int SkipAnswerBreak = 0;    // one-shot: next LineInput ends without CR LF
-  int RawNext = 0;            // one-shot: next ColorPrint ignores markup
   int CurRow = 1;             // 1..23, where the next text goes
   int CurCol = 1;             // 1..80
   int CompactStream = 0;      // -1: the caller gets the compact stream
@@ -120,7 +117,8 @@ struct DoorState {
   int TimeAdjust = 0;         // minutes taken by the sysop, less chat time
   int DoorStartMinute = 0;    // minute of the day at DoorStart
   int32_t LastKeyTime = 0;    // second of the day of the last accepted key
-  int AnswerTimedOut = 0;     // 1: the last LineInput ended by its time-out
+  int AnswerTimedOut = 0;     // 1: the last LineInput ended by its time-out,
+                              // so the next one goes on from LastKeyTime
   int MinutesInDoor = 0;
   int MinutesLeft = 0;        // never below 0
   int ChatActive = 0;         // the sysop chat runs
@@ -267,9 +265,36 @@ std::optional<bool> CallerCharsetChosen();
 void SettleCallerTerminal(Session& s);
 
 // ---- Input and watches -----------------------------------------------------
-void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
-               int autoEnter, const std::string& prompt, int promptFg,
-               int promptBg, int row, int col, int echo);
+// What LineInput asks: the prompt, shown once with markup on (an empty one
+// still places the cursor, in its colour), and how the answer is taken.
+struct Prompt {
+  std::string text;
+  int fg = 0;  // the prompt's colour
+  int bg = 0;
+  Place place;        // where it starts; 0 keeps the current row / column
+  int maxLength = 0;  // characters at most; 0 or less: no limit
+  // The answer ends as soon as it holds maxLength characters; otherwise a
+  // further character only beeps and Enter ends it.
+  bool autoEnter = false;
+  int32_t timeout = 0;  // seconds until it gives up; 0 never (a negative
+                        // value counts as its absolute value)
+  bool echo = true;     // typed characters are shown, in echoFg on echoBg
+  int echoFg = 15;
+  int echoBg = 0;
+  bool lineBreak = true;  // a line break (NewLines(1)) follows Enter
+};
+// How a LineInput ended: with the text typed (the lines word wrap made
+// joined, each with its blank), by its own time-out (no text) or by the
+// sysop's Esc during a chat (no text).
+struct Answer {
+  std::string text;
+  bool timedOut = false;
+  bool endedBySysop = false;
+};
+// Waits for the caller's (and the sysop's) answer to `prompt`, running the
+// watches meanwhile: the idle time-out, the time limit and a lost carrier
+// end the run from here.
+Answer LineInput(Session& s, const Prompt& prompt);
 void TimeCheck(Session& s, int32_t lastKeyTime);
 void UpdateTime(Session& s);
 [[noreturn]] void CarrierLost(Session& s);
@@ -298,7 +323,8 @@ void ShowFile(Session& s, const std::string& fileName, int pauseAfter, int mode)
 std::vector<std::string> DisplayFileLines(const std::string& bytes);
 bool MovesCursor(const std::vector<std::string>& lines);
 void PressEnter(Session& s);
-void MorePrompt(Session& s);
+// The page prompt's key ("E" or "e" stops the listing).
+std::string MorePrompt(Session& s);
 
 // ---- Status rows -----------------------------------------------------------
 void StatusLine(Session& s);
@@ -339,6 +365,7 @@ inline void DoorStart() { DoorStart(TheSession()); }
 inline bool LocalCommand() { return LocalCommand(TheSession()); }
 inline CallerTerminal MeasureCallerTerminal() { return MeasureCallerTerminal(TheSession()); }
 inline void SettleCallerTerminal() { SettleCallerTerminal(TheSession()); }
+inline Answer LineInput(const Prompt& prompt) { return LineInput(TheSession(), prompt); }
 inline void TimeCheck(int32_t lastKeyTime) { TimeCheck(TheSession(), lastKeyTime); }
 inline void UpdateTime() { UpdateTime(TheSession()); }
 [[noreturn]] inline void CarrierLost() { CarrierLost(TheSession()); }
@@ -349,7 +376,7 @@ inline void ShowFile(const std::string& fileName, int pauseAfter, int mode) {
   ShowFile(TheSession(), fileName, pauseAfter, mode);
 }
 inline void PressEnter() { PressEnter(TheSession()); }
-inline void MorePrompt() { MorePrompt(TheSession()); }
+inline std::string MorePrompt() { return MorePrompt(TheSession()); }
 inline void StatusLine() { StatusLine(TheSession()); }
 inline void StatusHelp() { StatusHelp(TheSession()); }
 [[noreturn]] inline void LeaveDoor(const std::string& mode) { LeaveDoor(TheSession(), mode); }

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "door/door.h"
 #include "door/session.h"
@@ -74,6 +75,31 @@ std::optional<platform::Key> ReadLocalKey(Session& s);
 std::optional<unsigned char> CallerKey(Session& s, unsigned char byte, bool* sequence = nullptr);
 // Bytes or keys read from the line or the keyboard and not yet taken.
 bool InputWaiting(Session& s);
+
+// The answer LineInput is taking, edited key by key on both screens. It
+// starts where the prompt ended; `prompt` outlives it.
+class AnswerEditor {
+ public:
+  AnswerEditor(Session& s, const Prompt& prompt);
+  // One pass's keys: the caller's byte (as CallerKey made it) and the
+  // sysop's character. True when the answer is finished: Enter, or as many
+  // characters as asked for with autoEnter.
+  bool Take(std::optional<unsigned char> remote, std::optional<unsigned char> local);
+  // The whole answer: the lines the word wrap moved on from, then this one.
+  std::string Text() const;
+
+ private:
+  bool Full() const;
+  void Backspace();
+  bool Type(char ch);  // true: the answer is full and ends
+
+  Session& s_;
+  const Prompt& prompt_;
+  const int startCol_;                // the column the answer starts at
+  std::vector<std::string> earlier_;  // the lines wrapped off, blank kept
+  int earlierTotal_ = 0;              // their characters
+  std::string line_;                  // the line being typed
+};
 // Both dropped, with what may begin an answer (a fresh start, for tests).
 void ForgetCallerInput(Session& s);
 

@@ -1,9 +1,9 @@
-// line_input.cpp -- reading the caller's and the sysop's keys, and the
-// watches that run while the door waits: the idle time-out, the time limit,
-// the carrier and the 30-second status refresh.
+// line_input.cpp -- the door's wait for an answer: reading the caller's and
+// the sysop's keys (handed to the answer's editor and the sysop's hot keys),
+// and the watches that run while the door waits: the idle time-out, the
+// time limit, the carrier and the 30-second status refresh.
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 
 #include "door/door_internal.h"
 
@@ -12,7 +12,6 @@ namespace door {
 namespace {
 
 constexpr int kSecondsPerDay = 24 * 3600;
-constexpr int kMaxEarlierLines = 20;  // lines a wrapped answer may keep
 
 // Milliseconds from now until second `second` of the day has begun (a few
 // more, so the clock is surely there); a moment just passed is due at once.
@@ -156,25 +155,18 @@ void CarrierLost(Session& s) {
   LeaveDoor(s, "N");
 }
 
-void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
-               int autoEnter, const std::string& prompt, int promptFg,
-               int promptBg, int row, int col, int echo) {
-  Session& s = TheSession();
+Answer LineInput(Session& s, const Prompt& prompt) {
   s.console().ShowCursor(true);
-  s.door.LastAnswer.clear();
   // A question asked again after its own time-out goes on counting the
   // caller's idle time from his last key: only a key starts it afresh.
   if (s.door.AnswerTimedOut == 0) s.door.LastKeyTime = s.clock().SecondOfDay();
   s.door.AnswerTimedOut = 0;
   int startSecond = s.clock().SecondOfDay();
-  std::vector<std::string> earlier;
-  int earlierTotal = 0;
-  ColorPrint(s, prompt, {.fg = promptFg, .bg = promptBg, .markup = true}, Place{row, col});
-  // The answer starts where the prompt ended.
-  const int startCol = s.door.CurCol;
-  const int32_t limit = std::abs(timeout);
+  ColorPrint(s, prompt.text, {.fg = prompt.fg, .bg = prompt.bg, .markup = true},
+             prompt.place);
+  AnswerEditor editor(s, prompt);  // the answer starts where the prompt ended
+  const int32_t limit = std::abs(prompt.timeout);
   int refreshedAt = -1;  // the 30-second mark the status refresh last ran at
-  std::string answer;
   // What the last wait found may have input; the first pass looks at both.
   int ready = platform::kAnyInput;
 
@@ -186,23 +178,8 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
     const int now = s.clock().SecondOfDay();
     int ms = MsUntilSecond(s, (now / 30 + 1) * 30);
     ms = std::min(ms, MsUntilTimeCheck(s));
-    if (timeout != 0) ms = std::min(ms, MsUntilSecond(s, startSecond + limit + 1));
+    if (prompt.timeout != 0) ms = std::min(ms, MsUntilSecond(s, startSecond + limit + 1));
     return ms;
-  };
-
-  auto finish = [&] {
-    if (s.door.SkipAnswerBreak == 1) {
-      s.door.SkipAnswerBreak = 0;
-    } else {
-      NewLines(s, 1);
-    }
-    std::string whole;
-    for (const std::string& line : earlier) whole += line;
-    s.door.LastAnswer = whole + answer;
-  };
-  auto full = [&] {
-    return maxLength > 0 &&
-           static_cast<int>(answer.size()) + earlierTotal >= maxLength;
   };
 
   for (;;) {
@@ -230,84 +207,10 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
     }
     const bool localChar = local && local->second == 0 && local->first != 0;
 
-    // Terminals of today send DEL for their backspace key.
-    if (remote && *remote == 127) remote = 8;
-    auto delivered = [&](unsigned char b) {
-      return (remote && *remote == b) || (localChar && local->first == b);
-    };
-
-    if (delivered(8)) {
-      if (!answer.empty()) {
-        answer.pop_back();
-        // The position moves back whether or not the sysop watches: the
-        // next echo is placed by it on the caller's screen too.
-        if (s.door.CurCol > 1) {
-          --s.door.CurCol;
-        } else if (s.door.CurRow > 1) {
-          --s.door.CurRow;
-          s.door.CurCol = 80;
-        }
-        WriteLocal(s, At(s.door.CurRow, s.door.CurCol) + " " +
-                   At(s.door.CurRow, s.door.CurCol));
-        SendToCaller(s, "\b \b");
-      }
-      if (answer.empty() && !earlier.empty()) {
-        answer = earlier.back();
-        earlier.pop_back();
-        s.door.CurCol = static_cast<int>(answer.size()) +
-                      (earlier.empty() ? startCol : 1);
-        s.door.CurRow = s.door.CurRow - 1;
-        ColorPrint(s, "", {.fg = 15}, Place{s.door.CurRow, s.door.CurCol});
-        earlierTotal = 0;
-        for (const std::string& line : earlier)
-          earlierTotal += static_cast<int>(line.size());
-      }
-    } else if (delivered(13)) {
-      finish();
-      return;
-    } else {
-      const bool remotePrintable = remote && *remote >= 32 && *remote < 127;
-      const bool localPrintable =
-          localChar && local->first >= 32 && local->first < 127;
-      const bool high = (remote && *remote >= 128) ||
-                        (localChar && local->first >= 128);
-      if ((remotePrintable || localPrintable) && !high) {
-        s.door.LastKeyTime = s.clock().SecondOfDay();
-        s.door.RawNext = 1;
-        const bool wrapFull = static_cast<int>(earlier.size()) >= kMaxEarlierLines &&
-                              s.door.CurCol >= 79;
-        if ((full() && autoEnter == 0) || wrapFull) {
-          ColorPrint(s, "", {.fg = 15, .beep = true});
-        } else {
-          const char ch = static_cast<char>(localPrintable ? local->first : *remote);
-          if (echo == 1) ColorPrint(s, std::string(1, ch), {.fg = echoFg, .bg = echoBg});
-          s.door.RawNext = 0;
-          answer += ch;
-          if (s.door.CurCol >= 80) {
-            size_t blank = answer.rfind(' ');
-            if (blank != std::string::npos) {
-              const int b = static_cast<int>(blank) + 1;  // 1-based
-              const std::string tail = answer.substr(b);
-              earlier.push_back(answer.substr(0, b));
-              earlierTotal += b;
-              s.door.CurCol = s.door.CurCol + b - static_cast<int>(answer.size());
-              s.door.RawNext = 1;
-              ColorPrint(s, std::string(answer.size() - b, ' '),
-                         {.fg = echoFg, .bg = echoBg, .newline = true},
-                         Place{s.door.CurRow, s.door.CurCol});
-              s.door.RawNext = 1;
-              ColorPrint(s, tail, {.fg = echoFg, .bg = echoBg},
-                         Place{s.door.CurRow, s.door.CurCol});
-              answer = tail;
-            }
-          }
-          if (autoEnter == 1 && full()) {
-            finish();
-            return;
-          }
-        }
-        s.door.RawNext = 0;
-      }
+    if (editor.Take(remote, localChar ? std::optional<unsigned char>(local->first)
+                                      : std::nullopt)) {
+      if (prompt.lineBreak) NewLines(s, 1);
+      return Answer{.text = editor.Text()};
     }
 
     if (local) {
@@ -316,22 +219,16 @@ void LineInput(int maxLength, int32_t timeout, int echoFg, int echoBg,
       SysopKey(s, local->first + 256 * local->second);
       // A chat or a shell is no time the caller took to answer.
       startSecond = (startSecond + SecondsSince(s, keyAt)) % kSecondsPerDay;
-      if (s.door.ChatActive != 0 && localChar && local->first == 27) {
-        s.door.LastAnswer = "\x1b";
-        return;
-      }
+      if (s.door.ChatActive != 0 && localChar && local->first == 27)
+        return Answer{.endedBySysop = true};
     }
     // A chat whose sysop has lost his terminal (a watcher gone) ends as his
     // Esc would end it: nobody else can.
-    if (s.door.ChatActive != 0 && !s.console().Present()) {
-      s.door.LastAnswer = "\x1b";
-      return;
-    }
+    if (s.door.ChatActive != 0 && !s.console().Present()) return Answer{.endedBySysop = true};
 
-    if (timeout != 0 && SecondsSince(s, startSecond) > limit) {
-      s.door.LastAnswer = "-1";
+    if (prompt.timeout != 0 && SecondsSince(s, startSecond) > limit) {
       s.door.AnswerTimedOut = 1;
-      return;
+      return Answer{.timedOut = true};
     }
     // A byte dropped above (the LF of a CR LF, a key sequence's) may have
     // others of the caller's behind it, read already.

@@ -230,7 +230,7 @@ void ColorPrint(Session& s, const std::string& text, const Style& style, Place p
   if (style.markup) {
     coded = shown;
     StripPrefixes(coded);
-    if (s.door.RawNext == 0) PairCodes(s, t, coded, fg, bg, style.blink);
+    PairCodes(s, t, coded, fg, bg, style.blink);
   }
   const std::string& p = style.markup ? coded : shown;
 
@@ -266,7 +266,6 @@ void ColorPrint(Session& s, const std::string& text, const Style& style, Place p
 
   s.door.CurCol = std::min(80, s.door.CurCol + static_cast<int>(p.size()));
   if (style.newline) NewLines(s, 1);
-  s.door.RawNext = 0;
 }
 
 void NewLines(Session& s, int count) {
@@ -280,8 +279,7 @@ void NewLines(Session& s, int count) {
       // One line scrolled off the caller's screen. A line break from row
       // 24 does that only on a screen of 24 rows; callers have 25 and
       // more, so the break is made from his bottom row, wherever it is.
-      if (s.door.LastAnswer != "\r")
-        SendToCaller(s, s.door.AnsiMode != 0 ? kEsc + "[255B" + kCrLf : kCrLf);
+      SendToCaller(s, s.door.AnsiMode != 0 ? kEsc + "[255B" + kCrLf : kCrLf);
       s.door.CurRow = 23;
     }
   }

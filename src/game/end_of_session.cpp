@@ -14,10 +14,14 @@
 namespace game {
 namespace {
 
-// One key, not echoed, the cursor on row 22; "-1" after 180 idle seconds.
+// One key, not echoed, the cursor on row 22; none after 180 idle seconds.
 std::string AskKey(door::Session& s) {
-  door::LineInput(1, 180, 15, 0, 1, "", 0, 0, 22, 1, 0);
-  return terminal::UpperCase(s.door.LastAnswer);
+  const door::Answer answer = door::LineInput(s, {.place = {22, 1},
+                                                  .maxLength = 1,
+                                                  .autoEnter = true,
+                                                  .timeout = 180,
+                                                  .echo = false});
+  return terminal::UpperCase(answer.text);
 }
 
 // The all-time high as it stands on disk now: another node may have set

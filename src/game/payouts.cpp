@@ -73,11 +73,12 @@ void EnterCustomBet(Session& g) {
   for (;;) {
     BlankBetFields(g.door);
     PrintAt(g.door, "", 12, 0, 21, 34);
-    door::LineInput(7, 180, 12, 0, 1, "", 0, 0, 0, 0, 1);
+    const door::Answer answer = door::LineInput(
+        g.door, {.maxLength = 7, .autoEnter = true, .timeout = 180, .echoFg = 12});
     // An answer that is not a number counts as 0; one too large to hold is
-    // refused the same way, and so is the idle answer "-1".
+    // refused the same way, and so is no answer in time.
     Currency bet = 0;
-    if (!LeadingCurrency(g.door.door.LastAnswer, &bet)) continue;
+    if (answer.timedOut || !LeadingCurrency(answer.text, &bet)) continue;
     if (bet > g.game.Wallet) continue;
     if (bet <= 0) continue;
     g.game.Bet = bet;

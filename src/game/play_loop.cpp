@@ -34,8 +34,9 @@ void ShowHighScores(const Session& g) {
 Step CommandPrompt(Session& g) {
   BlankAt(g.door, 2, 12, 0, 22, 34);
   PrintAt(g.door, "", 12, 0, 22, 34);
-  door::LineInput(1, 180, 7, 0, 1, "", 0, 0, 0, 0, 1);
-  const std::string answer = g.door.door.LastAnswer;
+  const door::Answer asked = door::LineInput(
+      g.door, {.maxLength = 1, .autoEnter = true, .timeout = 180, .echoFg = 7});
+  const std::string& answer = asked.text;
   const std::string key = terminal::UpperCase(answer);
   const bool standard = g.game.PlayMode == 1;
   const bool custom = g.game.PlayMode == 2;
@@ -67,7 +68,7 @@ Step CommandPrompt(Session& g) {
     TakeStandardBet(g.game, answer);
     return Step::Spin;
   }
-  if (answer == "-1") door::LeaveDoor(g.door, "Y");  // the caller stayed idle
+  if (asked.timedOut) door::LeaveDoor(g.door, "Y");  // the caller stayed idle
   return Step::Prompt;
 }
 

@@ -47,7 +47,7 @@ TEST_F(CallerStreamChoice, CompactOutputGoesOutAtTheWait) {
   ColorPrint("Hello", {.fg = 14}, Place{2, 3});
   EXPECT_EQ(fake.port.sent, "");  // gathered until the door waits
   fake.port.Push("x", In(1));
-  LineInput(1, 0, 7, 0, 1, "", 0, 0, 0, 0, 0);
+  LineInput({.maxLength = 1, .autoEnter = true, .echo = false, .echoFg = 7});
   EXPECT_EQ(fake.port.sent.substr(0, 20), E + "[2;3H" + E + "[0;1;33mHello");
   UseCompactStream(false);
 }

@@ -34,10 +34,7 @@ class CallerTerminalTest : public DoorTest {
     unsetenv("BBSDEV_DRP");
     unsetenv("SPFORT_CALLER");
   }
-  std::string Answer() {
-    LineInput(0, 0, 15, 0, 0, "", 0, 0, 0, 0, 1);
-    return Door.LastAnswer;
-  }
+  std::string Answer() { return LineInput({}).text; }
 };
 
 TEST_F(CallerTerminalTest, AnswersInTimeAndNever) {

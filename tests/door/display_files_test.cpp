@@ -60,7 +60,7 @@ TEST_F(DisplayFilesTest, ExitAtThePagePromptStillPausesAfter) {
   const std::string sent = TakeSent();
   EXPECT_EQ(sent.find("line 22"), std::string::npos);
   EXPECT_NE(sent.find("Press (" + E + "[0m"), std::string::npos);  // press-Enter followed
-  EXPECT_EQ(Door.LastAnswer, "");
+  EXPECT_FALSE(fake.port.ByteReady());                             // and took the Enter
 }
 
 TEST_F(DisplayFilesTest, CursorMovingFileGoesInOneSend) {
@@ -117,10 +117,10 @@ TEST_F(DisplayFilesTest, PromptsWithoutAnsi) {
   PressEnter();
   EXPECT_NE(TakeSent().find(std::string(27, ' ') + " Press (ENTER) to Continue "), std::string::npos);
   fake.port.Push("x");
-  MorePrompt();
-  EXPECT_NE(TakeSent().find(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit\r\n"),
+  EXPECT_EQ(MorePrompt(), "x");
+  EXPECT_NE(TakeSent().find(std::string(20, ' ') +
+                            "Press (ENTER) to Continue or (E) to Exit\r\n"),
             std::string::npos);
-  EXPECT_EQ(Door.LastAnswer, "x");
 }
 
 }  // namespace

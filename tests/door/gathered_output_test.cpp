@@ -20,7 +20,7 @@ TEST_F(GatheredOutputTest, OneWriteToTheCallerPerWait) {
   ColorPrint("two", {.fg = 14, .bg = 1, .beep = true}, Place{6, 1});
   EXPECT_TRUE(fake.port.sends.empty());
   fake.port.Push("\r", In(2));
-  LineInput(5, 0, 15, 0, 0, "? ", 15, 0, 0, 0, 1);
+  LineInput({.text = "? ", .fg = 15, .maxLength = 5});
   // The prints and the prompt in one write before the wait; the line break
   // after Enter waits for the next one.
   ASSERT_EQ(fake.port.sends.size(), 1u);

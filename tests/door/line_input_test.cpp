@@ -14,9 +14,8 @@ using platform::Key;
 class LineInputTest : public DoorTest {
  protected:
   // An answer of at most maxLength characters, echoed in 15 on 0.
-  std::string Answer(int maxLength, int autoEnter = 0, int echo = 1, int timeout = 0) {
-    LineInput(maxLength, timeout, 15, 0, autoEnter, "", 0, 0, 0, 0, echo);
-    return Door.LastAnswer;
+  std::string Answer(int maxLength, bool autoEnter = false, bool echo = true) {
+    return LineInput({.maxLength = maxLength, .autoEnter = autoEnter, .echo = echo}).text;
   }
   static constexpr platform::FakeMs kSecond = 1000;
 };
@@ -28,7 +27,7 @@ TEST_F(LineInputTest, MaxLengthWithAndWithoutAutoEnter) {
   fake.port.Push("xy\by\r");
   EXPECT_EQ(Answer(2), "xy");  // backspace still works at the limit
   fake.port.Push("qz");
-  EXPECT_EQ(Answer(1, 1, 0), "q");
+  EXPECT_EQ(Answer(1, true, false), "q");
   TakeSent();
   fake.port.Push("\r");  // the z is still waiting; Enter ends it
   EXPECT_EQ(Answer(0), "z");
@@ -55,7 +54,7 @@ TEST_F(LineInputTest, TheCallersKeySequencesAreDroppedWhole) {
   fake.port.Push("1\x1b[A2\x1bOB\x1b[1;5C\x1b[H\x1bOS\x1b[15~3\r");
   EXPECT_EQ(Answer(0), "123");
   fake.port.Push("\x1b[H\x1bOPh");
-  EXPECT_EQ(Answer(1, 1, 0), "h");
+  EXPECT_EQ(Answer(1, true, false), "h");
   fake.port.Push("\x1b[1\r");  // cut off by Enter: Enter still counts
   EXPECT_EQ(Answer(0), "");
   fake.port.Push("\x1bq\r");  // Esc and a key: the key
@@ -70,11 +69,9 @@ TEST_F(LineInputTest, EchoGoesToBothScreensAndEnterBreaksTheLine) {
   EXPECT_EQ(fake.console.RowText(5), std::string(9, ' ') + "ok");
   EXPECT_NE(TakeSent().find(E + "[5;10f" + E + "[1;37;40mo" + E + "[0m"), std::string::npos);
   EXPECT_EQ(Door.CurRow, 6);
-  Door.SkipAnswerBreak = 1;
   fake.port.Push("\r");
-  Answer(10);
+  LineInput({.maxLength = 10, .lineBreak = false});
   EXPECT_EQ(Door.CurRow, 6);
-  EXPECT_EQ(Door.SkipAnswerBreak, 0);
 }
 
 TEST_F(LineInputTest, NoiseNeverReachesTheAnswerOrTheScreens) {
@@ -134,9 +131,11 @@ TEST_F(LineInputTest, BackspaceBringsBackTheEarlierLine) {
   EXPECT_EQ(Answer(0), "");
 }
 
-TEST_F(LineInputTest, AnswerTimeOutGivesMinusOne) {
+TEST_F(LineInputTest, AnswerTimeOutEndsTheQuestionWithoutAnAnswer) {
   fake.port.Push("x", In(9));
-  EXPECT_EQ(Answer(5, 0, 1, 5), "-1");
+  const door::Answer answer = LineInput({.maxLength = 5, .timeout = 5});
+  EXPECT_TRUE(answer.timedOut);
+  EXPECT_EQ(answer.text, "");
   EXPECT_EQ(fake.clock.SecondOfDay(), 12 * 3600 + 6);
   EXPECT_EQ(Door.CurRow, 1);  // no line break after a time-out
 }
@@ -255,7 +254,7 @@ TEST_F(LineInputTest, AKeyBehindADroppedByteOfTheSameReadIsTakenAtOnce) {
     EXPECT_EQ(Answer(0), c.first);
     const platform::FakeMs waited = fake.clock.waitedMs;
     fake.clock.giveUpAt = fake.clock.Now() + 60 * kSecond;
-    EXPECT_EQ(Answer(1, 1, 0), "1");
+    EXPECT_EQ(Answer(1, true, false), "1");
     EXPECT_EQ(fake.clock.waitedMs, waited);  // no wait at all
   }
 }

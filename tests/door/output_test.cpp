@@ -144,12 +144,8 @@ TEST_F(OutputTest, NewLinesAtTheBottomSendExtraLineBreaks) {
   // whatever his terminal's height; without ANSI a plain line break.
   const std::string scroll = E + "[255B\r\n";
   EXPECT_EQ(TakeSent(), "\r\n\r\n" + scroll + "\r\n" + scroll);
-  Door.LastAnswer = "\r";
-  NewLines(2);
-  EXPECT_EQ(TakeSent(), "\r\n\r\n");
   NewLines(0);
   EXPECT_EQ(TakeSent(), "");
-  Door.LastAnswer.clear();
   Door.AnsiMode = 0;
   NewLines(1);
   EXPECT_EQ(TakeSent(), "\r\n\r\n");

@@ -303,7 +303,7 @@ TEST_F(PcboardTest, SysopKeysReachPcboardSysAndTheUserRecord) {
   for (unsigned char k : {scan::kAltX, scan::kAltN, scan::kAltX, scan::kAltX, scan::kRight,
                           scan::kRight, scan::kRight, scan::kF8})
     fake.console.PushKey(platform::Key{0, k});
-  EXPECT_EQ(ExitCodeOf([&] { LineInput(1, 0, 15, 0, 1, "", 0, 0, 0, 0, 1); }), 0);
+  EXPECT_EQ(ExitCodeOf([&] { LineInput({.maxLength = 1, .autoEnter = true}); }), 0);
   EXPECT_EQ(CallerInfo.SecurityLevel, 257);  // not clamped in the door
   EXPECT_EQ(fake.disk.Get("/pcb/node1/PCBOARD.SYS").substr(8, 1), " ");
   const std::string users = fake.disk.Get("/pcb/main/users");

@@ -103,9 +103,9 @@ TEST_F(StatusLineTest, HelpToggles) {
 TEST_F(StatusLineTest, HomeKeyWhileWaitingShowsTheHelp) {
   fake.console.PushKey(platform::Key{0, platform::scan::kHome});
   fake.console.Type("\r");
-  LineInput(5, 0, 15, 0, 0, "", 0, 0, 0, 0, 1);
+  const Answer answer = LineInput({.maxLength = 5});
   EXPECT_EQ(Row(25).substr(0, 12), "  F3=Print[N");
-  EXPECT_EQ(Door.LastAnswer, "");
+  EXPECT_EQ(answer.text, "");
 }
 
 }  // namespace

@@ -27,9 +27,9 @@ class SysopKeysTest : public DoorTest {
   // What the door gathered for the caller then goes out, as at its next
   // wait.
   std::string Answer() {
-    LineInput(20, 0, 15, 0, 0, "", 0, 0, 0, 0, 1);
+    const std::string answer = LineInput({.maxLength = 20}).text;
     FlushOutput();
-    return Door.LastAnswer;
+    return answer;
   }
   // The local keys, then Enter; the answer typed.
   std::string Press(const std::vector<Key>& keys) {
@@ -318,15 +318,13 @@ TEST_F(SysopKeysTest, ChatAndShellInsideAPromptKeepItsOneShotSwitch) {
     SCOPED_TRACE(key);
     Door.CurRow = 5;
     Door.CurCol = 30;
-    Door.SkipAnswerBreak = 1;
     TakeSent();
     fake.console.PushKey(Ext(key));
     if (key == scan::kF10) fake.console.Type("first\r\x1b", In(1));
     fake.console.Type("\r", In(2));  // the Enter prompt afterwards
     fake.console.Type("\r", In(3));  // the prompt that was waiting
-    LineInput(80, 0, 15, 0, 0, "", 0, 0, 0, 0, 0);
+    LineInput({.maxLength = 80, .echo = false, .lineBreak = false});
     EXPECT_EQ(Door.CurRow, 5);
-    EXPECT_EQ(Door.SkipAnswerBreak, 0);
     if (key == scan::kF10) {  // Enter in the chat started the next line
       EXPECT_NE(fake.port.sent.find(E + "[4;1f" + E + "[1;36;40m"), std::string::npos);
     }
@@ -349,8 +347,10 @@ TEST_F(SysopKeysTest, ChatAndShellDoNotCountAsTheCallersAnswerTime) {
     }
     fake.console.Type("\r", In(100 + 5 * 60.0));  // the Enter prompt afterwards
     fake.port.Push("q", In(100 + 5 * 60.0 + 60));  // a minute after coming back
-    LineInput(1, 180, 7, 0, 1, "", 0, 0, 0, 0, 1);
-    EXPECT_EQ(Door.LastAnswer, "q");
+    const door::Answer answer =
+        LineInput({.maxLength = 1, .autoEnter = true, .timeout = 180, .echoFg = 7});
+    EXPECT_EQ(answer.text, "q");
+    EXPECT_FALSE(answer.timedOut);
   }
 }
 
@@ -454,7 +454,7 @@ TEST_F(DropTest, SysopKeysReachTheWrittenBackDoorSys) {
   for (unsigned char k : {scan::kRight, scan::kRight, scan::kF3, scan::kF7,
                           scan::kDown, scan::kDown, scan::kAltX, scan::kF8})
     fake.console.PushKey(Ext(k));
-  EXPECT_EQ(ExitCodeOf([&] { LineInput(1, 0, 15, 0, 1, "", 0, 0, 0, 0, 1); }), 0);
+  EXPECT_EQ(ExitCodeOf([&] { LineInput({.maxLength = 1, .autoEnter = true}); }), 0);
   std::string back = fake.disk.Get("/bbs/node1/DOOR.SYS");
   std::vector<std::string> want = lines;
   want[6] = "Y";     // printer
@@ -480,7 +480,7 @@ TEST_F(DropTest, ALineThatTakesNothingEndsWithTheDropFileWrittenBackOnce) {
   fake.port.takesFrom = platform::kNever;
   fake.console.PushKey(Ext(scan::kRight), In(30));
   for (int s = 20; s < 600; s += 20) fake.port.Push("x", In(s));
-  EXPECT_EQ(ExitCodeOf([&] { LineInput(0, 0, 15, 0, 1, "", 0, 0, 0, 0, 1); }), 0);
+  EXPECT_EQ(ExitCodeOf([&] { LineInput({.autoEnter = true}); }), 0);
   EXPECT_EQ(std::count(fake.disk.log.begin(), fake.disk.log.end(), "replace /bbs/node1/DOOR.SYS"),
             1);
   const std::vector<std::string> back = WrittenLines();

@@ -48,30 +48,41 @@ std::string ReadAll(int fd) {
   return got;
 }
 
-// The program run on a terminal of its own with standard output and
-// standard error each on a pipe of the test's.
+// `program` run on a terminal of its own with standard error -- and, with
+// `pipeOut`, standard output -- on a pipe of the test's.
 struct Ran {
   int code = -1;
   std::string out, err, terminal;
 };
-Ran RunWithPipes(const std::vector<std::string>& args, const std::string& dir) {
-  int out[2], err[2];
-  EXPECT_EQ(pipe(out), 0);
+Ran RunWithPipes(const std::string& program, const std::vector<std::string>& args,
+                 const std::string& dir, const std::vector<std::string>& env, bool pipeOut) {
+  int out[2] = {-1, -1}, err[2];
+  if (pipeOut) {
+    EXPECT_EQ(pipe(out), 0);
+  }
   EXPECT_EQ(pipe(err), 0);
   Ran ran;
   {
-    e2e::PtySession run(test_paths::SpfortBin(), args, dir, {"SPFORT_CLOCK=01-08-2024 10:00:00"},
-                        {{out[1], 1}, {err[1], 2}});
-    close(out[1]);
+    std::vector<std::pair<int, int>> fds = {{err[1], 2}};
+    if (pipeOut) fds.insert(fds.begin(), {out[1], 1});
+    e2e::PtySession run(program, args, dir, env, fds);
+    if (pipeOut) close(out[1]);
     close(err[1]);
     ran.code = run.WaitForExit(kWait);
     ran.terminal = run.Output();
   }
-  ran.out = ReadAll(out[0]);
+  if (pipeOut) {
+    ran.out = ReadAll(out[0]);
+    close(out[0]);
+  }
   ran.err = ReadAll(err[0]);
-  close(out[0]);
   close(err[0]);
   return ran;
+}
+// The built door so, standard output piped too.
+Ran RunWithPipes(const std::vector<std::string>& args, const std::string& dir) {
+  return RunWithPipes(test_paths::SpfortBin(), args, dir, {"SPFORT_CLOCK=01-08-2024 10:00:00"},
+                      true);
 }
 
 TEST(StartUpE2E, HelpAndVersionPrintAndWriteNothing) {
@@ -163,10 +174,14 @@ DoorRun StartDoor(Caller how, const std::string& dir, const std::vector<std::str
     program = "/usr/bin/setpriv";
   }
   const std::vector<std::string> env = {"SPFORT_CLOCK=01-08-2024 10:00:00", "PCBNODE=2"};
+  if (how == Caller::kTerminal) {
+    const Ran ran = RunWithPipes(program, argv, dir, env, false);
+    return DoorRun{ran.code, ran.terminal, ran.err, ""};
+  }
   int err[2];
   EXPECT_EQ(pipe(err), 0);
   DoorRun run;
-  if (how == Caller::kSocketPair) {
+  {
     e2e::DoorCall call(dir, argv, env, {.more = {{err[1], 2}}, .program = program});
     close(err[1]);
     e2e::PtySession& sysop = call.sysop;
@@ -180,11 +195,6 @@ DoorRun StartDoor(Caller how, const std::string& dir, const std::vector<std::str
     run.code = sysop.WaitForExit(kWait);
     line.Pump(50);
     run.caller = line.Output();
-  } else {
-    e2e::PtySession caller(program, argv, dir, env, {{err[1], 2}});
-    close(err[1]);
-    run.code = caller.WaitForExit(kWait);
-    run.caller = caller.Output();
   }
   run.err = ReadAll(err[0]);
   close(err[0]);
@@ -292,17 +302,9 @@ TEST_F(BrokenStartE2E, OnAReadOnlyMount) {
         "mount --bind " + quoted + " " + quoted + " && mount -o remount,bind,ro " + quoted +
             " " + quoted + " && cd " + quoted + " && exec '" + test_paths::SpfortBin() +
             "' '" + Drop() + "' /FD"};
-    int err[2];
-    EXPECT_EQ(pipe(err), 0);
-    DoorRun r;
-    e2e::PtySession caller("/usr/bin/unshare", args, game.path(),
-                           {"SPFORT_CLOCK=01-08-2024 10:00:00"}, {{err[1], 2}});
-    close(err[1]);
-    r.code = caller.WaitForExit(kWait);
-    r.caller = caller.Output();
-    r.err = ReadAll(err[0]);
-    close(err[0]);
-    return r;
+    const Ran ran = RunWithPipes("/usr/bin/unshare", args, game.path(),
+                                 {"SPFORT_CLOCK=01-08-2024 10:00:00"}, false);
+    return DoorRun{ran.code, ran.terminal, ran.err, ""};
   }();
   if (run.err.find("mount") == 0) GTEST_SKIP() << run.err;  // the mount itself refused
   EXPECT_EQ(run.code, 1) << run.err;

@@ -16,7 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool markup = in.Pick(2) != 0;
   door::Door.AnsiMode = in.Pick(2) ? -1 : 0;
   door::Door.ColourMode = in.Pick(2) ? -1 : 0;
-  door::Door.RawNext = in.Pick(2);
   fuzz::Run([&] {
     door::ColorPrint(in.Rest(),
                      {.fg = fg,

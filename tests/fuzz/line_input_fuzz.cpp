@@ -2,6 +2,7 @@
 // a few local keys), with any length, time limit and switches. The answer
 // holds only printable characters, never more than were asked for.
 #include <cstdlib>
+#include <optional>
 
 #include "fuzz_support.h"
 
@@ -12,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int timeout = in.Pick(4) * 60;
   const int autoEnter = in.Pick(2), echo = in.Pick(2);
   const int row = in.Pick(25), col = in.Pick(82);
-  door::Door.SkipAnswerBreak = in.Pick(2);
+  const bool lineBreak = in.Pick(2) == 0;
   door::Door.UseFossil = in.Pick(2);
   const std::string local = in.Take(static_cast<size_t>(in.Pick(4)));
   remote.fake.console.Type(local);
@@ -20,16 +21,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The bytes arrive spread over a few seconds, as a line delivers them.
   for (size_t i = 0; i < bytes.size(); ++i)
     remote.fake.port.Push(bytes.substr(i, 1), remote.fake.clock.Now() + static_cast<int64_t>(i) * 7);
-  bool answered = false;
+  std::optional<door::Answer> answer;
   fuzz::Run([&] {
-    door::LineInput(maxLength, timeout, 15, 0, autoEnter, "? ", 7, 0, row, col, echo);
-    answered = true;
+    answer = door::LineInput({.text = "? ",
+                              .fg = 7,
+                              .place = {row, col},
+                              .maxLength = maxLength,
+                              .autoEnter = autoEnter == 1,
+                              .timeout = timeout,
+                              .echo = echo == 1,
+                              .lineBreak = lineBreak});
   });
-  if (answered && door::Door.LastAnswer != "-1") {
-    for (unsigned char c : door::Door.LastAnswer)
+  if (answer) {
+    for (unsigned char c : answer->text)
       if (c < 32 || c >= 127) abort();
     if (maxLength > 0 && autoEnter == 1 &&
-        door::Door.LastAnswer.size() > static_cast<size_t>(maxLength))
+        answer->text.size() > static_cast<size_t>(maxLength))
       abort();
   }
   return 0;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game_test_support.h"
+#include "gamedata/file_error.h"
 
 namespace game_test {
 namespace {
@@ -125,12 +126,7 @@ TEST_F(EndOfSessionTest, TopTenIsShownOnlyForY) {
 
 TEST_F(EndOfSessionTest, WriteBackFailureIsThrown) {
   fake.disk.failWrite = 1;
-  try {
-    game::FinishSession(g);
-    FAIL() << "no failure";
-  } catch (const platform::FileError& e) {
-    EXPECT_EQ(e.line, game::where::kPlayerBack);
-  }
+  EXPECT_EQ(ExpectFileError([&] { game::FinishSession(g); }).line, game::where::kPlayerBack);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game_test_support.h"
+#include "gamedata/file_error.h"
 
 namespace game_test {
 namespace {
@@ -77,13 +78,9 @@ TEST_F(NodesTest, ALockNotHadInTimeIsAFailureOfItsStep) {
     const std::string before = fake.disk.Get("players.dat") +
                                fake.disk.Get("jackpot.dat") +
                                fake.disk.Get("maint.dat");
-    try {
-      s.step(g);
-      ADD_FAILURE() << "no failure at " << s.line;
-    } catch (const platform::FileError& e) {
-      EXPECT_EQ(e.code, platform::fileerr::kTimedOut);
-      EXPECT_EQ(e.line, s.line);
-    }
+    const platform::FileError e = ExpectFileError([&] { s.step(g); });
+    EXPECT_EQ(e.code, platform::fileerr::kTimedOut);
+    EXPECT_EQ(e.line, s.line);
     EXPECT_EQ(fake.disk.Get("players.dat") + fake.disk.Get("jackpot.dat") +
                   fake.disk.Get("maint.dat"),
               before);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game_test_support.h"
+#include "gamedata/file_error.h"
 
 namespace game_test {
 namespace {
@@ -195,13 +196,9 @@ TEST_F(PayoutsTest, JackpotIsSavedInTheQuotedForm) {
 
 TEST_F(PayoutsTest, JackpotSaveFailureIsThrown) {
   fake.disk.failWrite = 1;
-  try {
-    game::SaveJackpot(g);
-    FAIL() << "no failure";
-  } catch (const platform::FileError& e) {
-    EXPECT_EQ(e.code, platform::fileerr::kDiskFull);
-    EXPECT_EQ(e.line, game::where::kJackpotWrite);
-  }
+  const platform::FileError e = ExpectFileError([&] { game::SaveJackpot(g); });
+  EXPECT_EQ(e.code, platform::fileerr::kDiskFull);
+  EXPECT_EQ(e.line, game::where::kJackpotWrite);
 }
 
 }  // namespace

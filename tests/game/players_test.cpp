@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game_test_support.h"
+#include "gamedata/file_error.h"
 
 namespace game_test {
 namespace {
@@ -203,12 +204,8 @@ TEST_F(PlayersTest, RecordsAtTheEdgesOfTheReadsAreFound) {
 
 TEST_F(PlayersTest, NewRecordWriteFailureIsThrown) {
   fake.disk.failWrite = 1;
-  try {
-    game::FindOrCreatePlayer(g);
-    FAIL() << "no failure";
-  } catch (const platform::FileError& e) {
-    EXPECT_EQ(e.line, game::where::kPlayersWrite);
-  }
+  EXPECT_EQ(ExpectFileError([&] { game::FindOrCreatePlayer(g); }).line,
+            game::where::kPlayersWrite);
 }
 
 TEST_F(PlayersTest, TitleScreenShowsCountdownAndSessionsLeft) {
