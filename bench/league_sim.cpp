@@ -103,8 +103,8 @@ int main(int argc, char** argv) {
 
   platform::FakePlatform fake;  // the clock: a day passes when the season says so
   platform::LinuxDisk disk;
-  platform::Sys().disk = &disk;
-  platform::Sys().lock = nullptr;
+  fake.services.disk = &disk;
+  fake.services.lock = nullptr;
 
   Sim sim;
   league::Config shared;
@@ -127,6 +127,7 @@ int main(int argc, char** argv) {
     b.config.inbound = dir + "/inbound";
     b.secretKey = secrets[static_cast<size_t>(i)];
     b.store.own.address = b.config.address;
+    b.sys = &fake.services;
     sim.boards.push_back(std::move(b));
     sim.dirs.push_back(dir);
   }

@@ -784,7 +784,7 @@ int RunDoctor(platform::Services& sys, const std::string& tail) {
     CheckSpfortCfg(s.disk(), r, doorRun);
     CheckBulletins(s.disk(), r, dir.mayLog);
     CheckWebCfg(s.disk(), r);
-    CheckLeagueCfg(s.disk(), r);
+    CheckLeagueCfg(s.sys, r);
   }
   ReportBbs(s, r, process, env, drop, doorRun, dir, lineProblems);
 

@@ -203,7 +203,8 @@ void CheckWebCfg(platform::Disk& disk, Report& r) {
   }
 }
 
-void CheckLeagueCfg(platform::Disk& disk, Report& r) {
+void CheckLeagueCfg(platform::Services& sys, Report& r) {
+  platform::Disk& disk = *sys.disk;
   if (!disk.Find(league::kConfigFile)) {
     r.Item("no league.cfg: the board plays in no league");
     return;
@@ -213,7 +214,7 @@ void CheckLeagueCfg(platform::Disk& disk, Report& r) {
   std::string error;
   // league.cfg and the key read as a session reads them: the members'
   // keys, this board's key and that it is the one league.cfg gives.
-  if (!league::Open(&board, &error)) {
+  if (!league::Open(sys, &board, &error)) {
     std::string text;
     if (std::string bytes; disk.Read(league::kConfigFile, &bytes) == platform::fileerr::kOk &&
                            league::ParseConfig(bytes, &board.config, &error)) {

@@ -56,6 +56,6 @@ std::string Folder(const std::string& path);
 void CheckSpfortCfg(platform::Disk& disk, Report& r, bool doorRun);
 void CheckBulletins(platform::Disk& disk, Report& r, bool gameDirWritable);
 void CheckWebCfg(platform::Disk& disk, Report& r);
-void CheckLeagueCfg(platform::Disk& disk, Report& r);
+void CheckLeagueCfg(platform::Services& sys, Report& r);
 
 }  // namespace doctor

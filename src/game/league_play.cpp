@@ -18,11 +18,11 @@ namespace {
 constexpr Currency kPerCent = kDollar / 100;
 
 // The league, opened inside a step under the nodes' lock.
-bool OpenLeague(platform::Disk& disk, league::Board* board) {
-  if (!FileExists(disk, league::kConfigFile)) return false;
+bool OpenLeague(platform::Services& sys, league::Board* board) {
+  if (!FileExists(*sys.disk, league::kConfigFile)) return false;
   std::string why;
-  if (league::Open(board, &why)) return true;
-  league::Note("the session plays without the league: " + why);
+  if (league::Open(sys, board, &why)) return true;
+  league::Note(sys, "the session plays without the league: " + why);
   return false;
 }
 
@@ -53,7 +53,7 @@ void LeagueSessionStart(Session& g) {
   if (!FileExists(g.disk(), league::kConfigFile)) return;  // no league: no step at all
   DataLock lock(g.door.sys, where::kLeagueLock);
   league::Board board;
-  if (!OpenLeague(g.disk(), &board)) return;
+  if (!OpenLeague(g.door.sys, &board)) return;
   // A hub's passing on, work per member, is left to spfort LEAGUE.
   if (league::Toss(&board, false) > 0) WriteLeagueBulletins(g.door.sys, board);
   g.game.InLeague = true;
@@ -63,7 +63,7 @@ void LeagueSessionStart(Session& g) {
 Currency LeagueTakeJackpot(Session& g) {
   DataLock lock(g.door.sys, where::kLeagueLock);
   league::Board board;
-  if (!OpenLeague(g.disk(), &board)) {
+  if (!OpenLeague(g.door.sys, &board)) {
     // league.cfg went away in the middle of the session.
     g.game.InLeague = false;
     return TakeJackpot(g);
@@ -78,7 +78,7 @@ Currency LeagueTakeJackpot(Session& g) {
 void LeagueSaveJackpot(Session& g) {
   DataLock lock(g.door.sys, where::kLeagueLock);
   league::Board board;
-  if (!OpenLeague(g.disk(), &board)) {
+  if (!OpenLeague(g.door.sys, &board)) {
     g.game.InLeague = false;
     SaveJackpot(g);
     return;
@@ -90,7 +90,7 @@ void LeagueSaveJackpot(Session& g) {
 void LeagueSessionEnd(Session& g, Currency score, const std::string& name) {
   DataLock lock(g.door.sys, where::kLeagueLock);
   league::Board board;
-  if (!OpenLeague(g.disk(), &board)) return;
+  if (!OpenLeague(g.door.sys, &board)) return;
   league::AddScore(&board, name, score / kPerCent);
   // The new state once, in league.dat; the packets for the members are
   // `spfort LEAGUE`'s, run by the BBS's event, outside the nodes' lock.
@@ -100,7 +100,7 @@ void LeagueSessionEnd(Session& g, Currency score, const std::string& name) {
 
 int RunLeagueCommand(platform::Services& sys, const std::string& args, std::string* out,
                      std::string* err) {
-  return league::RunCommand(args, out, err, [&sys](const league::Board& board) {
+  return league::RunCommand(sys, args, out, err, [&sys](const league::Board& board) {
     WriteLeagueBulletins(sys, board);
   });
 }

@@ -22,8 +22,6 @@ constexpr char kStoreMagic[] = "SPFORT LEAGUE STATE 1\n";
 constexpr int64_t kResendSeconds = kSilentSeconds / 2;
 constexpr int kStoreWrite = 400;  // the line reference of league.dat's writes
 
-platform::Disk& Disk() { return *platform::Sys().disk; }
-
 bool IsHub(const Config& config) { return config.hub && *config.hub == config.address; }
 
 // A file of the inbound that may be a league packet: a name holding
@@ -52,7 +50,7 @@ std::vector<Address> Destinations(const Config& config) {
 // kept apart or folded, so boards folding at different times still agree.
 bool Fold(Board* board, bool room) {
   BoardState& own = board->store.own;
-  const int64_t now = Now();
+  const int64_t now = Now(*board->sys->clock);
   bool folded = false;
   while (!own.wins.empty() && ((room && own.wins.size() >= kWinsMax) ||
                                now - own.wins.front().time > kWinKeepSeconds)) {
@@ -70,19 +68,20 @@ bool Fold(Board* board, bool room) {
 // one whose mailer is free; those still waiting stay for the next toss.
 // True when any went out.
 bool PassOn(Board* board) {
-  return TakePassedOn(&board->store, PassOnAll(board->config, board->store.forwards));
+  return TakePassedOn(&board->store,
+                      PassOnAll(*board->sys, board->config, board->store.forwards));
 }
 
 }  // namespace
 
-std::map<std::string, Forward> PassOnAll(const Config& config,
+std::map<std::string, Forward> PassOnAll(platform::Services& sys, const Config& config,
                                          const std::map<std::string, Forward>& forwards) {
   std::map<std::string, Forward> waiting;
   for (const auto& [from, f] : forwards) {
     Forward& still = waiting[from];
     still.number = f.number;
     for (const Address& to : f.to)
-      if (Attach(config, to, "forward " + from + " " + std::to_string(f.number), f.packet) !=
+      if (Attach(sys, config, to, "forward " + from + " " + std::to_string(f.number), f.packet) !=
           Attached::kDone)
         still.to.push_back(to);
   }
@@ -128,18 +127,17 @@ int64_t MondayOf(int64_t day) {
   return day - (gamedata::Weekday(static_cast<double>(day)) + 5) % 7;
 }
 
-int64_t Now() {
-  platform::Clock& clock = *platform::Sys().clock;
+int64_t Now(platform::Clock& clock) {
   // Day 25569 is 1 January 1970.
   return (static_cast<int64_t>(gamedata::DayNumber(clock.DateText())) - 25569) * 86400 +
          clock.SecondOfDay();
 }
 
-void Note(const std::string& text) {
-  platform::Clock& clock = *platform::Sys().clock;
+void Note(platform::Services& sys, const std::string& text) {
+  platform::Clock& clock = *sys.clock;
   // A log that cannot be written never stops the league's work.
-  Disk().Append(kLogFile,
-                clock.DateText() + " " + clock.TimeText() + " " + Printable(text) + "\r\n");
+  sys.disk->Append(kLogFile,
+                   clock.DateText() + " " + clock.TimeText() + " " + Printable(text) + "\r\n");
 }
 
 std::vector<const BoardState*> Store::All() const {
@@ -268,9 +266,10 @@ bool ParseStore(std::string_view text, const Config& config, Store* out,
   return true;
 }
 
-bool Open(Board* board, std::string* error) {
+bool Open(platform::Services& sys, Board* board, std::string* error) {
+  platform::Disk& disk = *sys.disk;
   std::string text;
-  int code = Disk().Read(kConfigFile, &text);
+  int code = disk.Read(kConfigFile, &text);
   if (code != 0) {
     *error = code == platform::fileerr::kNotFound ? std::string("no league.cfg")
                                                   : "cannot read league.cfg: " +
@@ -278,12 +277,13 @@ bool Open(Board* board, std::string* error) {
     return false;
   }
   Board b;
+  b.sys = &sys;
   if (!ParseConfig(text, &b.config, error)) {
     *error = "league.cfg: " + *error;
     return false;
   }
   std::string keyText;
-  code = Disk().Read(b.config.keyFile, &keyText);
+  code = disk.Read(b.config.keyFile, &keyText);
   if (code != 0 || !ReadSecretKey(keyText, &b.secretKey)) {
     *error = code != 0 ? "cannot read the key " + Printable(b.config.keyFile) + ": " +
                              platform::FileErrorWords(code)
@@ -295,7 +295,7 @@ bool Open(Board* board, std::string* error) {
              AddressText(b.config.address);
     return false;
   }
-  code = Disk().Read(kStoreFile, &text);
+  code = disk.Read(kStoreFile, &text);
   if (code == platform::fileerr::kNotFound) {
     b.store.own.address = b.config.address;
   } else if (code != 0) {
@@ -311,11 +311,11 @@ bool Open(Board* board, std::string* error) {
     const std::string address = AddressText(m.address);
     if (b.store.heard.count(address) != 0) continue;
     Heard& h = b.store.heard[address];
-    h.since = Now();
+    h.since = Now(*sys.clock);
     // A league.dat from before heard lines: the member's state it holds
     // was sent no later than its number (the sender's clock) says.
     auto known = b.store.others.find(address);
-    if (known != b.store.others.end()) h.last = std::clamp<int64_t>(known->second.number, 1, Now());
+    if (known != b.store.others.end()) h.last = std::clamp<int64_t>(known->second.number, 1, Now(*sys.clock));
   }
   *board = std::move(b);
   return true;
@@ -324,15 +324,18 @@ bool Open(Board* board, std::string* error) {
 Ledger View(const Board& board) { return Work(board.store.All(), board.config.start); }
 
 void Save(const Board& board) {
-  gamedata::ReplaceFile(Disk(), kStoreFile, StoreText(board.config.name, board.store),
+  gamedata::ReplaceFile(*board.sys->disk, kStoreFile, StoreText(board.config.name, board.store),
                         kStoreWrite);
 }
 
 int Toss(Board* board, bool passOn) {
   const Config& config = board->config;
+  platform::Services& sys = *board->sys;
+  platform::Disk& disk = *sys.disk;
   std::vector<std::string> names;
-  if (int code = Disk().List(config.inbound, &names)) {
-    Note("cannot read the inbound folder " + config.inbound + ": " + platform::FileErrorWords(code));
+  if (int code = disk.List(config.inbound, &names)) {
+    Note(sys, "cannot read the inbound folder " + config.inbound + ": " +
+                  platform::FileErrorWords(code));
     return 0;
   }
   std::sort(names.begin(), names.end());
@@ -346,34 +349,34 @@ int Toss(Board* board, bool passOn) {
     // toss (and with it every node) nor fills its memory.
     std::string bytes;
     bool regular = false;
-    int code = Disk().ReadRegular(path, kPacketMax, &bytes, &regular);
+    int code = disk.ReadRegular(path, kPacketMax, &bytes, &regular);
     if (code == 0 && !regular) {
-      Note("left " + name + " alone: not a regular file");
+      Note(sys, "left " + name + " alone: not a regular file");
       continue;
     }
     int64_t age = 0;
-    if (code == 0 && name[0] == '.' && (Disk().Age(path, &age) != 0 || age < kDotNameSeconds))
+    if (code == 0 && name[0] == '.' && (disk.Age(path, &age) != 0 || age < kDotNameSeconds))
       continue;
     if (code != 0) {
-      Note("cannot read " + name + ": " + platform::FileErrorWords(code));
+      Note(sys, "cannot read " + name + ": " + platform::FileErrorWords(code));
       continue;
     }
     if (bytes.size() > kPacketMax) {
-      Note("refused " + name + ": oversized");
+      Note(sys, "refused " + name + ": oversized");
       done.push_back(path);
       continue;
     }
     BoardState state;
     std::string why;
     if (!OpenPacket(bytes, config, &state, &why)) {
-      Note("refused " + name + ": " + why);
+      Note(sys, "refused " + name + ": " + why);
       done.push_back(path);
       continue;
     }
     const std::string from = AddressText(state.address);
     auto known = board->store.others.find(from);
     if (known != board->store.others.end() && state.number <= known->second.number) {
-      Note("refused " + name + ": from " + from + ": number " + std::to_string(state.number) +
+      Note(sys, "refused " + name + ": from " + from + ": number " + std::to_string(state.number) +
            " is no newer than " + std::to_string(known->second.number) +
            " (a duplicate or a replay)");
       done.push_back(path);
@@ -391,35 +394,36 @@ int Toss(Board* board, bool passOn) {
     }
     taken.push_back("took " + name + ": from " + from + " number " + std::to_string(state.number));
     board->store.others[from] = std::move(state);
-    board->store.heard[from].last = Now();
+    board->store.heard[from].last = Now(*sys.clock);
     done.push_back(path);
     ++applied;
   }
   if ((passOn && PassOn(board)) || applied > 0) Save(*board);
   // Noted once on disk: a toss killed before the save takes them again.
-  for (const std::string& line : taken) Note(line);
-  for (const std::string& path : done) Disk().Remove(path);
+  for (const std::string& line : taken) Note(sys, line);
+  for (const std::string& path : done) disk.Remove(path);
   return applied;
 }
 
-int SweepSpool() {
+int SweepSpool(platform::Services& sys) {
   constexpr int64_t kOldSeconds = 2 * 86400;
+  platform::Disk& disk = *sys.disk;
   std::vector<std::string> names;
-  if (Disk().List(kSpoolDir, &names) != 0) return 0;
+  if (disk.List(kSpoolDir, &names) != 0) return 0;
   int swept = 0;
   for (const std::string& name : names) {
     const std::string path = Join(kSpoolDir, name);
     int64_t age = 0;
-    if (Disk().Age(path, &age) != 0 || age < kOldSeconds) continue;
-    if (Disk().Remove(path) == 0) ++swept;
+    if (disk.Age(path, &age) != 0 || age < kOldSeconds) continue;
+    if (disk.Remove(path) == 0) ++swept;
   }
-  if (swept > 0) Note("deleted " + std::to_string(swept) + " old packet files of league/out");
+  if (swept > 0) Note(sys, "deleted " + std::to_string(swept) + " old packet files of league/out");
   return swept;
 }
 
 bool StartSend(Board* board, Sending* out) {
   Store& store = board->store;
-  const int64_t now = Now();
+  const int64_t now = Now(*board->sys->clock);
   if (Fold(board, false)) store.dirty = true;
   const int64_t monday = MondayOf(now / 86400 + 25569);
   if (store.own.week != monday && !store.own.top.empty()) {
@@ -441,10 +445,11 @@ bool StartSend(Board* board, Sending* out) {
   return true;
 }
 
-Attached AttachAll(const Config& config, const Sending& sending) {
+Attached AttachAll(platform::Services& sys, const Config& config, const Sending& sending) {
   Attached result = Attached::kDone;
   for (const Address& to : Destinations(config)) {
-    const Attached done = Attach(config, to, "own " + std::to_string(sending.number), sending.packet);
+    const Attached done =
+        Attach(sys, config, to, "own " + std::to_string(sending.number), sending.packet);
     if (done == Attached::kFailed || result == Attached::kDone) result = done;
   }
   return result;
@@ -464,7 +469,7 @@ void FinishSend(Board* board, const Sending& sending, Attached result) {
 bool Send(Board* board) {
   Sending sending;
   if (!StartSend(board, &sending)) return true;
-  const Attached result = AttachAll(board->config, sending);
+  const Attached result = AttachAll(*board->sys, board->config, sending);
   FinishSend(board, sending, result);
   return result != Attached::kFailed;
 }
@@ -486,7 +491,7 @@ Cents PayWin(Board* board, const std::string& winner) {
   BoardState& own = board->store.own;
   Win win;
   win.seq = own.foldedWins + static_cast<int64_t>(own.wins.size()) + 1;
-  win.time = std::max<int64_t>(0, Now());
+  win.time = std::max<int64_t>(0, Now(*board->sys->clock));
   win.amount = std::clamp<Cents>(ledger.pot, 0, kCeiling);
   win.growthSeen = ledger.growth;
   win.winner = CleanName(winner);
@@ -497,7 +502,7 @@ Cents PayWin(Board* board, const std::string& winner) {
 
 void AddScore(Board* board, const std::string& name, Cents score) {
   BoardState& own = board->store.own;
-  const int64_t now = Now();
+  const int64_t now = Now(*board->sys->clock);
   const int64_t monday = MondayOf(now / 86400 + 25569);
   if (own.week != monday) {
     own.top.clear();

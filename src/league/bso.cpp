@@ -25,7 +25,6 @@ constexpr int64_t kStaleFlagSeconds = 3600;
 // writing its process id, once it is a few seconds old.
 constexpr int64_t kEmptyFlagSeconds = 5;
 
-platform::Disk& Disk() { return *platform::Sys().disk; }
 
 std::string Hex4(int value) {
   char buf[8];
@@ -63,11 +62,11 @@ std::string SpoolName(const Config& config, const std::string& tag, int attempt)
 // Whether a busy flag that stands was left behind: its process (the id
 // it holds, as binkd writes it too) is gone, or it is empty and no longer
 // being made, or it is older than any mailer holds one.
-bool LeftBehind(const std::string& flag) {
+bool LeftBehind(platform::Services& sys, const std::string& flag) {
   int64_t age = 0;
   std::string text;
   bool regular = false;
-  if (Disk().Age(flag, &age) != 0 || Disk().ReadRegular(flag, 32, &text, &regular) != 0 ||
+  if (sys.disk->Age(flag, &age) != 0 || sys.disk->ReadRegular(flag, 32, &text, &regular) != 0 ||
       !regular)
     return false;
   if (age >= kStaleFlagSeconds) return true;
@@ -75,19 +74,19 @@ bool LeftBehind(const std::string& flag) {
   const size_t digits = std::min(text.find_first_not_of("0123456789"), text.size());
   if (digits == 0 || digits > 9 || text.find_first_not_of(" \r\n", digits) != std::string::npos)
     return false;  // no process id of this machine: an hour
-  return !platform::Sys().shell->ProcessRunning(std::stoi(text.substr(0, digits)));
+  return !sys.shell->ProcessRunning(std::stoi(text.substr(0, digits)));
 }
 
 // Takes the destination's busy flag, holding this program's process id.
 // A flag the mailer holds means later.
-bool TakeFlag(const std::string& flag) {
-  const std::string mine = std::to_string(platform::Sys().shell->ProcessId()) + "\n";
+bool TakeFlag(platform::Services& sys, const std::string& flag) {
+  const std::string mine = std::to_string(sys.shell->ProcessId()) + "\n";
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const int code = Disk().CreateNew(flag, mine, false);
+    const int code = sys.disk->CreateNew(flag, mine, false);
     if (code == platform::fileerr::kOk) return true;
-    if (code != platform::fileerr::kFileExists || !LeftBehind(flag)) return false;
-    Note("removed a flag left behind: " + flag);
-    Disk().Remove(flag);
+    if (code != platform::fileerr::kFileExists || !LeftBehind(sys, flag)) return false;
+    Note(sys, "removed a flag left behind: " + flag);
+    sys.disk->Remove(flag);
   }
   return false;
 }
@@ -116,9 +115,8 @@ int64_t NumberOf(std::string_view packet) {
 // sent after this one made its packet got here first) stays, and
 // *newerListed says the new one is not to be listed. The mailer is not
 // sending any of them meanwhile: the flag is ours.
-std::string Superseded(const std::string& list, std::string_view origin, int64_t number,
-                       bool* newerListed) {
-  platform::Disk& disk = Disk();
+std::string Superseded(platform::Disk& disk, const std::string& list, std::string_view origin,
+                       int64_t number, bool* newerListed) {
   const std::string spool = disk.FullPath(kSpoolDir) + "/";
   std::string kept;
   size_t at = 0;
@@ -152,8 +150,8 @@ std::string Superseded(const std::string& list, std::string_view origin, int64_t
 
 }  // namespace
 
-int SweepOutbound(const Config& config) {
-  platform::Disk& disk = Disk();
+int SweepOutbound(platform::Services& sys, const Config& config) {
+  platform::Disk& disk = *sys.disk;
   std::map<std::string, std::vector<std::string>> listed;  // by folder
   int swept = 0;
   for (const Member& m : config.members) {
@@ -171,12 +169,12 @@ int SweepOutbound(const Config& config) {
     for (const std::string& name : it->second)
       if (name.compare(0, prefix.size(), prefix) == 0) dead.push_back(folder + "/" + name);
     const std::string flag = folder + "/" + stem + ".bsy";
-    if (dead.empty() || !TakeFlag(flag)) continue;
+    if (dead.empty() || !TakeFlag(sys, flag)) continue;
     for (const std::string& path : dead)
       if (disk.Remove(path) == 0) ++swept;
     disk.Remove(flag);
   }
-  if (swept > 0) Note("deleted " + std::to_string(swept) + " half-written lists of the outbound");
+  if (swept > 0) Note(sys, "deleted " + std::to_string(swept) + " half-written lists of the outbound");
   return swept;
 }
 
@@ -185,12 +183,12 @@ std::string FloPath(const Config& config, const Address& to) {
   return folder + "/" + stem + ".flo";
 }
 
-Attached Attach(const Config& config, const Address& to, const std::string& tag,
-                std::string_view packet) {
-  platform::Disk& disk = Disk();
+Attached Attach(platform::Services& sys, const Config& config, const Address& to,
+                const std::string& tag, std::string_view packet) {
+  platform::Disk& disk = *sys.disk;
   const std::string where = " for " + AddressText(to);
   if (int code = disk.MakeDirectory(kSpoolDir)) {
-    Note("cannot make " + std::string(kSpoolDir) + ": " + platform::FileErrorWords(code));
+    Note(sys, "cannot make " + std::string(kSpoolDir) + ": " + platform::FileErrorWords(code));
     return Attached::kFailed;
   }
   std::string spool;
@@ -200,15 +198,15 @@ Attached Attach(const Config& config, const Address& to, const std::string& tag,
   }
   // Written whole or not at all: a new file renamed into place.
   if (int code = disk.Replace(spool, packet)) {
-    Note("cannot write the packet" + where + ": " + platform::FileErrorWords(code) +
+    Note(sys, "cannot write the packet" + where + ": " + platform::FileErrorWords(code) +
          "; it is sent later");
     return Attached::kFailed;
   }
   auto [folder, stem] = FloStem(config, to);
   const std::string flag = folder + "/" + stem + ".bsy";
   int code = disk.MakeDirectory(folder);
-  if (code == 0 && !TakeFlag(flag)) {
-    Note("the mailer holds " + flag + "; the packet" + where + " is sent later");
+  if (code == 0 && !TakeFlag(sys, flag)) {
+    Note(sys, "the mailer holds " + flag + "; the packet" + where + " is sent later");
     disk.Remove(spool);
     return Attached::kBusy;
   }
@@ -220,7 +218,7 @@ Attached Attach(const Config& config, const Address& to, const std::string& tag,
     code = disk.Read(flo, &list);
     if (code == platform::fileerr::kNotFound) code = 0;
     bool newerListed = false;
-    if (code == 0) list = Superseded(list, Origin(packet), NumberOf(packet), &newerListed);
+    if (code == 0) list = Superseded(disk, list, Origin(packet), NumberOf(packet), &newerListed);
     if (code == 0)
       code = disk.Replace(flo, newerListed ? list : list + "^" + disk.FullPath(spool) + "\n");
     disk.Remove(flag);
@@ -230,7 +228,7 @@ Attached Attach(const Config& config, const Address& to, const std::string& tag,
     }
   }
   if (code != 0) {
-    Note("cannot attach the packet" + where + ": " + platform::FileErrorWords(code) +
+    Note(sys, "cannot attach the packet" + where + ": " + platform::FileErrorWords(code) +
          "; it is sent later");
     disk.Remove(spool);
     return Attached::kFailed;

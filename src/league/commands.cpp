@@ -17,24 +17,24 @@ constexpr int kLockLine = 401;
 
 // The key file league.cfg names, read from its key line alone, so a key
 // can be made before the members are filled in; league.key without one.
-bool KeyFileName(std::string* file, std::string* error) {
+bool KeyFileName(platform::Disk& disk, std::string* file, std::string* error) {
   std::string text;
   *file = kDefaultKeyFile;
-  if (platform::Sys().disk->Read(kConfigFile, &text) != 0) return true;
+  if (disk.Read(kConfigFile, &text) != 0) return true;
   if (KeyFileOf(text, file, error)) return true;
   *error = "league.cfg: " + *error;
   return false;
 }
 
-int KeyGen(std::string* out, std::string* err) {
+int KeyGen(platform::Disk& disk, std::string* out, std::string* err) {
   std::string file, why;
-  if (!KeyFileName(&file, &why)) {
+  if (!KeyFileName(disk, &file, &why)) {
     *err = why + "\n";
     return 1;
   }
   std::string secret, publicKey;
   MakeKeyPair(&secret, &publicKey);
-  const int code = platform::Sys().disk->CreateNew(file, secret, true);
+  const int code = disk.CreateNew(file, secret, true);
   if (code == platform::fileerr::kFileExists) {
     *err = "The key file " + Printable(file) + " exists already; it is not replaced.\n";
     return 1;
@@ -50,13 +50,13 @@ int KeyGen(std::string* out, std::string* err) {
 // `spfort LEAGUE KEY`: the public key of the key file, as the member line
 // the other boards put in their league.cfg. The address is league.cfg's
 // when it has one already.
-int Key(std::string* out, std::string* err) {
+int Key(platform::Disk& disk, std::string* out, std::string* err) {
   std::string file, why, text;
-  if (!KeyFileName(&file, &why)) {
+  if (!KeyFileName(disk, &file, &why)) {
     *err = why + "\n";
     return 1;
   }
-  int code = platform::Sys().disk->Read(file, &text);
+  int code = disk.Read(file, &text);
   std::string secret;
   if (code != 0 || !ReadSecretKey(text, &secret)) {
     *err = code == platform::fileerr::kNotFound
@@ -67,7 +67,7 @@ int Key(std::string* out, std::string* err) {
     return 1;
   }
   std::string address = "<this board's address>";
-  if (platform::Sys().disk->Read(kConfigFile, &text) == 0)
+  if (disk.Read(kConfigFile, &text) == 0)
     for (const std::string& whole : terminal::TextLines(text)) {
       const std::string line = terminal::Trim(whole);
       Address parsed;
@@ -93,10 +93,10 @@ std::string SpanText(int64_t seconds) {
   return std::to_string(seconds / 86400) + " days";
 }
 
-int Status(std::string* out, std::string* err) {
+int Status(platform::Services& sys, std::string* out, std::string* err) {
   Board board;
   std::string why;
-  if (!Open(&board, &why)) {
+  if (!Open(sys, &board, &why)) {
     *err = why + "\n";
     return 1;
   }
@@ -126,7 +126,8 @@ int Status(std::string* out, std::string* err) {
 // own .bsy flag), and a hub's packets passed on, so sessions on the other
 // nodes never wait for the work per member; then league.dat told, under
 // the lock again.
-int TossAndSend(std::string* err, const std::function<void(const Board&)>& changed) {
+int TossAndSend(platform::Services& sys, std::string* err,
+                const std::function<void(const Board&)>& changed) {
   try {
     Board board;
     Sending sending;
@@ -134,23 +135,23 @@ int TossAndSend(std::string* err, const std::function<void(const Board&)>& chang
     bool sends = false;
     std::map<std::string, Forward> forwards;
     {
-      gamedata::DataLock lock(platform::Sys(), kLockLine);
-      if (!Open(&board, &why)) {
+      gamedata::DataLock lock(sys, kLockLine);
+      if (!Open(sys, &board, &why)) {
         *err = why + "\n";
         return 1;
       }
       if (Toss(&board, false) > 0 && changed) changed(board);
-      SweepSpool();
-      SweepOutbound(board.config);
+      SweepSpool(sys);
+      SweepOutbound(sys, board.config);
       sends = StartSend(&board, &sending);
       forwards = board.store.forwards;
     }
     if (!sends && forwards.empty()) return 0;
-    const auto waiting = PassOnAll(board.config, forwards);
-    const Attached result = sends ? AttachAll(board.config, sending) : Attached::kDone;
+    const auto waiting = PassOnAll(sys, board.config, forwards);
+    const Attached result = sends ? AttachAll(sys, board.config, sending) : Attached::kDone;
     {
-      gamedata::DataLock lock(platform::Sys(), kLockLine);
-      if (!Open(&board, &why)) {
+      gamedata::DataLock lock(sys, kLockLine);
+      if (!Open(sys, &board, &why)) {
         *err = why + "\n";
         return 1;
       }
@@ -172,7 +173,7 @@ int TossAndSend(std::string* err, const std::function<void(const Board&)>& chang
 }  // namespace
 
 std::vector<MemberNews> Members(const Board& board) {
-  const int64_t now = Now();
+  const int64_t now = Now(*board.sys->clock);
   std::vector<MemberNews> news{{board.config.address, "this board", ""}};
   for (const Member& m : board.config.members) {
     if (m.address == board.config.address) continue;
@@ -190,13 +191,13 @@ std::vector<MemberNews> Members(const Board& board) {
   return news;
 }
 
-int RunCommand(const std::string& args, std::string* out, std::string* err,
-               const std::function<void(const Board&)>& changed) {
+int RunCommand(platform::Services& sys, const std::string& args, std::string* out,
+               std::string* err, const std::function<void(const Board&)>& changed) {
   const std::string what = terminal::UpperCase(terminal::Trim(args));
-  if (what == "KEYGEN") return KeyGen(out, err);
-  if (what == "KEY") return Key(out, err);
-  if (what == "STATUS") return Status(out, err);
-  if (what.empty()) return TossAndSend(err, changed);
+  if (what == "KEYGEN") return KeyGen(*sys.disk, out, err);
+  if (what == "KEY") return Key(*sys.disk, out, err);
+  if (what == "STATUS") return Status(sys, out, err);
+  if (what.empty()) return TossAndSend(sys, err, changed);
   *err = "Usage: spfort LEAGUE [KEYGEN | KEY | STATUS]\n";
   return 1;
 }

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace league {
 
 using Cents = int64_t;
@@ -209,15 +211,19 @@ bool ParseStore(std::string_view text, const Config& config, Store* out,
 
 // ---- The run on the game directory -------------------------------------------
 // Every step below runs under the nodes' lock and throws platform::FileError
-// for a file of the game directory it cannot read or write.
+// for a file of the game directory it cannot read or write. A board works
+// through the services it was opened with: the game directory's disk, the
+// clock, the shell (whose process ids the mailer's flags hold).
 struct Board {
   Config config;
   std::string secretKey;
   Store store;
+  platform::Services* sys = nullptr;  // set by Open
 };
-// league.cfg and the key read, league.dat loaded (a new one when missing).
-// False with the reason when league.cfg or the key is missing or broken.
-bool Open(Board* board, std::string* error);
+// league.cfg and the key read through `sys`, league.dat loaded (a new one
+// when missing). False with the reason when league.cfg or the key is
+// missing or broken.
+bool Open(platform::Services& sys, Board* board, std::string* error);
 // The league's pot and top ten as this board knows them.
 Ledger View(const Board& board);
 // Reads the inbound folder: every packet applied or refused (noted in
@@ -252,25 +258,25 @@ bool StartSend(Board* board, Sending* out);
 // TakePassedOn under it, on league.dat as it is by then (a packet of the
 // sender newer than the one passed on still waits for every member). True
 // when any went out.
-std::map<std::string, Forward> PassOnAll(const Config& config,
+std::map<std::string, Forward> PassOnAll(platform::Services& sys, const Config& config,
                                          const std::map<std::string, Forward>& forwards);
 bool TakePassedOn(Store* store, const std::map<std::string, Forward>& waiting);
 // What attaching a packet came to; of several, the worst: kFailed, kBusy.
 enum class Attached { kDone, kBusy, kFailed };
-Attached AttachAll(const Config& config, const Sending& sending);
+Attached AttachAll(platform::Services& sys, const Config& config, const Sending& sending);
 void FinishSend(Board* board, const Sending& sending, Attached result);
 // Deletes the files of league/out/ older than two days: a packet the
 // mailer has not sent by then is replaced by a newer one anyway, and a
 // program killed between writing a packet and listing it leaves one the
 // mailer would never send. Returns how many went.
-int SweepSpool();
+int SweepSpool(platform::Services& sys);
 // Deletes what a run killed in the outbound left there: the half-written
 // .flo lists of the destinations (their flags taken meanwhile). Returns
 // how many went.
-int SweepOutbound(const Config& config);
+int SweepOutbound(platform::Services& sys, const Config& config);
 
 // What a session does with the league's pot. The board's clock in seconds.
-int64_t Now();
+int64_t Now(platform::Clock& clock);
 // This board's growth added; the pot as it is now returned. Growth beyond
 // the ceiling (as the board knows the pot) is dropped, as the game does.
 Cents AddGrowth(Board* board, Cents growth);
@@ -280,7 +286,7 @@ Cents PayWin(Board* board, const std::string& winner);
 void AddScore(Board* board, const std::string& name, Cents score);
 
 // league.log: one line, dated, anything but printable ASCII shown as '?'.
-void Note(const std::string& text);
+void Note(platform::Services& sys, const std::string& text);
 // Printable ASCII only; every other byte as '?'.
 std::string Printable(std::string_view text);
 // A player's name as a packet carries it: control bytes as '?', cut to
@@ -297,8 +303,8 @@ int64_t MondayOf(int64_t day);
 // then, and the packet is to be sent later. kDone too when a newer packet
 // of the same board is listed already (another run got there first): the
 // older one is not listed then.
-Attached Attach(const Config& config, const Address& to, const std::string& tag,
-                std::string_view packet);
+Attached Attach(platform::Services& sys, const Config& config, const Address& to,
+                const std::string& tag, std::string_view packet);
 // Where the .flo of a destination is: <outbound>[.zzz]/nnnnffff.flo, or
 // for a point <outbound>[.zzz]/nnnnffff.pnt/0000pppp.flo.
 std::string FloPath(const Config& config, const Address& to);
@@ -320,7 +326,7 @@ std::vector<MemberNews> Members(const Board& board);
 // and error. A toss of `spfort LEAGUE` that took packets calls `changed`
 // with the board, still under the nodes' lock (the league's bulletins are
 // rewritten there).
-int RunCommand(const std::string& args, std::string* out, std::string* err,
-               const std::function<void(const Board&)>& changed = {});
+int RunCommand(platform::Services& sys, const std::string& args, std::string* out,
+               std::string* err, const std::function<void(const Board&)>& changed = {});
 
 }  // namespace league

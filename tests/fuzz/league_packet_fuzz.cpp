@@ -42,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           {{1, 1, 2, 0}, league::PublicKeyOf(secret)},
                           {{1, 1, 3, 0}, std::string(32, '\x07')}};
   board.store.own.address = board.config.address;
+  board.sys = &fake.services;
   fake.disk.MakeDirectory("in");
   fake.disk.Put("in/p.lgp", bytes);
   fuzz::Run([&] { league::Toss(&board); });

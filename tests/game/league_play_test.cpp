@@ -30,7 +30,7 @@ class LeaguePlayTest : public GameTest {
   league::Ledger Ledger() {
     league::Board board;
     std::string why;
-    EXPECT_TRUE(league::Open(&board, &why)) << why;
+    EXPECT_TRUE(league::Open(fake.services, &board, &why)) << why;
     return league::View(board);
   }
 };
@@ -54,7 +54,7 @@ TEST_F(LeaguePlayTest, ASessionPlaysForTheLeaguesPot) {
   EXPECT_FALSE(fake.disk.Has("out/00010002.flo"));
   EXPECT_EQ(fake.disk.Get("league.dat").rfind("SPFORT LEAGUE STATE 1\nsent 1 ", 0), 0u);
   std::string out, err;
-  EXPECT_EQ(league::RunCommand("", &out, &err), 0) << err;
+  EXPECT_EQ(league::RunCommand(fake.services, "", &out, &err), 0) << err;
   EXPECT_NE(fake.disk.Get("out/00010002.flo").find("^/game/league/out/sf"), std::string::npos);
   EXPECT_NE(fake.disk.Get("league.asc").find("JOHN DOE"), std::string::npos);
   EXPECT_NE(fake.disk.Get("league.asc").find("$2,000,020"), std::string::npos);
@@ -112,7 +112,7 @@ TEST_F(LeaguePlayTest, AtTheHubASessionsStartTakesAPacketAndLeavesPassingItOn) {
   EXPECT_EQ(Ledger().growth, 700);
   EXPECT_FALSE(fake.disk.Has("out/00010003.flo"));
   std::string out, err;
-  EXPECT_EQ(league::RunCommand("", &out, &err), 0) << err;
+  EXPECT_EQ(league::RunCommand(fake.services, "", &out, &err), 0) << err;
   EXPECT_NE(fake.disk.Get("out/00010003.flo").find("^/game/league/out/sf"), std::string::npos);
 }
 

@@ -40,6 +40,7 @@ class Sim {
       b.config.inbound = "b" + std::to_string(i) + "/in";
       b.secretKey = secrets[static_cast<size_t>(i)];
       b.store.own.address = b.config.address;
+      b.sys = &fake.services;
       fake.disk.MakeDirectory(b.config.inbound);
       boards.push_back(std::move(b));
     }

@@ -248,7 +248,7 @@ TEST(Toss, APacketPassedOnMeanwhileLeavesANewerOneOfItsSenderWaiting) {
   ASSERT_EQ(sim[0].store.forwards.size(), 1u);  // taken, not passed on yet
   const std::string flo = league::FloPath(sim[0].config, Sim::Address(1));
   EXPECT_FALSE(sim.fake.disk.Has(flo));
-  const auto waiting = league::PassOnAll(sim[0].config, sim[0].store.forwards);
+  const auto waiting = league::PassOnAll(sim.fake.services, sim[0].config, sim[0].store.forwards);
   EXPECT_TRUE(waiting.at("1:100/3").to.empty());
   EXPECT_NE(sim.fake.disk.Get(flo).find("/league/out/sf"), std::string::npos);
   sim[2].store.own.number += 5;
@@ -258,7 +258,7 @@ TEST(Toss, APacketPassedOnMeanwhileLeavesANewerOneOfItsSenderWaiting) {
   ASSERT_EQ(sim[0].store.forwards.size(), 1u);
   EXPECT_EQ(sim[0].store.forwards.begin()->second.to.size(), 1u);
   EXPECT_TRUE(league::TakePassedOn(&sim[0].store,
-                                   league::PassOnAll(sim[0].config, sim[0].store.forwards)));
+                                   league::PassOnAll(sim.fake.services, sim[0].config, sim[0].store.forwards)));
   EXPECT_TRUE(sim[0].store.forwards.empty());
 }
 
@@ -292,6 +292,7 @@ TEST(Toss, KilledAfterTheSaveThePacketsLeftOverCountNoMore) {
                                  &why)) << "[" << why << "]\n" << sim.fake.disk.Get("league.dat");
   again.config = sim[0].config;
   again.secretKey = sim[0].secretKey;
+  again.sys = sim[0].sys;
   EXPECT_EQ(league::Toss(&again), 0);
   EXPECT_EQ(league::View(again).growth, 300);
   EXPECT_FALSE(sim.fake.disk.Has("b0/in/a.lgp"));
@@ -419,7 +420,7 @@ TEST(Send, OldFilesOfTheSpoolAreSweptAndNewOnesKept) {
   sim.fake.disk.ages["league/out/sf00000001.lgp"] = 3 * 86400;
   sim.fake.disk.ages["league/out/.sf00000002.lgp.Ab12Cd"] = 5 * 86400;
   sim.fake.disk.ages["league/out/sf00000003.lgp"] = 3600;
-  EXPECT_EQ(league::SweepSpool(), 2);
+  EXPECT_EQ(league::SweepSpool(sim.fake.services), 2);
   EXPECT_TRUE(sim.fake.disk.Has("league/out/sf00000003.lgp"));
   EXPECT_FALSE(sim.fake.disk.Has("league/out/sf00000001.lgp"));
 }
@@ -436,8 +437,8 @@ TEST(Send, AnOlderPacketAttachedLastLeavesTheNewerOneListed) {
   league::AddGrowth(&sim[0], 200);
   ASSERT_TRUE(league::StartSend(&sim[0], &newer));
   ASSERT_GT(newer.number, older.number);
-  EXPECT_EQ(league::AttachAll(sim[0].config, newer), league::Attached::kDone);
-  EXPECT_EQ(league::AttachAll(sim[0].config, older), league::Attached::kDone);
+  EXPECT_EQ(league::AttachAll(sim.fake.services, sim[0].config, newer), league::Attached::kDone);
+  EXPECT_EQ(league::AttachAll(sim.fake.services, sim[0].config, older), league::Attached::kDone);
   league::AddScore(&sim[0], "LATE", 500);  // a session ending meanwhile
   league::FinishSend(&sim[0], older, league::Attached::kDone);
   league::FinishSend(&sim[0], newer, league::Attached::kDone);
@@ -451,7 +452,7 @@ TEST(Send, AnOlderPacketAttachedLastLeavesTheNewerOneListed) {
   // Without a change meanwhile, the newest run's end marks it sent.
   league::Sending last;
   ASSERT_TRUE(league::StartSend(&sim[0], &last));
-  league::FinishSend(&sim[0], last, league::AttachAll(sim[0].config, last));
+  league::FinishSend(&sim[0], last, league::AttachAll(sim.fake.services, sim[0].config, last));
   EXPECT_FALSE(sim[0].store.dirty);
 }
 
