@@ -312,7 +312,7 @@ DropOutcome ReportDropFile(door::Session& s, Report& r,
   ReportGraphics(s, r, type);
   door::ChooseCallerStream(s);
   r.Item(std::string("the caller gets the ") +
-         (s.door.CompactStream != 0 ? "compact stream (a modem line, or SPFORT_OUTPUT)"
+         (s.door.CompactStream ? "compact stream (a modem line, or SPFORT_OUTPUT)"
                                         : "full stream"));
 
   DropFacts& facts = out.facts;
@@ -327,7 +327,7 @@ DropOutcome ReportDropFile(door::Session& s, Report& r,
     if (c.CommHandle > 2) AddDescriptor(r, h, "handle " + std::to_string(c.CommHandle));
   }
   facts.local = c.BaudText == "LOCAL";
-  facts.stdioSwitch = s.door.UseFossil == 1;
+  facts.stdioSwitch = s.door.UseFossil;
   const std::string& in = fds[0].kind;
   facts.stdinIsLine = in == "socket" || in == "pipe" || (fds[0].terminal && !fds[0].controlling);
   facts.minutesLeft = c.MinutesAllowed;
@@ -460,7 +460,7 @@ void ReportCallerTerminal(door::Session& s, Report& r, bool doorRun, bool portOp
     r.Item("not measured: the caller's line did not open");
     return;
   }
-  s.door.LocalMode = s.caller.BaudText == "LOCAL" ? 1 : 0;
+  s.door.LocalMode = s.caller.BaudText == "LOCAL";
   const door::CallerTerminal t = door::MeasureCallerTerminal(s);
   const std::string size = std::to_string(t.cols) + "x" + std::to_string(t.rows);
   const std::optional<bool> chosen = door::CallerCharsetChosen();
@@ -472,7 +472,7 @@ void ReportCallerTerminal(door::Session& s, Report& r, bool doorRun, bool portOp
     r.Item("measured (asked where its cursor is): " + size + ", takes " + set);
   } else if (t.source == "BBSDEV.DRP") {
     r.Item("from the BBSDEV.DRP of BBSDEV_DRP: " + size + ", " + set);
-  } else if (s.door.LocalMode != 0) {
+  } else if (s.door.LocalMode) {
     r.Item("not asked: a local session; the door takes " + size + " and " + set);
   } else {
     r.Item("no answer within " + std::to_string(door::kCallerAnswerMs) +
@@ -715,7 +715,7 @@ void ShowPaged(door::Session& s, const std::vector<std::string>& lines, bool por
   platform::Services& sys = s.sys;
   auto show = [&](const std::string& text) {
     // Plain ASCII but for the BBSes' own names, in code page 437.
-    if (portOpen) sys.port->Send(s.door.CallerUtf8 != 0 ? terminal::Cp437ToUtf8(text) : text);
+    if (portOpen) sys.port->Send(s.door.CallerUtf8 ? terminal::Cp437ToUtf8(text) : text);
     if (sys.console->Present()) sys.console->Write(text);
   };
   const int start = sys.clock->MsOfDay();
@@ -775,7 +775,7 @@ int RunDoctor(platform::Services& sys, const std::string& tail) {
     }
     sys.lines->Settle(request);
     portOpen = sys.port->Open(s.caller.ComPort, s.door.PortIrq,
-                              s.door.UseFossil == 1) == platform::kDriverPresent;
+                              s.door.UseFossil) == platform::kDriverPresent;
   }
   ReportCallerTerminal(s, r, doorRun, portOpen);
   const DirectoryOutcome dir = ReportGameDirectory(s, r);

@@ -148,7 +148,7 @@ CallerTerminal MeasureCallerTerminal(Session& s) {
     t.source = "BBSDEV.DRP";
     return t;
   }
-  if (s.door.LocalMode != 0) {
+  if (s.door.LocalMode) {
     t.source = "no answer";
     return t;
   }
@@ -159,10 +159,10 @@ void SettleCallerTerminal(Session& s) {
   const CallerTerminal t = MeasureCallerTerminal(s);
   s.door.CallerRows = t.rows;
   s.door.CallerCols = t.cols;
-  s.door.CallerUtf8 = CallerCharsetChosen().value_or(t.utf8) ? -1 : 0;
+  s.door.CallerUtf8 = CallerCharsetChosen().value_or(t.utf8);
   // The question moved the caller's cursor and wrote on his screen: the
   // compact stream knows nothing of either.
-  UseCompactStream(s, s.door.CompactStream != 0);
+  UseCompactStream(s, s.door.CompactStream);
   if (t.rows >= 24 && t.cols >= 80) return;
   ClearScreen(s, 0);
   ColorPrint(s, 

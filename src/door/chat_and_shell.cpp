@@ -31,7 +31,7 @@ void BackToCaller(Session& s, const CallersPlace& p) {
 }  // namespace
 
 void SysopChat(Session& s) {
-  s.door.ChatOpen = 1;
+  s.door.ChatOpen = true;
   const int display = s.door.LocalDisplay;
   s.door.LocalDisplay = -1;
   // A blanked terminal scrolls the whole screen: the text area again.
@@ -42,7 +42,7 @@ void SysopChat(Session& s) {
   ColorPrint(s, "Sysop CHAT active at " + HourMinute(s), {.fg = 15, .newline = true},
              Place{s.door.CurRow, s.door.CurCol});
   const int startMinute = s.clock().MinuteOfDay();
-  s.door.ChatActive = 1;
+  s.door.ChatActive = true;
   s.door.CurRow = 3;
   s.door.CurCol = 1;
   s.console().MoveCursor(3, 1);
@@ -59,12 +59,12 @@ void SysopChat(Session& s) {
   s.door.TimeAdjust -= minutes;
   StatusLine(s);
 
-  s.door.ChatActive = 0;
+  s.door.ChatActive = false;
   s.door.LocalDisplay = display;
   if (display == 0) s.console().Blank();
   PressEnter(s);
   BackToCaller(s, place);
-  s.door.ChatOpen = 0;
+  s.door.ChatOpen = false;
 }
 
 void SysopShell(Session& s) {

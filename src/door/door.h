@@ -99,49 +99,49 @@ struct DoorState {
   // start; empty: CallerInfo.CallerName. See ShownName.
   std::string DisplayName;
 
-  int LocalMode = 0;          // 1: nobody on the line, nothing is sent
+  bool LocalMode = false;     // nobody on the line, nothing is sent
   int LocalDisplay = -1;      // the local screen mirrors the session
   int AnsiMode = 0;           // the caller's terminal understands ANSI
   int ColourMode = 0;         // the caller wants colour
   int IdleTimeout = 300;      // seconds; below 60 counts as 300
-  int StatusOff = 0;          // non-zero: no status rows
-  int HelpShown = 0;          // the hot-key help is on the status rows
+  bool StatusOff = false;     // no status rows
+  bool HelpShown = false;     // the hot-key help is on the status rows
 
   int CurRow = 1;             // 1..23, where the next text goes
   int CurCol = 1;             // 1..80
-  int CompactStream = 0;      // -1: the caller gets the compact stream
-  int CallerUtf8 = 0;         // -1: the caller is sent UTF-8, else code page 437
+  bool CompactStream = false; // the caller gets the compact stream
+  bool CallerUtf8 = false;    // the caller is sent UTF-8, else code page 437
   int CallerRows = 24;        // the caller's screen, as measured at start-up
   int CallerCols = 80;
 
   int TimeAdjust = 0;         // minutes taken by the sysop, less chat time
   int DoorStartMinute = 0;    // minute of the day at DoorStart
   int32_t LastKeyTime = 0;    // second of the day of the last accepted key
-  int AnswerTimedOut = 0;     // 1: the last LineInput ended by its time-out,
+  bool AnswerTimedOut = false;  // the last LineInput ended by its time-out,
                               // so the next one goes on from LastKeyTime
   int MinutesInDoor = 0;
   int MinutesLeft = 0;        // never below 0
-  int ChatActive = 0;         // the sysop chat runs
-  int ChatOpen = 0;           // a chat runs, or its closing prompt: no second one
+  bool ChatActive = false;    // the sysop chat runs
+  bool ChatOpen = false;      // a chat runs, or its closing prompt: no second one
   uint64_t LineTaken = 0;     // the caller's line had taken this many bytes ...
   int32_t LineMovedAt = 0;    // ... at this second of the day (or nothing waited)
-  int InLineWait = 0;         // the door waits for the caller's line to take output
+  bool InLineWait = false;    // the door waits for the caller's line to take output
 
-  int UseFossil = 0;          // 1: the port is driven through the driver
+  bool UseFossil = false;     // the port is driven through the driver
   int PortIrq = 0;            // interrupt line; 0: the port's usual one
   int FossilStatus = 0;       // what opening the driver returned
-  int CarrierSignal = 0;      // 1: a carrier drop while sending ends the run
-  int InCarrierLost = 0;      // CarrierLost is running; ignore the signal
-  int InErrorTrap = 0;        // the error trap is running; no second entry
-  int LinesSettled = 0;       // 1: the drop file has said where the caller is
-  // 1: the caller is on the socket a DOOR32.SYS of comm type 0 names,
+  bool CarrierSignal = false; // a carrier drop while sending ends the run
+  bool InCarrierLost = false; // CarrierLost is running; ignore the signal
+  bool InErrorTrap = false;   // the error trap is running; no second entry
+  bool LinesSettled = false;  // the drop file has said where the caller is
+  // The caller is on the socket a DOOR32.SYS of comm type 0 names,
   // standard input and output being no line (WWIV's exec mode "none").
-  int InheritedSocket = 0;
+  bool InheritedSocket = false;
   // Why the game cannot start in its directory, each reason with its fix
   // in the sysop's words (set before DoorStart; empty: it can), and
   // whether its error log may still be written there.
   std::vector<std::string> NotSetUp;
-  int LogHere = 1;
+  bool LogHere = true;
 
   std::string Usage;  // the program's usage, for a start with no command line
 

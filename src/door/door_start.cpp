@@ -26,7 +26,7 @@ using terminal::Words;
 // first word that starts with one. All count only as words of their own
 // after the path, which on Linux is full of "/".
 void ReadPortSwitches(Session& s, const std::string& cmd) {
-  if (CommandWord(s, "/FD")) s.door.UseFossil = 1;
+  if (CommandWord(s, "/FD")) s.door.UseFossil = true;
   std::vector<std::string> words = Words(cmd);
   const std::string* slashed = nullptr;
   bool star = false;
@@ -177,7 +177,7 @@ bool CommandWord(Session& s, const std::string& word) {
 
 platform::LineRequest LineRequestNow(Session& s) {
   platform::LineRequest request;
-  request.stdio = s.door.UseFossil == 1;
+  request.stdio = s.door.UseFossil;
   request.commType = s.caller.CommType;
   request.commHandle = s.caller.CommHandle;
   request.comPort = s.caller.ComPort;
@@ -195,7 +195,7 @@ void SettleLines(Session& s) {
   platform::Lines* lines = s.sys.lines;
   if (lines == nullptr) return;
   lines->Settle(LineRequestNow(s));
-  s.door.InheritedSocket = lines->OnInheritedSocket() ? 1 : 0;
+  s.door.InheritedSocket = lines->OnInheritedSocket();
 }
 
 void ReadStartFiles(Session& s) {
@@ -224,30 +224,30 @@ void DoorStart(Session& s) {
     ReadRemoteSetUp(s);
     SettleLines(s);
   }
-  s.door.LinesSettled = 1;
+  s.door.LinesSettled = true;
 
   if (s.caller.FirstName.empty()) {
     size_t blank = s.caller.CallerName.find(' ');
     if (blank != std::string::npos)
       s.caller.FirstName = s.caller.CallerName.substr(0, blank);
   }
-  s.door.LocalMode = s.caller.BaudText == "LOCAL" ? 1 : 0;
+  s.door.LocalMode = s.caller.BaudText == "LOCAL";
   ChooseCallerStream(s);
   // In a directory the game cannot use the start ends here, before the
   // status rows (and the watchers' socket beside them) and the question to
   // the caller's terminal: the caller gets one plain line, the sysop why.
   if (!s.door.NotSetUp.empty()) {
-    if (s.door.LocalMode == 0)
-      s.port().Open(s.caller.ComPort, s.door.PortIrq, s.door.UseFossil == 1);
+    if (!s.door.LocalMode)
+      s.port().Open(s.caller.ComPort, s.door.PortIrq, s.door.UseFossil);
     CannotStart(s);
   }
   StatusLine(s);
   auto [row, col] = s.console().CursorPosition();
   s.door.CurRow = std::clamp(row, 1, 23);
   s.door.CurCol = std::clamp(col, 1, 80);
-  if (s.door.LocalMode == 1) return;
+  if (s.door.LocalMode) return;
   OpenCallerPort(s);
-  s.door.CarrierSignal = 1;
+  s.door.CarrierSignal = true;
   SettleCallerTerminal(s);
 }
 

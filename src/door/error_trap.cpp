@@ -74,8 +74,8 @@ namespace {
 // The caller, once the drop file has said where he is, gets the one plain
 // line; a line lost now ends nothing more.
 void TellCaller(Session& s) {
-  s.door.CarrierSignal = 0;
-  if (s.door.LinesSettled == 0 || s.door.LocalMode != 0) return;
+  s.door.CarrierSignal = false;
+  if (!s.door.LinesSettled || s.door.LocalMode) return;
   FlushOutput(s);
   SendToCaller(s, (s.door.AnsiMode != 0 ? kEsc + "[0m" : std::string()) + kCrLf + kNotSetUpLine +
                kCrLf);
@@ -87,7 +87,7 @@ void TellCaller(Session& s) {
 // back -- except in a directory the game cannot use, where the drop file
 // may lie too and nothing is written.
 [[noreturn]] void EndFailedRun(Session& s, int exitCode, bool writeBack) {
-  if (s.door.LinesSettled != 0 && !LocalCommand(s)) GiveLineBack(s, writeBack);
+  if (s.door.LinesSettled && !LocalCommand(s)) GiveLineBack(s, writeBack);
   throw ProgramExit{exitCode};
 }
 
@@ -97,13 +97,13 @@ void SayWhyOnExit(Session& s, const std::string& reason) {
   // Before the drop file is read a sysop's terminal shows the reason on
   // its screen; after it, standard error gets it too (unless it is the
   // caller's line: the platform keeps it from him).
-  if (s.door.LinesSettled != 0 || !s.console().Present())
+  if (s.door.LinesSettled || !s.console().Present())
     s.console().SayOnExit("spfort: " + ControlsAsBlanks(reason));
 }
 
 void CannotStart(Session& s) {
-  if (s.door.InErrorTrap != 0) throw ProgramExit{1};
-  s.door.InErrorTrap = 1;
+  if (s.door.InErrorTrap) throw ProgramExit{1};
+  s.door.InErrorTrap = true;
   TellCaller(s);
   std::string screen = ClearTextArea() + At(2, 1) + s.door.ProductName +
                        " cannot start in this directory:" + kCrLf;
@@ -116,13 +116,13 @@ void CannotStart(Session& s) {
     log += s.door.ProductName + " cannot start ON " + s.clock().DateText() + " AT " +
            s.clock().TimeText() + ": " + reason + kCrLf;
   }
-  if (s.door.LinesSettled != 0 && s.door.LocalMode == 0)
+  if (s.door.LinesSettled && !s.door.LocalMode)
     screen += kCrLf + std::string("The caller was told and sent back to the BBS.") + kCrLf;
   if (s.console().Present()) {
     s.console().Write(screen);
     PauseSeconds(s, 3, true);
   }
-  if (s.door.LogHere != 0) s.disk().Append("PORCHW.ERR", log);  // without a log the run still ends
+  if (s.door.LogHere) s.disk().Append("PORCHW.ERR", log);  // without a log the run still ends
   EndFailedRun(s, 1, false);
 }
 
@@ -131,8 +131,8 @@ void ErrorTrap(Session& s, int errorCode, int lineReference, const std::string& 
   // In a directory the game cannot use, that is what the sysop is told.
   if (!s.door.NotSetUp.empty()) CannotStart(s);
   // A failure inside the trap itself ends the run without a second report.
-  if (s.door.InErrorTrap != 0) throw ProgramExit{0};
-  s.door.InErrorTrap = 1;
+  if (s.door.InErrorTrap) throw ProgramExit{0};
+  s.door.InErrorTrap = true;
   SayWhyOnExit(s, "error " + std::to_string(errorCode) + " (" + ErrorText(errorCode) + ")" +
                (what.empty() ? "" : " " + what) + " in line " + std::to_string(lineReference) +
                ", noted in PORCHW.ERR");

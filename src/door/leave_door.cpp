@@ -65,11 +65,11 @@ void GiveLineBack(Session& s, bool writeBack) {
   FlushOutput(s);
   // Nothing when no drop file was read.
   if (writeBack) WriteBackDropFile(s, {s.caller, s.door, s.disk(), s.clock()});
-  if (s.door.LocalMode == 0) {
+  if (!s.door.LocalMode) {
     // The last screen leaves for the caller before the door ends (a BBS
     // may stop reading the moment it has), within a bound, so a line that
     // takes nothing holds nobody. A lost line has nothing to wait for.
-    if (s.door.InCarrierLost == 0) s.port().Drain(kDrainMs);
+    if (!s.door.InCarrierLost) s.port().Drain(kDrainMs);
     s.port().Close();
   }
 }

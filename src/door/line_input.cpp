@@ -41,9 +41,9 @@ int64_t MsUntilTimeLimit(Session& s) {
 // caller's line taking nothing for as long, and the time limit.
 int MsUntilTimeCheck(Session& s) {
   int64_t ms = MsUntilSecond(s, s.door.LastKeyTime + IdleSeconds(s) + 1);
-  if (s.door.LocalMode == 0 && s.port().Unsent() > 0)
+  if (!s.door.LocalMode && s.port().Unsent() > 0)
     ms = std::min<int64_t>(ms, MsUntilSecond(s, s.door.LineMovedAt + IdleSeconds(s) + 1));
-  if (s.door.ChatActive == 0) ms = std::min(ms, MsUntilTimeLimit(s));
+  if (!s.door.ChatActive) ms = std::min(ms, MsUntilTimeLimit(s));
   return static_cast<int>(ms);
 }
 
@@ -70,7 +70,7 @@ void UpdateTime(Session& s) {
 }
 
 void OpenCallerPort(Session& s) {
-  if (s.door.UseFossil == 1) {
+  if (s.door.UseFossil) {
     s.door.FossilStatus = s.port().Open(s.caller.ComPort, 0, true);
     if (s.door.FossilStatus != platform::kDriverPresent) {
       ClearScreen(s, 0);
@@ -95,14 +95,14 @@ int CallerLineStalled(Session& s) {
 }
 
 void WaitForCallerLine(Session& s) {
-  if (s.door.InLineWait != 0 || s.door.InCarrierLost != 0) return;
+  if (s.door.InLineWait || s.door.InCarrierLost) return;
   struct Waiting {
-    explicit Waiting(DoorState& d) : door(d) { door.InLineWait = 1; }
-    ~Waiting() { door.InLineWait = 0; }
+    explicit Waiting(DoorState& d) : door(d) { door.InLineWait = true; }
+    ~Waiting() { door.InLineWait = false; }
     DoorState& door;
   } waiting(Door);
   while (s.port().Unsent() > kMaxUnsent) {
-    if (s.port().CarrierLost() && s.door.CarrierSignal != 0) CarrierLost(s);
+    if (s.port().CarrierLost() && s.door.CarrierSignal) CarrierLost(s);
     UpdateTime(s);
     TimeCheck(s, s.door.LastKeyTime);
     s.clock().WaitForLine(MsUntilTimeCheck(s));
@@ -114,7 +114,7 @@ void TimeCheck(Session& s, int32_t lastKeyTime) {
   if (s.door.IdleTimeout < 60) s.door.IdleTimeout = 300;
   // A caller whose line has taken nothing for as long as a caller may sit
   // idle is gone: the session ends as on a lost carrier.
-  if (s.door.LocalMode == 0 && s.door.InCarrierLost == 0 &&
+  if (!s.door.LocalMode && !s.door.InCarrierLost &&
       CallerLineStalled(s) > s.door.IdleTimeout)
     CarrierLost(s);
   if (elapsed > s.door.IdleTimeout) {
@@ -128,7 +128,7 @@ void TimeCheck(Session& s, int32_t lastKeyTime) {
     LeaveDoor(s, "Y");
   }
   // The minutes of a chat are given back when it ends: it is not cut off.
-  if (s.door.MinutesLeft < 2 && s.door.ChatActive == 0) {
+  if (s.door.MinutesLeft < 2 && !s.door.ChatActive) {
     NewLines(s, 1);
     ColorPrint(s, "Sorry, but your time has expired!",
                {.fg = 12, .beep = true, .newline = true, .centre = true});
@@ -146,7 +146,7 @@ void TimeCheck(Session& s, int32_t lastKeyTime) {
 }
 
 void CarrierLost(Session& s) {
-  s.door.InCarrierLost = 1;
+  s.door.InCarrierLost = true;
   if (s.door.LocalDisplay == -1) {
     ClearScreen(s, 0);
     s.console().Write(At(10, 20) + LocalColourSeq(12, 0) + "Carrier lost ..." +
@@ -159,8 +159,8 @@ Answer LineInput(Session& s, const Prompt& prompt) {
   s.console().ShowCursor(true);
   // A question asked again after its own time-out goes on counting the
   // caller's idle time from his last key: only a key starts it afresh.
-  if (s.door.AnswerTimedOut == 0) s.door.LastKeyTime = s.clock().SecondOfDay();
-  s.door.AnswerTimedOut = 0;
+  if (!s.door.AnswerTimedOut) s.door.LastKeyTime = s.clock().SecondOfDay();
+  s.door.AnswerTimedOut = false;
   int startSecond = s.clock().SecondOfDay();
   ColorPrint(s, prompt.text, {.fg = prompt.fg, .bg = prompt.bg, .markup = true},
              prompt.place);
@@ -199,10 +199,10 @@ Answer LineInput(Session& s, const Prompt& prompt) {
     // pass, so neither is lost.
     const bool hotKey = local && local->first == 0 && local->second != 0;
     std::optional<unsigned char> remote;
-    if (!hotKey && s.door.LocalMode == 0 && (ready & platform::kPortInput) != 0) {
+    if (!hotKey && !s.door.LocalMode && (ready & platform::kPortInput) != 0) {
       if (s.port().CarrierLost()) CarrierLost(s);
       remote = ReadCallerByte(s);
-      if (remote && s.door.UseFossil == 1 && *remote == '*') remote.reset();
+      if (remote && s.door.UseFossil && *remote == '*') remote.reset();
       if (remote) remote = CallerKey(s, *remote);
     }
     const bool localChar = local && local->second == 0 && local->first != 0;
@@ -219,15 +219,15 @@ Answer LineInput(Session& s, const Prompt& prompt) {
       SysopKey(s, local->first + 256 * local->second);
       // A chat or a shell is no time the caller took to answer.
       startSecond = (startSecond + SecondsSince(s, keyAt)) % kSecondsPerDay;
-      if (s.door.ChatActive != 0 && localChar && local->first == 27)
+      if (s.door.ChatActive && localChar && local->first == 27)
         return Answer{.endedBySysop = true};
     }
     // A chat whose sysop has lost his terminal (a watcher gone) ends as his
     // Esc would end it: nobody else can.
-    if (s.door.ChatActive != 0 && !s.console().Present()) return Answer{.endedBySysop = true};
+    if (s.door.ChatActive && !s.console().Present()) return Answer{.endedBySysop = true};
 
     if (prompt.timeout != 0 && SecondsSince(s, startSecond) > limit) {
-      s.door.AnswerTimedOut = 1;
+      s.door.AnswerTimedOut = true;
       return Answer{.timedOut = true};
     }
     // A byte dropped above (the LF of a CR LF, a key sequence's) may have

@@ -140,9 +140,9 @@ void Send(Session& s, std::string& gathered) {
   std::string bytes;
   bytes.swap(gathered);
   CallerLineStalled(s);  // output that waits from now on is timed from now
-  if (s.door.CallerUtf8 != 0) bytes = terminal::Cp437ToUtf8(bytes);
-  if (!s.port().Send(bytes) && s.door.CarrierSignal != 0 &&
-      s.door.InCarrierLost == 0)
+  if (s.door.CallerUtf8) bytes = terminal::Cp437ToUtf8(bytes);
+  if (!s.port().Send(bytes) && s.door.CarrierSignal &&
+      !s.door.InCarrierLost)
     CarrierLost(s);
   if (s.port().Unsent() > kMaxUnsent) WaitForCallerLine(s);
 }
@@ -168,13 +168,13 @@ void ChooseCallerStream(Session& s) {
 
 void UseCompactStream(Session& s, bool on) {
   FlushOutput(s);
-  s.door.CompactStream = on ? -1 : 0;
+  s.door.CompactStream = on;
   s.out.compact.Forget();
 }
 
 void SendToCaller(Session& s, const std::string& bytes) {
-  if (s.door.LocalMode != 0) return;
-  if (s.door.CompactStream == 0) {
+  if (s.door.LocalMode) return;
+  if (!s.door.CompactStream) {
     s.out.gathered += bytes;
     if (s.out.gathered.size() > kSendAtBytes) Send(s, s.out.gathered);
     return;
@@ -193,7 +193,7 @@ void ForgetGatheredOutput(Session& s) {
 
 void FlushOutput(Session& s) {
   Send(s, s.out.gathered);
-  if (s.door.CompactStream != 0) {
+  if (s.door.CompactStream) {
     std::string taken = s.out.compact.Take();
     Send(s, taken);
   }
@@ -262,7 +262,7 @@ void ColorPrint(Session& s, const std::string& text, const Style& style, Place p
     WriteLocal(s, At(s.door.CurRow, s.door.CurCol) + out);
   }
   if (style.beep) out += '\a';
-  if (s.door.LocalMode == 0) SendToCaller(s, out);
+  if (!s.door.LocalMode) SendToCaller(s, out);
 
   s.door.CurCol = std::min(80, s.door.CurCol + static_cast<int>(p.size()));
   if (style.newline) NewLines(s, 1);
@@ -313,7 +313,7 @@ void ClearToEol(Session& s, int row, int col, int bg) {
   // No line break after it locally: on row 23 it would scroll the text
   // region, and the sysop's screen would no longer show the caller's.
   WriteLocal(s, At(row, col) + erase);
-  if (s.door.LocalMode == 0) {
+  if (!s.door.LocalMode) {
     ColorPrint(s, "", {.fg = 0}, Place{row, col});
     SendToCaller(s, erase);
   }

@@ -55,7 +55,7 @@ std::string Restore(Session& s) {
 // A terminal smaller than 80 x 25 has no room for them below the text
 // area: they would be drawn over each other.
 bool Shown(Session& s) {
-  if (s.door.LocalDisplay == 0 || s.door.StatusOff != 0) return false;
+  if (s.door.LocalDisplay == 0 || s.door.StatusOff) return false;
   auto [rows, cols] = s.console().Size();
   return rows >= 25 && cols >= 80;
 }
@@ -69,11 +69,11 @@ void StatusLine(Session& s) {
   s.console().OfferToWatchers(s.caller.NodeNumber, ShownName(s.caller, s.door),
                         s.door.MinutesInDoor);
   if (!Shown(s)) return;
-  s.door.HelpShown = 0;
+  s.door.HelpShown = false;
   int col = 1;
   std::string rows = BlankRowsAndNode(s, &col);
   std::string who = "(" + s.caller.BaudText +
-                    (s.door.LocalMode == 0 && s.caller.ErrorCorrected != 0 ? "E" : "") +
+                    (!s.door.LocalMode && s.caller.ErrorCorrected != 0 ? "E" : "") +
                     ") " + ShownName(s.caller, s.door);
   rows += who;
   col += static_cast<int>(who.size());
@@ -102,12 +102,12 @@ void StatusLine(Session& s) {
 }
 
 void StatusHelp(Session& s) {
-  if (s.door.HelpShown != 0) {
-    s.door.HelpShown = 0;
+  if (s.door.HelpShown) {
+    s.door.HelpShown = false;
     if (s.door.LocalDisplay != 0) StatusLine(s);
     return;
   }
-  s.door.HelpShown = 1;
+  s.door.HelpShown = true;
   if (!Shown(s)) return;
   int col = 1;
   std::string rows = BlankRowsAndNode(s, &col);

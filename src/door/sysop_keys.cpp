@@ -16,7 +16,7 @@ void Toggle(int& flag) { flag = flag == -1 ? 0 : -1; }
 // A switch of the key help: it is shown again with the new value.
 void ToggleShown(Session& s, int& flag) {
   Toggle(flag);
-  s.door.HelpShown = 0;
+  s.door.HelpShown = false;
   StatusHelp(s);
 }
 
@@ -92,7 +92,7 @@ void SysopKey(Session& s, int code) {
       break;
     case Extended(kF10):
       // Never a chat inside a chat, nor inside its closing prompt.
-      if (s.door.ChatActive == 0 && s.door.ChatOpen == 0) SysopChat(s);
+      if (!s.door.ChatActive && !s.door.ChatOpen) SysopChat(s);
       break;
     case Extended(kAltX):
       FlipSysopFlag(s, "X");

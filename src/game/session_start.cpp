@@ -79,7 +79,7 @@ void WeeklyMaintenance(Session& g) {
 
 void LoadSettings(Session& g) {
   g.door.door.LocalDisplay = ReadSwitch(g.disk(), kDisplayFile, where::kDisplay);
-  if (g.door.door.LocalMode == 1) g.door.door.LocalDisplay = -1;
+  if (g.door.door.LocalMode) g.door.door.LocalDisplay = -1;
   if (g.door.door.LocalDisplay == 0) {
     g.console().Write("\x1b[0m\x1b[2J\x1b[1;1HLOCAL display toggled off.\r\n" +
                       g.callerName + " is currently online.\r\n");
@@ -144,7 +144,7 @@ void RunGame(door::Session& doorSession) {
   const std::vector<DirectoryProblem> problems = CheckGameDirectory(&g.disk(), ".");
   for (const DirectoryProblem& problem : problems)
     g.door.door.NotSetUp.push_back(problem.what + ": " + problem.fix);
-  g.door.door.LogHere = MayLogIn(problems) ? 1 : 0;
+  g.door.door.LogHere = MayLogIn(problems);
   door::DoorStart(g.door);
   try {
     g.door.door.AnsiMode = -1;

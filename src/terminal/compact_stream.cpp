@@ -6,6 +6,8 @@
 // and colours 0, 1, 5, 30-37, 40-47. Whatever the encoder does not model
 // it passes through unchanged, after bringing the caller's terminal to
 // exactly the full stream's state, and forgets what it may have changed.
+// The full stream is cut into text, controls and sequences by the escape
+// tokenizer, as a screen reads it.
 #include "terminal/compact_stream.h"
 
 #include <algorithm>
@@ -83,11 +85,16 @@ void CompactEncoder::Forget() {
   anyPending_ = false;
   want_ = have_ = saved_ = Cursor{};
   wantColour_ = haveColour_ = savedColour_ = 0;
-  seq_.clear();
+  tokens_.Reset();
 }
 
 void CompactEncoder::Put(std::string_view full) {
-  for (char c : full) Byte(static_cast<unsigned char>(c));
+  for (size_t at = 0; at < full.size(); ++at) {
+    // Text, a run at a time, straight to the cells.
+    const size_t run = tokens_.TextRun(full.substr(at));
+    for (size_t end = at + run; at < end; ++at) Glyph(static_cast<unsigned char>(full[at]));
+    if (at < full.size()) Byte(static_cast<unsigned char>(full[at]));
+  }
 }
 
 std::string CompactEncoder::Take() {
@@ -109,29 +116,50 @@ std::string CompactEncoder::TakeReady() {
 // ---- reading the full stream -------------------------------------------------
 
 void CompactEncoder::Byte(unsigned char b) {
-  if (!seq_.empty()) {
-    seq_ += static_cast<char>(b);
-    if (seq_.size() == 2) {
-      if (b != '[') {
-        PassThrough(seq_, kLoseCursor | kLoseColour | kLoseScreen);
-        seq_.clear();
-      }
-    } else if (b >= 0x40 && b <= 0x7E) {
-      std::string seq;
-      seq.swap(seq_);
-      Sequence(seq);
-    } else if (seq_.size() > 40) {
-      PassThrough(seq_, kLoseCursor | kLoseColour | kLoseScreen);
-      seq_.clear();
-    }
-    return;
+  constexpr int kLoseAll = kLoseCursor | kLoseColour | kLoseScreen;
+  Token token = tokens_.Step(b);
+  if (token == Token::kCut) {
+    PassThrough(std::string(tokens_.Sequence()), kLoseAll);
+    token = tokens_.Step(b);
   }
+  switch (token) {
+    case Token::kHeld:
+      // Longer than any sequence the encoder models: passed on as it is.
+      if (tokens_.Length() > kMaxSequence) {
+        PassThrough(std::string(tokens_.Sequence()), kLoseAll);
+        tokens_.Reset();
+      }
+      return;
+    case Token::kText:
+      return Glyph(b);
+    case Token::kControl:
+      if (tokens_.InSequence()) {
+        // A control inside a sequence: where a terminal would act on it
+        // differs, so both go on as they are, and the sequence is over.
+        PassThrough(std::string(tokens_.Sequence()) + static_cast<char>(b), kLoseAll);
+        tokens_.Reset();
+        return;
+      }
+      return Control(b);
+    case Token::kCsi:
+      return Sequence(std::string(tokens_.Sequence()));
+    case Token::kEscape:
+    case Token::kSs3:
+    case Token::kStringStart:
+      return PassThrough(std::string(tokens_.Sequence()), kLoseAll);
+    case Token::kStringByte:
+    case Token::kStringEnd:
+      out_ += static_cast<char>(b);  // the terminal's state is given up already
+      return;
+    case Token::kCut:
+      return;
+  }
+}
+
+void CompactEncoder::Control(unsigned char b) {
   switch (b) {
     case 0:
       return;  // shows nothing on any terminal
-    case 0x1B:
-      seq_ = "\x1b";
-      return;
     case '\a':
       bells_ += '\a';
       return;
@@ -158,13 +186,9 @@ void CompactEncoder::Byte(unsigned char b) {
       }
       return;
     default:
-      break;
+      PassThrough(std::string(1, static_cast<char>(b)), kLoseCursor | kLoseScreen);
+      return;
   }
-  if (b < 0x20 || b == 0x7F) {
-    PassThrough(std::string(1, static_cast<char>(b)), kLoseCursor | kLoseScreen);
-    return;
-  }
-  Glyph(b);
 }
 
 void CompactEncoder::Sequence(const std::string& seq) {

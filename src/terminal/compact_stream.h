@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "terminal/escape_tokenizer.h"
+
 namespace terminal {
 
 class CompactEncoder {
@@ -45,6 +47,7 @@ class CompactEncoder {
   static constexpr int kLoseCursor = 1, kLoseColour = 2, kLoseScreen = 4;
 
   void Byte(unsigned char b);
+  void Control(unsigned char b);
   void Sequence(const std::string& seq);
   void Sgr(const std::vector<int>& params, const std::string& seq);
   void Glyph(unsigned char b);
@@ -67,7 +70,8 @@ class CompactEncoder {
   Cursor want_, have_, saved_;
   uint16_t wantColour_ = 0, haveColour_ = 0, savedColour_ = 0;  // 0: not known
   std::string out_, bells_;
-  std::string seq_;  // an escape sequence being read
+  EscapeTokenizer tokens_{Dialect::kScreen};  // the full stream's sequences
+  static constexpr size_t kMaxSequence = 40;
 };
 
 }  // namespace terminal

@@ -102,6 +102,24 @@ class EscapeTokenizer {
     return Token::kText;
   }
 
+  // How many bytes at the start of `bytes` are text (with `controls`,
+  // text or C0 controls) that leave the state as it is: what Step would
+  // say of each of them, for a run of them at once. None inside a
+  // sequence or a string.
+  size_t TextRun(std::string_view bytes, bool controls = false) const {
+    if (state_ != State::kGround) return 0;
+    const std::array<Cell, 256>& ground = (*table_)[State::kGround];
+    const auto control = static_cast<uint8_t>(controls ? Action::kControl : Action::kText);
+    size_t n = 0;
+    for (; n < bytes.size(); ++n) {
+      const Cell cell = ground[static_cast<unsigned char>(bytes[n])];
+      if (cell.next != State::kGround ||
+          (cell.action != static_cast<uint8_t>(Action::kText) && cell.action != control))
+        break;
+    }
+    return n;
+  }
+
   // The sequence held, or the one just completed or cut off. Of one longer
   // than kKept bytes, the first kKept - 1 and the latest byte are kept.
   std::string_view Sequence() const {

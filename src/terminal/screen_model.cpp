@@ -4,6 +4,7 @@
 #include <vterm.h>
 
 #include "terminal/cp437.h"
+#include "terminal/escape_tokenizer.h"
 
 namespace terminal {
 namespace {
@@ -51,91 +52,67 @@ namespace {
 // table of CSI parameters on a sequence with many sub-parameters (ESC [
 // followed by many ':'), and loops for ever on REP (CSI n b) where there
 // is no character to repeat. So each CSI (ESC, any intermediates, '[' --
-// libvterm starts one there too -- or the C1 CSI, U+009B) is held until
-// its final byte: separators past the 15th are left out, and REP is
-// dropped whole (the door never sends it, and such a sequence means
-// nothing to the model). Everything else passes as it is. A sequence may
-// run on from one Feed into the next.
+// libvterm starts one there too -- or the C1 CSI, U+009B) is held, as the
+// escape tokenizer reads a UTF-8 screen's stream, until its final byte:
+// separators past the 15th are left out, and REP is dropped whole (the
+// door never sends it, and such a sequence means nothing to the model), as
+// is a CSI longer than the tokenizer keeps. A sequence cut off by ESC, CAN,
+// SUB or text is dropped, as a terminal drops it. Everything else passes
+// as it is. A sequence may run on from one Feed into the next.
 class CsiGuard {
  public:
   std::string Filter(std::string_view in) {
     std::string out;
-    out.reserve(in.size() + pending_.size());
-    for (char ch : in) {
-      const unsigned char c = static_cast<unsigned char>(ch);
-      const bool control = c < 0x20 && c != 0x1B && c != 0x18 && c != 0x1A;
-      if (state_ == State::kEsc || state_ == State::kCsi) {
-        // Controls act within a sequence, as on a terminal.
-        if (control || c == 0x7F) {
+    out.reserve(in.size() + tokens_.Sequence().size());
+    for (size_t at = 0; at < in.size(); ++at) {
+      // Text and controls pass as they are, a run at a time.
+      if (const size_t run = tokens_.TextRun(in.substr(at), true); run > 0) {
+        out.append(in.substr(at, run));
+        at += run;
+        if (at == in.size()) break;
+      }
+      const char ch = in[at];
+      const auto c = static_cast<unsigned char>(ch);
+      Token token = tokens_.Step(c);
+      if (token == Token::kCut) {
+        // C2 followed by anything but 9B was the lead of a character.
+        if (tokens_.Sequence() == "\xC2") out += tokens_.Sequence();
+        token = tokens_.Step(c);
+      }
+      switch (token) {
+        case Token::kHeld:
+        case Token::kCut:
+          break;
+        case Token::kText:
+        case Token::kControl:  // controls act within a sequence, as on a terminal
+        case Token::kStringByte:
+        case Token::kStringEnd:
           out.push_back(ch);
-          continue;
-        }
-        const bool csi = state_ == State::kCsi;
-        if (!csi && c >= 0x20 && c <= 0x2F) {  // intermediates
-          pending_ += ch;
-          continue;
-        }
-        if (!csi && c == '[') {
-          StartCsi(ch);
-          continue;
-        }
-        if (!csi && c >= 0x30 && c <= 0x7E) {  // an escape sequence's end
-          out += pending_ + ch;
-          Clear();
-          continue;
-        }
-        if (csi && (c == ';' || c == ':')) {
-          if (++separators_ <= kMaxSeparators) pending_ += ch;
-          continue;
-        }
-        if (csi && c >= 0x20 && c <= 0x3F) {  // parameters, intermediates
-          pending_ += ch;
-          continue;
-        }
-        if (csi && c >= 0x40 && c <= 0x7E) {  // the final byte
-          pending_ += ch;
-          if (c != 'b') out += pending_;
-          Clear();
-          continue;
-        }
-        // ESC, CAN, SUB or a byte of text cut the sequence off: a terminal
-        // drops it, and so it never reaches the model.
-        Clear();
-      } else if (state_ == State::kC2) {
-        const bool c1Csi = c == 0x9B;
-        if (!c1Csi) out += pending_;
-        Clear();
-        if (c1Csi) {
-          pending_.assign(1, '\xC2');
-          StartCsi(ch);
-          continue;
-        }
+          break;
+        case Token::kEscape:
+        case Token::kStringStart:
+        case Token::kSs3:
+          out += tokens_.Sequence();
+          break;
+        case Token::kCsi:
+          Csi(&out);
+          break;
       }
-      if (c == 0x1B || c == 0xC2) {
-        pending_.assign(1, ch);
-        state_ = c == 0x1B ? State::kEsc : State::kC2;
-        continue;
-      }
-      out.push_back(ch);
     }
     return out;
   }
 
  private:
-  enum class State { kText, kEsc, kC2, kCsi };
-  void StartCsi(char ch) {
-    pending_ += ch;
-    separators_ = 0;
-    state_ = State::kCsi;
+  void Csi(std::string* out) const {
+    const std::string_view seq = tokens_.Sequence();
+    if (tokens_.Length() > seq.size() || seq.back() == 'b') return;
+    int separators = 0;
+    for (char ch : seq)
+      if ((ch != ';' && ch != ':') || ++separators <= kMaxSeparators) out->push_back(ch);
   }
-  void Clear() {
-    pending_.clear();
-    state_ = State::kText;
-  }
+
   static constexpr int kMaxSeparators = 15;
-  State state_ = State::kText;
-  std::string pending_;  // an escape or a CSI not yet ended
-  int separators_ = 0;   // ';' and ':' of the pending CSI
+  EscapeTokenizer tokens_{Dialect::kScreenUtf8};
 };
 
 }  // namespace

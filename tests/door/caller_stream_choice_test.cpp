@@ -19,13 +19,13 @@ TEST_F(CallerStreamChoice, ModemSpeedsAndTheSysopsSwitch) {
   const struct {
     const char* baud;
     const char* env;  // nullptr: not set
-    int compact;
+    bool compact;
   } cases[] = {
-      {"2400", nullptr, -1},  {"19200", nullptr, -1}, {" 9600 ", nullptr, -1},
-      {"38400", nullptr, 0},  {"19201", nullptr, 0},  {"LOCAL", nullptr, 0},
-      {"0", nullptr, 0},      {"2400 BPS", nullptr, 0}, {"", nullptr, 0},
-      {"38400", "compact", -1}, {"2400", "full", 0}, {"2400", "FULL", 0},
-      {"2400", "other", -1},
+      {"2400", nullptr, true},  {"19200", nullptr, true}, {" 9600 ", nullptr, true},
+      {"38400", nullptr, false},  {"19201", nullptr, false},  {"LOCAL", nullptr, false},
+      {"0", nullptr, false},      {"2400 BPS", nullptr, false}, {"", nullptr, false},
+      {"38400", "compact", true}, {"2400", "full", false}, {"2400", "FULL", false},
+      {"2400", "other", true},
   };
   for (const auto& c : cases) {
     if (c.env == nullptr) {

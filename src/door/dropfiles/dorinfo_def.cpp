@@ -49,7 +49,7 @@ void ReadDorinfoDef(const std::string& path, const DropFileReading& r) {
 void WriteDorinfoDef(const DropFileWriting& w) {
   const CallerInfoRecord& c = w.caller;
   std::vector<std::string> l = {
-      Kept(c, 1), Kept(c, 2), Kept(c, 3), w.door.LocalMode == 1 ? "COM0" : c.PortText,
+      Kept(c, 1), Kept(c, 2), Kept(c, 3), w.door.LocalMode ? "COM0" : c.PortText,
       Kept(c, 5), Kept(c, 6), c.FirstName, c.LastName, c.City, c.GraphicsText,
       SignedNum(c.SecurityLevel), SignedNum(w.door.MinutesLeft)};
   if (!Kept(c, 13).empty()) l.push_back(Kept(c, 13));
