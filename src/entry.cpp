@@ -91,7 +91,7 @@ int RunLeague(const std::string& args) {
 
 void RunProgram(const std::string& tail) {
   const std::string cmd = NormaliseCommandLine(tail);
-  if (cmd == "UTILITY") throw door::ProgramExit{utility::RunUtility()};
+  if (cmd == "UTILITY") throw door::ProgramExit{utility::RunUtility(platform::Sys())};
   std::string rest;
   if (IsDoctor(tail, &rest)) throw door::ProgramExit{doctor::RunDoctor(platform::Sys(), rest)};
   door::Door.CommandLine = cmd;

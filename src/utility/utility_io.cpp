@@ -34,37 +34,37 @@ size_t Digits(const std::string& t, size_t i) {
 
 // ---- Local console ---------------------------------------------------------
 
-void Write(std::string_view cp437) { platform::Sys().console->Write(cp437); }
+void Write(platform::Services& sys, std::string_view cp437) { sys.console->Write(cp437); }
 
-void SetColour(int colour) {
+void SetColour(platform::Services& sys, int colour) {
   // The PC palette as ANSI: intensity, then one of the eight base colours.
   static constexpr int kAnsiBase[8] = {30, 34, 32, 36, 31, 35, 33, 37};
   std::string seq = "\x1b[";
   seq += colour > 7 ? '1' : '0';
   seq += ';' + std::to_string(kAnsiBase[colour & 7]) + ";40m";
-  Write(seq);
+  Write(sys, seq);
 }
 
-void Line(std::string_view cp437) {
-  Write(cp437);
-  Write(kCrLf);
+void Line(platform::Services& sys, std::string_view cp437) {
+  Write(sys, cp437);
+  Write(sys, kCrLf);
 }
 
-void BlankLines(int count) {
-  for (int i = 0; i < count; ++i) Write(kCrLf);
+void BlankLines(platform::Services& sys, int count) {
+  for (int i = 0; i < count; ++i) Write(sys, kCrLf);
 }
 
-void ClearScreen() { Write("\x1b[0m\x1b[2J\x1b[H"); }
+void ClearScreen(platform::Services& sys) { Write(sys, "\x1b[0m\x1b[2J\x1b[H"); }
 
 // ---- Answers ---------------------------------------------------------------
 
 std::string Ask(std::string_view prompt) { return platform::Ask(prompt); }
 
-std::string AskWithoutComma(std::string_view prompt) {
+std::string AskWithoutComma(platform::Services& sys, std::string_view prompt) {
   for (;;) {
     std::string answer = Ask(prompt);
     if (answer.find(',') == std::string::npos) return answer;
-    Line(kNoComma);
+    Line(sys, kNoComma);
   }
 }
 
@@ -90,41 +90,41 @@ bool IsWholeNumber(const std::string& text) {
   return i == t.size();
 }
 
-double AskNumber(std::string_view prompt) {
+double AskNumber(platform::Services& sys, std::string_view prompt) {
   for (;;) {
     std::string answer = Ask(prompt);
     if (IsWholeNumber(answer)) {
       double value = terminal::NumberValue(terminal::Trim(answer));
       if (std::isfinite(value)) return value;
     }
-    Line(kNotANumber);
+    Line(sys, kNotANumber);
   }
 }
 
-double AskSingle(std::string_view prompt) {
+double AskSingle(platform::Services& sys, std::string_view prompt) {
   for (;;) {
-    double value = AskNumber(prompt);
+    double value = AskNumber(sys, prompt);
     if (std::fabs(value) <= kSingleMax) return value;
-    Line(kNotANumber);
+    Line(sys, kNotANumber);
   }
 }
 
-int AskInt16(std::string_view prompt) {
+int AskInt16(platform::Services& sys, std::string_view prompt) {
   for (;;) {
-    double value = AskNumber(prompt);
+    double value = AskNumber(sys, prompt);
     if (value == std::floor(value) && value >= -32768 && value <= 32767)
       return static_cast<int>(value);
-    Line(kNotAnInt16);
+    Line(sys, kNotAnInt16);
   }
 }
 
-gamedata::Currency AskMoney(std::string_view prompt) {
+gamedata::Currency AskMoney(platform::Services& sys, std::string_view prompt) {
   for (;;) {
     std::string answer = Ask(prompt);
     gamedata::Currency amount = 0;
     if (IsWholeNumber(answer) && gamedata::ParseCurrency(answer, &amount))
       return amount;
-    Line(kNotANumber);
+    Line(sys, kNotANumber);
   }
 }
 
@@ -161,39 +161,39 @@ namespace {
 }
 }  // namespace
 
-void OnGameFile(const char* what, const std::string& name,
+void OnGameFile(platform::Services& sys, const char* what, const std::string& name,
                 const std::function<void(platform::Disk&)>& operation) {
   try {
-    operation(*platform::Sys().disk);
+    operation(*sys.disk);
   } catch (const platform::FileError& error) {
     Stop(what, name, error);
   }
 }
 
-bool GameFileExists(const std::string& name) {
-  return gamedata::FileExists(*platform::Sys().disk, name);
+bool GameFileExists(platform::Services& sys, const std::string& name) {
+  return gamedata::FileExists(*sys.disk, name);
 }
 
-std::string ReadGameFile(const std::string& name) {
+std::string ReadGameFile(platform::Services& sys, const std::string& name) {
   std::string bytes;
-  OnGameFile("read", name,
+  OnGameFile(sys, "read", name,
              [&](platform::Disk& disk) { bytes = gamedata::ReadFile(disk, name, 0); });
   return bytes;
 }
 
-void WriteGameFile(const std::string& name, const std::string& bytes) {
-  OnGameFile("write", name,
+void WriteGameFile(platform::Services& sys, const std::string& name, const std::string& bytes) {
+  OnGameFile(sys, "write", name,
              [&](platform::Disk& disk) { gamedata::ReplaceFile(disk, name, bytes, 0); });
 }
 
-void RemoveGameFile(const std::string& name) {
-  OnGameFile("delete", name,
+void RemoveGameFile(platform::Services& sys, const std::string& name) {
+  OnGameFile(sys, "delete", name,
              [&](platform::Disk& disk) { gamedata::RemoveFile(disk, name, 0); });
 }
 
-NodesLock::NodesLock() {
+NodesLock::NodesLock(platform::Services& sys) {
   try {
-    lock_.emplace(platform::Sys(), 0);
+    lock_.emplace(sys, 0);
   } catch (const platform::FileError& error) {
     Stop("lock", gamedata::kLockFile, error);
   }

@@ -19,11 +19,11 @@ namespace utility {
 constexpr int kBlue = 1, kGrey = 7, kLightRed = 12, kYellow = 14,
               kBrightWhite = 15;
 
-void Write(std::string_view cp437);
-void SetColour(int colour);          // the colour on black
-void Line(std::string_view cp437);   // the text and CR LF
-void BlankLines(int count);
-void ClearScreen();
+void Write(platform::Services& sys, std::string_view cp437);
+void SetColour(platform::Services& sys, int colour);          // the colour on black
+void Line(platform::Services& sys, std::string_view cp437);   // the text and CR LF
+void BlankLines(platform::Services& sys, int count);
+void ClearScreen(platform::Services& sys);
 
 // ---- Answers ---------------------------------------------------------------
 // One field typed on the local keyboard after `prompt`, ended by Enter and
@@ -32,15 +32,15 @@ void ClearScreen();
 std::string Ask(std::string_view prompt);
 // As Ask, but an answer holding a comma is refused and asked again: the
 // game reads such a field with list input, which would split it there.
-std::string AskWithoutComma(std::string_view prompt);
+std::string AskWithoutComma(platform::Services& sys, std::string_view prompt);
 // A number as a whole answer (blanks around it allowed); asked again until
 // one is typed. AskSingle keeps to the range of a single-precision value.
-double AskNumber(std::string_view prompt);
-double AskSingle(std::string_view prompt);
+double AskNumber(platform::Services& sys, std::string_view prompt);
+double AskSingle(platform::Services& sys, std::string_view prompt);
 // A whole number that fits 16 bits.
-int AskInt16(std::string_view prompt);
+int AskInt16(platform::Services& sys, std::string_view prompt);
 // A money amount in dollars, exact to the ten-thousandth.
-gamedata::Currency AskMoney(std::string_view prompt);
+gamedata::Currency AskMoney(platform::Services& sys, std::string_view prompt);
 // Waits for Enter; other keys are dropped unshown.
 void WaitForEnter();
 
@@ -58,28 +58,28 @@ struct UtilityStop {
 std::string FileErrorText(int code);
 // Runs `operation` on the game file `name`: a failure stops the utility
 // with "Cannot <what> <name>: <reason>".
-void OnGameFile(const char* what, const std::string& name,
+void OnGameFile(platform::Services& sys, const char* what, const std::string& name,
                 const std::function<void(platform::Disk&)>& operation);
-bool GameFileExists(const std::string& name);
-std::string ReadGameFile(const std::string& name);
-void WriteGameFile(const std::string& name, const std::string& bytes);
-void RemoveGameFile(const std::string& name);
+bool GameFileExists(platform::Services& sys, const std::string& name);
+std::string ReadGameFile(platform::Services& sys, const std::string& name);
+void WriteGameFile(platform::Services& sys, const std::string& name, const std::string& bytes);
+void RemoveGameFile(platform::Services& sys, const std::string& name);
 // The nodes' lock (gamedata::DataLock) held for one of the resets, so copies of
 // the game playing meanwhile see it whole; a lock not had ends the utility
 // with its plain message.
 class NodesLock {
  public:
-  NodesLock();
+  explicit NodesLock(platform::Services& sys);
 
  private:
   std::optional<gamedata::DataLock> lock_;
 };
 
 // ---- Editors ---------------------------------------------------------------
-void EditSpfortCfg();
-void EditSysopCfg();
-void EditWebCfg();
+void EditSpfortCfg(platform::Services& sys);
+void EditSysopCfg(platform::Services& sys);
+void EditWebCfg(platform::Services& sys);
 // league.cfg (league_editor.cpp).
-void EditLeagueCfg();
+void EditLeagueCfg(platform::Services& sys);
 
 }  // namespace utility

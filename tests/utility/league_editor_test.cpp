@@ -20,7 +20,7 @@ TEST(LeagueEditor, WritesALeagueCfgTheLeagueReads) {
                     "7\r1:100/1\r\r"                              // this board: its own key
                     "7\r1:100/2\rxyz\r" + league::Hex(otherKey) + "\r"  // a bad key asked again
                     "6\r1:100/2\r9\r8\r");
-  EXPECT_EQ(utility::RunUtility(), 0);
+  EXPECT_EQ(utility::RunUtility(fake.services), 0);
   league::Config cfg;
   std::string why;
   ASSERT_TRUE(league::ParseConfig(fake.disk.Get("league.cfg"), &cfg, &why))
@@ -39,7 +39,7 @@ TEST(LeagueEditor, WritesALeagueCfgTheLeagueReads) {
 TEST(LeagueEditor, AFileThatWouldNotReadIsNotSaved) {
   platform::FakePlatform fake;
   fake.console.Type("10\r1\rNo Members\r9\r\r10\r8\r");
-  EXPECT_EQ(utility::RunUtility(), 0);
+  EXPECT_EQ(utility::RunUtility(fake.services), 0);
   EXPECT_FALSE(fake.disk.Has("league.cfg"));
   EXPECT_NE(fake.console.written.find("Not saved: line 5: no value after outbound"), std::string::npos)
       << fake.console.written;
@@ -53,7 +53,7 @@ TEST(LeagueEditor, ANameTheLeagueWouldRefuseIsNeitherReadNorTaken) {
   const std::string broken = "name A\x7f" "B\naddress 1:1/1\noutbound /o\ninbound /i\n";
   fake.disk.Put("league.cfg", broken);
   fake.console.Type("10\r\r1\r" + std::string(81, 'L') + "\rGood\r10\r8\r");
-  EXPECT_EQ(utility::RunUtility(), 0);
+  EXPECT_EQ(utility::RunUtility(fake.services), 0);
   EXPECT_NE(fake.console.written.find(
                 "league.cfg cannot be read (line 1: a control character in the league's name)"),
             std::string::npos)

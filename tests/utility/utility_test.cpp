@@ -39,7 +39,7 @@ class UtilityTest : public ::testing::Test {
   // Types the keys and runs the utility until it ends.
   int Run(const std::string& keys) {
     fake.console.Type(keys);
-    return utility::RunUtility();
+    return utility::RunUtility(fake.services);
   }
   const std::string& Shown() const { return fake.console.written; }
 
@@ -57,7 +57,7 @@ std::string Questionnaire(const std::string& playModes,
 // ---- Menu --------------------------------------------------------------------
 
 TEST_F(UtilityTest, MenuShowsItsLinesInTheirColours) {
-  EXPECT_THROW(utility::RunUtility(), platform::StuckWaiting);
+  EXPECT_THROW(utility::RunUtility(fake.services), platform::StuckWaiting);
   struct Row {
     int row;
     const char* text;
@@ -108,7 +108,7 @@ TEST_F(UtilityTest, MenuAsksAgainUntilItGetsAChoice) {
   for (const Case& c : cases) {
     platform::FakePlatform local;
     local.console.Type(c.keys);
-    EXPECT_EQ(utility::RunUtility(), 0) << c.keys;
+    EXPECT_EQ(utility::RunUtility(local.services), 0) << c.keys;
     EXPECT_EQ(Count(local.console.written, "Utility Program Version"), c.menus)
         << c.keys;
     EXPECT_EQ(Count(local.console.written, "Please enter a number."),
@@ -145,16 +145,16 @@ TEST_F(UtilityTest, AnswerWaitsInTheClockForLateKeys) {
 
 TEST_F(UtilityTest, NumericAnswersAreCheckedByKind) {
   fake.console.Type("1,000,000\r$5\r\r2.50\r");
-  EXPECT_EQ(utility::AskMoney("$ "), 25000);
+  EXPECT_EQ(utility::AskMoney(fake.services, "$ "), 25000);
   EXPECT_EQ(Count(Shown(), "Please enter a number."), 3);
 
   fake.console.Type("1.5\r40000\r-32769\r1e2\r");
-  EXPECT_EQ(utility::AskInt16("s "), 100);
+  EXPECT_EQ(utility::AskInt16(fake.services, "s "), 100);
   EXPECT_EQ(Count(Shown(), "Please enter a whole number from -32768 to 32767."),
             3);
 
   fake.console.Type("1e39\r 2.5 \r");
-  EXPECT_EQ(utility::AskSingle("n "), 2.5);
+  EXPECT_EQ(utility::AskSingle(fake.services, "n "), 2.5);
   EXPECT_EQ(Count(Shown(), "Please enter a number."), 4);
 }
 
@@ -186,7 +186,7 @@ TEST_F(UtilityTest, ResetWritesLogAndTopTenAndDeletesRecords) {
     local.disk.Put("sfhigh.dat", "kept\r\n");
     local.disk.Put("jackpot.dat", "1234\r\n");
     local.console.Type("1\r\r8\r");
-    EXPECT_EQ(utility::RunUtility(), 0);
+    EXPECT_EQ(utility::RunUtility(local.services), 0);
     const std::string& shown = local.console.written;
     EXPECT_NE(shown.find("Resetting LOG FILE ---\r\n"
                          "Resetting PLAYER RECORDS ---\r\n"
@@ -251,7 +251,7 @@ TEST_F(UtilityTest, SwitchesToggleOnlyTheirTwoValues) {
     local.disk.Put(c.file, c.before);
     local.console.Type(c.keys);
     std::string id = std::string(c.file) + " " + c.before;
-    EXPECT_EQ(utility::RunUtility(), 0) << id;
+    EXPECT_EQ(utility::RunUtility(local.services), 0) << id;
     EXPECT_EQ(local.disk.Get(c.file), c.after) << id;
     int writes = 0;
     for (const std::string& entry : local.disk.log)
@@ -300,7 +300,7 @@ TEST_F(UtilityTest, FileFailureStopsWithAPlainMessage) {
     local.disk.failWrite = c.failWrite;
     local.disk.failCode = c.failCode;
     local.console.Type(c.keys);
-    EXPECT_EQ(utility::RunUtility(), 1) << c.message;
+    EXPECT_EQ(utility::RunUtility(local.services), 1) << c.message;
     // Said when the terminal is back, not on the screen that goes with it.
     EXPECT_EQ(local.console.saidOnExit, std::vector<std::string>{c.message});
     EXPECT_EQ(local.console.written.find(c.message), std::string::npos);
@@ -318,7 +318,7 @@ TEST_F(UtilityTest, SwitchFileThatIsNotAnIntegerStops) {
 
 TEST_F(UtilityTest, WithoutATerminalItEndsAtOnce) {
   fake.console.present = false;
-  EXPECT_EQ(utility::RunUtility(), 1);
+  EXPECT_EQ(utility::RunUtility(fake.services), 1);
   EXPECT_TRUE(fake.disk.files.empty());
   EXPECT_EQ(fake.console.saidOnExit,
             std::vector<std::string>{"spfort UTILITY needs a terminal."});
@@ -429,7 +429,7 @@ TEST_F(UtilityTest, PlaysPerDayIsStoredInPrintForm) {
   for (const Case& c : cases) {
     platform::FakePlatform local;
     local.console.Type(Questionnaire("1.5\r", c.answer) + "8\r");
-    EXPECT_EQ(utility::RunUtility(), 0);
+    EXPECT_EQ(utility::RunUtility(local.services), 0);
     std::string cfg = local.disk.Get("sysop.cfg");
     EXPECT_EQ(cfg.substr(cfg.rfind("NONE\r\n") + 6), c.line7) << c.answer;
     EXPECT_NE(cfg.find("\r\n1.5\r\n"), std::string::npos);  // play mode
@@ -456,7 +456,7 @@ TEST_F(UtilityTest, EmptyBulletinPathIsAskedAgain) {
 TEST_F(UtilityTest, QuestionnaireLeftMidwayHasChangedOnlyTheJackpot) {
   fake.disk.Put("sysop.cfg", "old\r\n");
   fake.console.Type("3\r1000000\rC:\\BBS\r");
-  EXPECT_THROW(utility::RunUtility(), platform::StuckWaiting);
+  EXPECT_THROW(utility::RunUtility(fake.services), platform::StuckWaiting);
   EXPECT_EQ(fake.disk.Get("jackpot.dat"), "1000000\r\n");
   EXPECT_EQ(fake.disk.Get("sysop.cfg"), "old\r\n");
 }
@@ -486,7 +486,7 @@ TEST_F(UtilityTest, WebCfgEditorWritesThePathsAndTheLink) {
     platform::FakePlatform local;
     local.disk.Put("web.cfg", "old\r\nold\r\n");
     local.console.Type("9\r" + std::string(c.answers) + "8\r");
-    EXPECT_EQ(utility::RunUtility(), 0) << c.answers;
+    EXPECT_EQ(utility::RunUtility(local.services), 0) << c.answers;
     EXPECT_EQ(local.disk.Get("web.cfg"), c.cfg) << c.answers;
     EXPECT_EQ(Count(local.console.written, "PATH ---> "), c.pathPrompts) << c.answers;
     EXPECT_EQ(Count(local.console.written, "LINK ---> "), c.linkPrompts) << c.answers;
@@ -526,7 +526,7 @@ TEST_F(UtilityTest, ResetsRewriteTheWebBulletins) {
     local.disk.Put("jackpot.dat", "1234\r\n");
     local.disk.Put("web.cfg", "top.html\r\ntop.json\r\n");
     local.console.Type(c.keys);
-    EXPECT_EQ(utility::RunUtility(), 0) << c.keys;
+    EXPECT_EQ(utility::RunUtility(local.services), 0) << c.keys;
     const std::string feed = local.disk.Get("top.json");
     EXPECT_NE(feed.find(c.feedHas), std::string::npos) << c.keys << feed;
     EXPECT_NE(feed.find("\"jackpot\": {\"cents\": 123400, \"text\": \"$1,234\"}"),
