@@ -5,6 +5,7 @@
 
 #include "doctor/doctor.h"
 #include "door/door.h"
+#include "door/session.h"
 #include "game/game.h"
 #include "terminal/text.h"
 #include "spfort_version.h"
@@ -31,8 +32,10 @@ bool IsDoorRun(const std::string& tail) {
   if (IsDoctor(tail, &rest)) return !NormaliseCommandLine(rest).empty();
   const std::string cmd = NormaliseCommandLine(tail);
   if (cmd == "UTILITY") return false;
-  door::Door.CommandLine = cmd;
-  return !door::LocalCommand();
+  // The same test as the door's: LOCAL as a word of its own.
+  for (const std::string& word : terminal::Words(cmd))
+    if (word == "LOCAL") return false;
+  return true;
 }
 
 std::string UsageText() {
@@ -89,16 +92,19 @@ int RunLeague(const std::string& args) {
   return code;
 }
 
-void RunProgram(const std::string& tail) {
+void RunProgram(platform::Services& sys, const std::string& tail) {
   const std::string cmd = NormaliseCommandLine(tail);
   if (cmd == "UTILITY") throw door::ProgramExit{utility::RunUtility(platform::Sys())};
   std::string rest;
-  if (IsDoctor(tail, &rest)) throw door::ProgramExit{doctor::RunDoctor(platform::Sys(), rest)};
-  door::Door.CommandLine = cmd;
-  if (cmd.empty()) door::Door.Usage = UsageText();
+  if (IsDoctor(tail, &rest)) throw door::ProgramExit{doctor::RunDoctor(sys, rest)};
+  door::Session session(sys);
+  // LineInput still reaches for the session in use.
+  const door::SessionInUse inUse(session);
+  session.door.CommandLine = cmd;
+  if (cmd.empty()) session.door.Usage = UsageText();
   size_t start = tail.find_first_not_of(' ');
-  door::Door.CommandTail = start == std::string::npos ? "" : tail.substr(start);
-  game::RunGame(door::TheSession());
+  session.door.CommandTail = start == std::string::npos ? "" : tail.substr(start);
+  game::RunGame(session);
 }
 
 }  // namespace entry

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace entry {
 
 // The command tail: trimmed at the front, letters a-z upper-cased.
@@ -26,8 +28,8 @@ int RunLeague(const std::string& args);
 int RunOptions(const std::vector<std::string>& words, std::string* out, std::string* err);
 // The commands and the door-entry forms, one screen.
 std::string UsageText();
-// The whole program once the platform is up. Ends by throwing
-// door::ProgramExit.
-[[noreturn]] void RunProgram(const std::string& tail);
+// The whole program on the services `sys`, in a door session of its own
+// (DOCTOR in its own). Ends by throwing door::ProgramExit.
+[[noreturn]] void RunProgram(platform::Services& sys, const std::string& tail);
 
 }  // namespace entry

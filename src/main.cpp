@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   }
   try {
     platform::LinuxPlatform linux(entry::IsDoorRun(tail));
-    entry::RunProgram(tail);
+    entry::RunProgram(linux.services(), tail);
   } catch (const door::ProgramExit& exit) {
     return exit.code;
   }

@@ -60,7 +60,19 @@ struct Session {
   }
 };
 
-// The one session of the run, until every operation is handed its own.
+// The session in use, for the operations not yet handed one: the one a
+// SessionInUse names, else one on the services in platform::Sys().
 Session& TheSession();
+// Makes `session` the one TheSession() gives for its own lifetime.
+class SessionInUse {
+ public:
+  explicit SessionInUse(Session& session);
+  ~SessionInUse();
+  SessionInUse(const SessionInUse&) = delete;
+  SessionInUse& operator=(const SessionInUse&) = delete;
+
+ private:
+  Session* previous_;
+};
 
 }  // namespace door

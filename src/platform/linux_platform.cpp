@@ -323,14 +323,16 @@ struct LinuxPlatform::Impl {
   LinuxRandom random;
   LinuxFileLock lock;
   LinuxLines lines{&console, &port};
+  Services services;
   Services saved;
 };
 
 LinuxPlatform::LinuxPlatform(bool door) : impl_(std::make_unique<Impl>()) {
   InstallSignalHandlers();
   impl_->saved = Sys();
-  Sys() = Services{&impl_->console, &impl_->port, &impl_->clock, &impl_->shell,
-                   &impl_->disk, &impl_->lines, &impl_->random, &impl_->lock};
+  impl_->services = Services{&impl_->console, &impl_->port, &impl_->clock, &impl_->shell,
+                             &impl_->disk, &impl_->lines, &impl_->random, &impl_->lock};
+  Sys() = impl_->services;
   // In a door run a hang-up is the caller's from the start: the run then
   // ends in order as soon as the door looks at its connection.
   HangupIsCarrier(door);
@@ -344,6 +346,8 @@ LinuxPlatform::LinuxPlatform(bool door) : impl_(std::make_unique<Impl>()) {
 }
 
 LinuxPlatform::~LinuxPlatform() { Sys() = impl_->saved; }
+
+Services& LinuxPlatform::services() { return impl_->services; }
 
 struct LinuxTools::Impl {
   LinuxClock clock{nullptr};

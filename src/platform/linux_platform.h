@@ -20,6 +20,8 @@ class LinuxPlatform {
   ~LinuxPlatform();
   LinuxPlatform(const LinuxPlatform&) = delete;
   LinuxPlatform& operator=(const LinuxPlatform&) = delete;
+  // The services, the same as are installed in Sys().
+  Services& services();
 
  private:
   struct Impl;

@@ -11,7 +11,7 @@ namespace {
 
 int RunTail(const std::string& tail) {
   try {
-    RunProgram(tail);
+    RunProgram(platform::Sys(), tail);
   } catch (const door::ProgramExit& exit) {
     return exit.code;
   } catch (const platform::StuckWaiting&) {
