@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "as_nobody.h"
 #include "gamedata/game_directory.h"
 #include "platform/linux_services.h"
 #include "test_paths.h"
@@ -143,29 +144,15 @@ TEST_F(GameDirectory, AFolderTheUserMayNotWriteGetsOneChown) {
     // folder is readable only.
     fs::permissions(root_, fs::perms::others_read | fs::perms::others_exec,
                     fs::perm_options::add);
-    int pipefd[2];
-    ASSERT_EQ(pipe(pipefd), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      close(pipefd[0]);
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    const AsNobodyRun run = AsNobody([&] {
       const auto problems = CheckGameDirectory(&disk_, dir);
-      std::string out = problems.size() == 1
-                            ? std::to_string(static_cast<int>(problems[0].kind)) + "\n" +
-                                  problems[0].what + "\n" + problems[0].fix + "\n"
-                            : "count " + std::to_string(problems.size()) + "\n" + Whole(problems);
-      if (write(pipefd[1], out.data(), out.size()) < 0) _exit(3);
-      _exit(0);
-    }
-    close(pipefd[1]);
-    std::string got;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(pipefd[0], buf, sizeof buf)) > 0) got.append(buf, static_cast<size_t>(n));
-    close(pipefd[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_EQ(status, 0);
+      return problems.size() == 1
+                 ? std::to_string(static_cast<int>(problems[0].kind)) + "\n" + problems[0].what +
+                       "\n" + problems[0].fix + "\n"
+                 : "count " + std::to_string(problems.size()) + "\n" + Whole(problems);
+    });
+    ASSERT_TRUE(run.ran && run.endedWell) << run.text;
+    const std::string& got = run.text;
     const size_t a = got.find('\n'), b = got.find('\n', a + 1);
     ASSERT_NE(b, std::string::npos) << got;
     kind = std::atoi(got.substr(0, a).c_str());

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "as_nobody.h"
 #include "platform/fakes.h"
 #include "platform/linux_services.h"
 
@@ -69,7 +70,7 @@ struct Outcome {
   std::string text;
 };
 
-// The code of an outcome, as the child passes it through the pipe.
+// The code of an outcome, as the child hands it back.
 constexpr char kRan = 'R', kCouldNot = 'N';
 
 // Runs the scenario in a fresh folder of its own.
@@ -89,49 +90,14 @@ Outcome InFreshFolder(const Scenario& scenario) {
 // user nobody in a forked child.
 Outcome AsOrdinaryUser(const Scenario& scenario) {
   if (geteuid() != 0) return InFreshFolder(scenario);
-  const passwd* nobody = getpwnam("nobody");
-  if (nobody == nullptr) return {false, "running as root, and there is no user nobody to become"};
-  const uid_t uid = nobody->pw_uid;
-  const gid_t gid = nobody->pw_gid;
-  int fds[2];
-  if (pipe(fds) != 0) return {false, std::string("pipe: ") + std::strerror(errno)};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    Outcome outcome;
-    if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
-      outcome.text = std::string("running as root, and cannot become nobody: ") +
-                     std::strerror(errno);
-    else
-      outcome = InFreshFolder(scenario);
-    const std::string result = (outcome.ran ? kRan : kCouldNot) + outcome.text;
-    size_t done = 0;
-    while (done < result.size()) {
-      ssize_t n = write(fds[1], result.data() + done, result.size() - done);
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    _exit(0);
-  }
-  close(fds[1]);
-  if (pid < 0) {
-    close(fds[0]);
-    return {false, std::string("fork: ") + std::strerror(errno)};
-  }
-  std::string result;
-  char buf[512];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) != 0;) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    result.append(buf, static_cast<size_t>(n));
-  }
-  close(fds[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || result.empty())
-    return {true, "the child running as nobody ended abnormally: " + result};
-  return {result[0] == kRan, result.substr(1)};
+  const AsNobodyRun run = AsNobody([&] {
+    const Outcome outcome = InFreshFolder(scenario);
+    return (outcome.ran ? kRan : kCouldNot) + outcome.text;
+  });
+  if (!run.ran) return {false, "running as root, and " + run.text};
+  if (!run.endedWell || run.text.empty())
+    return {true, "the child running as nobody ended abnormally: " + run.text};
+  return {run.text[0] == kRan, run.text.substr(1)};
 }
 
 class LinuxDiskTest : public testing::Test {
