@@ -147,8 +147,8 @@ void RunGame(door::Session& doorSession) {
   g.door.door.LogHere = MayLogIn(problems);
   door::DoorStart(g.door);
   try {
-    g.door.door.AnsiMode = -1;
-    g.door.door.ColourMode = -1;
+    g.door.door.AnsiMode = true;
+    g.door.door.ColourMode = true;
     // Another round is another pass of this loop, never a deeper call.
     while (SessionStart(g)) {
     }
