@@ -553,7 +553,7 @@ DirectoryOutcome ReportGameDirectory(door::Session& s, Report& r) {
   }
   // players.dat: whole records of 62 bytes.
   int64_t size = 0;
-  if (const auto players = s.disk().Find("players.dat")) {
+  if (const auto players = s.disk().Find(gamedata::kPlayersFile)) {
     const int code = s.disk().Size(*players, &size);
     if (code == platform::fileerr::kOk && size % gamedata::kPlayerRecordSize != 0) {
       r.Problem("players.dat holds " + std::to_string(size / gamedata::kPlayerRecordSize) +
