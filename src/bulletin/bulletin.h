@@ -12,14 +12,9 @@
 
 namespace bulletin {
 
-// The sysop's request for the web bulletins, in the game directory: two
-// lines, the path of the HTML page and the path of the JSON feed, either
-// NONE (or empty) for none. Without the file there are no web bulletins.
-constexpr const char* kWebCfg = "web.cfg";
-
 // Updates spfort.bul with the player's score and rewrites the colour
 // bulletin at colourPath and as local.bul, the plain one at monoPath and
-// the web bulletins that web.cfg asks for, naming the BBS `bbsName` (the
+// the web bulletins that web.cfg (gamedata::ReadWebConfig) asks for, naming the BBS `bbsName` (the
 // door's; empty for spfort.cfg's), through the game directory's disk, the
 // clock and the nodes' lock of `sys`. A file failure throws
 // platform::FileError.
@@ -33,13 +28,6 @@ void WriteBulletins(platform::Services& sys, gamedata::Currency score, std::stri
 // list between sessions (the BBS named as spfort.cfg names it). A file
 // failure throws platform::FileError.
 void UpdateWebBulletins(platform::Services& sys);
-
-// True for an address a visitor may be sent to: telnet:// or https:// (in
-// any letter case) followed by printable ASCII without blanks, at most 200
-// characters in all. A javascript:, data: or file: address, a control
-// byte, a blank or a quote is refused.
-// web.cfg's third line is shown only when this takes it.
-bool PlayLinkAllowed(std::string_view link);
 
 // One place of the league's top ten.
 struct LeagueEntry {

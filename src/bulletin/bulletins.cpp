@@ -153,7 +153,7 @@ void WriteBulletins(platform::Services& sys, Currency score, std::string playerN
   // step under the nodes' lock: two nodes finishing at once both count.
   gamedata::DataLock lock(sys, where::kLock);
   platform::Disk& disk = *sys.disk;
-  const std::optional<WebPaths> web = ReadWebCfg(disk);
+  const std::optional<WebPaths> web = gamedata::ReadWebConfig(disk, where::kWebCfgRead);
   Standing standing;
   ReadHigh(disk, &standing, web.has_value());
   Slot slots[kEntries + 1];
@@ -211,7 +211,7 @@ void WriteBulletins(platform::Services& sys, Currency score, std::string playerN
 void UpdateWebBulletins(platform::Services& sys) {
   gamedata::DataLock lock(sys, where::kLock);
   platform::Disk& disk = *sys.disk;
-  const std::optional<WebPaths> web = ReadWebCfg(disk);
+  const std::optional<WebPaths> web = gamedata::ReadWebConfig(disk, where::kWebCfgRead);
   if (!web) return;
   Standing standing;
   ReadHigh(disk, &standing, true);

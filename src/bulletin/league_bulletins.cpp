@@ -81,7 +81,7 @@ void WriteLeagueBulletins(platform::Disk& disk, platform::Clock& clock,
   gamedata::ReplaceFile(disk, kLeagueColourBulletin, colour, where::kLeagueColourWrite);
   gamedata::ReplaceFile(disk, kLeaguePlainBulletin, plain, where::kLeaguePlainWrite);
   // With a web page in web.cfg, the league's page beside it.
-  const std::optional<WebPaths> web = ReadWebCfg(disk);
+  const std::optional<WebPaths> web = gamedata::ReadWebConfig(disk, where::kWebCfgRead);
   if (web && !web->page.empty()) {
     const size_t slash = web->page.rfind('/');
     const std::string page =

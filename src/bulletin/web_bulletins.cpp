@@ -173,35 +173,6 @@ std::string Amount(Currency amount) {
 
 }  // namespace
 
-std::optional<WebPaths> ReadWebCfg(platform::Disk& disk) {
-  if (!gamedata::FileExists(disk, kWebCfg)) return std::nullopt;
-  std::vector<std::string> lines =
-      terminal::SplitLines(gamedata::ReadFile(disk, kWebCfg, where::kWebCfgRead), 3);
-  lines.resize(3);
-  for (std::string& line : lines) {
-    line = terminal::Trim(line);
-    if (terminal::UpperCase(line) == "NONE") line.clear();
-  }
-  if (!PlayLinkAllowed(lines[2])) lines[2].clear();
-  return WebPaths{lines[0], lines[1], lines[2]};
-}
-
-bool PlayLinkAllowed(std::string_view link) {
-  constexpr size_t kLongest = 200;
-  auto starts = [&](std::string_view scheme) {
-    return link.size() > scheme.size() &&
-           terminal::UpperCase(std::string(link.substr(0, scheme.size()))) == scheme;
-  };
-  if (link.size() > kLongest || !(starts("TELNET://") || starts("HTTPS://"))) return false;
-  for (char c : link) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b <= 0x20 || b >= 0x7F || c == '"' || c == '\'' || c == '<' || c == '>' ||
-        c == '\\' || c == '`')
-      return false;
-  }
-  return true;
-}
-
 std::string HtmlText(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
@@ -280,7 +251,7 @@ std::string Updated(const Standing& s) {
 
 // The play link: the address, a link to itself.
 std::string PlayLink(const std::string& link) {
-  if (!PlayLinkAllowed(link)) return "";
+  if (!gamedata::PlayLinkAllowed(link)) return "";
   return "<p id=\"play\"><span class=\"label\">Play it:</span> <a href=\"" + HtmlText(link) +
          "\">" + HtmlText(link) + "</a></p>\n";
 }
@@ -350,7 +321,7 @@ std::string WebFeed(const Standing& s, const std::string& playLink) {
   std::string feed = "{\n";
   feed += "  \"bbs\": " + (bbs.empty() ? std::string("null") : JsonString(bbs)) + ",\n";
   feed += "  \"play\": " +
-          (PlayLinkAllowed(playLink) ? JsonString(playLink) : std::string("null")) + ",\n";
+          (gamedata::PlayLinkAllowed(playLink) ? JsonString(playLink) : std::string("null")) + ",\n";
   feed += "  \"made\": " + JsonString(IsoStamp(s)) + ",\n";
   feed += "  \"jackpot\": " + Amount(s.jackpot) + ",\n";
   feed += "  \"all_time_high\": {\"name\": " + JsonString(NameText(s.highName)) +

@@ -11,6 +11,7 @@
 
 #include "bulletin/bulletin.h"
 #include "gamedata/data_files.h"
+#include "gamedata/game_files.h"
 
 namespace bulletin {
 
@@ -52,18 +53,9 @@ std::string WebBbsName(platform::Disk& disk, const std::string& given);
 // The colour bulletin's bytes: ANSI cursor positions and colours, CP437.
 std::string ColourLayout(const Standing& standing);
 
-// Where web.cfg asks the web bulletins to go; an empty path for none. The
-// third line, when there is one, is the address callers play at, shown on
-// the page as a link.
-struct WebPaths {
-  std::string page, feed;
-  std::string playLink;  // a telnet:// or https:// address, or empty
-};
-// web.cfg's two paths, blanks around them removed (a missing line, an empty
-// one or NONE in any letter case is none), and its third line, the play
-// link, when PlayLinkAllowed takes it (anything else is none); nothing when
-// there is no web.cfg.
-std::optional<WebPaths> ReadWebCfg(platform::Disk& disk);
+// Where web.cfg asks the web bulletins to go (gamedata/game_files.h); the
+// play link is shown on the page.
+using WebPaths = gamedata::WebConfig;
 
 // UTF-8 as HTML text: & < > " and ' as character references.
 std::string HtmlText(std::string_view utf8);

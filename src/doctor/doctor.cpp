@@ -206,14 +206,14 @@ void ReportGraphics(door::Session& s, Report& r, door::DropFormat type) {
   std::string says;
   if (type == door::DropFormat::kDoorSys) {
     says = "line 20 " + Quoted(c.GraphicsText) + ": " +
-           (s.door.ColourMode != 0 ? "colour" : "no colour");
+           (s.door.ColourMode ? "colour" : "no colour");
   } else if (type == door::DropFormat::kDoor32Sys) {
     says = std::string("line 10 ") +
            (c.Kept.lines.size() >= 10 ? Quoted(Trim(c.Kept.lines[9])) : "(none)") + ": " +
-           (s.door.AnsiMode != 0 ? "ANSI" : "plain text");
+           (s.door.AnsiMode ? "ANSI" : "plain text");
   } else {
-    says = std::string(s.door.AnsiMode != 0 ? "ANSI" : "no ANSI") + ", " +
-           (s.door.ColourMode != 0 ? "colour" : "no colour");
+    says = std::string(s.door.AnsiMode ? "ANSI" : "no ANSI") + ", " +
+           (s.door.ColourMode ? "colour" : "no colour");
   }
   r.Item("the caller's terminal, as the drop file says: " + says +
          "; the game plays in ANSI colour all the same (an ANSI terminal is needed)");
@@ -553,7 +553,7 @@ DirectoryOutcome ReportGameDirectory(door::Session& s, Report& r) {
   }
   // players.dat: whole records of 62 bytes.
   int64_t size = 0;
-  if (const auto players = s.disk().Find("players.dat")) {
+  if (const auto players = s.disk().Find(gamedata::kPlayersFile)) {
     const int code = s.disk().Size(*players, &size);
     if (code == platform::fileerr::kOk && size % gamedata::kPlayerRecordSize != 0) {
       r.Problem("players.dat holds " + std::to_string(size / gamedata::kPlayerRecordSize) +

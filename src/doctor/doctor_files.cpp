@@ -5,7 +5,6 @@
 // judged by access() and their owner and mode: nothing is written there.
 #include <optional>
 
-#include "bulletin/web_bulletins.h"
 #include "doctor/doctor_internal.h"
 #include "gamedata/game_files.h"
 #include "gamedata/game_directory.h"
@@ -169,9 +168,9 @@ void CheckBulletins(platform::Disk& disk, Report& r, bool gameDirWritable) {
 }
 
 void CheckWebCfg(platform::Disk& disk, Report& r) {
-  std::optional<bulletin::WebPaths> web;
+  std::optional<gamedata::WebConfig> web;
   try {
-    web = bulletin::ReadWebCfg(disk);
+    web = gamedata::ReadWebConfig(disk, 0);
   } catch (const platform::FileError& failure) {
     r.Problem("web.cfg cannot be read: error " + std::to_string(failure.code),
               "chown " + platform::RunningUser() + ": " + Word(disk.FullPath("web.cfg")) +

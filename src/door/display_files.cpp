@@ -28,7 +28,7 @@ std::string ReadPromptAnswer(Session& s, int maxLength, bool autoEnter, int save
                              int savedCol) {
   const Answer answer = LineInput(
       s, {.maxLength = maxLength, .autoEnter = autoEnter, .echo = false, .lineBreak = false});
-  if (s.door.AnsiMode != 0) {
+  if (s.door.AnsiMode) {
     ClearToEol(s, 23, 1, 0);
     s.door.CurRow = savedRow;
     s.door.CurCol = savedCol;
@@ -113,7 +113,7 @@ void ShowFile(Session& s, const std::string& fileName, int pauseAfter, int mode)
 void PressEnter(Session& s) {
   if (s.door.CurRow == 23) NewLines(s, 1);
   const int savedRow = s.door.CurRow, savedCol = s.door.CurCol;
-  if (s.door.AnsiMode != 0) {
+  if (s.door.AnsiMode) {
     ClearToEol(s, 23, 1, 0);
     ColorPrint(s, " Press (%}ENTER}) to Continue ",
                {.fg = 12, .centre = true, .markup = true}, Place{.row = 23});
@@ -127,11 +127,11 @@ void PressEnter(Session& s) {
 std::string MorePrompt(Session& s) {
   if (s.door.CurRow == 23) {
     NewLines(s, 1);
-  } else if (s.door.AnsiMode != 0) {
+  } else if (s.door.AnsiMode) {
     ClearToEol(s, 23, 1, 0);
   }
   const int savedRow = s.door.CurRow, savedCol = s.door.CurCol;
-  if (s.door.AnsiMode != 0) {
+  if (s.door.AnsiMode) {
     ColorPrint(s, " Press (%}ENTER}) to Continue or (%}E}) to Exit ",
                {.fg = 12, .centre = true, .markup = true}, Place{.row = 23});
   } else {

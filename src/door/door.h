@@ -86,8 +86,7 @@ struct CallerInfoRecord {
 };
 extern CallerInfoRecord& CallerInfo;  // TheSession().caller
 
-// The door's switches, output position and time values. Flags are -1 on
-// and 0 off unless said.
+// The door's switches, output position and time values.
 struct DoorState {
   // Identity the game hands over before DoorStart.
   std::string ProductName;    // "Spinfortune!"
@@ -100,9 +99,11 @@ struct DoorState {
   std::string DisplayName;
 
   bool LocalMode = false;     // nobody on the line, nothing is sent
-  int LocalDisplay = -1;      // the local screen mirrors the session
-  int AnsiMode = 0;           // the caller's terminal understands ANSI
-  int ColourMode = 0;         // the caller wants colour
+  // The local screen mirrors the session: -1 on, 0 off, or the number
+  // display.dat holds (PCBOARD.SYS gets it back as it stands).
+  int LocalDisplay = -1;
+  bool AnsiMode = false;      // the caller's terminal understands ANSI
+  bool ColourMode = false;    // the caller wants colour
   int IdleTimeout = 300;      // seconds; below 60 counts as 300
   bool StatusOff = false;     // no status rows
   bool HelpShown = false;     // the hot-key help is on the status rows

@@ -33,7 +33,7 @@ std::string LocalColourSeq(int fg, int bg);
 // The colour sequence of AnsiColor (the caller's) as one string: the
 // local one, or bright white on black for a caller without colour.
 inline std::string ColourSeq(Session& s, int fg, int bg) {
-  return s.door.ColourMode == 0 ? kEsc + "[1;37;40m" : LocalColourSeq(fg, bg);
+  return !s.door.ColourMode ? kEsc + "[1;37;40m" : LocalColourSeq(fg, bg);
 }
 
 // Clears rows 1 to 23 of the local screen, leaving the status rows.

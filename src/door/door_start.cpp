@@ -60,8 +60,8 @@ void LocalSetUp(Session& s) {
   s.caller.LastCallDate = date.substr(0, 2) + date.substr(3, 2) + date.substr(8, 2);
   s.caller.BaudText = "LOCAL";
   s.caller.PortSpeedText = "LOCAL";
-  s.door.AnsiMode = -1;
-  s.door.ColourMode = -1;
+  s.door.AnsiMode = true;
+  s.door.ColourMode = true;
 }
 
 // The error screens of a start that cannot go on: local only, a pause,

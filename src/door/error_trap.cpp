@@ -77,7 +77,7 @@ void TellCaller(Session& s) {
   s.door.CarrierSignal = false;
   if (!s.door.LinesSettled || s.door.LocalMode) return;
   FlushOutput(s);
-  SendToCaller(s, (s.door.AnsiMode != 0 ? kEsc + "[0m" : std::string()) + kCrLf + kNotSetUpLine +
+  SendToCaller(s, (s.door.AnsiMode ? kEsc + "[0m" : std::string()) + kCrLf + kNotSetUpLine +
                kCrLf);
   FlushOutput(s);
 }

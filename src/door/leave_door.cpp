@@ -25,7 +25,7 @@ void Farewell(Session& s) {
   NewLines(s, 1);
   const std::string thanks = "Thank you for using " + s.door.ProductName;
   const std::string t = "Thank you for using ^" + s.door.ProductName + "^";
-  if (s.door.AnsiMode != 0) {
+  if (s.door.AnsiMode) {
     ColorPrint(s, t, {.fg = 14, .newline = true, .centre = true, .markup = true});
   } else {
     ColorPrint(s, Pad(thanks) + t, {.fg = 14, .newline = true, .markup = true});
@@ -34,7 +34,7 @@ void Farewell(Session& s) {
   const std::string bbs = Trim(s.door.BbsName);
   const std::string wait = "Please wait while " + bbs + " RELOADS.";
   const std::string u = "Please wait while |" + bbs + "| reloads.";
-  if (s.door.AnsiMode != 0) {
+  if (s.door.AnsiMode) {
     ColorPrint(s, u, {.fg = 11, .centre = true, .markup = true});
   } else {
     ColorPrint(s, Pad(wait) + u, {.fg = 11, .markup = true});

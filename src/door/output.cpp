@@ -122,7 +122,7 @@ std::string LocalColourSeq(int fg, int bg) {
 }
 
 AnsiPair AnsiColor(Session& s, int fg, int bg) {
-  if (s.door.ColourMode == 0) return AnsiPair{kEsc + "[1;37;", "40m"};
+  if (!s.door.ColourMode) return AnsiPair{kEsc + "[1;37;", "40m"};
   std::string seq = LocalColourSeq(fg, bg);
   return AnsiPair{seq.substr(0, 7), seq.substr(7)};
 }
@@ -243,8 +243,8 @@ void ColorPrint(Session& s, const std::string& text, const Style& style, Place p
 
   // Built in place: a print is the door's most frequent call.
   std::string out;
-  if (s.door.AnsiMode != 0) {
-    const std::string& body = s.door.ColourMode != 0 ? t : p;
+  if (s.door.AnsiMode) {
+    const std::string& body = s.door.ColourMode ? t : p;
     out.reserve(body.size() + 16);
     out += kEsc;
     out += '[';
@@ -279,7 +279,7 @@ void NewLines(Session& s, int count) {
       // One line scrolled off the caller's screen. A line break from row
       // 24 does that only on a screen of 24 rows; callers have 25 and
       // more, so the break is made from his bottom row, wherever it is.
-      SendToCaller(s, s.door.AnsiMode != 0 ? kEsc + "[255B" + kCrLf : kCrLf);
+      SendToCaller(s, s.door.AnsiMode ? kEsc + "[255B" + kCrLf : kCrLf);
       s.door.CurRow = 23;
     }
   }
@@ -299,10 +299,10 @@ void ClearScreen(Session& s, int colour) {
     colour -= 8;
   }
   const std::string clear = ColourSeq(s, 15, colour) + kEsc + "[2J";
-  SendToCaller(s, s.door.AnsiMode != 0 ? clear : std::string("\f"));
+  SendToCaller(s, s.door.AnsiMode ? clear : std::string("\f"));
   // The cursor is put back at the top left afterwards: a line break here
   // would leave the local screen one row below the caller's.
-  WriteLocal(s, s.door.AnsiMode != 0 ? At(1, 1) + clear + At(1, 1)
+  WriteLocal(s, s.door.AnsiMode ? At(1, 1) + clear + At(1, 1)
                                 : ClearTextArea() + At(1, 1));
   if (s.door.LocalDisplay != 0) StatusLine(s);
 }

@@ -86,7 +86,7 @@ void StatusLine(Session& s) {
     rows += At(24, 74) + kEsc + "[5;30;47m" + s.caller.SysopFlag + Bar();
   rows += At(24, 75) + s.caller.LogonTime;
 
-  rows += At(25, 1) + (s.door.AnsiMode != 0 ? "G" : "A");
+  rows += At(25, 1) + (s.door.AnsiMode ? "G" : "A");
   rows += At(25, 3) + "(" + s.caller.LastCallDate + ")  ";
   // The number inside Sec() has never been given a value: it shows 0.
   rows += At(25, 15) + "Sec(0)=" + std::to_string(s.caller.SecurityLevel);

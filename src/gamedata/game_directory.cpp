@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "gamedata/game_files.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 
@@ -13,15 +14,15 @@ namespace gamedata {
 namespace {
 
 constexpr ShippedFile kShipped[] = {
-    {"sysop.cfg", true},    {"spfort.cfg", false},  {"jackpot.dat", true},
-    {"sfhigh.dat", true},   {"spfort.bul", true},   {"display.dat", true},
-    {"timeout.dat", true},  {"nostatus.dat", true}, {"sf1.dat", true},
+    {kSysopCfg, true},      {"spfort.cfg", false},  {kJackpotFile, true},
+    {kHighFile, true},      {kTopTenFile, true},    {kDisplayFile, true},
+    {kTimeoutFile, true},   {kNoStatusFile, true},  {"sf1.dat", true},
     {"sf2.dat", true},      {"sf4.dat", true},      {"sf5.dat", true},
     {"sf6.dat", true},      {"sf7.dat", true},      {"sf8.dat", true},
     {"sf9.dat", true},      {"sf10.dat", true},     {"sf11.dat", true},
 };
 
-constexpr const char* kMade[] = {"players.dat", "spfort.log", "spfort.lck", "PORCHW.ERR"};
+constexpr const char* kMade[] = {kPlayersFile, kLogFile, kLockFile, "PORCHW.ERR"};
 
 // What the system says of `path`: through the disk in use, when there is
 // one.

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "terminal/text.h"
+
 namespace gamedata {
 
 namespace {
@@ -201,6 +203,40 @@ int ReadSwitch(platform::Disk& disk, const std::string& name, FailLines lines) {
 
 void WriteSwitch(platform::Disk& disk, const std::string& name, int value, int line) {
   ReplaceFile(disk, name, QuotedLine({std::to_string(value)}), line);
+}
+
+// ---- web.cfg --------------------------------------------------------------
+
+std::optional<WebConfig> ReadWebConfig(platform::Disk& disk, int line) {
+  if (!FileExists(disk, kWebCfg)) return std::nullopt;
+  std::vector<std::string> lines = terminal::SplitLines(ReadFile(disk, kWebCfg, line), 3);
+  lines.resize(3);
+  for (std::string& text : lines) {
+    text = terminal::Trim(text);
+    if (terminal::UpperCase(text) == "NONE") text.clear();
+  }
+  if (!PlayLinkAllowed(lines[2])) lines[2].clear();
+  return WebConfig{lines[0], lines[1], lines[2]};
+}
+
+void WriteWebConfig(platform::Disk& disk, const WebConfig& c, int line) {
+  ReplaceFile(disk, kWebCfg, c.page + "\r\n" + c.feed + "\r\n" + c.playLink + "\r\n", line);
+}
+
+bool PlayLinkAllowed(std::string_view link) {
+  constexpr size_t kLongest = 200;
+  auto starts = [&](std::string_view scheme) {
+    return link.size() > scheme.size() &&
+           terminal::UpperCase(std::string(link.substr(0, scheme.size()))) == scheme;
+  };
+  if (link.size() > kLongest || !(starts("TELNET://") || starts("HTTPS://"))) return false;
+  for (char c : link) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b <= 0x20 || b >= 0x7F || c == '"' || c == '\'' || c == '<' || c == '>' ||
+        c == '\\' || c == '`')
+      return false;
+  }
+  return true;
 }
 
 // ---- players.dat ----------------------------------------------------------

@@ -2,7 +2,8 @@
 // and its one typed write: sysop.cfg (the sysop's settings), jackpot.dat,
 // sfhigh.dat (the all-time high and last round's winner), spfort.bul (the
 // top ten), maint.dat (the weekly maintenance's days), the switch files
-// (display.dat, timeout.dat, nostatus.dat) and players.dat's fresh start;
+// (display.dat, timeout.dat, nostatus.dat), web.cfg (where the web
+// bulletins go) and players.dat's fresh start;
 // and the check of each file's form that DOCTOR makes, by the same reads.
 // The game, the bulletins, the utility and DOCTOR all read and write these
 // files through here.
@@ -11,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gamedata/data_files.h"
@@ -27,6 +29,7 @@ constexpr const char* kDisplayFile = "display.dat";
 constexpr const char* kTimeoutFile = "timeout.dat";
 constexpr const char* kNoStatusFile = "nostatus.dat";
 constexpr const char* kLogFile = "spfort.log";
+constexpr const char* kWebCfg = "web.cfg";
 
 // The lines a failed read reports (platform::FileError::line): that of
 // reading the file, and that of taking its items. Most readers give one
@@ -106,6 +109,27 @@ void WriteMaintenance(platform::Disk& disk, const Maintenance& maint, int line);
 // nostatus.dat 1 (status rows hidden) or 0, timeout.dat the idle seconds.
 int ReadSwitch(platform::Disk& disk, const std::string& name, FailLines lines);
 void WriteSwitch(platform::Disk& disk, const std::string& name, int value, int line);
+
+// ---- web.cfg --------------------------------------------------------------
+// The sysop's request for the web bulletins: the path of the HTML page and
+// that of the JSON feed, a line each, and the address callers play at.
+// Without the file there are no web bulletins.
+struct WebConfig {
+  std::string page, feed;  // an empty path for none
+  std::string playLink;    // a telnet:// or https:// address, or empty
+};
+// The two paths, blanks around them removed (a missing line, an empty one
+// or NONE in any letter case is none), and the third line, the play link,
+// when PlayLinkAllowed takes it (anything else is none); nothing when there
+// is no web.cfg.
+std::optional<WebConfig> ReadWebConfig(platform::Disk& disk, int line);
+// The three lines as given (NONE stands for none).
+void WriteWebConfig(platform::Disk& disk, const WebConfig& config, int line);
+// True for an address a visitor may be sent to: telnet:// or https:// (in
+// any letter case) followed by printable ASCII without blanks, at most 200
+// characters in all. A javascript:, data: or file: address, a control
+// byte, a blank or a quote is refused.
+bool PlayLinkAllowed(std::string_view link);
 
 // ---- players.dat ----------------------------------------------------------
 // A new round's players.dat: one placeholder record of zero bytes, which

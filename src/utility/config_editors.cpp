@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "bulletin/bulletin.h"
 #include "gamedata/game_files.h"
 #include "terminal/text.h"
 #include "utility/utility_io.h"
@@ -209,12 +208,14 @@ void EditWebCfg(platform::Services& sys) {
       link = "NONE";
       break;
     }
-    if (bulletin::PlayLinkAllowed(link)) break;
+    if (gamedata::PlayLinkAllowed(link)) break;
     Line(sys, "Only a telnet:// or https:// address, without blanks or quotes.");
   }
   BlankLines(sys, 1);
 
-  WriteGameFile(sys, bulletin::kWebCfg, pagePath + "\r\n" + feedPath + "\r\n" + link + "\r\n");
+  OnGameFile(sys, "write", gamedata::kWebCfg, [&](platform::Disk& disk) {
+    gamedata::WriteWebConfig(disk, {pagePath, feedPath, link}, 0);
+  });
 }
 
 }  // namespace utility

@@ -112,7 +112,7 @@ TEST_F(DisplayFilesTest, PressEnterAtTheBottomScrollsFirstAndRestoresThePlace) {
 }
 
 TEST_F(DisplayFilesTest, PromptsWithoutAnsi) {
-  Door.AnsiMode = 0;
+  Door.AnsiMode = false;
   fake.port.Push("\r");
   PressEnter();
   EXPECT_NE(TakeSent().find(std::string(27, ' ') + " Press (ENTER) to Continue "), std::string::npos);

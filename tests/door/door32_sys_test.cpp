@@ -35,8 +35,8 @@ TEST_F(Door32SysTest, FieldsOfAnElevenLineFile) {
   expected.LogonMinute = 720;
   expected.ComPort = 1;  // not 0: the caller is on the line
   EXPECT_TRUE(SameCaller(CallerInfo, expected));
-  EXPECT_EQ(Door.AnsiMode, -1);
-  EXPECT_EQ(Door.ColourMode, -1);
+  EXPECT_TRUE(Door.AnsiMode);
+  EXPECT_TRUE(Door.ColourMode);
 }
 
 TEST_F(Door32SysTest, OnlyCommTypeZeroAtRateZeroIsLocal) {
@@ -58,11 +58,11 @@ TEST_F(Door32SysTest, OnlyCommTypeZeroAtRateZeroIsLocal) {
 }
 
 TEST_F(Door32SysTest, Emulation) {
-  struct Case { const char* line; int ansi; };
-  const Case cases[] = {{"0", 0}, {"1", -1}, {"2", -1}, {"3", -1}, {"4", -1},
-                        {"ASCII", 0}, {"ANSI", -1}, {"", 0}};
+  struct Case { const char* line; bool ansi; };
+  const Case cases[] = {{"0", false}, {"1", true},      {"2", true},     {"3", true},
+                        {"4", true},  {"ASCII", false}, {"ANSI", true}, {"", false}};
   for (const Case& k : cases) {
-    Door.AnsiMode = 5;
+    Door.AnsiMode = !k.ansi;  // the reader sets it either way
     ASSERT_TRUE(ReadFile("/bbs/door32.sys", Join({"2", "5", "38400", "BBS", "1", "A B", "AB",
                                                    "10", "30", k.line, "1"})));
     EXPECT_EQ(Door.AnsiMode, k.ansi) << k.line;
@@ -75,11 +75,11 @@ TEST_F(Door32SysTest, ShortAndLongFilesKeepTheirLines) {
   // of the BBS's own: line 9 changes, the rest comes back as read.
   const std::vector<std::string> ten = {"2", "9", "57600", "Mystic 1.12", "3",
                                         "Jane Roe", "jane", "20", "90", "1"};
-  Door.AnsiMode = 0;
+  Door.AnsiMode = false;
   CallerInfo.NodeNumber = 1;
   ASSERT_TRUE(ReadFile("/mystic/temp1/door32.sys", Join(ten, "\n")));
   EXPECT_EQ(CallerInfo.NodeNumber, 1);
-  EXPECT_EQ(Door.AnsiMode, -1);
+  EXPECT_TRUE(Door.AnsiMode);
   ASSERT_TRUE(WriteBack(77));
   std::vector<std::string> want = ten;
   want[8] = "77";

@@ -21,8 +21,8 @@ class DoorTest : public ::testing::Test {
     Door.ProductName = "Spinfortune!";
     Door.VersionText = " v2.70";
     Door.CommandLine = "SPFORT.CFG";
-    Door.AnsiMode = -1;
-    Door.ColourMode = -1;
+    Door.AnsiMode = true;
+    Door.ColourMode = true;
     Door.LocalMode = 0;
     Door.LocalDisplay = -1;
     Door.IdleTimeout = 300;

@@ -202,7 +202,7 @@ TEST_F(DoorStartTest, TheDriverMessageWhenTheConnectionIsNotUsable) {
 TEST_F(DoorStartTest, ACarrierLostDuringTheFarewellWritesTheDropFileOnce) {
   fake.disk.Put("DOOR.SYS", DoorSys());
   ASSERT_TRUE(Start("DOOR.SYS /FD"));
-  Door.AnsiMode = -1;
+  Door.AnsiMode = true;
   // The farewell goes out in one write, gathered: it is the one that fails.
   FlushOutput();
   fake.port.dropCarrierOnSend = static_cast<int>(fake.port.sends.size()) + 1;

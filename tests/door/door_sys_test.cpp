@@ -60,7 +60,7 @@ TEST_F(DoorSysTest, AWholeFileFillsEveryField) {
   expected.CommType = -1;
   EXPECT_TRUE(SameCaller(CallerInfo, expected));
   EXPECT_EQ(Door.LocalDisplay, -1);
-  EXPECT_EQ(Door.ColourMode, -1);
+  EXPECT_TRUE(Door.ColourMode);
 }
 
 TEST_F(DoorSysTest, WriteBackGivesTheLinesWithTheNewValues) {
@@ -149,9 +149,11 @@ TEST_F(DoorSysTest, PortLines) {
 }
 
 TEST_F(DoorSysTest, GraphicsAndDates) {
-  struct Case { const char* graphics; int colour; const char* date; const char* shown; };
-  const Case cases[] = {{"GR", -1, "03/14/88", "03-14-88"}, {"rip", -1, "03/14/1988", "03-14-88"},
-                        {"NG", 0, "3/4/88", "3/-/8-88"}, {"", 0, "", "--"}};
+  struct Case { const char* graphics; bool colour; const char* date; const char* shown; };
+  const Case cases[] = {{"GR", true, "03/14/88", "03-14-88"},
+                        {"rip", true, "03/14/1988", "03-14-88"},
+                        {"NG", false, "3/4/88", "3/-/8-88"},
+                        {"", false, "", "--"}};
   for (const Case& k : cases) {
     std::vector<std::string> lines = First(kDoorSys, 31);
     lines[19] = k.graphics;

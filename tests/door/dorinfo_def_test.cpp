@@ -36,7 +36,7 @@ TEST_F(DorinfoDefTest, FieldsAndWriteBack) {
   expected.LogonTime = "12:00";
   expected.LogonMinute = 720;
   EXPECT_TRUE(SameCaller(CallerInfo, expected));
-  EXPECT_EQ(Door.ColourMode, -1);
+  EXPECT_TRUE(Door.ColourMode);
   EXPECT_EQ(Door.LocalDisplay, -1);
 
   ASSERT_TRUE(WriteBack(45));
@@ -83,7 +83,7 @@ TEST_F(DorinfoDefTest, NodeFromTheNameAndTheSpeedLine) {
   std::vector<std::string> plain = kDorinfo;
   plain[9] = "0";
   ASSERT_TRUE(ReadFile("/bbs/DORINFO1.DEF", Join(plain)));
-  EXPECT_EQ(Door.ColourMode, 0);
+  EXPECT_FALSE(Door.ColourMode);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST_F(LeavingTest, FarewellToARemoteCaller) {
 }
 
 TEST_F(LeavingTest, FarewellWithoutAnsiIsPaddedByHand) {
-  Door.AnsiMode = 0;
+  Door.AnsiMode = false;
   EXPECT_EQ(ExitCodeOf([] { LeaveDoor("Y"); }), 0);
   EXPECT_NE(fake.port.sent.find(std::string(24, ' ') + "Thank you for using Spinfortune!"),
             std::string::npos);

@@ -49,7 +49,7 @@ TEST_F(LineFormatsTest, CallinfoFieldsAndWriteBack) {
   expected.ErrorCorrected = -1;
   expected.NodeNumber = 3;
   EXPECT_TRUE(SameCaller(CallerInfo, expected));
-  EXPECT_EQ(Door.ColourMode, -1);
+  EXPECT_TRUE(Door.ColourMode);
 
   CallerInfo.MinutesUsed = 20;
   ASSERT_TRUE(WriteBack(40));
@@ -97,8 +97,8 @@ const std::vector<std::string> kSfdoors = {
 
 TEST_F(LineFormatsTest, SfdoorsFieldsAndWriteBack) {
   fake.clock.SetDate(2026, 3, 14);
-  Door.AnsiMode = 0;
-  Door.ColourMode = 0;
+  Door.AnsiMode = false;
+  Door.ColourMode = false;
   ASSERT_TRUE(ReadFile("/bbs/SFDOORS.DAT", Join(kSfdoors, "\n")));
   CallerInfoRecord expected;
   expected.DropFileType = DropFormat::kSfdoorsDat;
@@ -121,8 +121,8 @@ TEST_F(LineFormatsTest, SfdoorsFieldsAndWriteBack) {
   expected.LastCallDate = "03-14-26";
   expected.TimesOn = 1;
   EXPECT_TRUE(SameCaller(CallerInfo, expected));
-  EXPECT_EQ(Door.AnsiMode, -1);
-  EXPECT_EQ(Door.ColourMode, -1);
+  EXPECT_TRUE(Door.AnsiMode);
+  EXPECT_TRUE(Door.ColourMode);
 
   CallerInfo.ErrorCorrected = 0;
   ASSERT_TRUE(WriteBack(33));
@@ -219,7 +219,7 @@ TEST_F(LineFormatsTest, TribbsFieldsAndWriteBack) {
   expected.LogonTime = "12:00";
   expected.LogonMinute = 720;
   EXPECT_TRUE(SameCaller(CallerInfo, expected));
-  EXPECT_EQ(Door.AnsiMode, -1);
+  EXPECT_TRUE(Door.AnsiMode);
   EXPECT_EQ(Door.SysopName, "Joe Sysop");
   EXPECT_EQ(Door.SysopFirstName, "Joe");
   EXPECT_EQ(Door.SysopLastName, "Sysop");
@@ -252,7 +252,7 @@ TEST_F(LineFormatsTest, GtuserLevelsNamesSpeedAndMinutes) {
                         Case{'a', 26}, Case{'m', 14}, Case{'z', 1}, Case{'#', 63}}) {
     const std::string line = std::string(1, k.letter) +
                              " JOHN DOE X 38400,14400 ANSI 03-14-26 60 45 10:00";
-    Door.ColourMode = 0;
+    Door.ColourMode = false;
     ASSERT_TRUE(ReadFile("/gt/GTUSER.BBS", line + "\r\n")) << k.letter;
     EXPECT_EQ(CallerInfo.SecurityLevel, k.level) << k.letter;
   }
@@ -269,7 +269,7 @@ TEST_F(LineFormatsTest, GtuserLevelsNamesSpeedAndMinutes) {
   expected.LogonMinute = 600;
   expected.MinutesAllowed = 25;  // the smaller of 60 and 45, less 20 used
   EXPECT_TRUE(SameCaller(CallerInfo, expected));
-  EXPECT_EQ(Door.ColourMode, -1);
+  EXPECT_TRUE(Door.ColourMode);
 
   const CallerInfoRecord& c = CallerInfo;
 

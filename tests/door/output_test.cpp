@@ -22,7 +22,7 @@ TEST_F(OutputTest, AnsiColorParts) {
     EXPECT_EQ(p.fore, E + c.fore) << c.fg;
     EXPECT_EQ(p.back, c.back) << c.bg;
   }
-  Door.ColourMode = 0;
+  Door.ColourMode = false;
   EXPECT_EQ(AnsiColor(4, 2).fore + AnsiColor(4, 2).back, E + "[1;37;40m");
 }
 
@@ -58,7 +58,7 @@ TEST_F(OutputTest, MarkupPlainForms) {
       {"@abc*@", true, "abc"},
       {" Press (%}ENTER}) to Continue ", true, " Press (ENTER) to Continue "},
   };
-  Door.ColourMode = 0;
+  Door.ColourMode = false;
   for (const Case& c : cases) {
     ColorPrint(c.text, {.fg = 15, .markup = c.markup}, Place{5, 1});
     EXPECT_EQ(TakeSent(), E + "[5;1f" + c.plain + E + "[0m") << c.text;
@@ -103,10 +103,10 @@ TEST_F(OutputTest, PositionsAreClampedAndCentred) {
 }
 
 TEST_F(OutputTest, CallersWithoutAnsiOrWithoutColour) {
-  Door.ColourMode = 0;
+  Door.ColourMode = false;
   ColorPrint("@hi@", {.fg = 12, .bg = 4, .markup = true}, Place{2, 3});
   EXPECT_EQ(TakeSent(), E + "[2;3fhi" + E + "[0m");
-  Door.AnsiMode = 0;
+  Door.AnsiMode = false;
   ColorPrint("hi", {.fg = 12, .bg = 4, .beep = true}, Place{2, 3});
   EXPECT_EQ(TakeSent(), "hi\a");
   ClearScreen(0);
@@ -146,7 +146,7 @@ TEST_F(OutputTest, NewLinesAtTheBottomSendExtraLineBreaks) {
   EXPECT_EQ(TakeSent(), "\r\n\r\n" + scroll + "\r\n" + scroll);
   NewLines(0);
   EXPECT_EQ(TakeSent(), "");
-  Door.AnsiMode = 0;
+  Door.AnsiMode = false;
   NewLines(1);
   EXPECT_EQ(TakeSent(), "\r\n\r\n");
 }

@@ -89,7 +89,7 @@ TEST_F(PcboardTest, PcboardSysFieldsAndWriteBack) {
   expected.ExpireDate = "991231";
   EXPECT_TRUE(SameCaller(CallerInfo, expected));
   EXPECT_EQ(Door.LocalDisplay, -1);
-  EXPECT_EQ(Door.ColourMode, -1);
+  EXPECT_TRUE(Door.ColourMode);
 
   ASSERT_TRUE(EndTheSession());
   EXPECT_EQ(fake.disk.Get("/pcb/node1/PCBOARD.SYS"), Fixture("pcboard_sys.golden"));

@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool newline = in.Pick(2) != 0, centre = in.Pick(2) != 0;
   const door::LetterCase letterCase = static_cast<door::LetterCase>(in.Pick(3));
   const bool markup = in.Pick(2) != 0;
-  door::Door.AnsiMode = in.Pick(2) ? -1 : 0;
-  door::Door.ColourMode = in.Pick(2) ? -1 : 0;
+  door::Door.AnsiMode = in.Pick(2) != 0;
+  door::Door.ColourMode = in.Pick(2) != 0;
   fuzz::Run([&] {
     door::ColorPrint(in.Rest(),
                      {.fg = fg,

@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
   const int pauseAfter = in.Pick(2);
   const int mode = in.Pick(3);
-  door::Door.AnsiMode = in.Pick(2) ? -1 : 0;
+  door::Door.AnsiMode = in.Pick(2) != 0;
   door::Door.ColourMode = door::Door.AnsiMode;
   const std::string keys = in.Take(static_cast<size_t>(in.Pick(8)));
   remote.fake.disk.Put("screen.dat", in.Rest());

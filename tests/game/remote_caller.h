@@ -12,8 +12,8 @@ inline void StartRemoteCaller(door::Session& s) {
   s.door.ProductName = "Spinfortune!";
   s.door.LocalMode = 0;
   s.door.LocalDisplay = -1;
-  s.door.AnsiMode = -1;
-  s.door.ColourMode = -1;
+  s.door.AnsiMode = true;
+  s.door.ColourMode = true;
   s.door.StatusOff = 1;
   s.caller.MinutesAllowed = 1000;
   s.door.MinutesLeft = 1000;

@@ -53,8 +53,8 @@ inline Run Play(const std::string& dataDir, const std::string& sysopCfg,
   s.door.BbsName = "Test BBS";
   s.door.LocalMode = 0;
   s.door.LocalDisplay = -1;
-  s.door.AnsiMode = -1;
-  s.door.ColourMode = -1;
+  s.door.AnsiMode = true;
+  s.door.ColourMode = true;
   s.door.DoorStartMinute = 10 * 60;
   s.caller.CallerName = "John Doe";
   s.caller.BaudText = "2400";

@@ -81,6 +81,25 @@ TEST(GameFiles, EachWriteMakesItsBytes) {
   EXPECT_EQ(empty.back().score, 0);
 }
 
+// web.cfg is written as the utility's answers stand and read as the
+// bulletins take it: NONE and a refused play link are none.
+TEST(GameFiles, WebCfgKeepsTheAnswersAndReadsNoneAsNone) {
+  platform::FakePlatform fake;
+  EXPECT_EQ(ReadWebConfig(fake.disk, 309), std::nullopt);
+  WriteWebConfig(fake.disk, {"/www/top.html ", "none", "telnet://bbs.example.org"}, 0);
+  EXPECT_EQ(fake.disk.Get(kWebCfg), "/www/top.html \r\nnone\r\ntelnet://bbs.example.org\r\n");
+  std::optional<WebConfig> web = ReadWebConfig(fake.disk, 309);
+  ASSERT_TRUE(web.has_value());
+  EXPECT_EQ(web->page, "/www/top.html");
+  EXPECT_EQ(web->feed, "");
+  EXPECT_EQ(web->playLink, "telnet://bbs.example.org");
+  WriteWebConfig(fake.disk, {"a.html", "b.json", "javascript:alert(1)"}, 0);
+  web = ReadWebConfig(fake.disk, 309);
+  ASSERT_TRUE(web.has_value());
+  EXPECT_EQ(web->feed, "b.json");
+  EXPECT_EQ(web->playLink, "");
+}
+
 // The bulletins read only the front of sfhigh.dat, and the weekly reset only
 // the leader of spfort.bul: a shorter file serves them, not the whole read.
 TEST(GameFiles, AShorterReadTakesOnlyTheFrontOfTheFile) {

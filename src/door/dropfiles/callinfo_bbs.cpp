@@ -41,7 +41,7 @@ void ReadCallinfoBbs(const std::string& path, const DropFileReading& r) {
   c.SecurityLevel = l.Int32(4);
   c.MinutesAllowed = l.Int16(5);
   c.GraphicsText = l.Line(6);
-  r.door.ColourMode = FlagOf(l.Line(6) == "COLOR");
+  r.door.ColourMode = l.Line(6) == "COLOR";
   c.Password = l.Line(7);
   c.UserRecord = l.Int16(8);
   c.MinutesUsed = l.Int16(9);

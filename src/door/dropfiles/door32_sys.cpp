@@ -67,7 +67,7 @@ void ReadDoor32Sys(const std::string& path, const DropFileReading& r) {
         WwivFile(l.Line(4)) ? std::min<int32_t>(l.Int32(9) / 60, kMaxMinutes) : l.Int16(9);
   }
   if (count >= 10) {
-    r.door.AnsiMode = FlagOf(!PlainText(l.Line(10)));
+    r.door.AnsiMode = !PlainText(l.Line(10));
     r.door.ColourMode = r.door.AnsiMode;
   }
   if (count >= 11) c.NodeNumber = l.Int16(11);

@@ -57,7 +57,7 @@ void ReadDoorSys(const std::string& path, const DropFileReading& r) {
                             Right(l.Line(17), 2);
   c.MinutesAllowed = l.Int16(19);
   c.GraphicsText = UpperCase(l.Line(20));
-  r.door.ColourMode = FlagOf(c.GraphicsText == "GR" || c.GraphicsText == "RIP");
+  r.door.ColourMode = c.GraphicsText == "GR" || c.GraphicsText == "RIP";
   c.PageLength = l.Int16(21);
   c.ExpertMode = l.Line(22);
   c.ExpireDate = l.Line(25);

@@ -32,7 +32,7 @@ void ReadDorinfoDef(const std::string& path, const DropFileReading& r) {
   c.CallerName = l.Line(7) + " " + l.Line(8);
   c.City = l.Line(9);
   c.GraphicsText = l.Line(10);
-  r.door.ColourMode = FlagOf(l.Line(10) != "0");
+  r.door.ColourMode = l.Line(10) != "0";
   c.SecurityLevel = l.Int32(11);
   c.MinutesAllowed = l.Int16(12);
   // The digit after "DORINFO" in the name; DORINFO.DEF is node 1.

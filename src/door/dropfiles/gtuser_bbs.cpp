@@ -50,7 +50,7 @@ void ReadGtuserBbs(const std::string& path, const DropFileReading& r) {
     c.BaudText = speed;
   }
   if (speed.find("LOCAL") != std::string::npos) c.BaudText = "LOCAL";
-  if (field(5, 6) == "ANSI") r.door.ColourMode = -1;
+  if (field(5, 6) == "ANSI") r.door.ColourMode = true;
   c.LastCallDate = field(6, 7);
   const int64_t allowed = NumberOf(field(7, 8));
   const int64_t limit = NumberOf(field(8, 9));

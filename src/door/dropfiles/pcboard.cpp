@@ -63,7 +63,7 @@ void TakePcboardSys(const DropFileReading& r, const std::string& rec, bool whole
   c.ErrorCorrected = Bytes(rec, 9, 2) == "-1" ? 1 : 0;
   const bool graphics = Bytes(rec, 11, 1) == "Y";
   c.GraphicsText = graphics ? "Y" : "N";
-  r.door.ColourMode = FlagOf(graphics);
+  r.door.ColourMode = graphics;
   c.PortSpeedText = Text(rec, 13, 5);
   c.BaudText = UpperCase(Text(rec, 18, 5));  // "Local" is a local session
   c.UserRecord = Int16At(rec, 23);

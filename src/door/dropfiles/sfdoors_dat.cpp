@@ -36,8 +36,8 @@ void ReadSfdoorsDat(const std::string& path, const DropFileReading& r) {
   c.MinutesAllowed = l.Int16(7);
   l.Int32(8);
   if (UpperCase(l.Line(10)) == "TRUE") {
-    r.door.AnsiMode = -1;
-    r.door.ColourMode = -1;
+    r.door.AnsiMode = true;
+    r.door.ColourMode = true;
   }
   c.SecurityLevel = l.Int32(11);
   c.Uploads = l.Int32(12);

@@ -29,7 +29,7 @@ void ReadTribbsSys(const std::string& path, const DropFileReading& r) {
   c.Password = l.Line(3);
   c.SecurityLevel = l.Int32(4);
   c.ExpertMode = Trim(l.Line(5));
-  r.door.AnsiMode = FlagOf(Trim(l.Line(6)) == "Y");
+  r.door.AnsiMode = Trim(l.Line(6)) == "Y";
   c.MinutesAllowed = l.Int16(7);
   c.HomePhone = l.Line(8);
   c.City = l.Line(9);
@@ -58,7 +58,7 @@ void WriteTribbsSys(const DropFileWriting& w) {
   const CallerInfoRecord& c = w.caller;
   std::vector<std::string> l = {
       Num(c.UserRecord), ShownName(c, w.door), c.Password, Num(c.SecurityLevel), c.ExpertMode,
-      YesNo(w.door.AnsiMode == -1), Num(w.door.MinutesLeft), c.HomePhone, c.City,
+      YesNo(w.door.AnsiMode), Num(w.door.MinutesLeft), c.HomePhone, c.City,
       c.BirthDate, Num(c.NodeNumber), Num(c.ComPort),
       c.BaudText == "LOCAL" ? "0" : c.BaudText,
       c.PortSpeedText == "LOCAL" ? "0" : c.PortSpeedText, Kept(c, 15),
