@@ -12,7 +12,10 @@ only sample at its clock tick: too coarse for a few milliseconds. The floor
 is `replay_bytes`, a program linked with the same libraries that sends the
 very bytes the door sent to the same kind of caller and reads its keys, so
 that start-up, linking and the system calls of a session's worth of output
-are in both.
+are in both. Where /dev/shm is a RAM disk, the door's session is run there
+too: the CPU the door spends with the kernel's work for its files (new
+inodes, fsync, rename) all but gone, so that what is the door's and what
+is the disk's shows apart.
 
   session_cpu.py <build-dir> <data-dir> [spins] [runs]
 """
@@ -99,19 +102,14 @@ def run(argv, cwd, keys, env_extra, door32=None, title=b""):
     return bytes(got), cpu
 
 
-def main():
-    if len(sys.argv) < 3:
-        print(__doc__.strip().splitlines()[-1].strip(), file=sys.stderr)
-        return 2
-    build, data = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    spins = int(sys.argv[3]) if len(sys.argv) > 3 else 75
-    runs = int(sys.argv[4]) if len(sys.argv) > 4 else 7
-    # A bet with no spins left ends the session: one more than the spins.
-    keys = b"\r" + b"1" * (spins + 1) + b"NN"
+def sessions(build, data, parent, keys, runs, floor):
+    """The door's CPU for `runs` sessions in a game directory under `parent`
+    (None: the default temporary folder), and with `floor` the floor's
+    beside each; (door cpu list, floor cpu list, bytes to the caller)."""
     spfort = os.path.join(build, "spfort")
     replay = os.path.join(build, "replay_bytes")
-    door_cpu, floor_cpu = [], []
-    with tempfile.TemporaryDirectory() as root:
+    door_cpu, floor_cpu, size = [], [], 0
+    with tempfile.TemporaryDirectory(dir=parent) as root:
         game, bbs = lay_game(data, root)
         sent = os.path.join(root, "sent.bin")
         env = {"SPFORT_SEED": "7", "SPFORT_CLOCK": "01-08-2024 10:00:00",
@@ -129,15 +127,46 @@ def main():
                 with open(sent, "wb") as f:
                     f.write(got)
                 size = len(got)
-            _, cpu = run([replay, sent], root, keys, {})
-            floor_cpu.append(cpu)
+            if floor:
+                _, cpu = run([replay, sent], root, keys, {})
+                floor_cpu.append(cpu)
             time.sleep(0.05)
+    return door_cpu, floor_cpu, size
+
+
+def ram_disk():
+    """/dev/shm when it is a RAM disk (tmpfs) this user may write in, else None."""
+    try:
+        with open("/proc/mounts") as f:
+            mounted = any(l.split()[1:3] == ["/dev/shm", "tmpfs"] for l in f)
+    except OSError:
+        return None
+    return "/dev/shm" if mounted and os.access("/dev/shm", os.W_OK | os.X_OK) else None
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__.strip().splitlines()[-1].strip(), file=sys.stderr)
+        return 2
+    build, data = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    spins = int(sys.argv[3]) if len(sys.argv) > 3 else 75
+    runs = int(sys.argv[4]) if len(sys.argv) > 4 else 7
+    # A bet with no spins left ends the session: one more than the spins.
+    keys = b"\r" + b"1" * (spins + 1) + b"NN"
+    door_cpu, floor_cpu, size = sessions(build, data, None, keys, runs, True)
     door_ms = statistics.median(door_cpu) * 1000
     floor_ms = statistics.median(floor_cpu) * 1000
     print("%d spins sent at once, %d bytes to the caller, median of %d runs" % (spins, size, runs))
     print("door   %6.1f ms CPU (min %.1f, max %.1f)" % (door_ms, min(door_cpu) * 1000, max(door_cpu) * 1000))
     print("floor  %6.1f ms CPU (the same bytes replayed by a program with the same libraries)" % floor_ms)
     print("door / floor: %.2f (goal: at most 1.4)" % (door_ms / floor_ms if floor_ms else 0))
+    shm = ram_disk()
+    if shm is not None:
+        ram_cpu, _, _ = sessions(build, data, shm, keys, runs, False)
+        ram_ms = statistics.median(ram_cpu) * 1000
+        print("door   %6.1f ms CPU with its game directory on a RAM disk (%s): %.2f x the floor;"
+              " the rest, %.1f ms, is the disk's work for the game's files"
+              % (ram_ms, shm, ram_ms / floor_ms if floor_ms else 0, door_ms - ram_ms))
     return 0
 
 

@@ -28,19 +28,11 @@ std::string AskKey(door::Session& s) {
 // it, or run the weekly reset, since this session read it.
 void ReloadHighScore(platform::Disk& disk, GameState& game) {
   if (!FileExists(disk, kHighFile)) return;
-  const HighScore high = ReadHighScore(disk, HighPart::kWhole, where::kHighRead);
-  game.HighName = high.holder;
-  game.HighScore = high.score;
-  game.HighDate = high.date;
-  game.LastWinnerName = high.lastWinner;
-  game.LastWinnerScore = high.lastWinnerScore;
+  TakeHigh(game, ReadHighScore(disk, HighPart::kWhole, where::kHighRead));
 }
 
 void SaveHighScore(platform::Disk& disk, const GameState& game) {
-  WriteHighScore(disk,
-                 {game.HighName, game.HighScore, game.HighDate, game.LastWinnerName,
-                  game.LastWinnerScore},
-                 where::kHighNew);
+  WriteHighScore(disk, HighOf(game), where::kHighNew);
 }
 
 }  // namespace

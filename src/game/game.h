@@ -18,6 +18,10 @@ namespace game {
 // Uniform in [0, 1).
 double NextRandom(std::mt19937_64& random);
 
+// sfhigh.dat's record as the game's variables hold it, and back.
+HighScore HighOf(const GameState& game);
+void TakeHigh(GameState& game, const HighScore& high);
+
 // ---- The game's run and session start ---------------------------------------
 // The game for the door's command line, in the run's door session: the
 // door started, sessions played until the caller is done, the door left.

@@ -13,10 +13,6 @@ namespace {
 
 double Today(platform::Clock& clock) { return DayNumber(clock.DateText()); }
 
-HighScore HighOf(const GameState& game) {
-  return {game.HighName, game.HighScore, game.HighDate, game.LastWinnerName,
-          game.LastWinnerScore};
-}
 
 // A new round: empty accounts and top ten, the ending round's leader kept.
 void WeeklyReset(Session& g, double today) {
@@ -62,19 +58,14 @@ void WeeklyMaintenance(Session& g) {
 
   // After a reset the last winner is the ending round's leader: the file's
   // own is not read.
-  const HighScore high = ReadHighScore(
+  HighScore high = ReadHighScore(
       g.disk(), g.game.ResetDone ? HighPart::kDated : HighPart::kWhole, where::kHighRead);
-  g.game.HighName = high.holder;
-  g.game.HighScore = high.score;
-  g.game.HighDate = high.date;
   if (g.game.ResetDone) {
-    g.game.LastWinnerName = g.game.LeaderName;
-    g.game.LastWinnerScore = g.game.LeaderScore;
-  } else {
-    g.game.LastWinnerName = high.lastWinner;
-    g.game.LastWinnerScore = high.lastWinnerScore;
+    high.lastWinner = g.game.LeaderName;
+    high.lastWinnerScore = g.game.LeaderScore;
   }
-  WriteHighScore(g.disk(), HighOf(g.game), where::kHighWrite);
+  TakeHigh(g.game, high);
+  WriteHighScore(g.disk(), high, where::kHighWrite);
 }
 
 void LoadSettings(Session& g) {
@@ -104,12 +95,7 @@ void LoadSettings(Session& g) {
   g.game.JackpotLoaded = g.game.Jackpot;
   LeagueSessionStart(g);
 
-  const HighScore high = ReadHighScore(g.disk(), HighPart::kWhole, where::kHighRead);
-  g.game.HighName = high.holder;
-  g.game.HighScore = high.score;
-  g.game.HighDate = high.date;
-  g.game.LastWinnerName = high.lastWinner;
-  g.game.LastWinnerScore = high.lastWinnerScore;
+  TakeHigh(g.game, ReadHighScore(g.disk(), HighPart::kWhole, where::kHighRead));
 }
 
 bool SessionStart(Session& g) {

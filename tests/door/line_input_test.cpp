@@ -118,6 +118,25 @@ TEST_F(LineInputTest, WordWrapMovesTheLastWordAndKeepsTheWholeAnswer) {
   EXPECT_EQ(fake.console.RowText(11), "world");
 }
 
+// A wrapped answer keeps at most 20 earlier lines: once the line after
+// them is full, what more is typed only beeps, and Enter still ends it.
+TEST_F(LineInputTest, AWrappedAnswerStopsAfterTwentyEarlierLines) {
+  Door.CurRow = 1;
+  Door.CurCol = 1;
+  std::string typed;
+  while (typed.size() < 30 * 80) typed += "word ";
+  fake.port.Push(typed);
+  fake.port.Push("\r", In(60));
+  const std::string answer = Answer(0);
+  ASSERT_LT(answer.size(), typed.size());
+  EXPECT_EQ(typed.compare(0, answer.size(), answer), 0);  // what fit, in order
+  EXPECT_GT(answer.size(), 20u * 75);
+  EXPECT_EQ(fake.console.RowText(21).substr(0, 5), "word ");  // the 21st line is the last
+  EXPECT_EQ(fake.console.RowText(22), "");
+  EXPECT_EQ(Door.CurRow, 22);  // Enter's line break
+  EXPECT_NE(TakeSent().find('\a'), std::string::npos);
+}
+
 TEST_F(LineInputTest, BackspaceBringsBackTheEarlierLine) {
   s.door.CurRow = 10;
   s.door.CurCol = 1;
