@@ -121,8 +121,8 @@ TEST_F(LineInputTest, WordWrapMovesTheLastWordAndKeepsTheWholeAnswer) {
 // A wrapped answer keeps at most 20 earlier lines: once the line after
 // them is full, what more is typed only beeps, and Enter still ends it.
 TEST_F(LineInputTest, AWrappedAnswerStopsAfterTwentyEarlierLines) {
-  Door.CurRow = 1;
-  Door.CurCol = 1;
+  s.door.CurRow = 1;
+  s.door.CurCol = 1;
   std::string typed;
   while (typed.size() < 30 * 80) typed += "word ";
   fake.port.Push(typed);
@@ -133,7 +133,7 @@ TEST_F(LineInputTest, AWrappedAnswerStopsAfterTwentyEarlierLines) {
   EXPECT_GT(answer.size(), 20u * 75);
   EXPECT_EQ(fake.console.RowText(21).substr(0, 5), "word ");  // the 21st line is the last
   EXPECT_EQ(fake.console.RowText(22), "");
-  EXPECT_EQ(Door.CurRow, 22);  // Enter's line break
+  EXPECT_EQ(s.door.CurRow, 22);  // Enter's line break
   EXPECT_NE(TakeSent().find('\a'), std::string::npos);
 }
 
