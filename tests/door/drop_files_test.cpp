@@ -8,6 +8,7 @@
 
 #include "door/dropfiles/dropfiles.h"
 #include "door/inspection.h"
+#include "door/session.h"
 #include "drop_fixture.h"
 
 namespace door {
@@ -100,6 +101,46 @@ TEST(SameCaller, NamesEachFieldThatDiffers) {
             "  DropFileType: DOOR.SYS (3), expected none (0)\n"
             "  City: \"Springfield\", expected \"\"\n"
             "  ComPort: 0, expected 2");
+}
+
+// A reader and a writer of the table work on what they are handed and
+// nothing else: a disk and a clock of their own, a record and door state
+// of their own, the run's session untouched; a missing file is a stop
+// handed back, with nothing shown.
+TEST(DropFileFormats, ReadersAndWritersWorkOnWhatTheyAreHanded) {
+  const CallerInfoRecord sessionBefore = TheSession().caller;
+  platform::FakeDisk disk;
+  platform::FakeClock clock;
+  clock.SetDate(2024, 1, 8);
+  clock.SetTime(12, 0, 0);
+  for (const char* path : kLineFormats) {
+    const DropFileFormat& f = *FormatOf(DropFileTypeOf(path));
+    disk.files.clear();
+    const std::string bytes = f.type == DropFormat::kGtuserBbs
+                                  ? "a JOHN DOE X 2400 ANSI 03-14-26 60 60 11:55\r\n"
+                                  : "COM1:\r\n38400\r\n8\r\n1\r\n";
+    disk.Put(path, bytes);
+    disk.Put("/bbs/DOOR.SYS", bytes);  // beside USERINFO.DAT
+    CallerInfoRecord mine;
+    DoorState door;
+    door.DropFilePath = path;
+    f.read(path, {mine, door, disk, clock});
+    EXPECT_EQ(mine.DropFileType, f.type) << path;
+    if (f.write != nullptr) {
+      disk.log.clear();
+      f.write({mine, door, disk, clock});
+      EXPECT_EQ(disk.log, std::vector<std::string>{"replace " + std::string(path)}) << path;
+    }
+    disk.files.clear();
+    try {
+      f.read(path, {mine, door, disk, clock});
+      ADD_FAILURE() << path << " read without a file";
+    } catch (const DropFileStop& stop) {
+      EXPECT_EQ(stop.why, DropFileStop::Why::kMissing) << path;
+      EXPECT_EQ(stop.code, 53) << path;
+    }
+  }
+  EXPECT_TRUE(TheSession().caller == sessionBefore);
 }
 
 TEST_F(DropFilesTest, EveryLineEndOfTodaysBbses) {

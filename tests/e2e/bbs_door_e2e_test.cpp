@@ -280,10 +280,11 @@ TEST_F(BbsDoorE2E, CallerOnATcpSocketHandedOverInDoor32SysWithARealTelnetClient)
   const int handed = dup(bbsSide);  // inherited by the door
   bbs.Write("node2/DOOR32.SYS", Door32Sys(2, 3));
   const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
-  e2e::PtySession sysop(test_paths::SpfortBin(), {bbs.Path("node2/DOOR32.SYS")}, game.path(),
-                        env_, {{devNull, 0}, {devNull, 1}, {handed, 3}});
-  close(handed);
+  const std::unique_ptr<e2e::PtySession> door =
+      e2e::StartDoor(handed, game.path(), {bbs.Path("node2/DOOR32.SYS")}, env_,
+                     {.lineAs = {3}, .more = {{devNull, 0}, {devNull, 1}}});
   close(devNull);
+  e2e::PtySession& sysop = *door;
 
   ASSERT_TRUE(telnet.WaitForText("more time(s) today!", kWait)) << telnet.ScreenText();
   telnet.Send("\r");  // in telnet's line mode: CR LF, one Enter

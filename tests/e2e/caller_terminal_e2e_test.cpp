@@ -195,13 +195,10 @@ TEST_F(CallerTerminalE2E, SynchronetsRelaySocketIsRaw) {
   ASSERT_GE(doorSide, 0);
   bbs.Write("node1/DOOR32.SYS", e2e::Door32Sys(2, 3, "Synchronet 3.22a"));
   const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
-  door_ = std::make_unique<e2e::PtySession>(
-      test_paths::SpfortBin(), std::vector<std::string>{bbs.Path("node1/DOOR32.SYS")},
-      game.path(),
-      std::vector<std::string>{"SPFORT_CLOCK=01-08-2024 10:00:00", "SPFORT_CONSOLE=none",
-                               "SBBSCTRL=/sbbs/ctrl", "SBBSNODE=/sbbs/node1/"},
-      std::vector<std::pair<int, int>>{{devNull, 0}, {devNull, 1}, {doorSide, 3}});
-  close(doorSide);
+  door_ = e2e::StartDoor(doorSide, game.path(), {bbs.Path("node1/DOOR32.SYS")},
+                         {"SPFORT_CLOCK=01-08-2024 10:00:00", "SPFORT_CONSOLE=none",
+                          "SBBSCTRL=/sbbs/ctrl", "SBBSNODE=/sbbs/node1/"},
+                         {.lineAs = {3}, .more = {{devNull, 0}, {devNull, 1}}});
   close(devNull);
   e2e::CallerLine line(relay, false);  // a terminal that does not answer
   ASSERT_TRUE(line.WaitForText("more time(s) today!", kWait)) << line.ScreenText();

@@ -1,8 +1,8 @@
 // child_process.h -- a program an end-to-end test starts and reaps: forked
 // (or forked onto a new pseudo-terminal), given its directory, environment
 // and descriptors, exec'd, and killed when the test is done with it while
-// it still runs. The one place the tests start the built door, a BBS's
-// script or a mailer's run.
+// it still runs. The pseudo-terminal harness, the headless door, the
+// installer's run and the league runs a test kills all start theirs here.
 #pragma once
 
 #include <string>
