@@ -237,7 +237,9 @@ class Disk {
   // over the old one, so a failure never leaves half a file. A symbolic
   // link is written through (the new file goes beside the file it points
   // to). Outside the game directory, a writable file in a folder where no
-  // new file may be made is written in place.
+  // new file may be made is written in place. A file that holds these
+  // bytes already is left as it is (no new file, its time kept), and only
+  // flushed to the disk.
   virtual int Replace(const std::string& name, std::string_view bytes) = 0;
   // Replace for a file the program makes again from its other files at
   // each change (the bulletins): the same rename into place, but not
