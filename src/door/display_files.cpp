@@ -68,7 +68,7 @@ bool MovesCursor(const std::vector<std::string>& lines) {
   return false;
 }
 
-void ShowFile(Session& s, const std::string& fileName, int pauseAfter, int mode) {
+void ShowFile(Session& s, const std::string& fileName, Showing how) {
   const std::string name = Trim(fileName);
   std::optional<std::string> found = s.disk().Find(name);
   if (!found) {
@@ -78,7 +78,7 @@ void ShowFile(Session& s, const std::string& fileName, int pauseAfter, int mode)
     PauseSeconds(s, 2, false);
     return;
   }
-  if (mode == 1) {
+  if (how.clearFirst) {
     ClearScreen(s, 0);
   } else {
     ColorPrint(s, "", {.fg = 15}, Place{1, 1});
@@ -107,7 +107,7 @@ void ShowFile(Session& s, const std::string& fileName, int pauseAfter, int mode)
       }
     }
   }
-  if (pauseAfter == 1) PressEnter(s);
+  if (how.pressEnterAfter) PressEnter(s);
 }
 
 void PressEnter(Session& s) {

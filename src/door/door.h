@@ -318,7 +318,16 @@ void SysopChat(Session& s);
 void SysopShell(Session& s);
 
 // ---- Display files and prompts ---------------------------------------------
-void ShowFile(Session& s, const std::string& fileName, int pauseAfter, int mode);
+// How ShowFile shows a screen file.
+struct Showing {
+  bool pressEnterAfter = false;  // PressEnter follows the file
+  bool clearFirst = true;        // the screen is cleared first; else the
+                                 // cursor only goes to row 1, column 1
+};
+// Shows a screen file (blanks around its name ignored) to the caller and on
+// the local screen, a page prompt after every 21 lines of a plain one; a
+// missing file is "File not found!" and a short pause, without PressEnter.
+void ShowFile(Session& s, const std::string& fileName, Showing how = {});
 // The lines of a display file as ShowFile reads them, and whether they make
 // a file that positions itself (sent whole, never paged).
 std::vector<std::string> DisplayFileLines(const std::string& bytes);
@@ -373,8 +382,8 @@ inline void UpdateTime() { UpdateTime(TheSession()); }
 inline void SysopKey(int code) { SysopKey(TheSession(), code); }
 inline SavedScreen SaveScreen() { return SaveScreen(TheSession()); }
 inline void RedrawScreen(const SavedScreen& screen) { RedrawScreen(TheSession(), screen); }
-inline void ShowFile(const std::string& fileName, int pauseAfter, int mode) {
-  ShowFile(TheSession(), fileName, pauseAfter, mode);
+inline void ShowFile(const std::string& fileName, Showing how = {}) {
+  ShowFile(TheSession(), fileName, how);
 }
 inline void PressEnter() { PressEnter(TheSession()); }
 inline std::string MorePrompt() { return MorePrompt(TheSession()); }

@@ -82,7 +82,8 @@ bool FinishSession(Session& g) {
   }
 
   PrintCentred(g.door, "Would you like to view the %^TOP TEN^ (Y/N)", 15, 15, true);
-  if (AskKey(g.door) == "Y") door::ShowFile(g.door, "local.bul", 1, 1);
+  if (AskKey(g.door) == "Y")
+    door::ShowFile(g.door, "local.bul", {.pressEnterAfter = true});
   door::ClearScreen(g.door, 0);
   door::LeaveDoor(g.door, "Y");
 }

@@ -20,7 +20,7 @@ constexpr int kTotalWidth = 20, kJackpotWidth = 15;
 enum class Step { DrawScreen, Refresh, Prompt, Spin, End };
 
 void ShowHighScores(const Session& g) {
-  door::ShowFile(g.door, "sf11.dat", 0, 1);
+  door::ShowFile(g.door, "sf11.dat");
   PrintAt(g.door, g.game.HighName, 15, 0, 10, 44);
   PrintAt(g.door, MoneyText(g.game.HighScore), 15, 0, 11, 44);
   PrintAt(g.door, g.game.HighDate, 15, 0, 12, 44);
@@ -46,13 +46,13 @@ Step CommandPrompt(Session& g) {
     return Step::Spin;
   }
   if (key == "H") {
-    if (standard) door::ShowFile(g.door, "sf4.dat", 1, 1);
-    if (custom) door::ShowFile(g.door, "sf10.dat", 1, 1);
+    if (standard) door::ShowFile(g.door, "sf4.dat", {.pressEnterAfter = true});
+    if (custom) door::ShowFile(g.door, "sf10.dat", {.pressEnterAfter = true});
     return Step::DrawScreen;
   }
   if (key == "Q") return Step::End;
   if (key == "P") {
-    door::ShowFile(g.door, custom ? "sf7.dat" : "sf6.dat", 1, 1);
+    door::ShowFile(g.door, custom ? "sf7.dat" : "sf6.dat", {.pressEnterAfter = true});
     return Step::DrawScreen;
   }
   if (key == "R") return Step::DrawScreen;
@@ -115,7 +115,7 @@ void PlaySession(Session& g) {
 void StatusRefresh(Session& g) {
   BlankAt(g.door, 19, 12, 0, 21, 34);
   if (g.game.Wallet <= 0) {
-    door::ShowFile(g.door, "sf9.dat", 1, 1);
+    door::ShowFile(g.door, "sf9.dat", {.pressEnterAfter = true});
     door::ClearScreen(g.door, 0);
     return;
   }

@@ -39,7 +39,7 @@ bool NameMatches(std::string_view stored, std::string_view callerName) {
 }
 
 [[noreturn]] void Refuse(door::Session& s, const std::string& screenFile) {
-  door::ShowFile(s, screenFile, 1, 1);
+  door::ShowFile(s, screenFile, {.pressEnterAfter = true});
   door::ClearScreen(s, 0);
   door::LeaveDoor(s, "Y");
 }
@@ -141,7 +141,7 @@ void WritePlayerBack(Session& g) {
 }
 
 void TitleScreen(const Session& g) {
-  door::ShowFile(g.door, "sf2.dat", 0, 1);
+  door::ShowFile(g.door, "sf2.dat");
   PrintCentred(g.door, "This round `RESETS` in `" + g.game.DaysToReset + "` days!", 15,
                2, true);
   PrintCentred(g.door, "You may play `" + g.game.PlaysLeftTodayText +

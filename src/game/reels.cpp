@@ -33,7 +33,7 @@ Symbol SymbolOf(int stop) {
 }
 
 void DrawGameScreen(const Session& g) {
-  door::ShowFile(g.door, g.game.PlayMode == 2 ? "sf5.dat" : "sf1.dat", 0, 1);
+  door::ShowFile(g.door, g.game.PlayMode == 2 ? "sf5.dat" : "sf1.dat");
   // A frame that could not be shown leaves the old screen standing: the
   // figures' places are emptied first, as wherever a figure is printed over.
   BlankAt(g.door, 5, 12, 0, 3, 12);

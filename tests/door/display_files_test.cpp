@@ -33,7 +33,7 @@ TEST_F(DisplayFilesTest, PlainFileLinesAndPages) {
     fake.disk.Put("menu.txt", Lines(c.lines));
     fake.port.Push(std::string(static_cast<size_t>(c.prompts), '\r'));
     TakeSent();
-    ShowFile(s, "menu.txt", 0, 1);
+    ShowFile(s, "menu.txt");
     const std::string sent = TakeSent();
     EXPECT_EQ(Count(sent, kMore), c.prompts) << c.lines;
     EXPECT_EQ(Count(sent, std::string("\0\r\n", 3)), c.lines) << c.lines;
@@ -44,7 +44,7 @@ TEST_F(DisplayFilesTest, PlainFileLinesAndPages) {
 TEST_F(DisplayFilesTest, FiftyLinesComeInPagesOf21On21And8) {
   fake.disk.Put("menu.txt", Lines(50));
   fake.port.Push("\r\r");
-  ShowFile(s, "menu.txt", 0, 1);
+  ShowFile(s, "menu.txt");
   const std::string sent = TakeSent();
   const size_t first = sent.find(kMore), second = sent.find(kMore, first + 1);
   EXPECT_EQ(Count(sent.substr(0, first), std::string("\0\r\n", 3)), 21);
@@ -56,7 +56,7 @@ TEST_F(DisplayFilesTest, FiftyLinesComeInPagesOf21On21And8) {
 TEST_F(DisplayFilesTest, ExitAtThePagePromptStillPausesAfter) {
   fake.disk.Put("menu.txt", Lines(30));
   fake.port.Push("e\r");
-  ShowFile(s, "menu.txt", 1, 1);
+  ShowFile(s, "menu.txt", {.pressEnterAfter = true});
   const std::string sent = TakeSent();
   EXPECT_EQ(sent.find("line 22"), std::string::npos);
   EXPECT_NE(sent.find("Press (" + E + "[0m"), std::string::npos);  // press-Enter followed
@@ -66,7 +66,7 @@ TEST_F(DisplayFilesTest, ExitAtThePagePromptStillPausesAfter) {
 TEST_F(DisplayFilesTest, CursorMovingFileGoesInOneSend) {
   fake.disk.Put("sf1.dat", E + "[s" + E + "[1;1Htop\r\n" + E + "[2;5Hnext\r\n" + E + "[3;1H\r\n");
   TakeSent();
-  ShowFile(s, "  SF1.DAT  ", 0, 1);  // blanks around, other letter case
+  ShowFile(s, "  SF1.DAT  ");  // blanks around, other letter case
   FlushOutput(s);
   ASSERT_EQ(fake.port.sends.size(), 1u);  // the clear and the file, gathered
   const std::string file =
@@ -77,7 +77,7 @@ TEST_F(DisplayFilesTest, CursorMovingFileGoesInOneSend) {
 }
 
 TEST_F(DisplayFilesTest, MissingFileIsReportedAndTheCallerGoesOn) {
-  ShowFile(s, "nothere.dat", 1, 1);
+  ShowFile(s, "nothere.dat", {.pressEnterAfter = true});
   const std::string sent = TakeSent();
   EXPECT_NE(sent.find("File not found!"), std::string::npos);
   EXPECT_NE(sent.find("\a"), std::string::npos);
@@ -88,7 +88,7 @@ TEST_F(DisplayFilesTest, MissingFileIsReportedAndTheCallerGoesOn) {
 TEST_F(DisplayFilesTest, EmptyFileStillPauses) {
   fake.disk.Put("empty.dat", "");
   fake.port.Push("\r");
-  ShowFile(s, "empty.dat", 1, 1);
+  ShowFile(s, "empty.dat", {.pressEnterAfter = true});
   EXPECT_NE(TakeSent().find("Continue"), std::string::npos);
 }
 

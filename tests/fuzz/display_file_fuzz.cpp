@@ -6,14 +6,17 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Remote remote;
   fuzz::Input in(data, size);
-  const int pauseAfter = in.Pick(2);
-  const int mode = in.Pick(3);
+  const bool pressEnterAfter = in.Pick(2) == 1;
+  const bool clearFirst = in.Pick(3) == 1;
   door::Door.AnsiMode = in.Pick(2) != 0;
   door::Door.ColourMode = door::Door.AnsiMode;
   const std::string keys = in.Take(static_cast<size_t>(in.Pick(8)));
   remote.fake.disk.Put("screen.dat", in.Rest());
   remote.fake.port.Push(keys + "\r\r\r\r");
-  fuzz::Run([&] { door::ShowFile("screen.dat", pauseAfter, mode); });
+  fuzz::Run([&] {
+    door::ShowFile("screen.dat",
+                   {.pressEnterAfter = pressEnterAfter, .clearFirst = clearFirst});
+  });
   door::DisplayFileLines(remote.fake.disk.Get("screen.dat"));
   return 0;
 }
