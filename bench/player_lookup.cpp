@@ -74,7 +74,10 @@ int main(int argc, char** argv) {
   platform::LinuxFileLock lock;
   platform::Sys().disk = &disk;
   platform::Sys().lock = &lock;
-  game::Session g(door::TheSession());
+  fake.services.disk = &disk;
+  fake.services.lock = &lock;
+  door::Session door(fake.services);
+  game::Session g(door);
   g.callerName = "JOHN DOE";
   g.game.PlaysPerDay = 1e9f;
   g.game.StartingMoney = 500 * gamedata::kDollar;

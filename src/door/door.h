@@ -84,7 +84,6 @@ struct CallerInfoRecord {
 
   bool operator==(const CallerInfoRecord&) const = default;  // every field
 };
-extern CallerInfoRecord& CallerInfo;  // TheSession().caller
 
 // The door's switches, output position and time values.
 struct DoorState {
@@ -152,10 +151,6 @@ struct DoorState {
   std::string SysopLastName;
   std::string SysopName;
 };
-extern DoorState& Door;  // TheSession().door
-
-// Both records back to their start values (for tests).
-void ResetDoor();
 
 // The caller's name as the door shows it on the status rows and to the
 // watchers, and writes it back into the drop file: the door's DisplayName
@@ -357,41 +352,5 @@ std::string ErrorText(int errorCode);
 // ---- Pauses ---------------------------------------------------------------
 // Waits n x 18 ticks of the PC timer; keyEndsIt lets a local key end it.
 void PauseSeconds(Session& s, int n, bool keyEndsIt);
-
-// ---- The run's one session, for callers that do not hold it yet -----------
-Session& TheSession();
-inline AnsiPair AnsiColor(int fg, int bg) { return AnsiColor(TheSession(), fg, bg); }
-inline void ColorPrint(const std::string& text, const Style& style, Place place = {}) {
-  ColorPrint(TheSession(), text, style, place);
-}
-inline void ClearScreen(int colour) { ClearScreen(TheSession(), colour); }
-inline void NewLines(int count) { NewLines(TheSession(), count); }
-inline void ClearToEol(int row, int col, int bg) { ClearToEol(TheSession(), row, col, bg); }
-inline void SendToCaller(const std::string& bytes) { SendToCaller(TheSession(), bytes); }
-inline void FlushOutput() { FlushOutput(TheSession()); }
-inline void ChooseCallerStream() { ChooseCallerStream(TheSession()); }
-inline void UseCompactStream(bool on) { UseCompactStream(TheSession(), on); }
-inline void DoorStart() { DoorStart(TheSession()); }
-inline bool LocalCommand() { return LocalCommand(TheSession()); }
-inline CallerTerminal MeasureCallerTerminal() { return MeasureCallerTerminal(TheSession()); }
-inline void SettleCallerTerminal() { SettleCallerTerminal(TheSession()); }
-inline Answer LineInput(const Prompt& prompt) { return LineInput(TheSession(), prompt); }
-inline void TimeCheck(int32_t lastKeyTime) { TimeCheck(TheSession(), lastKeyTime); }
-inline void UpdateTime() { UpdateTime(TheSession()); }
-[[noreturn]] inline void CarrierLost() { CarrierLost(TheSession()); }
-inline void SysopKey(int code) { SysopKey(TheSession(), code); }
-inline SavedScreen SaveScreen() { return SaveScreen(TheSession()); }
-inline void RedrawScreen(const SavedScreen& screen) { RedrawScreen(TheSession(), screen); }
-inline void ShowFile(const std::string& fileName, Showing how = {}) {
-  ShowFile(TheSession(), fileName, how);
-}
-inline void PressEnter() { PressEnter(TheSession()); }
-inline std::string MorePrompt() { return MorePrompt(TheSession()); }
-inline void StatusLine() { StatusLine(TheSession()); }
-inline void StatusHelp() { StatusHelp(TheSession()); }
-[[noreturn]] inline void LeaveDoor(const std::string& mode) { LeaveDoor(TheSession(), mode); }
-[[noreturn]] inline void ErrorTrap(int errorCode, int lineReference, const std::string& what = "") {
-  ErrorTrap(TheSession(), errorCode, lineReference, what);
-}
 
 }  // namespace door

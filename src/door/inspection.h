@@ -41,14 +41,4 @@ platform::LineRequest LineRequestNow(Session& s);
 // or the caller hung up.
 bool WaitForAnyKey(Session& s, bool portOpen, int ms);
 
-// For callers that do not hold the run's session yet.
-Session& TheSession();
-inline void InspectStart(bool on) { InspectStart(TheSession(), on); }
-inline bool Inspecting() { return Inspecting(TheSession()); }
-inline void ReadStartFiles() { ReadStartFiles(TheSession()); }
-inline platform::LineRequest LineRequestNow() { return LineRequestNow(TheSession()); }
-inline bool WaitForAnyKey(bool portOpen, int ms) {
-  return WaitForAnyKey(TheSession(), portOpen, ms);
-}
-
 }  // namespace door

@@ -100,7 +100,7 @@ void WaitForCallerLine(Session& s) {
     explicit Waiting(DoorState& d) : door(d) { door.InLineWait = true; }
     ~Waiting() { door.InLineWait = false; }
     DoorState& door;
-  } waiting(Door);
+  } waiting(s.door);
   while (s.port().Unsent() > kMaxUnsent) {
     if (s.port().CarrierLost() && s.door.CarrierSignal) CarrierLost(s);
     UpdateTime(s);

@@ -60,8 +60,5 @@ struct Session {
   }
 };
 
-// A session on the services in platform::Sys(), for the tests that do not
-// build their own yet.
-Session& TheSession();
 
 }  // namespace door

@@ -18,7 +18,6 @@ size_t CountOf(const std::string& text, const std::string& part) {
 }
 
 TEST(RunDoctor, ASysopWhoPressesNothingIsHeldOneMinuteInAll) {
-  door::ResetDoor();
   platform::FakePlatform fake;
   fake.clock.SetDate(2024, 1, 8);
   fake.clock.SetTime(12, 0, 0);
@@ -36,7 +35,6 @@ TEST(RunDoctor, ASysopWhoPressesNothingIsHeldOneMinuteInAll) {
 }
 
 TEST(RunDoctor, AKeyAtEachScreenTurnsItAndOneMoreEndsIt) {
-  door::ResetDoor();
   platform::FakePlatform fake;
   fake.clock.SetDate(2024, 1, 8);
   fake.clock.SetTime(12, 0, 0);

@@ -22,7 +22,6 @@ int RunTail(const std::string& tail) {
 
 TEST(EntryTest, CommandLineWords) {
   platform::FakePlatform fake;
-  door::ResetDoor();
   EXPECT_EQ(NormaliseCommandLine("  utility"), "UTILITY");
   EXPECT_EQ(NormaliseCommandLine(" local x/é"), "LOCAL X/é");
   fake.console.Type("8\r");
@@ -30,7 +29,6 @@ TEST(EntryTest, CommandLineWords) {
   EXPECT_NE(fake.console.written.find("Spinfortune! Utility Program Version 1.10"),
             std::string::npos);
   fake.console.written.clear();
-  door::ResetDoor();
   // Not the word: a door start, not the utility (which, in a folder
   // without the game's files, cannot start).
   EXPECT_EQ(RunTail("UTILITY X"), 1);
@@ -51,8 +49,7 @@ TEST(EntryTest, WhichRunsAreDoors) {
                         Case{"DOCTOR", false}, Case{"  doctor ", false},
                         Case{"DOCTOR /sbbs/node1/DOOR32.SYS /FD", true},
                         Case{"doctor.cfg", true}}) {
-    door::ResetDoor();
-    EXPECT_EQ(IsDoorRun(c.tail), c.door) << c.tail;
+      EXPECT_EQ(IsDoorRun(c.tail), c.door) << c.tail;
   }
 }
 

@@ -14,10 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool newline = in.Pick(2) != 0, centre = in.Pick(2) != 0;
   const door::LetterCase letterCase = static_cast<door::LetterCase>(in.Pick(3));
   const bool markup = in.Pick(2) != 0;
-  door::Door.AnsiMode = in.Pick(2) != 0;
-  door::Door.ColourMode = in.Pick(2) != 0;
+  remote.door.door.AnsiMode = in.Pick(2) != 0;
+  remote.door.door.ColourMode = in.Pick(2) != 0;
   fuzz::Run([&] {
-    door::ColorPrint(in.Rest(),
+    door::ColorPrint(remote.door, in.Rest(),
                      {.fg = fg,
                       .bg = bg,
                       .blink = blink,
@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       .markup = markup},
                      door::Place{row, col});
   });
-  if (door::Door.CurRow < 1 || door::Door.CurRow > 23 || door::Door.CurCol < 1 ||
-      door::Door.CurCol > 80)
+  const door::DoorState& d = remote.door.door;
+  if (d.CurRow < 1 || d.CurRow > 23 || d.CurCol < 1 || d.CurCol > 80)
     abort();
   return 0;
 }

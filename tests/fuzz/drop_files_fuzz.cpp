@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       {"bbs/BBSDEV.DRP"}};
   const std::vector<std::string>& files = kFormats[in.Pick(static_cast<int>(kFormats.size()))];
   const std::string& path = files[0];
-  door::Door.MinutesLeft = in.Pick(200) - 20;
+  remote.door.door.MinutesLeft = in.Pick(200) - 20;
   std::vector<std::string> pieces = in.Pieces();
   for (size_t i = 0; i < pieces.size() && i < files.size(); ++i)
     remote.fake.disk.Put(files[i], pieces[i]);
@@ -40,17 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
 
-  door::Door.DropFilePath = path;
+  remote.door.door.DropFilePath = path;
   bool read = false;
   fuzz::Run([&] {
-    door::ReadDropFile(door::TheSession(), door::DropFileTypeOf(path),
-                       {door::CallerInfo, door::Door, remote.fake.disk, remote.fake.clock});
+    door::ReadDropFile(remote.door, door::DropFileTypeOf(path),
+                       {remote.door.caller, remote.door.door, remote.fake.disk, remote.fake.clock});
     read = true;
   });
   if (read) {
     fuzz::Run([&] {
-      door::WriteBackDropFile(door::TheSession(),
-                              {door::CallerInfo, door::Door, remote.fake.disk, remote.fake.clock});
+      door::WriteBackDropFile(remote.door,
+                              {remote.door.caller, remote.door.door, remote.fake.disk, remote.fake.clock});
     });
   }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "door/door.h"
+#include "door/session.h"
 #include "game/game.h"
 #include "platform/fakes.h"
 #include "game/remote_caller.h"
@@ -62,10 +63,11 @@ class Input {
 // wait that would pass a minute of fake time without input ends the input.
 struct Remote {
   Remote() {
-    StartRemoteCaller(door::TheSession());
+    StartRemoteCaller(door);
     fake.clock.giveUpAt = fake.clock.Now() + 60'000;
   }
   platform::FakePlatform fake;
+  door::Session door{fake.services};
 };
 
 // Runs `body`, taking the program's own ways of ending (leaving the door,

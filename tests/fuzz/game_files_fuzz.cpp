@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < pieces.size() && i < std::size(kFiles); ++i)
     remote.fake.disk.Put(kFiles[i], pieces[i]);
   remote.fake.clock.SetDate(2024, 1, 1 + day);
-  game::Session g(door::TheSession());
+  game::Session g(remote.door);
   fuzz::Run([&g] {
     game::WeeklyMaintenance(g);
     game::LoadSettings(g);

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int autoEnter = in.Pick(2), echo = in.Pick(2);
   const int row = in.Pick(25), col = in.Pick(82);
   const bool lineBreak = in.Pick(2) == 0;
-  door::Door.UseFossil = in.Pick(2);
+  remote.door.door.UseFossil = in.Pick(2);
   const std::string local = in.Take(static_cast<size_t>(in.Pick(4)));
   remote.fake.console.Type(local);
   const std::string bytes = in.Rest();
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     remote.fake.port.Push(bytes.substr(i, 1), remote.fake.clock.Now() + static_cast<int64_t>(i) * 7);
   std::optional<door::Answer> answer;
   fuzz::Run([&] {
-    answer = door::LineInput({.text = "? ",
+    answer = door::LineInput(remote.door, {.text = "? ",
                               .fg = 7,
                               .place = {row, col},
                               .maxLength = maxLength,

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     remote.fake.disk.Put(screen, std::string("[") + screen + "]\r\n");
   remote.fake.disk.Put("players.dat", players);
   remote.fake.port.Push("\r\r\r");
-  game::Session g(door::TheSession());
+  game::Session g(remote.door);
   g.callerName = terminal::UpperCase(terminal::Trim(name));
   g.game.PlaysPerDay = static_cast<float>(perDay);
   g.game.StartingMoney = 500 * gamedata::kDollar;

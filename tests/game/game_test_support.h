@@ -120,9 +120,8 @@ class GameTest : public ::testing::Test {
   }
 
   // The bytes one plain print (every switch off) sends to the caller.
-  static std::string PrintBytes(const std::string& text, int fg, int bg,
-                                int row, int col) {
-    door::AnsiPair colour = door::AnsiColor(fg, bg);
+  std::string PrintBytes(const std::string& text, int fg, int bg, int row, int col) {
+    door::AnsiPair colour = door::AnsiColor(door, fg, bg);
     return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "f" +
            colour.fore + colour.back + text + "\x1b[0m";
   }
@@ -161,7 +160,8 @@ class GameTest : public ::testing::Test {
   }
 
   platform::FakePlatform fake;
-  game::Session g{door::TheSession()};  // on the fakes, in the door's session
+  door::Session door{fake.services};  // the door's run, on the fakes
+  game::Session g{door};              // the game's, in it
 
  private:
   long logStart_ = 0;

@@ -45,8 +45,7 @@ inline Run Play(const std::string& dataDir, const std::string& sysopCfg,
   fake.clock.SetDate(2024, 1, 8);
   fake.clock.SetTime(10, 0, 0);
 
-  door::Session& s = door::TheSession();
-  s.Reset();
+  door::Session s(fake.services);
   s.door.ProductName = "Spinfortune!";
   s.door.VersionText = " v2.70";
   s.door.CommandLine = "SPFORT.CFG";

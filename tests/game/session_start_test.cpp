@@ -59,7 +59,8 @@ class SessionStartTest : public ::testing::Test {
   }
 
   platform::FakePlatform fake;
-  Session g{door::TheSession()};  // on the fakes
+  door::Session door{fake.services};  // the door's run, on the fakes
+  Session g{door};
 };
 
 TEST_F(SessionStartTest, FirstStartEverOnAMondayResetsNothing) {
