@@ -84,9 +84,9 @@ int RunOptions(const std::vector<std::string>& words, std::string* out, std::str
   return 2;
 }
 
-int RunLeague(const std::string& args) {
+int RunLeague(platform::Services& sys, const std::string& args) {
   std::string out, err;
-  const int code = game::RunLeagueCommand(platform::Sys(), args, &out, &err);
+  const int code = game::RunLeagueCommand(sys, args, &out, &err);
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fwrite(err.data(), 1, err.size(), stderr);
   return code;
@@ -94,7 +94,7 @@ int RunLeague(const std::string& args) {
 
 void RunProgram(platform::Services& sys, const std::string& tail) {
   const std::string cmd = NormaliseCommandLine(tail);
-  if (cmd == "UTILITY") throw door::ProgramExit{utility::RunUtility(platform::Sys())};
+  if (cmd == "UTILITY") throw door::ProgramExit{utility::RunUtility(sys)};
   std::string rest;
   if (IsDoctor(tail, &rest)) throw door::ProgramExit{doctor::RunDoctor(sys, rest)};
   door::Session session(sys);

@@ -18,9 +18,10 @@ bool IsDoctor(const std::string& tail, std::string* rest);
 // game): the caller's connection and the sysop's terminal are then settled
 // by the door's start-up.
 bool IsDoorRun(const std::string& tail);
-// `spfort LEAGUE ...` with the words after LEAGUE: prints what the command
+// `spfort LEAGUE ...` with the words after LEAGUE, on the services `sys`:
+// prints what the command
 // says on standard output and error; the exit code.
-int RunLeague(const std::string& args);
+int RunLeague(platform::Services& sys, const std::string& args);
 // The program's options, words beginning with "--" (and -h) anywhere on
 // the command line: never a file name. --help and -h put the usage in
 // *out and give 0, --version the version and 0; any other is refused

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   // The league's commands run from cron as well: no terminal is taken.
   if (argc > 1 && terminal::UpperCase(argv[1]) == "LEAGUE") {
     platform::LinuxTools tools;
-    return entry::RunLeague(tail.substr(6));
+    return entry::RunLeague(tools.services(), tail.substr(6));
   }
   try {
     platform::LinuxPlatform linux(entry::IsDoorRun(tail));

@@ -355,12 +355,13 @@ struct LinuxTools::Impl {
   LinuxRandom random;
   LinuxFileLock lock;
   LinuxShell shell{nullptr};
+  Services services;
   Services saved;
 };
 
 LinuxTools::LinuxTools() : impl_(std::make_unique<Impl>()) {
   impl_->saved = Sys();
-  Services tools;
+  Services& tools = impl_->services;
   tools.clock = &impl_->clock;
   tools.disk = &impl_->disk;
   tools.random = &impl_->random;
@@ -370,5 +371,7 @@ LinuxTools::LinuxTools() : impl_(std::make_unique<Impl>()) {
 }
 
 LinuxTools::~LinuxTools() { Sys() = impl_->saved; }
+
+Services& LinuxTools::services() { return impl_->services; }
 
 }  // namespace platform

@@ -38,6 +38,8 @@ class LinuxTools {
   ~LinuxTools();
   LinuxTools(const LinuxTools&) = delete;
   LinuxTools& operator=(const LinuxTools&) = delete;
+  // The services, the same as are installed in Sys().
+  Services& services();
 
  private:
   struct Impl;
