@@ -19,8 +19,8 @@ bool IsDoctor(const std::string& tail, std::string* rest);
 // by the door's start-up.
 bool IsDoorRun(const std::string& tail);
 // `spfort LEAGUE ...` with the words after LEAGUE, on the services `sys`:
-// prints what the command
-// says on standard output and error; the exit code.
+// prints what the command says on standard output and error; the exit
+// code.
 int RunLeague(platform::Services& sys, const std::string& args);
 // The program's options, words beginning with "--" (and -h) anywhere on
 // the command line: never a file name. --help and -h put the usage in

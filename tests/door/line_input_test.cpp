@@ -335,6 +335,9 @@ TEST_F(LineInputTest, OutputPastTheCapWaitsForTheLine) {
   };
   const Case cases[] = {{"the line takes again", 30 * kSecond, false},
                         {"the line never takes again", platform::kNever, true}};
+  // Waits made with the session's own guard up (the one that keeps a
+  // second wait for the line from starting inside the first).
+  int guarded = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     s.Reset();
@@ -342,7 +345,10 @@ TEST_F(LineInputTest, OutputPastTheCapWaitsForTheLine) {
     fake.port.sent.clear();
     fake.port.takesFrom = c.takesFrom == platform::kNever ? c.takesFrom : In(30);
     size_t most = 0;
-    fake.clock.onWait = [&] { most = std::max(most, fake.port.Unsent()); };
+    fake.clock.onWait = [&] {
+      most = std::max(most, fake.port.Unsent());
+      if (s.door.InLineWait) ++guarded;
+    };
     const std::string line(70, '#');
     auto flood = [&] {
       for (int i = 0; i < 4000; ++i) ColorPrint(s, line, {.fg = 15}, Place{5, 1});
@@ -357,6 +363,7 @@ TEST_F(LineInputTest, OutputPastTheCapWaitsForTheLine) {
       EXPECT_GE(fake.port.sent.size(), 4000u * 70);
     }
     EXPECT_GT(fake.clock.lineWaits, 0);
+    EXPECT_GE(guarded, fake.clock.lineWaits);
     EXPECT_LE(most, 64u * 1024 + 8192);
     fake.clock.onWait = nullptr;
   }
