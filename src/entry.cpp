@@ -97,11 +97,7 @@ void RunProgram(platform::Services& sys, const std::string& tail) {
   if (cmd == "UTILITY") throw door::ProgramExit{utility::RunUtility(sys)};
   std::string rest;
   if (IsDoctor(tail, &rest)) throw door::ProgramExit{doctor::RunDoctor(sys, rest)};
-  door::Session session(sys);
-  session.door.CommandLine = cmd;
-  if (cmd.empty()) session.door.Usage = UsageText();
-  size_t start = tail.find_first_not_of(' ');
-  session.door.CommandTail = start == std::string::npos ? "" : tail.substr(start);
+  door::Session session(sys, {.tail = tail, .usage = UsageText()});
   game::RunGame(session);
 }
 

@@ -736,7 +736,6 @@ void ShowPaged(door::Session& s, const std::vector<std::string>& lines, bool por
 }  // namespace
 
 int RunDoctor(platform::Services& sys, const std::string& tail) {
-  door::Session s(sys);
   // What the BBS handed over, before anything of it is changed.
   const platform::ProcessFacts process = platform::DescribeProcess();
   std::vector<platform::DescriptorFacts> fds;
@@ -744,6 +743,8 @@ int RunDoctor(platform::Services& sys, const std::string& tail) {
   const auto env = platform::Environment();
   const std::string args = Trim(tail);
   const bool doorRun = !args.empty();
+  // The door's start-up as the door entry would run it.
+  door::Session s(sys, {.tail = args});
 
   Report r;
   ReportRun(r, process, env);
@@ -752,8 +753,6 @@ int RunDoctor(platform::Services& sys, const std::string& tail) {
   if (doorRun) {
     s.door.ProductName = "Spinfortune!";
     s.door.FileStem = "SPFORT";
-    s.door.CommandLine = UpperCase(args);
-    s.door.CommandTail = args;
     drop = ReportDropFile(s, r, fds);
     ReportLines(s, r, fds);
   } else {

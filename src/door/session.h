@@ -31,8 +31,17 @@ struct InputState {
   std::deque<platform::Key> keys;  // the sysop's, read while the door asked
 };
 
+// How the program was started, as the entry hands it to the door.
+struct Invocation {
+  std::string tail;   // the command tail as given
+  std::string usage;  // the program's usage, for a start with no command line
+};
+
 struct Session {
-  explicit Session(platform::Services& services) : sys(services) {}
+  // The command line from `how`: CommandTail the tail trimmed at the front
+  // (paths keep their case), CommandLine the same with a-z upper-cased,
+  // Usage only when it is empty.
+  explicit Session(platform::Services& services, const Invocation& how = {});
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
