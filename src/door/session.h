@@ -1,8 +1,8 @@
 // session.h -- one run of the door: the caller's record as the drop file
 // gave it, the door's settings and switches, what is gathered for the
 // caller and what was read from him, and the operating system's services.
-// The start-up builds one and hands it to every door operation; a test
-// builds its own on the platform fakes.
+// The entry builds one for the run (DOCTOR one of its own) and hands it to
+// every door operation; a test builds its own on the platform fakes.
 #pragma once
 
 #include <deque>
@@ -68,6 +68,5 @@ struct Session {
     inspecting = false;
   }
 };
-
 
 }  // namespace door
