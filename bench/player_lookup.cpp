@@ -72,8 +72,6 @@ int main(int argc, char** argv) {
   platform::FakePlatform fake;
   platform::LinuxDisk disk;
   platform::LinuxFileLock lock;
-  platform::Sys().disk = &disk;
-  platform::Sys().lock = &lock;
   fake.services.disk = &disk;
   fake.services.lock = &lock;
   door::Session door(fake.services);

@@ -36,7 +36,7 @@ void WeeklyReset(Session& g, double today) {
 // The local log-on: the sysop's console only. The name as typed.
 std::string LocalLogOn(Session& g) {
   g.console().Write("\x1b[0m\x1b[2J\x1b[1;1H");
-  return platform::Ask("Logon Name (Real Name): ");
+  return platform::Ask(g.door.sys, "Logon Name (Real Name): ");
 }
 
 }  // namespace

@@ -524,7 +524,7 @@ void FakeFileLock::Release() {
 
 // ---- the whole platform -----------------------------------------------------
 
-FakePlatform::FakePlatform() : saved_(Sys()) {
+FakePlatform::FakePlatform() {
   console.clock = &clock;
   port.clock = &clock;
   clock.console = &console;
@@ -533,9 +533,8 @@ FakePlatform::FakePlatform() : saved_(Sys()) {
   services = Services{&console, &port, &clock, &shell, &disk};
   services.random = &random;
   services.lock = &lock;
-  Sys() = services;
 }
 
-FakePlatform::~FakePlatform() { Sys() = saved_; }
+FakePlatform::~FakePlatform() = default;
 
 }  // namespace platform

@@ -271,8 +271,7 @@ class FakeFileLock : public FileLock {
   std::function<void()> onAcquire;
 };
 
-// All fakes wired together, as `services` and installed in Sys() for the
-// lifetime of the object; the previous services come back afterwards.
+// All fakes wired together, handed on as `services`.
 struct FakePlatform {
   FakePlatform();
   ~FakePlatform();
@@ -286,9 +285,6 @@ struct FakePlatform {
   FakeRandom random;
   FakeFileLock lock;
   Services services;  // every fake above (no lines)
-
- private:
-  Services saved_;
 };
 
 }  // namespace platform

@@ -133,7 +133,7 @@ struct LinePlan {
 LinePlan PlanLines(const LineRequest& request, const LineFacts& facts);
 LineFacts GatherLineFacts(const LineRequest& request);
 
-// The port in Sys(): opens the connection of the plan that Settle made.
+// The caller's port: opens the connection of the plan that Settle made.
 class LinuxPort : public Port {
  public:
   int Open(int comPort, int irq, bool fossil) override;

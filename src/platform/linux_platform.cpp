@@ -105,7 +105,7 @@ void LinuxClock::Pause(int ticks, bool keyEndsIt) {
                          ? console_->Keys()
                          : nullptr;
   if (keys != nullptr) keys->AfterWait(false);  // keys already read; bytes wake the poll
-  Port* port = Sys().port;
+  Port* port = port_;
   bool lineWatched = true;
   for (;;) {
     int64_t now = MonotonicMs();
@@ -150,7 +150,7 @@ int LinuxClock::Wait(int timeoutMs, bool input) {
   nfds_t n = 0;
   KeyDecoder* keys = nullptr;
   int keysAt = -1, portAt = -1, lineAt = -1, stalledAt = -1;
-  Port* port = Sys().port;
+  Port* port = port_;
   if (input && console_ != nullptr && console_->InputFd() >= 0) {
     keys = console_->Keys();
     int64_t now = MonotonicMs();
@@ -317,22 +317,19 @@ int RunShellProcess(const std::string& command, int in, int out) {
 struct LinuxPlatform::Impl {
   LinuxConsole console;
   LinuxPort port;
-  LinuxClock clock{&console};
+  LinuxClock clock{&console, &port};
   LinuxShell shell{&console};
   LinuxDisk disk;
   LinuxRandom random;
   LinuxFileLock lock;
   LinuxLines lines{&console, &port};
   Services services;
-  Services saved;
 };
 
 LinuxPlatform::LinuxPlatform(bool door) : impl_(std::make_unique<Impl>()) {
   InstallSignalHandlers();
-  impl_->saved = Sys();
   impl_->services = Services{&impl_->console, &impl_->port, &impl_->clock, &impl_->shell,
                              &impl_->disk, &impl_->lines, &impl_->random, &impl_->lock};
-  Sys() = impl_->services;
   // In a door run a hang-up is the caller's from the start: the run then
   // ends in order as soon as the door looks at its connection.
   HangupIsCarrier(door);
@@ -345,7 +342,7 @@ LinuxPlatform::LinuxPlatform(bool door) : impl_(std::make_unique<Impl>()) {
   }
 }
 
-LinuxPlatform::~LinuxPlatform() { Sys() = impl_->saved; }
+LinuxPlatform::~LinuxPlatform() = default;
 
 Services& LinuxPlatform::services() { return impl_->services; }
 
@@ -356,21 +353,18 @@ struct LinuxTools::Impl {
   LinuxFileLock lock;
   LinuxShell shell{nullptr};
   Services services;
-  Services saved;
 };
 
 LinuxTools::LinuxTools() : impl_(std::make_unique<Impl>()) {
-  impl_->saved = Sys();
   Services& tools = impl_->services;
   tools.clock = &impl_->clock;
   tools.disk = &impl_->disk;
   tools.random = &impl_->random;
   tools.lock = &impl_->lock;
   tools.shell = &impl_->shell;
-  Sys() = tools;
 }
 
-LinuxTools::~LinuxTools() { Sys() = impl_->saved; }
+LinuxTools::~LinuxTools() = default;
 
 Services& LinuxTools::services() { return impl_->services; }
 

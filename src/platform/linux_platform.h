@@ -8,7 +8,7 @@
 
 namespace platform {
 
-// Installs the Linux services into Sys() for the life of the object. For
+// The Linux services, handed on as services() for the life of the object. For
 // the utility and the local game (door false) the console is the program's
 // terminal; for a door run, the start-up settles it (Lines) with the
 // caller's connection. Terminals are in raw mode meanwhile; the destructor,
@@ -20,7 +20,6 @@ class LinuxPlatform {
   ~LinuxPlatform();
   LinuxPlatform(const LinuxPlatform&) = delete;
   LinuxPlatform& operator=(const LinuxPlatform&) = delete;
-  // The services, the same as are installed in Sys().
   Services& services();
 
  private:
@@ -31,14 +30,13 @@ class LinuxPlatform {
 // The services a command without a terminal needs (the league's, run from
 // cron): the game directory, the clock, the nodes' lock, the random
 // source, and a shell without a terminal (commands and processes only).
-// Sys() has them for the life of the object; console and port stay unset.
+// services() has them for the life of the object; console and port stay unset.
 class LinuxTools {
  public:
   LinuxTools();
   ~LinuxTools();
   LinuxTools(const LinuxTools&) = delete;
   LinuxTools& operator=(const LinuxTools&) = delete;
-  // The services, the same as are installed in Sys().
   Services& services();
 
  private:

@@ -1,5 +1,5 @@
 // linux_services.h -- the Linux implementations of the platform services,
-// one class each; LinuxPlatform (linux_platform.h) wires them into Sys().
+// one class each; LinuxPlatform (linux_platform.h) wires them together.
 // Declared here so tests can use the ones that need no terminal (the disk).
 #pragma once
 
@@ -124,11 +124,12 @@ class LinuxConsole : public Console {
   bool stderrIsCallers_ = false;
 };
 
-// The system's local time; waits block in poll() on the console (and the
-// port found in Sys() at the time of the wait).
+// The system's local time; waits block in poll() on the console and the
+// caller's port (either may be missing).
 class LinuxClock : public Clock {
  public:
-  explicit LinuxClock(LinuxConsole* console) : console_(console) {}
+  explicit LinuxClock(LinuxConsole* console, Port* port = nullptr)
+      : console_(console), port_(port) {}
   std::string DateText() override;
   std::string TimeText() override;
   int SecondOfDay() override;
@@ -141,6 +142,7 @@ class LinuxClock : public Clock {
  private:
   int Wait(int timeoutMs, bool input);
   LinuxConsole* console_;
+  Port* port_;
 };
 
 class LinuxShell : public Shell {

@@ -310,7 +310,8 @@ struct FileError {
   std::string what;  // "reading sysop.cfg" and the like, for plain messages
 };
 
-// The services in use. main() installs the Linux ones; tests install fakes.
+// The services a run works on, handed to whatever needs them: main() makes
+// the Linux ones, tests the fakes.
 struct Services {
   Console* console = nullptr;
   Port* port = nullptr;
@@ -321,6 +322,5 @@ struct Services {
   RandomSource* random = nullptr;
   FileLock* lock = nullptr;  // none: nothing to take turns with
 };
-Services& Sys();
 
 }  // namespace platform

@@ -8,20 +8,19 @@ constexpr unsigned char kEnter = 13, kBackspace = 8;
 
 }  // namespace
 
-Key NextKey() {
-  Services& sys = Sys();
+Key NextKey(Services& sys) {
   for (;;) {
     if (std::optional<Key> key = sys.console->ReadKey()) return *key;
     sys.clock->WaitForInput(-1);  // nothing is due but the sysop's key
   }
 }
 
-std::string Ask(std::string_view prompt) {
-  Console& console = *Sys().console;
+std::string Ask(Services& sys, std::string_view prompt) {
+  Console& console = *sys.console;
   console.Write(prompt);
   std::string answer;
   for (;;) {
-    Key key = NextKey();
+    Key key = NextKey(sys);
     if (key.second != 0 || key.first == 0) continue;  // an extended key
     if (key.first == kEnter) break;
     if (key.first == kBackspace) {

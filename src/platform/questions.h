@@ -12,10 +12,10 @@
 namespace platform {
 
 // The next key of the local keyboard, waiting in the clock for it.
-Key NextKey();
+Key NextKey(Services& sys);
 // One field typed on the local keyboard after `prompt`, ended by Enter and
 // echoed. Backspace erases the last character; other control keys, extended
 // keys and bytes of 128 and up are ignored.
-std::string Ask(std::string_view prompt);
+std::string Ask(Services& sys, std::string_view prompt);
 
 }  // namespace platform

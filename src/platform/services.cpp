@@ -1,12 +1,7 @@
-// services.cpp -- the one table of platform services in use.
+// services.cpp -- the words of the platform's file errors.
 #include "platform/platform.h"
 
 namespace platform {
-
-Services& Sys() {
-  static Services services;
-  return services;
-}
 
 std::string FileErrorWords(int code) {
   switch (code) {

@@ -36,7 +36,7 @@ std::vector<std::string> ReadSpfortCfg(platform::Services& sys) {
 // list items, which a comma would split; web.cfg's lines are read whole.
 std::string AskBulletinPath(platform::Services& sys, bool commaAllowed = false) {
   for (;;) {
-    std::string path = commaAllowed ? Ask("PATH ---> ")
+    std::string path = commaAllowed ? Ask(sys, "PATH ---> ")
                                     : AskWithoutComma(sys, "PATH ---> ");
     if (!terminal::Trim(path).empty()) return path;
   }
@@ -74,7 +74,7 @@ void EditSpfortCfg(platform::Services& sys) {
       ClearScreen(sys);
       SetColour(sys, kGrey);
       Line(sys, kQuestions[i].heading);
-      fields[i] = Ask(kQuestions[i].prompt);
+      fields[i] = Ask(sys, kQuestions[i].prompt);
     }
     if (choice == 5) {
       std::string bytes;
@@ -203,7 +203,7 @@ void EditWebCfg(platform::Services& sys) {
   SetColour(sys, kGrey);
   std::string link;
   for (;;) {
-    link = terminal::Trim(Ask("LINK ---> "));
+    link = terminal::Trim(Ask(sys, "LINK ---> "));
     if (link.empty() || terminal::UpperCase(link) == "NONE") {
       link = "NONE";
       break;

@@ -23,7 +23,7 @@ league::Config ReadLeagueCfg(platform::Services& sys) {
   SetColour(sys, kLightRed);
   Line(sys, "league.cfg cannot be read (" + league::Printable(why) + "); it is made afresh.");
   Write(sys, "PRESS [ENTER] TO CONTINUE");
-  WaitForEnter();
+  WaitForEnter(sys);
   return cfg;
 }
 
@@ -38,7 +38,7 @@ std::string OwnPublicKey(platform::Services& sys, const league::Config& cfg) {
 league::Address AskAddress(platform::Services& sys, const char* prompt) {
   for (;;) {
     league::Address address;
-    if (league::ParseAddress(terminal::Trim(Ask(prompt)), &address)) return address;
+    if (league::ParseAddress(terminal::Trim(Ask(sys, prompt)), &address)) return address;
     Line(sys, "An address is zone:net/node, or zone:net/node.point (1:100/2).");
   }
 }
@@ -48,7 +48,7 @@ league::Address AskAddress(platform::Services& sys, const char* prompt) {
 std::string AskText(platform::Services& sys, const char* prompt, size_t max,
                     const std::string& what) {
   for (;;) {
-    std::string answer = terminal::Trim(Ask(prompt));
+    std::string answer = terminal::Trim(Ask(sys, prompt));
     const std::string fault = league::TextFault(answer, max, what);
     if (fault.empty()) return answer;
     Line(sys, "Not taken: " + fault + ".");
@@ -64,7 +64,7 @@ void AddMember(platform::Services& sys, league::Config* cfg) {
   if (address == cfg->address)
     Line(sys, "Enter alone takes this board's own key from its key file.");
   for (;;) {
-    const std::string hex = terminal::Trim(Ask("KEY: "));
+    const std::string hex = terminal::Trim(Ask(sys, "KEY: "));
     std::string key;
     if (hex.empty() && address == cfg->address) key = OwnPublicKey(sys, *cfg);
     if (key.empty() && !league::ParsePublicKey(hex, &key)) {
@@ -104,7 +104,7 @@ bool SaveLeagueCfg(platform::Services& sys, const league::Config& cfg) {
     Line(sys, "Not saved: " + league::Printable(why));
     SetColour(sys, kGrey);
     Write(sys, "PRESS [ENTER] TO CONTINUE");
-    WaitForEnter();
+    WaitForEnter(sys);
     return false;
   }
   WriteGameFile(sys, league::kConfigFile, text);
@@ -157,7 +157,7 @@ void EditLeagueCfg(platform::Services& sys) {
       cfg.inbound = AskText(sys, "INBOUND: ", league::kPathMax, "the inbound folder's name");
     } else if (choice == 6) {
       Line(sys, "Enter the hub's address, or NONE: every board then sends to every other.");
-      const std::string answer = terminal::Trim(Ask("HUB: "));
+      const std::string answer = terminal::Trim(Ask(sys, "HUB: "));
       league::Address hub;
       if (terminal::UpperCase(answer) == "NONE" || answer.empty())
         cfg.hub.reset();

@@ -63,7 +63,7 @@ void ResetGame(platform::Services& sys) {
   }
   Line(sys, "Done!");
   Write(sys, "PRESS [ENTER] TO CONTINUE");
-  WaitForEnter();
+  WaitForEnter(sys);
 }
 
 // Item 4, under the menu (the screen stays).
@@ -78,7 +78,7 @@ void ResetHighScore(platform::Services& sys) {
     bulletin::UpdateWebBulletins(sys);
   }
   Write(sys, "PRESS [ENTER] TO CONTINUE");
-  WaitForEnter();
+  WaitForEnter(sys);
 }
 
 // Items 5 and 7: a switch file flips between `onValue` and 0, and the text
@@ -97,7 +97,7 @@ void ToggleSwitch(platform::Services& sys, const std::string& name, int onValue,
              [&](platform::Disk& disk) { gamedata::WriteSwitch(disk, name, flipped, 0); });
   Line(sys, flipped == 0 ? nowZero : nowOnValue);
   Write(sys, "Press [ENTER]");
-  WaitForEnter();
+  WaitForEnter(sys);
 }
 
 void SetTimeout(platform::Services& sys) {

@@ -58,11 +58,9 @@ void ClearScreen(platform::Services& sys) { Write(sys, "\x1b[0m\x1b[2J\x1b[H"); 
 
 // ---- Answers ---------------------------------------------------------------
 
-std::string Ask(std::string_view prompt) { return platform::Ask(prompt); }
-
 std::string AskWithoutComma(platform::Services& sys, std::string_view prompt) {
   for (;;) {
-    std::string answer = Ask(prompt);
+    std::string answer = Ask(sys, prompt);
     if (answer.find(',') == std::string::npos) return answer;
     Line(sys, kNoComma);
   }
@@ -92,7 +90,7 @@ bool IsWholeNumber(const std::string& text) {
 
 double AskNumber(platform::Services& sys, std::string_view prompt) {
   for (;;) {
-    std::string answer = Ask(prompt);
+    std::string answer = Ask(sys, prompt);
     if (IsWholeNumber(answer)) {
       double value = terminal::NumberValue(terminal::Trim(answer));
       if (std::isfinite(value)) return value;
@@ -120,7 +118,7 @@ int AskInt16(platform::Services& sys, std::string_view prompt) {
 
 gamedata::Currency AskMoney(platform::Services& sys, std::string_view prompt) {
   for (;;) {
-    std::string answer = Ask(prompt);
+    std::string answer = Ask(sys, prompt);
     gamedata::Currency amount = 0;
     if (IsWholeNumber(answer) && gamedata::ParseCurrency(answer, &amount))
       return amount;
@@ -128,9 +126,9 @@ gamedata::Currency AskMoney(platform::Services& sys, std::string_view prompt) {
   }
 }
 
-void WaitForEnter() {
+void WaitForEnter(platform::Services& sys) {
   for (;;) {
-    platform::Key key = platform::NextKey();
+    platform::Key key = platform::NextKey(sys);
     if (key.first == 13 && key.second == 0) return;  // Enter
   }
 }

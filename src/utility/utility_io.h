@@ -11,6 +11,7 @@
 
 #include "gamedata/data_files.h"
 #include "platform/platform.h"
+#include "platform/questions.h"
 
 namespace utility {
 
@@ -29,7 +30,8 @@ void ClearScreen(platform::Services& sys);
 // One field typed on the local keyboard after `prompt`, ended by Enter and
 // echoed. Backspace erases the last character; other control keys, extended
 // keys and bytes of 128 and up are ignored. Waits in the platform clock.
-std::string Ask(std::string_view prompt);
+// (platform::Ask, the console's own question)
+using platform::Ask;
 // As Ask, but an answer holding a comma is refused and asked again: the
 // game reads such a field with list input, which would split it there.
 std::string AskWithoutComma(platform::Services& sys, std::string_view prompt);
@@ -42,7 +44,7 @@ int AskInt16(platform::Services& sys, std::string_view prompt);
 // A money amount in dollars, exact to the ten-thousandth.
 gamedata::Currency AskMoney(platform::Services& sys, std::string_view prompt);
 // Waits for Enter; other keys are dropped unshown.
-void WaitForEnter();
+void WaitForEnter(platform::Services& sys);
 
 // True when the whole text (blanks around it allowed) is one number: sign,
 // digits with an optional fraction, an optional exponent.

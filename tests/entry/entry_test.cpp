@@ -9,9 +9,9 @@
 namespace entry {
 namespace {
 
-int RunTail(const std::string& tail) {
+int RunTail(platform::FakePlatform& fake, const std::string& tail) {
   try {
-    RunProgram(platform::Sys(), tail);
+    RunProgram(fake.services, tail);
   } catch (const door::ProgramExit& exit) {
     return exit.code;
   } catch (const platform::StuckWaiting&) {
@@ -25,13 +25,13 @@ TEST(EntryTest, CommandLineWords) {
   EXPECT_EQ(NormaliseCommandLine("  utility"), "UTILITY");
   EXPECT_EQ(NormaliseCommandLine(" local x/é"), "LOCAL X/é");
   fake.console.Type("8\r");
-  EXPECT_EQ(RunTail("utility"), 0);  // lower case still starts the utility
+  EXPECT_EQ(RunTail(fake, "utility"), 0);  // lower case still starts the utility
   EXPECT_NE(fake.console.written.find("Spinfortune! Utility Program Version 1.10"),
             std::string::npos);
   fake.console.written.clear();
   // Not the word: a door start, not the utility (which, in a folder
   // without the game's files, cannot start).
-  EXPECT_EQ(RunTail("UTILITY X"), 1);
+  EXPECT_EQ(RunTail(fake, "UTILITY X"), 1);
   EXPECT_EQ(fake.console.written.find("Utility Program"), std::string::npos);
 }
 

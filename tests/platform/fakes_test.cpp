@@ -13,10 +13,10 @@ TEST(FakeClock, WaitForInputAdvancesToTheNextScriptedKey) {
   fake.console.PushKey(Key{'a', 0}, start + 5000);
   fake.clock.WaitForInput(1000);  // nothing within the second
   EXPECT_EQ(fake.clock.Now(), start + 1000);
-  EXPECT_FALSE(Sys().console->ReadKey());
+  EXPECT_FALSE(fake.services.console->ReadKey());
   fake.clock.WaitForInput(60000);
   EXPECT_EQ(fake.clock.Now(), start + 5000);
-  std::optional<Key> k = Sys().console->ReadKey();
+  std::optional<Key> k = fake.services.console->ReadKey();
   ASSERT_TRUE(k);
   EXPECT_EQ(k->first, 'a');
   fake.port.Push("x", start + 7000);

@@ -78,9 +78,7 @@ TEST(LinuxLinesTest, TheWaitTakesWhatIsReadAndWritesWhatWaits) {
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
   StreamPort port(sv[0], sv[0], true);
   ASSERT_EQ(port.Open(1, 0, true), kDriverPresent);
-  const Services saved = Sys();
-  Sys().port = &port;
-  LinuxClock clock(nullptr);
+  LinuxClock clock(nullptr, &port);
   ASSERT_EQ(write(sv[1], "\r\n1", 3), 3);
   pollfd p{sv[0], POLLIN, 0};
   ASSERT_EQ(poll(&p, 1, 2000), 1);
@@ -111,7 +109,6 @@ TEST(LinuxLinesTest, TheWaitTakesWhatIsReadAndWritesWhatWaits) {
   EXPECT_EQ(clock.WaitForInput(3000), 0);
   EXPECT_LT(port.Unsent(), unsent);
   EXPECT_EQ(port.Taken(), big.size() - port.Unsent());
-  Sys() = saved;
   port.Close();
   close(sv[1]);
 }
@@ -123,8 +120,6 @@ TEST(LinuxLinesTest, TheWaitTakesTheSysopsKeysAlreadyRead) {
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
   LinuxConsole console;
   ASSERT_TRUE(console.Attach(slave, true));
-  const Services saved = Sys();
-  Sys().port = nullptr;
   LinuxClock clock(&console);
   ASSERT_EQ(write(master, "\x1b[Ax", 4), 4);
   EXPECT_EQ(clock.WaitForInput(2000) & kKeyInput, kKeyInput);
@@ -137,7 +132,6 @@ TEST(LinuxLinesTest, TheWaitTakesTheSysopsKeysAlreadyRead) {
   key = console.ReadKey();
   ASSERT_TRUE(key.has_value());
   EXPECT_EQ(key->first, 'x');
-  Sys() = saved;
   console.Detach();
   close(master);
 }

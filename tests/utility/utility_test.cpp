@@ -124,21 +124,21 @@ TEST_F(UtilityTest, AnswerEchoesTypingAndHonoursBackspace) {
   fake.console.PushKey({0x82, 0});                   // above 127: ignored
   fake.console.PushKey({8, 0});
   fake.console.Type("c\r");
-  EXPECT_EQ(utility::Ask("Name: "), "ac");
+  EXPECT_EQ(utility::Ask(fake.services, "Name: "), "ac");
   EXPECT_EQ(Shown(), "Name: ab\b \bc\r\n");
 
   // Backspace on an empty answer erases nothing.
   fake.console.written.clear();
   fake.console.PushKey({8, 0});
   fake.console.Type("x\r");
-  EXPECT_EQ(utility::Ask(""), "x");
+  EXPECT_EQ(utility::Ask(fake.services, ""), "x");
   EXPECT_EQ(Shown(), "x\r\n");
 }
 
 TEST_F(UtilityTest, AnswerWaitsInTheClockForLateKeys) {
   platform::FakeMs typedAt = fake.clock.Now() + 5000;
   fake.console.Type("7\r", typedAt);
-  EXPECT_EQ(utility::Ask("> "), "7");
+  EXPECT_EQ(utility::Ask(fake.services, "> "), "7");
   EXPECT_EQ(fake.clock.Now(), typedAt);
   EXPECT_GT(fake.clock.waits, 0);
 }
