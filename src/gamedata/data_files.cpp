@@ -623,24 +623,21 @@ bool FileExists(platform::Disk& disk, const std::string& name) { return disk.Exi
 
 // ---- Several nodes -----------------------------------------------------------
 
-namespace {
-int lockDepth = 0;  // guards alive in this copy; the outermost one holds
-}  // namespace
-
 DataLock::DataLock(platform::Services& sys, int line) : sys_(sys) {
-  if (lockDepth == 0 && sys_.lock != nullptr) {
+  if (sys_.lock == nullptr) return;  // nothing to take turns with
+  if (sys_.lock->holders == 0) {
     int code = sys_.lock->Acquire(kLockFile, kLockWaitMs);
     if (code != platform::fileerr::kOk)
       Fail(code, line, std::string("locking ") + kLockFile);
     sys_.disk->DeferFolderFlush(true);
   }
-  ++lockDepth;
+  ++sys_.lock->holders;
 }
 
 // The step's renames are made durable after the lock is let go: the
 // other nodes need only see them, which they do at once.
 DataLock::~DataLock() {
-  if (--lockDepth == 0 && sys_.lock != nullptr) {
+  if (sys_.lock != nullptr && --sys_.lock->holders == 0) {
     sys_.lock->Release();
     sys_.disk->DeferFolderFlush(false);
   }

@@ -133,7 +133,7 @@ bool FileExists(platform::Disk& disk, const std::string& name);
 // all-time high, the weekly maintenance, the jackpot, the top ten. A guard
 // inside another guard's step shares its hold. A step never waits for a
 // person while it holds the lock. A lock not had within kLockWaitMs throws
-// platform::FileError 70 (permission denied) with `line`. Without a lock
+// platform::FileError 24 (timed out) with `line`. Without a lock
 // among the services (nothing to take turns with) it holds nothing.
 constexpr const char* kLockFile = "spfort.lck";
 constexpr int kLockWaitMs = 5000;

@@ -299,6 +299,9 @@ class FileLock {
   // kTimedOut when it was not had in time.
   virtual int Acquire(const std::string& name, int timeoutMs) = 0;
   virtual void Release() = 0;
+  // The steps of this copy that hold the lock now, one inside another;
+  // the outermost takes and lets go of it (kept by gamedata's DataLock).
+  int holders = 0;
 };
 
 // A file operation that failed: the code above and the line reference of
