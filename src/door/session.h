@@ -58,15 +58,6 @@ struct Session {
   platform::Port& port() { return *sys.port; }
   platform::Clock& clock() { return *sys.clock; }
   platform::Disk& disk() { return *sys.disk; }
-
-  // Everything but the services back to its start values.
-  void Reset() {
-    caller = CallerInfoRecord{};
-    door = DoorState{};
-    out = OutputState{};
-    in = InputState{};
-    inspecting = false;
-  }
 };
 
 }  // namespace door

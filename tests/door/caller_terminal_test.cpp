@@ -168,7 +168,7 @@ TEST_F(CallerTerminalTest, AHangUpOrAFloodEndsTheWaitEarly) {
 }
 
 TEST_F(CallerTerminalTest, ALocalSessionIsNotAsked) {
-  s.door.LocalMode = 1;
+  s.door.LocalMode = true;
   const CallerTerminal t = MeasureCallerTerminal(s);
   EXPECT_EQ(t.source, "no answer");
   EXPECT_EQ(fake.port.sent, "");
@@ -238,7 +238,7 @@ TEST_F(CallerTerminalTest, TheCharacterSetFollowsTheAnswer) {
     if (c.env != nullptr) setenv("SPFORT_CALLER", c.env, 1);
     fake.port.Push(std::string("\x1b[25;80R\x1b[25;") + c.second + "R", In(0.1));
     SettleCallerTerminal(s);
-    EXPECT_EQ(s.door.CallerUtf8 != 0, c.utf8) << (c.env ? c.env : "unset") << " " << c.second;
+    EXPECT_EQ(s.door.CallerUtf8, c.utf8) << (c.env ? c.env : "unset") << " " << c.second;
     TakeSent();
     ColorPrint(s, "\xdb\xcd", {.fg = 15}, Place{1, 1});
     const std::string sent = TakeSent();
@@ -266,7 +266,7 @@ TEST_F(CallerTerminalTest, SpfortCallerLeavesOnlyTheSizeToAsk) {
     EXPECT_EQ(fake.clock.Now() - start, c.both ? 100 : 50) << c.env;
     EXPECT_EQ(s.door.CallerRows, 40) << c.env;
     EXPECT_EQ(s.door.CallerCols, 100) << c.env;
-    EXPECT_EQ(s.door.CallerUtf8 != 0, c.utf8) << c.env;
+    EXPECT_EQ(s.door.CallerUtf8, c.utf8) << c.env;
     // The second answer, come after the wait, is no key.
     fake.port.Push("ok\r", In(1));
     EXPECT_EQ(Answer(), "ok") << c.env;

@@ -9,6 +9,7 @@
 
 #include "door/door.h"
 #include "door/session.h"
+#include "door/session_afresh.h"
 #include "platform/fakes.h"
 
 namespace door {
@@ -16,7 +17,7 @@ namespace door {
 class DoorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    s.Reset();  // a table's next case starts afresh
+    Afresh(s);  // a table's next case starts afresh
     fake.clock.SetDate(2024, 1, 8);
     fake.clock.SetTime(12, 0, 0);
     s.door.ProductName = "Spinfortune!";
@@ -24,7 +25,7 @@ class DoorTest : public ::testing::Test {
     s.door.CommandLine = "SPFORT.CFG";
     s.door.AnsiMode = true;
     s.door.ColourMode = true;
-    s.door.LocalMode = 0;
+    s.door.LocalMode = false;
     s.door.LocalDisplay = -1;
     s.door.IdleTimeout = 300;
     s.door.DoorStartMinute = 12 * 60;

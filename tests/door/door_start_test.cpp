@@ -84,7 +84,7 @@ TEST_F(DoorStartTest, WordsCountOnlyOnTheirOwnAfterThePath) {
     SetUp();
     fake.port.opens = 0;
     ASSERT_TRUE(Start(c.tail)) << c.tail;
-    EXPECT_EQ(s.door.LocalMode == 1, c.local) << c.tail;
+    EXPECT_EQ(s.door.LocalMode, c.local) << c.tail;
     EXPECT_EQ(s.door.UseFossil, c.fossil) << c.tail;
     EXPECT_EQ(s.door.PortIrq, c.irq) << c.tail;
     if (c.local) {

@@ -48,7 +48,7 @@ TEST_F(DorinfoDefTest, FieldsAndWriteBack) {
 
   // Twelve lines come back as twelve; a local session writes COM0.
   ASSERT_TRUE(ReadFile("/bbs/dorinfo1.def", Join(First(kDorinfo, 12), "\n")));
-  s.door.LocalMode = 1;
+  s.door.LocalMode = true;
   s.caller.SecurityLevel = -5;
   ASSERT_TRUE(WriteBack(0));
   want = First(want, 12);

@@ -167,7 +167,7 @@ TEST_F(DropFilesTest, MissingFileShowsTheMessageWaitsAndTraps) {
                         Case{"/bbs/DOOR32.SYS", 32}, Case{"/bbs/CALLINFO.BBS", 20},
                         Case{"/bbs/SFDOORS.DAT", 120}, Case{"/bbs/TRIBBS.SYS", 73},
                         Case{"/bbs/GTUSER.BBS", 45}, Case{"/bbs/USERINFO.DAT", 75}}) {
-    s.door.InErrorTrap = 0;
+    s.door.InErrorTrap = false;
     fake.disk.files.clear();
     fake.disk.Put("/bbs/door.sys", "COM1:\r\n");  // beside USERINFO.DAT
     if (c.tag == 30) fake.disk.files.clear();
@@ -182,7 +182,7 @@ TEST_F(DropFilesTest, MissingFileShowsTheMessageWaitsAndTraps) {
   // Without a key the wait is the whole 3 seconds (54 ticks) before the trap.
   while (fake.console.ReadKey()) {
   }
-  s.door.InErrorTrap = 0;
+  s.door.InErrorTrap = false;
   fake.disk.files.clear();
   fake.clock.pausedMs = 0;
   EXPECT_FALSE(ReadPath("/bbs/DOOR.SYS"));
@@ -200,7 +200,7 @@ TEST_F(DropFilesTest, BadInputNeverCrashes) {
   for (const char* path : kLineFormats) {
     for (const std::string& bytes : inputs) {
       fake.disk.Put("/bbs/DOOR.SYS", bytes);  // beside USERINFO.DAT
-      s.door.InErrorTrap = 0;
+      s.door.InErrorTrap = false;
       s.caller = CallerInfoRecord{};
       const bool read = ReadFile(path, bytes);
       if (!read) {
@@ -223,22 +223,22 @@ TEST_F(DropFilesTest, NumbersTooLargeForTheirFieldReachTheTrap) {
   lines[15] = "32768";
   EXPECT_FALSE(ReadFile("/bbs/DOOR.SYS", Join(lines)));
   EXPECT_TRUE(Logged(6, 30));
-  s.door.InErrorTrap = 0;
+  s.door.InErrorTrap = false;
   fake.disk.Remove("PORCHW.ERR");
   for (const char* huge : {"99999999999999999999999", "1e999", "32767.5"}) {
-    s.door.InErrorTrap = 0;
+    s.door.InErrorTrap = false;
     fake.disk.Remove("PORCHW.ERR");
     lines[15] = huge;
     EXPECT_FALSE(ReadFile("/bbs/DOOR.SYS", Join(lines))) << huge;
     EXPECT_TRUE(Logged(6, 30)) << huge;
   }
-  s.door.InErrorTrap = 0;
+  s.door.InErrorTrap = false;
   fake.disk.Remove("PORCHW.ERR");
   lines[15] = "32767";
   lines[14] = "2147483648";
   EXPECT_FALSE(ReadFile("/bbs/DOOR.SYS", Join(lines)));
   EXPECT_TRUE(Logged(6, 30));
-  s.door.InErrorTrap = 0;
+  s.door.InErrorTrap = false;
   lines[14] = "-2147483648";
   lines[18] = "44.5";  // minutes: rounded half to even
   lines[20] = "23.5";  // page length
@@ -253,7 +253,7 @@ TEST_F(DropFilesTest, FailedWriteBackKeepsTheOldFileAndTraps) {
   const std::string old = Join({"COM1:", "38400", "8", "1"});
   for (const char* path : kLineFormats) {
     if (DropFileTypeOf(path) == DropFormat::kGtuserBbs) continue;  // never written
-    s.door.InErrorTrap = 0;
+    s.door.InErrorTrap = false;
     fake.disk.Remove("PORCHW.ERR");
     fake.disk.Put("/bbs/DOOR.SYS", old);
     ASSERT_TRUE(ReadFile(path, old));

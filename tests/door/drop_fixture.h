@@ -50,7 +50,7 @@ class DropTest : public DoorTest {
   void SetUp() override {
     DoorTest::SetUp();
     s.caller = CallerInfoRecord{};
-    s.door.LocalMode = 0;
+    s.door.LocalMode = false;
   }
 
   // The lines joined with `end` after each.

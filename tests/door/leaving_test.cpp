@@ -13,7 +13,7 @@ using LeavingTest = DoorTest;
 TEST_F(LeavingTest, LocalRunOnlySaysItReturns) {
   // One empty line above the message, whether or not the last line ended.
   s.door.CommandLine = "LOCAL";
-  s.door.LocalMode = 1;
+  s.door.LocalMode = true;
   struct Case { int row, col; };
   for (const Case& c : {Case{6, 1}, Case{5, 9}}) {
     ColorPrint(s, "xxxxxxxx", {.fg = 15}, Place{5, 1});

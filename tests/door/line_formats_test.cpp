@@ -182,7 +182,7 @@ TEST_F(LineFormatsTest, UserinfoAfterTheDoorSysBesideIt) {
 
   // Without the DOOR.SYS: the DOOR.SYS reader's missing-file message.
   fake.disk.Remove("/bbs/door.sys");
-  s.door.InErrorTrap = 0;
+  s.door.InErrorTrap = false;
   EXPECT_FALSE(ReadPath("/bbs/USERINFO.DAT"));
   EXPECT_TRUE(Logged(53, 30));
 }

@@ -244,7 +244,7 @@ TEST_F(LineInputTest, AMinuteWithoutAKeyLeavesThePortOpenAndWatched) {
 }
 
 TEST_F(LineInputTest, StatusRefreshOncePerThirtySecondMarkAndNoSpinning) {
-  s.door.LocalMode = 1;
+  s.door.LocalMode = true;
   fake.clock.SetTime(12, 0, 1);
   fake.console.Type("\r", In(95));
   Answer(5);
@@ -340,7 +340,7 @@ TEST_F(LineInputTest, OutputPastTheCapWaitsForTheLine) {
   int guarded = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    s.Reset();
+    Afresh(s);
     SetUp();
     fake.port.sent.clear();
     fake.port.takesFrom = c.takesFrom == platform::kNever ? c.takesFrom : In(30);

@@ -114,7 +114,7 @@ TEST_F(OutputTest, CallersWithoutAnsiOrWithoutColour) {
 }
 
 TEST_F(OutputTest, LocalModeSendsNothingButShowsEverything) {
-  s.door.LocalMode = 1;
+  s.door.LocalMode = true;
   ColorPrint(s, "local", {.fg = 15, .beep = true, .newline = true}, Place{4, 1});
   ClearToEol(s, 4, 3, 0);
   EXPECT_EQ(fake.port.sent, "");
@@ -189,7 +189,7 @@ TEST_F(OutputTest, ClearToEolOnTheLastRowDoesNotScrollTheLocalScreen) {
 
 // The carrier is found gone when what was gathered goes out.
 TEST_F(OutputTest, CarrierDropWhileSendingEndsTheRun) {
-  s.door.CarrierSignal = 1;
+  s.door.CarrierSignal = true;
   fake.port.dropCarrierOnSend = 1;
   EXPECT_EQ(ExitCodeOf([&] {
               ColorPrint(s, "bye", {.fg = 15}, Place{1, 1});

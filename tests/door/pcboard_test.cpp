@@ -235,7 +235,7 @@ TEST_F(PcboardTest, FailuresReachTheTrapAndNothingIsWritten) {
   };
   for (const Case& k : cases) {
     SetUp();
-    s.door.InErrorTrap = 0;
+    s.door.InErrorTrap = false;
     fake.disk.Remove("PORCHW.ERR");
     fake.disk.Put("/pcb/node1/USERS.SYS", Fixture("USERS285.SYS"));
     k.change(fake.disk);
@@ -269,7 +269,7 @@ TEST_F(PcboardTest, FailedWriteBackTraps) {
 TEST_F(PcboardTest, GarbageRecordsNeverCrash) {
   for (int seed = 1; seed <= 40; ++seed) {
     SetUp();
-    s.door.InErrorTrap = 0;
+    s.door.InErrorTrap = false;
     std::string junk;
     for (int i = 0; i < 128 + seed * 7; ++i) junk += static_cast<char>((i * seed * 131 + seed) % 256);
     junk[23] = static_cast<char>(seed % 4);  // now and then a usable record number
@@ -277,7 +277,7 @@ TEST_F(PcboardTest, GarbageRecordsNeverCrash) {
     fake.disk.Put("/pcb/node1/PCBOARD.SYS", junk);
     fake.disk.Put("/pcb/node1/USERS.SYS", junk + junk);
     for (const char* path : {"/pcb/node1/PCBOARD.SYS", "/pcb/node1/USERS.SYS"}) {
-      s.door.InErrorTrap = 0;
+      s.door.InErrorTrap = false;
       if (ReadPath(path)) {
         EXPECT_TRUE(WriteBack(1)) << seed;
       }

@@ -75,12 +75,12 @@ TEST_F(StatusLineTest, LongNameMovesTheTitle) {
 }
 
 TEST_F(StatusLineTest, HiddenRowsStillKeepTime) {
-  s.door.StatusOff = 1;
+  s.door.StatusOff = true;
   fake.clock.SetTime(12, 10, 0);
   StatusLine(s);
   EXPECT_EQ(Row(24), "");
   EXPECT_EQ(s.door.MinutesInDoor, 10);
-  s.door.StatusOff = 0;
+  s.door.StatusOff = false;
   s.door.LocalDisplay = 0;
   StatusLine(s);
   EXPECT_EQ(Row(24), "");

@@ -428,7 +428,7 @@ TEST_F(SysopKeysTest, HangUpDuringTheShellIsActedOnWhenItReturns) {
   } shell;
   shell.port = &fake.port;
   fake.services.shell = &shell;
-  s.door.CarrierSignal = 1;
+  s.door.CarrierSignal = true;
   fake.console.PushKey(Ext(scan::kF5));
   EXPECT_EQ(ExitCodeOf([&] { Answer(); }), 0);
   EXPECT_EQ(fake.port.sent.find("I'm back"), std::string::npos);

@@ -5,16 +5,17 @@
 
 #include "door/door.h"
 #include "door/session.h"
+#include "door/session_afresh.h"
 #include "game/game.h"
 
 inline void StartRemoteCaller(door::Session& s) {
-  s.Reset();
+  door::Afresh(s);
   s.door.ProductName = "Spinfortune!";
-  s.door.LocalMode = 0;
+  s.door.LocalMode = false;
   s.door.LocalDisplay = -1;
   s.door.AnsiMode = true;
   s.door.ColourMode = true;
-  s.door.StatusOff = 1;
+  s.door.StatusOff = true;
   s.caller.MinutesAllowed = 1000;
   s.door.MinutesLeft = 1000;
   s.caller.CallerName = "JOHN DOE";

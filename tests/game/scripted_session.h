@@ -50,7 +50,7 @@ inline Run Play(const std::string& dataDir, const std::string& sysopCfg,
   s.door.VersionText = " v2.70";
   s.door.CommandLine = "SPFORT.CFG";
   s.door.BbsName = "Test BBS";
-  s.door.LocalMode = 0;
+  s.door.LocalMode = false;
   s.door.LocalDisplay = -1;
   s.door.AnsiMode = true;
   s.door.ColourMode = true;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "door/door.h"
+#include "door/session_afresh.h"
 #include "gamedata/data_files.h"
 #include "game/game.h"
 #include "platform/fakes.h"
@@ -14,7 +15,7 @@ namespace {
 class SessionStartTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g.door.Reset();
+    door::Afresh(g.door);
     g.game = GameState{};
     g.callerName.clear();
     fake.clock.SetDate(2024, 1, 8);  // a Monday
@@ -122,11 +123,11 @@ TEST_F(SessionStartTest, SettingsFromTheFiles) {
 
 TEST_F(SessionStartTest, LocalDisplayOffOnlyForRemoteSessions) {
   fake.disk.Put("display.dat", "0\r\n");
-  g.door.door.LocalMode = 1;
+  g.door.door.LocalMode = true;
   LoadSettings(g);
   EXPECT_EQ(g.door.door.LocalDisplay, -1);
   EXPECT_EQ(fake.console.written.find("toggled off"), std::string::npos);
-  g.door.door.LocalMode = 0;
+  g.door.door.LocalMode = false;
   g.callerName = "JOHN DOE";
   LoadSettings(g);
   EXPECT_EQ(g.door.door.LocalDisplay, 0);
@@ -173,7 +174,7 @@ TEST_F(SessionStartTest, SettingsFailuresReachTheErrorTrap) {
   };
   for (const Case& c : cases) {
     SetUp();
-    g.door.Reset();
+    door::Afresh(g.door);
     fake.disk.files.erase(c.file);
     if (c.content) fake.disk.Put(c.file, c.content);
     fake.disk.files.erase("porchw.err");
