@@ -486,7 +486,16 @@ int LinuxDisk::Age(const std::string& name, int64_t* seconds) {
         return stat(path.c_str(), &st) == 0 ? 0 : errno;
       }))
     return ErrorCode(err);
-  *seconds = static_cast<int64_t>(time(nullptr) - st.st_mtime);
+  // time() reads the kernel's coarse clock, which may still stand a tick
+  // behind the fine-grained stamp a file just written carries: measured
+  // against it, a fresh file would be -1 s old. The precise clock never is
+  // behind; a stamp in the future (a file copied from a clock ahead of
+  // ours) counts as just made.
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  const int64_t nanos = (static_cast<int64_t>(now.tv_sec) - st.st_mtim.tv_sec) * 1000000000 +
+                        (now.tv_nsec - st.st_mtim.tv_nsec);
+  *seconds = nanos > 0 ? nanos / 1000000000 : 0;
   return fileerr::kOk;
 }
 

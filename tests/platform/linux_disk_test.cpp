@@ -505,6 +505,30 @@ TEST_F(LinuxDiskTest, FolderServicesOfTheLeague) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// A file's age is whole seconds since its stamp and never below nothing:
+// a file just written (whose fine-grained stamp may lead the coarse clock
+// by a tick) and a file stamped ahead of our clock are both 0 s old.
+TEST_F(LinuxDiskTest, AFilesAgeIsNeverBelowNothing) {
+  const std::string name = Path("flag.bsy");
+  int64_t age = -1;
+  for (int i = 0; i < 2000; ++i) {
+    ASSERT_EQ(disk_.Replace(name, "x"), fileerr::kOk);
+    ASSERT_EQ(disk_.Age(name, &age), fileerr::kOk);
+    ASSERT_EQ(age, 0) << "write " << i;
+  }
+  const struct {
+    time_t offset;
+    int64_t low, high;
+  } stamps[] = {{3600, 0, 0}, {-100, 100, 101}};
+  for (const auto& c : stamps) {
+    const struct timespec when[2] = {{time(nullptr) + c.offset, 0}, {time(nullptr) + c.offset, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, name.c_str(), when, 0), 0);
+    ASSERT_EQ(disk_.Age(name, &age), fileerr::kOk);
+    EXPECT_GE(age, c.low) << c.offset;
+    EXPECT_LE(age, c.high) << c.offset;
+  }
+}
+
 TEST(FakeDiskFolders, FolderServicesOfTheLeague) {
   platform::FakeDisk disk;
   CheckFolderServices(disk, "g");
