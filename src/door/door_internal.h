@@ -21,19 +21,30 @@ using terminal::UpperCase;
 inline const std::string kEsc = "\x1b";
 inline const std::string kCrLf = "\r\n";
 
+// ESC "[" row ";" col `end`, appended: a cursor move ("H") or the
+// caller's position sequence ("f").
+void AppendPosition(std::string& out, int row, int col, char end);
+
 // ESC "[" row ";" col "H": moves the local cursor inside a console write.
 inline std::string At(int row, int col) {
-  return kEsc + "[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+  std::string at;
+  AppendPosition(at, row, col, 'H');
+  return at;
 }
 
 // The colour sequence of a PC colour pair for the local screen, whatever
 // the caller's terminal wants.
 std::string LocalColourSeq(int fg, int bg);
 
-// The colour sequence of AnsiColor (the caller's) as one string: the
-// local one, or bright white on black for a caller without colour.
+// The colour sequence of AnsiColor (the caller's), appended: the local
+// one, or bright white on black for a caller without colour.
+void AppendColourSeq(Session& s, std::string& out, int fg, int bg);
+
+// The same as one string.
 inline std::string ColourSeq(Session& s, int fg, int bg) {
-  return !s.door.ColourMode ? kEsc + "[1;37;40m" : LocalColourSeq(fg, bg);
+  std::string seq;
+  AppendColourSeq(s, seq, fg, bg);
+  return seq;
 }
 
 // Clears rows 1 to 23 of the local screen, leaving the status rows.

@@ -2,6 +2,7 @@
 // colour sequences, ColorPrint with its in-line colour markup, and the
 // screen primitives ClearScreen, NewLines and ClearToEol.
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 
 #include "door/door_internal.h"
@@ -114,11 +115,42 @@ void PairCodes(Session& s, std::string& t, std::string& p, int fg, int bg, bool 
 
 }  // namespace
 
+namespace {
+
+// Every sequence is ten bytes: ESC, a foreground part of six, a background
+// part of three.
+void AppendLocalColourSeq(std::string& out, int fg, int bg) {
+  const char* fore = (fg >= 0 && fg <= 15) ? kForeParts[fg] : "[1;37;";
+  const char* back = (bg >= 1 && bg <= 7) ? kBackParts[bg] : "40m";
+  char seq[10] = {'\x1b'};
+  std::copy(fore, fore + 6, seq + 1);
+  std::copy(back, back + 3, seq + 7);
+  out.append(seq, sizeof seq);
+}
+
+}  // namespace
+
+void AppendPosition(std::string& out, int row, int col, char end) {
+  char seq[32] = {'\x1b', '['};
+  char* at = std::to_chars(seq + 2, seq + 14, row).ptr;
+  *at++ = ';';
+  at = std::to_chars(at, at + 12, col).ptr;
+  *at++ = end;
+  out.append(seq, static_cast<size_t>(at - seq));
+}
+
 std::string LocalColourSeq(int fg, int bg) {
-  std::string seq = kEsc;
-  seq += (fg >= 0 && fg <= 15) ? kForeParts[fg] : "[1;37;";
-  seq += (bg >= 1 && bg <= 7) ? kBackParts[bg] : "40m";
+  std::string seq;
+  AppendLocalColourSeq(seq, fg, bg);
   return seq;
+}
+
+void AppendColourSeq(Session& s, std::string& out, int fg, int bg) {
+  if (s.door.ColourMode) {
+    AppendLocalColourSeq(out, fg, bg);
+  } else {
+    out += "\x1b[1;37;40m";
+  }
 }
 
 AnsiPair AnsiColor(Session& s, int fg, int bg) {
@@ -223,16 +255,20 @@ void ColorPrint(Session& s, const std::string& text, const Style& style, Place p
   }
   const std::string& shown = style.letterCase != LetterCase::kAsIs ? cased : text;
 
-  std::string t = ColourSeq(s, fg, bg);
-  t += shown;
-  if (style.blink) Blink(s, t, fg, bg);
-  std::string coded;
-  if (style.markup) {
-    coded = shown;
-    StripPrefixes(coded);
-    PairCodes(s, t, coded, fg, bg, style.blink);
+  // Markup changes only a text with a code character in it, and blinking
+  // reworks the colour: the coloured body is built apart only for those.
+  const bool marked = style.markup && std::any_of(shown.begin(), shown.end(), IsCode);
+  std::string t, coded;
+  if (style.blink || marked) {
+    t = ColourSeq(s, fg, bg) + shown;
+    if (style.blink) Blink(s, t, fg, bg);
+    if (marked) {
+      coded = shown;
+      StripPrefixes(coded);
+      PairCodes(s, t, coded, fg, bg, style.blink);
+    }
   }
-  const std::string& p = style.markup ? coded : shown;
+  const std::string& p = marked ? coded : shown;
 
   s.door.CurRow = std::clamp(s.door.CurRow, 1, 23);
   s.door.CurCol = std::clamp(s.door.CurCol, 1, 80);
@@ -244,17 +280,17 @@ void ColorPrint(Session& s, const std::string& text, const Style& style, Place p
   // Built in place: a print is the door's most frequent call.
   std::string out;
   if (s.door.AnsiMode) {
-    const std::string& body = s.door.ColourMode ? t : p;
-    out.reserve(body.size() + 16);
-    out += kEsc;
-    out += '[';
-    out += std::to_string(s.door.CurRow);
-    out += ';';
-    out += std::to_string(s.door.CurCol);
-    out += 'f';
-    out += body;
-    out += kEsc;
-    out += "[0m";
+    out.reserve(std::max(t.size(), p.size()) + 32);
+    AppendPosition(out, s.door.CurRow, s.door.CurCol, 'f');
+    if (!s.door.ColourMode) {
+      out += p;
+    } else if (style.blink || marked) {
+      out += t;
+    } else {
+      AppendColourSeq(s, out, fg, bg);
+      out += shown;
+    }
+    out += "\x1b[0m";
     // The caller's position sequence places the text locally too.
     WriteLocal(s, out);
   } else {

@@ -49,8 +49,20 @@ tm LocalNow(int* ms = nullptr) {
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
   time_t t = now.tv_sec + ClockOffset();
-  tm local;
-  localtime_r(&t, &local);
+  // The door asks the time at every prompt and status row, many times a
+  // second: the calendar is worked out once per second, and again when the
+  // zone was set anew (tzset names it afresh).
+  static time_t lastSecond = static_cast<time_t>(-1);
+  static const char* lastZone = nullptr;
+  static long lastOffset = 0;
+  static tm lastLocal{};
+  if (t != lastSecond || tzname[0] != lastZone || timezone != lastOffset) {
+    localtime_r(&t, &lastLocal);
+    lastSecond = t;
+    lastZone = tzname[0];
+    lastOffset = timezone;
+  }
+  const tm local = lastLocal;
   if (ms != nullptr) *ms = static_cast<int>(now.tv_nsec / 1000000);
   return local;
 }
