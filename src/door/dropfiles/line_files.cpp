@@ -55,7 +55,9 @@ void WriteLineFile(const DropFileWriting& w, const std::vector<std::string>& lin
   const std::string end = FormatOf(w.caller.DropFileType)->lineEnd;
   std::string bytes;
   for (const std::string& line : lines) bytes += line + end;
-  int err = w.disk.Replace(OnDisk(w.disk, w.door.DropFilePath), bytes);
+  // Whole or not at all, but not forced to the disk: the BBS reads it back
+  // the moment the door ends and writes a new one for the next call.
+  int err = w.disk.Rewrite(OnDisk(w.disk, w.door.DropFilePath), bytes);
   if (err != platform::fileerr::kOk) Fail(err, ref);
 }
 
