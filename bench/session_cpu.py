@@ -15,7 +15,9 @@ that start-up, linking and the system calls of a session's worth of output
 are in both. Where /dev/shm is a RAM disk, the door's session is run there
 too: the CPU the door spends with the kernel's work for its files (new
 inodes, fsync, rename) all but gone, so that what is the door's and what
-is the disk's shows apart.
+is the disk's shows apart. Where valgrind is installed, one session and
+its floor are also counted in instructions (callgrind's count, the
+kernel's work not in it), a figure the machine's load does not move.
 
   session_cpu.py <build-dir> <data-dir> [spins] [runs]
 """
@@ -40,12 +42,14 @@ def lay_game(data_dir, root):
 
 
 PERF = "/usr/bin/perf"
+VALGRIND = "/usr/bin/valgrind"
 
 
-def run(argv, cwd, keys, env_extra, door32=None, title=b""):
+def run(argv, cwd, keys, env_extra, door32=None, title=b"", instructions=False):
     """Runs argv on one end of a socket pair (standard input and output), sends `keys`, reads to
     the end; returns (bytes received, cpu seconds). With `title`, the keys go once that text has
-    come."""
+    come. With `instructions`, the program runs under valgrind's callgrind and the second value
+    is the count of instructions it ran, its own and its libraries', start-up included."""
     door, caller = socket.socketpair()
     if door32 is not None:
         with open(door32[0], "w") as f:
@@ -53,7 +57,10 @@ def run(argv, cwd, keys, env_extra, door32=None, title=b""):
     env = dict(os.environ)
     env.update(env_extra)
     counted = None
-    if os.access(PERF, os.X_OK):
+    if instructions:
+        counted = tempfile.NamedTemporaryFile(suffix=".callgrind", delete=False).name
+        argv = [VALGRIND, "--tool=callgrind", "--callgrind-out-file=" + counted] + argv
+    elif os.access(PERF, os.X_OK):
         counted = tempfile.NamedTemporaryFile(suffix=".perf", delete=False).name
         argv = [PERF, "stat", "-x,", "-e", "task-clock", "-o", counted, "--"] + argv
     pid = os.fork()
@@ -93,7 +100,14 @@ def run(argv, cwd, keys, env_extra, door32=None, title=b""):
     if os.WEXITSTATUS(status) != 0:
         print("exit status %d" % os.WEXITSTATUS(status), file=sys.stderr)
     cpu = usage.ru_utime + usage.ru_stime
-    if counted is not None:
+    if counted is not None and instructions:
+        cpu = 0
+        with open(counted) as f:
+            for line in f:
+                if line.startswith("summary:"):
+                    cpu = int(line.split()[1])
+        os.unlink(counted)
+    elif counted is not None:
         with open(counted) as f:
             for line in f:
                 if "task-clock" in line and line.split(",")[0].replace(".", "").isdigit():
@@ -102,10 +116,11 @@ def run(argv, cwd, keys, env_extra, door32=None, title=b""):
     return bytes(got), cpu
 
 
-def sessions(build, data, parent, keys, runs, floor):
+def sessions(build, data, parent, keys, runs, floor, instructions=False):
     """The door's CPU for `runs` sessions in a game directory under `parent`
     (None: the default temporary folder), and with `floor` the floor's
-    beside each; (door cpu list, floor cpu list, bytes to the caller)."""
+    beside each; (door cpu list, floor cpu list, bytes to the caller). With
+    `instructions`, instruction counts in place of the CPU."""
     spfort = os.path.join(build, "spfort")
     replay = os.path.join(build, "replay_bytes")
     door_cpu, floor_cpu, size = [], [], 0
@@ -121,14 +136,14 @@ def sessions(build, data, parent, keys, runs, floor):
                     os.remove(os.path.join(game, name))
             shutil.copy(os.path.join(data, "sfhigh.dat"), game)
             got, cpu = run([spfort, os.path.join(game, "spfort.cfg")], game, keys, env,
-                           (os.path.join(bbs, "door32.sys"), "60"), b"to Continue")
+                           (os.path.join(bbs, "door32.sys"), "60"), b"to Continue", instructions)
             door_cpu.append(cpu)
             if i == 0:
                 with open(sent, "wb") as f:
                     f.write(got)
                 size = len(got)
             if floor:
-                _, cpu = run([replay, sent], root, keys, {})
+                _, cpu = run([replay, sent], root, keys, {}, instructions=instructions)
                 floor_cpu.append(cpu)
             time.sleep(0.05)
     return door_cpu, floor_cpu, size
@@ -160,6 +175,13 @@ def main():
     print("door   %6.1f ms CPU (min %.1f, max %.1f)" % (door_ms, min(door_cpu) * 1000, max(door_cpu) * 1000))
     print("floor  %6.1f ms CPU (the same bytes replayed by a program with the same libraries)" % floor_ms)
     print("door / floor: %.2f (goal: at most 1.4)" % (door_ms / floor_ms if floor_ms else 0))
+    if os.access(VALGRIND, os.X_OK):
+        # Instructions do not wander with the machine's load and clock as
+        # its CPU time does: one session under callgrind, and its floor.
+        door_ir, floor_ir, _ = sessions(build, data, None, keys, 1, True, True)
+        if door_ir[0] and floor_ir[0]:
+            print("instructions: door %.2f M, floor %.2f M, door / floor: %.2f"
+                  % (door_ir[0] / 1e6, floor_ir[0] / 1e6, door_ir[0] / floor_ir[0]))
     shm = ram_disk()
     if shm is not None:
         ram_cpu, _, _ = sessions(build, data, shm, keys, runs, False)
