@@ -80,9 +80,14 @@ bool MayLogIn(const std::vector<DirectoryProblem>& problems) {
 std::vector<DirectoryProblem> CheckGameDirectory(platform::Disk* disk, const std::string& dir) {
   using Kind = DirectoryProblem::Kind;
   const std::string shown = platform::AbsolutePath(dir.empty() ? "." : dir);
-  const std::string user = platform::RunningUser();
+  // The running user's name is asked of the system only for a problem's text.
+  std::string userName;
+  auto user = [&]() -> const std::string& {
+    if (userName.empty()) userName = platform::RunningUser();
+    return userName;
+  };
   const std::string install = "set it to the folder install.sh made";
-  const std::string chown = "chown -R " + user + ": " + ShellWord(shown) + " (as root)";
+  auto chownAdvice = [&] { return "chown -R " + user() + ": " + ShellWord(shown) + " (as root)"; };
   const platform::PathLook folder = Look(disk, dir.empty() ? "." : dir);
   if (!folder.found)
     return {{Kind::kNotAFolder,
@@ -94,9 +99,9 @@ std::vector<DirectoryProblem> CheckGameDirectory(platform::Disk* disk, const std
              "the start-up directory " + shown + " is not a folder (it is a file)", install}};
   if (!folder.readable)
     return {{Kind::kNotWritable,
-             "the game directory " + shown + " cannot be read by " + user +
+             "the game directory " + shown + " cannot be read by " + user() +
                  " (permission denied)",
-             chown}};
+             chownAdvice()}};
 
   std::vector<std::string> missing, unreadable, unwritable;
   int needed = 0;
@@ -130,16 +135,16 @@ std::vector<DirectoryProblem> CheckGameDirectory(platform::Disk* disk, const std
     }
     std::string what;
     if (!folder.writable)
-      what = "the game directory " + shown + " cannot be written by " + user +
+      what = "the game directory " + shown + " cannot be written by " + user() +
              " (" + folder.notWritable + ")";
     if (!unwritable.empty())
       what += (what.empty() ? "" : "; ") + std::to_string(unwritable.size()) +
-              " of the files the game writes cannot be written by " + user + ": " +
+              " of the files the game writes cannot be written by " + user() + ": " +
               Listed(unwritable);
     if (!unreadable.empty())
       what += (what.empty() ? "" : "; ") + std::to_string(unreadable.size()) +
-              " game files cannot be read by " + user + ": " + Listed(unreadable);
-    if (!what.empty()) problems.push_back({Kind::kNotWritable, what, chown});
+              " game files cannot be read by " + user() + ": " + Listed(unreadable);
+    if (!what.empty()) problems.push_back({Kind::kNotWritable, what, chownAdvice()});
   }
   if (!missing.empty()) {
     // The missing files by name: the share folder also holds contrib/,

@@ -25,11 +25,17 @@ PathLook LookAtPath(const std::string& path) {
   look.found = true;
   look.folder = S_ISDIR(st.st_mode);
   const int enter = look.folder ? X_OK : 0;
-  look.readable = access(path.c_str(), R_OK | enter) == 0;
-  if (access(path.c_str(), W_OK | enter) == 0) {
-    look.writable = true;
+  // One question where both answers are yes, as they are for a sound game
+  // directory's every file; each on its own otherwise.
+  if (access(path.c_str(), R_OK | W_OK | enter) == 0) {
+    look.readable = look.writable = true;
   } else {
-    look.notWritable = std::strerror(errno);
+    look.readable = access(path.c_str(), R_OK | enter) == 0;
+    if (access(path.c_str(), W_OK | enter) == 0) {
+      look.writable = true;
+    } else {
+      look.notWritable = std::strerror(errno);
+    }
   }
   // A file or folder that may be written is on a mount that may be: the
   // kernel answers EROFS to the question for a read-only one.
