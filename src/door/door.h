@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "door/dropfiles/drop_format.h"
@@ -198,10 +199,10 @@ void ClearToEol(Session& s, int row, int col, int bg);
 
 // Sends to the caller unless LocalMode is on; a carrier drop while sending
 // runs CarrierLost when the signal is on.
-void SendToCaller(Session& s, const std::string& bytes);
+void SendToCaller(Session& s, std::string_view bytes);
 // Writes to the local console when LocalDisplay is on; when it is off only
 // the screen model follows, so the caller's screen can be shown again.
-void WriteLocal(Session& s, const std::string& bytes);
+void WriteLocal(Session& s, std::string_view bytes);
 // Sends what is waiting for the caller; every wait runs it first.
 void FlushOutput(Session& s);
 // The compact caller stream is on with SPFORT_OUTPUT=compact, or for a

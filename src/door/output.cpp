@@ -119,38 +119,96 @@ namespace {
 
 // Every sequence is ten bytes: ESC, a foreground part of six, a background
 // part of three.
-void AppendLocalColourSeq(std::string& out, int fg, int bg) {
+constexpr size_t kColourSeqBytes = 10;
+constexpr char kPlainColourSeq[] = "\x1b[1;37;40m";  // bright white on black
+
+char* PutLocalColourSeq(char* at, int fg, int bg) {
   const char* fore = (fg >= 0 && fg <= 15) ? kForeParts[fg] : "[1;37;";
   const char* back = (bg >= 1 && bg <= 7) ? kBackParts[bg] : "40m";
-  char seq[10] = {'\x1b'};
-  std::copy(fore, fore + 6, seq + 1);
-  std::copy(back, back + 3, seq + 7);
-  out.append(seq, sizeof seq);
+  *at++ = '\x1b';
+  at = std::copy(fore, fore + 6, at);
+  return std::copy(back, back + 3, at);
 }
+
+char* PutColourSeq(const Session& s, char* at, int fg, int bg) {
+  if (s.door.ColourMode) return PutLocalColourSeq(at, fg, bg);
+  return std::copy(kPlainColourSeq, kPlainColourSeq + kColourSeqBytes, at);
+}
+
+// The digits of a row or column: a few, almost always.
+char* PutNumber(char* at, int n) {
+  if (n < 0 || n > 999) return std::to_chars(at, at + 11, n).ptr;
+  if (n >= 100) *at++ = static_cast<char>('0' + n / 100);
+  if (n >= 10) *at++ = static_cast<char>('0' + n / 10 % 10);
+  *at++ = static_cast<char>('0' + n % 10);
+  return at;
+}
+
+// ESC "[" row ";" col end: at most 25 bytes.
+constexpr size_t kPositionBytes = 25;
+char* PutPosition(char* at, int row, int col, char end) {
+  *at++ = '\x1b';
+  *at++ = '[';
+  at = PutNumber(at, row);
+  *at++ = ';';
+  at = PutNumber(at, col);
+  *at++ = end;
+  return at;
+}
+
+// The bytes of one print, built on the stack where they fit (nearly every
+// print does) and in a string where they do not.
+class PrintBytes {
+ public:
+  // Room for `n` more bytes at the place returned; Took(end) says where
+  // the bytes put there end.
+  char* Room(size_t n) {
+    if (!spilled_ && size_ + n <= sizeof fixed_) return fixed_ + size_;
+    if (!spilled_) {
+      more_.assign(fixed_, size_);
+      spilled_ = true;
+    }
+    const size_t at = more_.size();
+    more_.resize(at + n);
+    return more_.data() + at;
+  }
+  void Took(const char* end) {
+    if (spilled_) {
+      more_.resize(static_cast<size_t>(end - more_.data()));
+    } else {
+      size_ = static_cast<size_t>(end - fixed_);
+    }
+  }
+  void Add(std::string_view bytes) {
+    char* at = Room(bytes.size());
+    Took(std::copy(bytes.begin(), bytes.end(), at));
+  }
+  std::string_view View() const {
+    return spilled_ ? std::string_view(more_) : std::string_view(fixed_, size_);
+  }
+
+ private:
+  char fixed_[512];
+  size_t size_ = 0;
+  bool spilled_ = false;
+  std::string more_;  // all the bytes, once they outgrew fixed_
+};
 
 }  // namespace
 
 void AppendPosition(std::string& out, int row, int col, char end) {
-  char seq[32] = {'\x1b', '['};
-  char* at = std::to_chars(seq + 2, seq + 14, row).ptr;
-  *at++ = ';';
-  at = std::to_chars(at, at + 12, col).ptr;
-  *at++ = end;
-  out.append(seq, static_cast<size_t>(at - seq));
+  char seq[kPositionBytes];
+  out.append(seq, static_cast<size_t>(PutPosition(seq, row, col, end) - seq));
 }
 
 std::string LocalColourSeq(int fg, int bg) {
-  std::string seq;
-  AppendLocalColourSeq(seq, fg, bg);
-  return seq;
+  char seq[kColourSeqBytes];
+  return std::string(seq, PutLocalColourSeq(seq, fg, bg));
 }
 
 void AppendColourSeq(Session& s, std::string& out, int fg, int bg) {
-  if (s.door.ColourMode) {
-    AppendLocalColourSeq(out, fg, bg);
-  } else {
-    out += "\x1b[1;37;40m";
-  }
+  char seq[kColourSeqBytes];
+  out.append(seq, PutColourSeq(s, seq, fg, bg));
 }
 
 AnsiPair AnsiColor(Session& s, int fg, int bg) {
@@ -204,7 +262,7 @@ void UseCompactStream(Session& s, bool on) {
   s.out.compact.Forget();
 }
 
-void SendToCaller(Session& s, const std::string& bytes) {
+void SendToCaller(Session& s, std::string_view bytes) {
   if (s.door.LocalMode) return;
   if (!s.door.CompactStream) {
     s.out.gathered += bytes;
@@ -231,7 +289,7 @@ void FlushOutput(Session& s) {
   }
 }
 
-void WriteLocal(Session& s, const std::string& bytes) {
+void WriteLocal(Session& s, std::string_view bytes) {
   if (s.door.LocalDisplay != 0) {
     s.console().Write(bytes);
   } else {
@@ -278,27 +336,26 @@ void ColorPrint(Session& s, const std::string& text, const Style& style, Place p
   }
 
   // Built in place: a print is the door's most frequent call.
-  std::string out;
+  PrintBytes out;
   if (s.door.AnsiMode) {
-    out.reserve(std::max(t.size(), p.size()) + 32);
-    AppendPosition(out, s.door.CurRow, s.door.CurCol, 'f');
+    out.Took(PutPosition(out.Room(kPositionBytes), s.door.CurRow, s.door.CurCol, 'f'));
     if (!s.door.ColourMode) {
-      out += p;
+      out.Add(p);
     } else if (style.blink || marked) {
-      out += t;
+      out.Add(t);
     } else {
-      AppendColourSeq(s, out, fg, bg);
-      out += shown;
+      out.Took(PutColourSeq(s, out.Room(kColourSeqBytes), fg, bg));
+      out.Add(shown);
     }
-    out += "\x1b[0m";
+    out.Add("\x1b[0m");
     // The caller's position sequence places the text locally too.
-    WriteLocal(s, out);
+    WriteLocal(s, out.View());
   } else {
-    out = p;
-    WriteLocal(s, At(s.door.CurRow, s.door.CurCol) + out);
+    out.Add(p);
+    WriteLocal(s, At(s.door.CurRow, s.door.CurCol) + p);
   }
-  if (style.beep) out += '\a';
-  if (!s.door.LocalMode) SendToCaller(s, out);
+  if (style.beep) out.Add("\a");
+  if (!s.door.LocalMode) SendToCaller(s, out.View());
 
   s.door.CurCol = std::min(80, s.door.CurCol + static_cast<int>(p.size()));
   if (style.newline) NewLines(s, 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "door/door.h"
+#include "door/door_internal.h"
 #include "door_fixture.h"
 #include "terminal/screen_model.h"
 
@@ -32,6 +33,34 @@ TEST_F(OutputTest, PositionColourAndResetReachTheCaller) {
   EXPECT_EQ(s.door.CurCol, 14);
   ColorPrint(s, "", {.fg = 0});  // continues where it ended
   EXPECT_EQ(TakeSent(), E + "[3;14f" + E + "[0;30;40m" + E + "[0m");
+}
+
+// The cursor move spells its numbers as the decimal they are, of any size.
+TEST(DoorPositions, EveryNumberIsSpelledWhole) {
+  const int numbers[] = {1, 9, 10, 23, 80, 99, 100, 999, 1000, 123456, 0, -7};
+  for (int row : numbers)
+    for (int col : numbers)
+      EXPECT_EQ(At(row, col), "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H");
+}
+
+// A print of any length reaches both screens whole, in plain colour and
+// in markup, in one piece to the caller.
+TEST_F(OutputTest, ALongPrintArrivesWhole) {
+  const std::string text(1000, 'x');
+  struct Case {
+    Style style;
+    std::string colour;
+  } cases[] = {{{.fg = 10}, "[1;32;40m"}, {{.fg = 10, .markup = true}, "[1;32;40m"}};
+  for (const Case& c : cases) {
+    fake.console.written.clear();
+    ColorPrint(s, text, c.style, Place{2, 1});
+    const std::string expected = E + "[2;1f" + E + c.colour + text + E + "[0m";
+    EXPECT_EQ(TakeSent(), expected);
+    EXPECT_EQ(fake.console.written, expected);
+  }
+  ColorPrint(s, "@" + text + "@", {.fg = 10, .markup = true}, Place{2, 1});
+  EXPECT_EQ(TakeSent(), E + "[2;1f" + E + "[1;32;40m" + E + "[0m" + E + "[1;36;40m" + text + E +
+                            "[0m" + E + "[1;32;40m" + E + "[0m");
 }
 
 TEST_F(OutputTest, WholeTextBlink) {
