@@ -35,6 +35,7 @@ inline std::string At(int row, int col) {
 // The colour sequence of a PC colour pair for the local screen, whatever
 // the caller's terminal wants.
 std::string LocalColourSeq(int fg, int bg);
+void AppendLocalColourSeq(std::string& out, int fg, int bg);
 
 // The colour sequence of AnsiColor (the caller's), appended: the local
 // one, or bright white on black for a caller without colour.

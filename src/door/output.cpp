@@ -206,6 +206,11 @@ std::string LocalColourSeq(int fg, int bg) {
   return std::string(seq, PutLocalColourSeq(seq, fg, bg));
 }
 
+void AppendLocalColourSeq(std::string& out, int fg, int bg) {
+  char seq[kColourSeqBytes];
+  out.append(seq, PutLocalColourSeq(seq, fg, bg));
+}
+
 void AppendColourSeq(Session& s, std::string& out, int fg, int bg) {
   char seq[kColourSeqBytes];
   out.append(seq, PutColourSeq(s, seq, fg, bg));

@@ -9,29 +9,33 @@ namespace door {
 
 namespace {
 
-std::string Bar() { return LocalColourSeq(0, 7); }  // black on grey
+void AppendBar(std::string& out) { AppendLocalColourSeq(out, 0, 7); }  // black on grey
 
 // Blanks both rows and writes the node number at the start of row 24;
-// returns the bytes and leaves the column after the node in *col.
-std::string BlankRowsAndNode(Session& s, int* col) {
-  const std::string blanks(80, ' ');
+// leaves the column after the node in *col.
+void BlankRowsAndNode(Session& s, std::string& out, int* col) {
   std::string node = std::to_string(s.caller.NodeNumber);
   if (s.caller.NodeNumber < 10) node += ' ';
   *col = 1 + static_cast<int>(node.size());
-  return kEsc + "[?25l" + At(24, 1) + Bar() + blanks + At(25, 1) + blanks +
-         At(24, 1) + LocalColourSeq(14, 4) + node + Bar();
+  out += "\x1b[?25l";
+  AppendPosition(out, 24, 1, 'H');
+  AppendBar(out);
+  out.append(80, ' ');
+  AppendPosition(out, 25, 1, 'H');
+  out.append(80, ' ');
+  AppendPosition(out, 24, 1, 'H');
+  AppendLocalColourSeq(out, 14, 4);
+  out += node;
+  AppendBar(out);
 }
 
 // Right-aligned minutes: four places from column 70 above 999, else three
 // from column 71.
-std::string Minutes(int row, int value) {
+void AppendMinutes(std::string& out, int row, int value) {
   char buf[16];
-  if (value > 999) {
-    std::snprintf(buf, sizeof buf, "%4d", value);
-    return At(row, 70) + buf;
-  }
-  std::snprintf(buf, sizeof buf, "%3d", value);
-  return At(row, 71) + buf;
+  std::snprintf(buf, sizeof buf, value > 999 ? "%4d" : "%3d", value);
+  AppendPosition(out, row, value > 999 ? 70 : 71, 'H');
+  out += buf;
 }
 
 std::string Grouped(int value) {
@@ -70,32 +74,56 @@ void StatusLine(Session& s) {
                         s.door.MinutesInDoor);
   if (!Shown(s)) return;
   s.door.HelpShown = false;
+  // Both rows in one string: they are drawn at every prompt.
+  std::string rows;
+  rows.reserve(640);
   int col = 1;
-  std::string rows = BlankRowsAndNode(s, &col);
-  std::string who = "(" + s.caller.BaudText +
-                    (!s.door.LocalMode && s.caller.ErrorCorrected != 0 ? "E" : "") +
-                    ") " + ShownName(s.caller, s.door);
-  rows += who;
-  col += static_cast<int>(who.size());
-  const std::string title = s.door.ProductName + s.door.VersionText;
-  int x = (79 - static_cast<int>(title.size())) / 2;
+  BlankRowsAndNode(s, rows, &col);
+  const size_t whoAt = rows.size();
+  rows += '(';
+  rows += s.caller.BaudText;
+  if (!s.door.LocalMode && s.caller.ErrorCorrected != 0) rows += 'E';
+  rows += ") ";
+  rows += ShownName(s.caller, s.door);
+  col += static_cast<int>(rows.size() - whoAt);
+  const int titleSize = static_cast<int>(s.door.ProductName.size() + s.door.VersionText.size());
+  int x = (79 - titleSize) / 2;
   if (col > x) x = col + 2;
-  rows += At(24, x) + title;
-  rows += Minutes(24, s.caller.MinutesUsed);
-  if (CarriesSysopFlag(s.caller.DropFileType))
-    rows += At(24, 74) + kEsc + "[5;30;47m" + s.caller.SysopFlag + Bar();
-  rows += At(24, 75) + s.caller.LogonTime;
+  AppendPosition(rows, 24, x, 'H');
+  rows += s.door.ProductName;
+  rows += s.door.VersionText;
+  AppendMinutes(rows, 24, s.caller.MinutesUsed);
+  if (CarriesSysopFlag(s.caller.DropFileType)) {
+    AppendPosition(rows, 24, 74, 'H');
+    rows += "\x1b[5;30;47m";
+    rows += s.caller.SysopFlag;
+    AppendBar(rows);
+  }
+  AppendPosition(rows, 24, 75, 'H');
+  rows += s.caller.LogonTime;
 
-  rows += At(25, 1) + (s.door.AnsiMode ? "G" : "A");
-  rows += At(25, 3) + "(" + s.caller.LastCallDate + ")  ";
+  AppendPosition(rows, 25, 1, 'H');
+  rows += s.door.AnsiMode ? 'G' : 'A';
+  AppendPosition(rows, 25, 3, 'H');
+  rows += '(';
+  rows += s.caller.LastCallDate;
+  rows += ")  ";
   // The number inside Sec() has never been given a value: it shows 0.
-  rows += At(25, 15) + "Sec(0)=" + std::to_string(s.caller.SecurityLevel);
-  rows += At(25, 27) + "Times On=" + TimesOnText(s.caller.TimesOn) + "  Up:Dn=" +
-       std::to_string(s.caller.Uploads) + ":" +
-       std::to_string(s.caller.Downloads);
-  rows += At(25, 60) + "HOME=Help";
-  rows += Minutes(25, s.door.MinutesLeft);
-  rows += At(25, 75) + s.clock().TimeText().substr(0, 5);
+  AppendPosition(rows, 25, 15, 'H');
+  rows += "Sec(0)=";
+  rows += std::to_string(s.caller.SecurityLevel);
+  AppendPosition(rows, 25, 27, 'H');
+  rows += "Times On=";
+  rows += TimesOnText(s.caller.TimesOn);
+  rows += "  Up:Dn=";
+  rows += std::to_string(s.caller.Uploads);
+  rows += ':';
+  rows += std::to_string(s.caller.Downloads);
+  AppendPosition(rows, 25, 60, 'H');
+  rows += "HOME=Help";
+  AppendMinutes(rows, 25, s.door.MinutesLeft);
+  AppendPosition(rows, 25, 75, 'H');
+  rows.append(s.clock().TimeText(), 0, 5);
   s.console().Write(rows);
   s.console().SetTextRegion(1, 23);
   s.console().Write(Restore(s));
@@ -110,7 +138,8 @@ void StatusHelp(Session& s) {
   s.door.HelpShown = true;
   if (!Shown(s)) return;
   int col = 1;
-  std::string rows = BlankRowsAndNode(s, &col);
+  std::string rows;
+  BlankRowsAndNode(s, rows, &col);
   const std::string up = "\x18", down = "\x19", right = "\x1a", left = "\x1b";
   if (CarriesSysopFlag(s.caller.DropFileType)) {
     rows += "ALT-N = NEXT   ALT-X = DOS    " + up + " = Time+   " + down +
