@@ -127,7 +127,11 @@ def sessions(build, data, parent, keys, runs, floor, instructions=False):
     with tempfile.TemporaryDirectory(dir=parent) as root:
         game, bbs = lay_game(data, root)
         sent = os.path.join(root, "sent.bin")
-        env = {"SPFORT_SEED": "7", "SPFORT_CLOCK": "01-08-2024 10:00:00",
+        # Five seconds past the minute: at a second divisible by 30 every
+        # prompt redraws the sysop's status rows, and a session sent at once
+        # would spend all its prompts in such a second, as no session
+        # played by hand does.
+        env = {"SPFORT_SEED": "7", "SPFORT_CLOCK": "01-08-2024 10:00:05",
                "SPFORT_CONSOLE": "none", "TERM": "ansi"}
         for i in range(runs):
             # A new caller each time, so every run plays the same session.
