@@ -53,14 +53,18 @@ tm LocalNow(int* ms = nullptr) {
   // second: the calendar is worked out once per second, and again when the
   // zone was set anew (tzset names it afresh).
   static time_t lastSecond = static_cast<time_t>(-1);
-  static const char* lastZone = nullptr;
+  static const char* lastZone[2] = {nullptr, nullptr};
   static long lastOffset = 0;
+  static int lastDaylight = 0;
   static tm lastLocal{};
-  if (t != lastSecond || tzname[0] != lastZone || timezone != lastOffset) {
+  if (t != lastSecond || tzname[0] != lastZone[0] || tzname[1] != lastZone[1] ||
+      timezone != lastOffset || daylight != lastDaylight) {
     localtime_r(&t, &lastLocal);
     lastSecond = t;
-    lastZone = tzname[0];
+    lastZone[0] = tzname[0];
+    lastZone[1] = tzname[1];
     lastOffset = timezone;
+    lastDaylight = daylight;
   }
   const tm local = lastLocal;
   if (ms != nullptr) *ms = static_cast<int>(now.tv_nsec / 1000000);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -57,6 +58,25 @@ TEST(LinuxClockTest, IsoStampCarriesTheZonesOffset) {
                                        date.substr(3, 2) + "T" + time)
         << c.zone;
     EXPECT_EQ(stamp.substr(19), c.offset) << c.zone;
+  }
+}
+
+// A zone set anew is read anew, even one of the same standard name and
+// offset as the last (with summer time all year, the second), within the
+// same second. The offset expected is the C library's own answer.
+TEST(LinuxClockTest, AZoneSetAnewIsReadAnew) {
+  LinuxClock clock(nullptr);
+  for (const char* zone : {"XST-3", "XST-3XDT,0/0,J365/25", "XST-3"}) {
+    ZoneForTest set(zone);
+    const std::string stamp = clock.IsoStampText();
+    const time_t now = time(nullptr);
+    tm local;
+    localtime_r(&now, &local);
+    char expected[32];
+    const long minutes = local.tm_gmtoff / 60;
+    std::snprintf(expected, sizeof expected, "%c%02ld:%02ld", minutes < 0 ? '-' : '+',
+                  std::labs(minutes) / 60, std::labs(minutes) % 60);
+    EXPECT_EQ(stamp.substr(19), expected) << zone;
   }
 }
 
