@@ -144,8 +144,8 @@ char* PutNumber(char* at, int n) {
   return at;
 }
 
-// ESC "[" row ";" col end: at most 25 bytes.
-constexpr size_t kPositionBytes = 25;
+// ESC "[" row ";" col end: at most 26 bytes, with two numbers of 11.
+constexpr size_t kPositionBytes = 26;
 char* PutPosition(char* at, int row, int col, char end) {
   *at++ = '\x1b';
   *at++ = '[';

@@ -2,6 +2,8 @@
 // modes, and the screen primitives, as the caller and the sysop see them.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "door/door.h"
 #include "door/door_internal.h"
 #include "door_fixture.h"
@@ -37,7 +39,7 @@ TEST_F(OutputTest, PositionColourAndResetReachTheCaller) {
 
 // The cursor move spells its numbers as the decimal they are, of any size.
 TEST(DoorPositions, EveryNumberIsSpelledWhole) {
-  const int numbers[] = {1, 9, 10, 23, 80, 99, 100, 999, 1000, 123456, 0, -7};
+  const int numbers[] = {1, 9, 10, 23, 80, 99, 100, 999, 1000, 123456, 0, -7, INT_MAX, INT_MIN};
   for (int row : numbers)
     for (int col : numbers)
       EXPECT_EQ(At(row, col), "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H");
