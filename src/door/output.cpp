@@ -113,10 +113,6 @@ void PairCodes(Session& s, std::string& t, std::string& p, int fg, int bg, bool 
   }
 }
 
-}  // namespace
-
-namespace {
-
 // Every sequence is ten bytes: ESC, a foreground part of six, a background
 // part of three.
 constexpr size_t kColourSeqBytes = 10;
@@ -135,23 +131,14 @@ char* PutColourSeq(const Session& s, char* at, int fg, int bg) {
   return std::copy(kPlainColourSeq, kPlainColourSeq + kColourSeqBytes, at);
 }
 
-// The digits of a row or column: a few, almost always.
-char* PutNumber(char* at, int n) {
-  if (n < 0 || n > 999) return std::to_chars(at, at + 11, n).ptr;
-  if (n >= 100) *at++ = static_cast<char>('0' + n / 100);
-  if (n >= 10) *at++ = static_cast<char>('0' + n / 10 % 10);
-  *at++ = static_cast<char>('0' + n % 10);
-  return at;
-}
-
 // ESC "[" row ";" col end: at most 26 bytes, with two numbers of 11.
 constexpr size_t kPositionBytes = 26;
 char* PutPosition(char* at, int row, int col, char end) {
   *at++ = '\x1b';
   *at++ = '[';
-  at = PutNumber(at, row);
+  at = std::to_chars(at, at + 11, row).ptr;
   *at++ = ';';
-  at = PutNumber(at, col);
+  at = std::to_chars(at, at + 11, col).ptr;
   *at++ = end;
   return at;
 }
@@ -321,8 +308,9 @@ void ColorPrint(Session& s, const std::string& text, const Style& style, Place p
   // Markup changes only a text with a code character in it, and blinking
   // reworks the colour: the coloured body is built apart only for those.
   const bool marked = style.markup && std::any_of(shown.begin(), shown.end(), IsCode);
+  const bool reworked = style.blink || marked;
   std::string t, coded;
-  if (style.blink || marked) {
+  if (reworked) {
     t = ColourSeq(s, fg, bg) + shown;
     if (style.blink) Blink(s, t, fg, bg);
     if (marked) {
@@ -346,7 +334,7 @@ void ColorPrint(Session& s, const std::string& text, const Style& style, Place p
     out.Took(PutPosition(out.Room(kPositionBytes), s.door.CurRow, s.door.CurCol, 'f'));
     if (!s.door.ColourMode) {
       out.Add(p);
-    } else if (style.blink || marked) {
+    } else if (reworked) {
       out.Add(t);
     } else {
       out.Took(PutColourSeq(s, out.Room(kColourSeqBytes), fg, bg));

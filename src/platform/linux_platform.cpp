@@ -52,19 +52,19 @@ tm LocalNow(int* ms = nullptr) {
   // The door asks the time at every prompt and status row, many times a
   // second: the calendar is worked out once per second, and again when the
   // zone was set anew (tzset names it afresh).
-  static time_t lastSecond = static_cast<time_t>(-1);
-  static const char* lastZone[2] = {nullptr, nullptr};
-  static long lastOffset = 0;
-  static int lastDaylight = 0;
+  struct Asked {
+    time_t second;
+    const char* names[2];
+    long offset;
+    int daylight;
+    bool operator==(const Asked&) const = default;
+  };
+  static Asked last{static_cast<time_t>(-1), {nullptr, nullptr}, 0, 0};
   static tm lastLocal{};
-  if (t != lastSecond || tzname[0] != lastZone[0] || tzname[1] != lastZone[1] ||
-      timezone != lastOffset || daylight != lastDaylight) {
+  const Asked asked{t, {tzname[0], tzname[1]}, timezone, daylight};
+  if (asked != last) {
     localtime_r(&t, &lastLocal);
-    lastSecond = t;
-    lastZone[0] = tzname[0];
-    lastZone[1] = tzname[1];
-    lastOffset = timezone;
-    lastDaylight = daylight;
+    last = asked;
   }
   const tm local = lastLocal;
   if (ms != nullptr) *ms = static_cast<int>(now.tv_nsec / 1000000);
